@@ -19,3 +19,25 @@ TEST(Types, ReturnCodesKeepThePlatformNumbers) {
     EXPECT_EQ(ERROR_TIMEOUT, 640);
     EXPECT_STREQ(Os2LayerVersion(), "1.0");
 }
+
+#include "os2/internal/FileObject.h"
+
+namespace {
+struct NullFile : os2::FileObject {
+    APIRET Read(void*, ULONG, ULONG* actual) override { *actual = 0; return NO_ERROR; }
+    APIRET Write(const void*, ULONG length, ULONG* actual) override { *actual = length; return NO_ERROR; }
+};
+}  // namespace
+
+TEST(FileObjects, HandlesAreFoundUntilRemovedAndPrefixesIgnoreCaseAndSlashes) {
+    HFILE h = os2::RegisterFileObject(std::make_shared<NullFile>());
+    EXPECT_GE(h, 3u);
+    EXPECT_NE(os2::FindFileObject(h), nullptr);
+    EXPECT_NE(os2::RemoveFileObject(h), nullptr);
+    EXPECT_EQ(os2::FindFileObject(h), nullptr);
+
+    os2::RegisterDeviceOpener("\\PIPE\\", [](const std::string&, ULONG, ULONG, HFILE* out, ULONG*) {
+        *out = 42; return APIRET(NO_ERROR); });
+    EXPECT_TRUE(os2::FindDeviceOpener("/pipe/skiff/ipc"));
+    EXPECT_FALSE(os2::FindDeviceOpener("C:\\pipe\\x"));
+}
