@@ -40,9 +40,13 @@ void RegisterDeviceOpener(const std::string& prefix, DeviceOpener opener) {
 DeviceOpener FindDeviceOpener(const std::string& name) {
     std::string folded = Fold(name);
     std::lock_guard lock(devicesMutex);
+    // The longest matching prefix wins, so the disk opener ("") only takes
+    // what no device claims.
+    const Device* best = nullptr;
     for (auto& d : Devices())
-        if (folded.compare(0, d.prefix.size(), d.prefix) == 0) return d.opener;
-    return {};
+        if (folded.compare(0, d.prefix.size(), d.prefix) == 0 && (!best || d.prefix.size() > best->prefix.size()))
+            best = &d;
+    return best ? best->opener : DeviceOpener{};
 }
 
 }  // namespace os2

@@ -41,3 +41,31 @@ TEST(FileObjects, HandlesAreFoundUntilRemovedAndPrefixesIgnoreCaseAndSlashes) {
     EXPECT_TRUE(os2::FindDeviceOpener("/pipe/skiff/ipc"));
     EXPECT_FALSE(os2::FindDeviceOpener("C:\\pipe\\x"));
 }
+
+TEST(FileObjects, DosOpenDispatchesToTheLongestPrefixAndClosesOnce) {
+    struct Counting : NullFile {
+        int* closes;
+        explicit Counting(int* c) : closes(c) {}
+        APIRET Close() override { ++*closes; return NO_ERROR; }
+    };
+    static int closes = 0;
+    static std::string lastDisk;
+    os2::RegisterDeviceOpener("", [](const std::string& name, ULONG, ULONG, HFILE* out, ULONG* action) {
+        lastDisk = name;
+        *out = os2::RegisterFileObject(std::make_shared<Counting>(&closes));
+        *action = FILE_EXISTED;
+        return APIRET(NO_ERROR); });
+    HFILE h = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("C:\\x.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr), NO_ERROR);
+    EXPECT_EQ(lastDisk, "C:\\x.txt");
+    EXPECT_EQ(action, ULONG(FILE_EXISTED));
+    char buf[4];
+    ULONG got = 9;
+    EXPECT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(DosClose(h), NO_ERROR);
+    EXPECT_EQ(DosClose(h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(DosRead(h, buf, sizeof buf, &got), ERROR_INVALID_HANDLE);
+}

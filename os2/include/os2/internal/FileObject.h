@@ -30,7 +30,8 @@ using DeviceOpener = std::function<APIRET(const std::string& name, ULONG openFla
                                           HFILE* handle, ULONG* action)>;
 // prefix is compared without case, with "\" and "/" alike ("\PIPE\").
 void RegisterDeviceOpener(const std::string& prefix, DeviceOpener opener);
-// Returns the opener whose prefix starts `name`, or an empty function.
+// Returns the opener with the longest prefix that starts `name` (the disk
+// opener is registered under ""), or an empty function.
 DeviceOpener FindDeviceOpener(const std::string& name);
 
 }  // namespace os2
