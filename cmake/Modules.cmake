@@ -38,3 +38,27 @@ function(tw_add_bench name)
 endfunction()
 
 include(GoogleTest)
+
+# tw_add_fuzz(name SOURCES target.cpp LIBS lib1 [CORPUS dir])
+# A fuzz target defines LLVMFuzzerTestOneInput. It is always built as a
+# GoogleTest replay (the seed corpus plus deterministic mutations of it), so
+# the normal and sanitizer test runs exercise it; with TW_FUZZ=ON (clang) it
+# is also built as a libFuzzer program bin/fuzz_<name>.
+function(tw_add_fuzz name)
+    cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(NOT F_CORPUS)
+        set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+    endif()
+    add_executable(fuzz_replay_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_replay_${name} PRIVATE ${F_LIBS} tw_fuzz_replay GTest::gtest Threads::Threads)
+    target_compile_definitions(fuzz_replay_${name} PRIVATE TW_FUZZ_CORPUS="${F_CORPUS}")
+    gtest_discover_tests(fuzz_replay_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+        ENVIRONMENT "TW_FUZZ_CORPUS=${F_CORPUS}")
+    if(TW_FUZZ)
+        add_executable(fuzz_${name} ${F_SOURCES})
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Threads::Threads)
+        set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        add_dependencies(tw_fuzz_all fuzz_${name})
+    endif()
+endfunction()
