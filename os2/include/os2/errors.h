@@ -246,3 +246,7 @@
 #define ERROR_SMG_INVALID_SESSION_ID 460
 #define ERROR_SMG_NO_TARGET_WINDOW 447
 #define ERROR_SMG_START_IN_BACKGROUND 457
+
+// Codes the thread, memory, exception and pipe calls need.
+#define ERROR_NOT_FROZEN 90
+#define ERROR_INVALID_FREQUENCY 395

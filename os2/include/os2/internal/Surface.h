@@ -3,6 +3,7 @@
 // top-down as cairo and the display want them; PM's bottom-up coordinates are
 // turned around where a presentation space maps them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,352 @@
+// Control-program calls other than files: threads, semaphores, memory,
+// exceptions, queues, named pipes, timers, system information, modules,
+// programs and message texts. Every call returns NO_ERROR or a return code
+// of os2/errors.h; none throws.
+#pragma once
+#include "os2/types.h"
+#include "os2/errors.h"
+#include <cstddef>
+#include <cstdint>
+
+// A value wide enough for a pointer: thread arguments and queue data carry
+// pointers on a 64-bit host, where ULONG is only 32 bits.
+typedef uintptr_t ULONG_PTR;
+
+/* ------------------------------------------------------------------ threads */
+
+typedef void(APIENTRY* PFNTHREAD)(ULONG_PTR);
+
+#define CREATE_READY 0
+#define CREATE_SUSPENDED 1
+#define STACK_SPARSE 0
+#define STACK_COMMITTED 2
+
+#define DCWW_WAIT 0
+#define DCWW_NOWAIT 1
+
+#define EXIT_THREAD 0
+#define EXIT_PROCESS 1
+
+#define PRTYS_PROCESS 0
+#define PRTYS_PROCESSTREE 1
+#define PRTYS_THREAD 2
+
+#define PRTYC_NOCHANGE 0
+#define PRTYC_IDLETIME 1
+#define PRTYC_REGULAR 2
+#define PRTYC_TIMECRITICAL 3
+#define PRTYC_FOREGROUNDSERVER 4
+
+#define PRTYD_MINIMUM (-31)
+#define PRTYD_MAXIMUM 31
+
+typedef struct _EXCEPTIONREGISTRATIONRECORD EXCEPTIONREGISTRATIONRECORD, *PEXCEPTIONREGISTRATIONRECORD;
+
+// Second thread information block: the thread's id and priority
+// (class in the high byte, level 0..31 in the low byte).
+typedef struct _TIB2 {
+    ULONG tib2_ultid;
+    ULONG tib2_ulpri;
+    ULONG tib2_version;
+    USHORT tib2_usMCCount;
+    USHORT tib2_fMCForceFlag;
+} TIB2, *PTIB2;
+
+// Thread information block: the head of the exception chain, the stack
+// bounds and the TIB2.
+typedef struct _TIB {
+    PEXCEPTIONREGISTRATIONRECORD tib_pexchain;
+    PVOID tib_pstack;       // lowest address of the stack
+    PVOID tib_pstacklimit;  // one past the highest address
+    PTIB2 tib_ptib2;
+    ULONG tib_version;
+    ULONG tib_ordinal;
+} TIB, *PTIB;
+
+// Process information block.
+typedef struct _PIB {
+    ULONG pib_ulpid;
+    ULONG pib_ulppid;
+    HMODULE pib_hmte;
+    PCHAR pib_pchcmd;  // program name, NUL, arguments, NUL NUL
+    PCHAR pib_pchenv;  // NAME=value strings, each NUL-ended, then NUL
+    ULONG pib_flstatus;
+    ULONG pib_ultype;
+} PIB, *PPIB;
+
+extern "C" {
+// Starts pfn(param) on a new thread; *ptid gets its id (small, reused
+// after the thread ends). CREATE_SUSPENDED holds it until DosResumeThread.
+APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
+// Ends the calling thread (EXIT_THREAD) or the process (EXIT_PROCESS).
+// Ending thread 1 ends the process.
+void APIENTRY DosExit(ULONG action, ULONG result);
+// Waits for a thread to end: *ptid 0 means any thread, and gets the id of
+// the one that ended. ERROR_THREAD_NOT_TERMINATED with DCWW_NOWAIT,
+// ERROR_INVALID_THREADID for no such thread (or the caller itself).
+APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
+// Asks a thread to end. It ends at its next wait or sleep inside the layer
+// (the only point where it holds nothing), or at once if it is waiting now.
+APIRET APIENTRY DosKillThread(TID tid);
+// A thread created suspended, or asked to suspend, goes on.
+APIRET APIENTRY DosResumeThread(TID tid);
+// Holds a thread: at once if it has not started, otherwise at its next wait
+// or sleep inside the layer.
+APIRET APIENTRY DosSuspendThread(TID tid);
+// Records class and delta for a thread (id 0: the caller) or the process.
+APIRET APIENTRY DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG id);
+// *pptib and *pppib (either may be null) point to the caller's blocks.
+APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
+// Sleeps msec milliseconds; 0 gives up the rest of the time slice.
+APIRET APIENTRY DosSleep(ULONG msec);
+}
+
+/* --------------------------------------------------------------- semaphores */
+
+#define SEM_INDEFINITE_WAIT ((ULONG)-1)
+#define SEM_IMMEDIATE_RETURN 0UL
+
+#define DC_SEM_SHARED 0x01
+#define DCMW_WAIT_ANY 0x02
+#define DCMW_WAIT_ALL 0x04
+
+// One semaphore of a muxwait list and the value that a wait returns for it.
+typedef struct _SEMRECORD {
+    HSEM hsemCur;
+    ULONG ulUser;
+} SEMRECORD, *PSEMRECORD;
+
+extern "C" {
+// Names are "\SEM32\..." (case ignored, "/" as "\"); null for a private one.
+APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);
+// By name, or by *phev when the name is null.
+APIRET APIENTRY DosOpenEventSem(PCSZ pszName, PHEV phev);
+// ERROR_SEM_BUSY while a thread waits on it.
+APIRET APIENTRY DosCloseEventSem(HEV hev);
+// ERROR_ALREADY_POSTED when it was posted already (the count still grows).
+APIRET APIENTRY DosPostEventSem(HEV hev);
+// *pulPostCt gets the post count before the reset; ERROR_ALREADY_RESET at 0.
+APIRET APIENTRY DosResetEventSem(HEV hev, PULONG pulPostCt);
+// ERROR_TIMEOUT when not posted within ulTimeout ms.
+APIRET APIENTRY DosWaitEventSem(HEV hev, ULONG ulTimeout);
+APIRET APIENTRY DosQueryEventSem(HEV hev, PULONG pulPostCt);
+
+// fState TRUE: the creator owns it at once. Requests nest on the owner.
+APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState);
+APIRET APIENTRY DosOpenMutexSem(PCSZ pszName, PHMTX phmtx);
+// ERROR_SEM_BUSY while owned or waited on.
+APIRET APIENTRY DosCloseMutexSem(HMTX hmtx);
+// ERROR_TIMEOUT; ERROR_SEM_OWNER_DIED when its owner ended holding it (the
+// semaphore is then of no further use but to be closed).
+APIRET APIENTRY DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout);
+// ERROR_NOT_OWNER when the caller does not own it.
+APIRET APIENTRY DosReleaseMutexSem(HMTX hmtx);
+// Owner's pid and tid (0 when free) and the nesting count.
+APIRET APIENTRY DosQueryMutexSem(HMTX hmtx, PPID ppid, PTID ptid, PULONG pulCount);
+
+// All records of one kind (events or mutexes); flAttr DCMW_WAIT_ANY or _ALL.
+APIRET APIENTRY DosCreateMuxWaitSem(PCSZ pszName, PHMUX phmux, ULONG cSemRec, PSEMRECORD pSemRec, ULONG flAttr);
+APIRET APIENTRY DosOpenMuxWaitSem(PCSZ pszName, PHMUX phmux);
+APIRET APIENTRY DosCloseMuxWaitSem(HMUX hmux);
+// *pulUser gets the user value of the record that ended the wait (for
+// DCMW_WAIT_ALL the last record's). ERROR_EMPTY_MUXWAIT, ERROR_TIMEOUT.
+APIRET APIENTRY DosWaitMuxWaitSem(HMUX hmux, ULONG ulTimeout, PULONG pulUser);
+APIRET APIENTRY DosAddMuxWaitSem(HMUX hmux, PSEMRECORD pSemRec);
+APIRET APIENTRY DosDeleteMuxWaitSem(HMUX hmux, HSEM hSem);
+// *pcSemRec: room on entry, count on return (ERROR_PARAM_TOO_SMALL).
+APIRET APIENTRY DosQueryMuxWaitSem(HMUX hmux, PULONG pcSemRec, PSEMRECORD pSemRec, PULONG pflAttr);
+}
+
+/* --------------------------------------------------------- time and system */
+
+// Date and time as the platform keeps them: timezone in minutes west of UTC.
+typedef struct _DATETIME {
+    UCHAR hours;
+    UCHAR minutes;
+    UCHAR seconds;
+    UCHAR hundredths;
+    UCHAR day;
+    UCHAR month;
+    USHORT year;
+    SHORT timezone;
+    UCHAR weekday;
+} DATETIME, *PDATETIME;
+
+#define QSV_MAX_PATH_LENGTH 1
+#define QSV_MAX_TEXT_SESSIONS 2
+#define QSV_MAX_PM_SESSIONS 3
+#define QSV_MAX_VDM_SESSIONS 4
+#define QSV_BOOT_DRIVE 5
+#define QSV_DYN_PRI_VARIATION 6
+#define QSV_MAX_WAIT 7
+#define QSV_MIN_SLICE 8
+#define QSV_MAX_SLICE 9
+#define QSV_PAGE_SIZE 10
+#define QSV_VERSION_MAJOR 11
+#define QSV_VERSION_MINOR 12
+#define QSV_VERSION_REVISION 13
+#define QSV_MS_COUNT 14
+#define QSV_TIME_LOW 15
+#define QSV_TIME_HIGH 16
+#define QSV_TOTPHYSMEM 17
+#define QSV_TOTRESMEM 18
+#define QSV_TOTAVAILMEM 19
+#define QSV_MAXPRMEM 20
+#define QSV_MAXSHMEM 21
+#define QSV_TIMER_INTERVAL 22
+#define QSV_MAX_COMP_LENGTH 23
+#define QSV_FOREGROUND_FS_SESSION 24
+#define QSV_FOREGROUND_PROCESS 25
+#define QSV_NUMPROCESSORS 26
+#define QSV_MAX 26
+
+extern "C" {
+APIRET APIENTRY DosGetDateTime(PDATETIME pdt);
+// Setting the clock is refused (ERROR_ACCESS_DENIED): it belongs to the host.
+APIRET APIENTRY DosSetDateTime(PDATETIME pdt);
+// Fills ULONGs for the values iStart..iLast into pBuf (cbBuf bytes).
+APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+// Sounds the terminal bell (frequency and duration are ignored).
+APIRET APIENTRY DosBeep(ULONG freq, ULONG dur);
+}
+
+/* --------------------------------------------------------------- exceptions */
+
+#include <setjmp.h>
+
+#define XCPT_CONTINUE_SEARCH 0x00000000UL
+#define XCPT_CONTINUE_EXECUTION 0xFFFFFFFFUL
+#define XCPT_CONTINUE_STOP 0x00716668UL
+
+#define EH_NONCONTINUABLE 0x01
+#define EH_UNWINDING 0x02
+#define EH_EXIT_UNWIND 0x04
+#define EH_STACK_INVALID 0x08
+#define EH_NESTED_CALL 0x10
+
+#define XCPT_GUARD_PAGE_VIOLATION 0x80000001UL
+#define XCPT_UNABLE_TO_GROW_STACK 0x80010001UL
+#define XCPT_ACCESS_VIOLATION 0xC0000005UL
+#define XCPT_IN_PAGE_ERROR 0xC0000006UL
+#define XCPT_ILLEGAL_INSTRUCTION 0xC000001CUL
+#define XCPT_INVALID_LOCK_SEQUENCE 0xC000001DUL
+#define XCPT_NONCONTINUABLE_EXCEPTION 0xC0000024UL
+#define XCPT_INVALID_DISPOSITION 0xC0000025UL
+#define XCPT_UNWIND 0xC0000026UL
+#define XCPT_BAD_STACK 0xC0000027UL
+#define XCPT_INVALID_UNWIND_TARGET 0xC0000028UL
+#define XCPT_ARRAY_BOUNDS_EXCEEDED 0xC0000093UL
+#define XCPT_FLOAT_DENORMAL_OPERAND 0xC0000094UL
+#define XCPT_FLOAT_DIVIDE_BY_ZERO 0xC0000095UL
+#define XCPT_FLOAT_INEXACT_RESULT 0xC0000096UL
+#define XCPT_FLOAT_INVALID_OPERATION 0xC0000097UL
+#define XCPT_FLOAT_OVERFLOW 0xC0000098UL
+#define XCPT_FLOAT_STACK_CHECK 0xC0000099UL
+#define XCPT_FLOAT_UNDERFLOW 0xC000009AUL
+#define XCPT_INTEGER_DIVIDE_BY_ZERO 0xC000009BUL
+#define XCPT_INTEGER_OVERFLOW 0xC000009CUL
+#define XCPT_PRIVILEGED_INSTRUCTION 0xC000009DUL
+#define XCPT_DATATYPE_MISALIGNMENT 0xC000009EUL
+#define XCPT_BREAKPOINT 0xC000009FUL
+#define XCPT_SINGLE_STEP 0xC00000A0UL
+#define XCPT_PROCESS_TERMINATE 0xC0010001UL
+#define XCPT_ASYNC_PROCESS_TERMINATE 0xC0010002UL
+#define XCPT_SIGNAL 0xC0010003UL
+
+// Kinds of access in ExceptionInfo[0] of an access violation; the address
+// is in ExceptionInfo[1].
+#define XCPT_UNKNOWN_ACCESS 0x00000000UL
+#define XCPT_READ_ACCESS 0x00000001UL
+#define XCPT_WRITE_ACCESS 0x00000002UL
+#define XCPT_EXECUTE_ACCESS 0x00000004UL
+#define XCPT_SPACE_ACCESS 0x00000008UL
+#define XCPT_LIMIT_ACCESS 0x00000010UL
+#define XCPT_DATA_UNKNOWN 0xFFFFFFFFUL
+
+#define CONTEXT_CONTROL 0x00000001UL
+#define CONTEXT_INTEGER 0x00000002UL
+#define CONTEXT_SEGMENTS 0x00000004UL
+#define CONTEXT_FLOATING_POINT 0x00000008UL
+#define CONTEXT_FULL 0x0000000FUL
+
+#define END_OF_CHAIN ((PEXCEPTIONREGISTRATIONRECORD)-1)
+
+// What happened: the number, flags (EH_...), where, and up to four words of
+// detail. Addresses are pointer wide on this host.
+typedef struct _EXCEPTIONREPORTRECORD {
+    ULONG ExceptionNum;
+    ULONG fHandlerFlags;
+    struct _EXCEPTIONREPORTRECORD* NestedExceptionReportRecord;
+    PVOID ExceptionAddress;
+    ULONG cParameters;
+    ULONG_PTR ExceptionInfo[4];
+} EXCEPTIONREPORTRECORD, *PEXCEPTIONREPORTRECORD;
+
+// The registers at the fault, named as the platform names them; on this
+// host they hold the 64-bit registers (ctx_RegEax is RAX, ctx_RegEip RIP).
+// A handler that returns XCPT_CONTINUE_EXECUTION resumes with these values.
+typedef struct _CONTEXTRECORD {
+    ULONG ContextFlags;
+    ULONG ctx_SegGs, ctx_SegFs, ctx_SegEs, ctx_SegDs;
+    ULONG_PTR ctx_RegEdi, ctx_RegEsi, ctx_RegEax, ctx_RegEbx, ctx_RegEdx, ctx_RegEcx;
+    ULONG_PTR ctx_RegEbp, ctx_RegEip;
+    ULONG ctx_SegCs;
+    ULONG ctx_EFlags;
+    ULONG_PTR ctx_RegEsp;
+    ULONG ctx_SegSs;
+} CONTEXTRECORD, *PCONTEXTRECORD;
+
+typedef ULONG(APIENTRY* ERR)(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD, PVOID);
+
+// One link of a thread's handler chain; usually on the registering
+// function's stack, and unset before that function returns.
+struct _EXCEPTIONREGISTRATIONRECORD {
+    struct _EXCEPTIONREGISTRATIONRECORD* prev_structure;
+    ERR ExceptionHandler;
+};
+
+// A registration record with a recovery point, for handlers that resume
+// their thread at a known place instead of returning:
+//
+//   RECOVERYREGISTRATION rr = {};
+//   rr.reg.ExceptionHandler = MyHandler;
+//   DosSetExceptionHandler(&rr.reg);
+//   if (DosSetRecoveryPoint(&rr) != 0) { ...recovered: clean up, end... }
+//   ...work...
+//   DosUnsetExceptionHandler(&rr.reg);
+//
+// and in MyHandler: DosResumeAtRecoveryPoint((RECOVERYREGISTRATION*)reg, 1).
+// The function that set the point must not have returned; the record stays
+// registered (as the head of the chain) after the resume.
+typedef struct _RECOVERYREGISTRATION {
+    EXCEPTIONREGISTRATIONRECORD reg;  // first: handlers cast their registration pointer
+    sigjmp_buf recovery;
+    ULONG ulRecoveries;               // how often the point was resumed
+} RECOVERYREGISTRATION, *PRECOVERYREGISTRATION;
+
+// Saves the recovery point; 0 now, the value given to the resume later.
+#define DosSetRecoveryPoint(prr) sigsetjmp((prr)->recovery, 1)
+
+extern "C" {
+// Puts the record at the head of the calling thread's chain. Faults of the
+// thread (SIGSEGV, SIGBUS, SIGFPE, SIGILL) then reach its handlers, on a
+// stack of their own so that a stack overflow is caught too.
+APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
+// Takes the record out of the chain; ERROR_INVALID_PARAMETER if absent.
+APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
+// Hands the report to the chain. Returns NO_ERROR when a handler continued
+// execution; ends the process when no handler takes it (as the system does).
+APIRET APIENTRY DosRaiseException(PEXCEPTIONREPORTRECORD pexcept);
+// Calls the handlers above pERegRec with EH_UNWINDING and removes them
+// (pERegRec null or END_OF_CHAIN: all). pTargetIP must be null here.
+APIRET APIENTRY DosUnwindException(PEXCEPTIONREGISTRATIONRECORD pERegRec, PVOID pTargetIP,
+                                   PEXCEPTIONREPORTRECORD pERepRec);
+// Resumes the calling thread at the record's recovery point (from a handler).
+[[noreturn]] void APIENTRY DosResumeAtRecoveryPoint(PRECOVERYREGISTRATION prr, int value);
+
+// Holds SIGINT, SIGTERM and SIGHUP off the process until the last exit;
+// *pulNesting gets the nesting after the call. Held signals come after.
+APIRET APIENTRY DosEnterMustComplete(PULONG pulNesting);
+// ERROR_ALREADY_RESET when not inside.
+APIRET APIENTRY DosExitMustComplete(PULONG pulNesting);
+}

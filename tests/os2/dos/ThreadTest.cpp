@@ -1,0 +1,157 @@
+#include "os2.h"
+#include "os2/internal/ThreadIds.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+void APIENTRY StoreTid(ULONG_PTR arg) {
+    PTIB tib = nullptr;
+    DosGetInfoBlocks(&tib, nullptr);
+    reinterpret_cast<std::atomic<ULONG>*>(arg)->store(tib->tib_ptib2->tib2_ultid);
+}
+
+void APIENTRY WaitOnEvent(ULONG_PTR arg) { DosWaitEventSem(HEV(arg), SEM_INDEFINITE_WAIT); }
+
+void APIENTRY SleepForever(ULONG_PTR) {
+    for (;;) DosSleep(1000);
+}
+
+void APIENTRY ExitEarly(ULONG_PTR arg) {
+    reinterpret_cast<std::atomic<int>*>(arg)->store(1);
+    DosExit(EXIT_THREAD, 0);
+    reinterpret_cast<std::atomic<int>*>(arg)->store(2);
+}
+
+TEST(Threads, MainThreadIsOne) { EXPECT_EQ(os2::CurrentTid(), 1u); }
+
+TEST(Threads, CreatedThreadSeesItsOwnIdInItsInfoBlock) {
+    std::atomic<ULONG> seen{0};
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, StoreTid, ULONG_PTR(&seen), CREATE_READY, 8192), NO_ERROR);
+    EXPECT_GE(tid, 2u);
+    DosWaitThread(&tid, DCWW_WAIT);
+    EXPECT_EQ(seen.load(), tid);
+}
+
+TEST(Threads, IdOfAnEndedThreadIsReused) {
+    HEV hev;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
+    TID first = 0, second = 0;
+    ASSERT_EQ(DosCreateThread(&first, WaitOnEvent, hev, CREATE_READY, 8192), NO_ERROR);
+    ASSERT_EQ(DosCreateThread(&second, WaitOnEvent, hev, CREATE_READY, 8192), NO_ERROR);
+    EXPECT_NE(first, second);
+    DosPostEventSem(hev);
+    TID w = first;
+    DosWaitThread(&w, DCWW_WAIT);
+    w = second;
+    DosWaitThread(&w, DCWW_WAIT);
+    TID again = 0;
+    std::atomic<ULONG> seen{0};
+    ASSERT_EQ(DosCreateThread(&again, StoreTid, ULONG_PTR(&seen), CREATE_READY, 8192), NO_ERROR);
+    EXPECT_EQ(again, std::min(first, second));
+    DosWaitThread(&again, DCWW_WAIT);
+    DosCloseEventSem(hev);
+}
+
+TEST(Threads, ForeignThreadGetsAnIdOnFirstAskAndGivesItBack) {
+    TID seen = 0;
+    std::thread([&] { seen = os2::CurrentTid(); }).join();
+    EXPECT_GE(seen, 2u);
+    EXPECT_FALSE(os2::ThreadAlive(seen));
+}
+
+TEST(Threads, SuspendedThreadStartsOnlyWhenResumed) {
+    std::atomic<ULONG> seen{0};
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, StoreTid, ULONG_PTR(&seen), CREATE_SUSPENDED, 8192), NO_ERROR);
+    DosSleep(50);
+    EXPECT_EQ(seen.load(), 0u);
+    TID w = tid;
+    EXPECT_EQ(DosWaitThread(&w, DCWW_NOWAIT), ERROR_THREAD_NOT_TERMINATED);
+    EXPECT_EQ(DosResumeThread(tid), NO_ERROR);
+    DosWaitThread(&w, DCWW_WAIT);
+    EXPECT_EQ(seen.load(), tid);
+}
+
+TEST(Threads, WaitForAnyThreadReportsWhichEnded) {
+    std::atomic<ULONG> seen{0};
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, StoreTid, ULONG_PTR(&seen), CREATE_SUSPENDED, 8192), NO_ERROR);
+    std::thread resumer([&] { DosSleep(20); DosResumeThread(tid); });
+    TID any = 0;
+    EXPECT_EQ(DosWaitThread(&any, DCWW_WAIT), NO_ERROR);
+    EXPECT_EQ(any, tid);
+    resumer.join();
+}
+
+TEST(Threads, KillEndsAThreadAtItsSleep) {
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, SleepForever, 0, CREATE_READY, 8192), NO_ERROR);
+    DosSleep(20);
+    EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    TID w = tid;
+    // A thread that has ended already is no longer known: that counts too.
+    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
+    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
+    EXPECT_FALSE(os2::ThreadAlive(tid));
+}
+
+TEST(Threads, KillEndsAThreadBlockedOnASemaphore) {
+    HEV hev;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, WaitOnEvent, hev, CREATE_READY, 8192), NO_ERROR);
+    DosSleep(20);
+    EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    TID w = tid;
+    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
+    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
+    EXPECT_FALSE(os2::ThreadAlive(tid));
+    EXPECT_EQ(DosCloseEventSem(hev), NO_ERROR);
+}
+
+TEST(Threads, ExitThreadSkipsTheRest) {
+    std::atomic<int> state{0};
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, ExitEarly, ULONG_PTR(&state), CREATE_READY, 8192), NO_ERROR);
+    DosWaitThread(&tid, DCWW_WAIT);
+    EXPECT_EQ(state.load(), 1);
+}
+
+TEST(Threads, BadIdsAreRefused) {
+    TID none = 4000;
+    EXPECT_EQ(DosWaitThread(&none, DCWW_WAIT), ERROR_INVALID_THREADID);
+    TID self = os2::CurrentTid();
+    EXPECT_EQ(DosWaitThread(&self, DCWW_WAIT), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosKillThread(1), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosKillThread(4000), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosResumeThread(4000), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosCreateThread(nullptr, StoreTid, 0, 0, 8192), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Threads, PriorityIsRecordedAndClamped) {
+    PTIB tib = nullptr;
+    DosGetInfoBlocks(&tib, nullptr);
+    ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 5, 0), NO_ERROR);
+    EXPECT_EQ(tib->tib_ptib2->tib2_ulpri, 0x0205u);
+    ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_NOCHANGE, -31, 0), NO_ERROR);
+    EXPECT_EQ(tib->tib_ptib2->tib2_ulpri, 0x0200u);
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, 9, 0, 0), ERROR_INVALID_PCLASS);
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 32, 0), ERROR_INVALID_PDELTA);
+    EXPECT_EQ(DosSetPriority(7, PRTYC_REGULAR, 0, 0), ERROR_INVALID_SCOPE);
+}
+
+TEST(Threads, InfoBlocksGiveProcessAndStack) {
+    PTIB tib = nullptr;
+    PPIB pib = nullptr;
+    ASSERT_EQ(DosGetInfoBlocks(&tib, &pib), NO_ERROR);
+    EXPECT_EQ(pib->pib_ulpid, ULONG(getpid()));
+    int local = 0;
+    EXPECT_LE(tib->tib_pstack, static_cast<void*>(&local));
+    EXPECT_GT(tib->tib_pstacklimit, static_cast<void*>(&local));
+    EXPECT_NE(pib->pib_pchcmd[0], '\0');
+}
+
+}  // namespace
