@@ -60,6 +60,7 @@ void InitBlocks(ThreadRecord& rec) {
     rec.tib2.tib2_ultid = rec.tid;
     rec.tib2.tib2_ulpri = PRTYC_REGULAR << 8;
     rec.tib2.tib2_version = 20;
+    rec.tib.tib_pexchain = END_OF_CHAIN;
     rec.tib.tib_ptib2 = &rec.tib2;
     rec.tib.tib_version = 20;
     rec.tib.tib_ordinal = rec.tid;

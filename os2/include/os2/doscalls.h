@@ -209,3 +209,144 @@ APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbB
 // Sounds the terminal bell (frequency and duration are ignored).
 APIRET APIENTRY DosBeep(ULONG freq, ULONG dur);
 }
+
+/* --------------------------------------------------------------- exceptions */
+
+#include <setjmp.h>
+
+#define XCPT_CONTINUE_SEARCH 0x00000000UL
+#define XCPT_CONTINUE_EXECUTION 0xFFFFFFFFUL
+#define XCPT_CONTINUE_STOP 0x00716668UL
+
+#define EH_NONCONTINUABLE 0x01
+#define EH_UNWINDING 0x02
+#define EH_EXIT_UNWIND 0x04
+#define EH_STACK_INVALID 0x08
+#define EH_NESTED_CALL 0x10
+
+#define XCPT_GUARD_PAGE_VIOLATION 0x80000001UL
+#define XCPT_UNABLE_TO_GROW_STACK 0x80010001UL
+#define XCPT_ACCESS_VIOLATION 0xC0000005UL
+#define XCPT_IN_PAGE_ERROR 0xC0000006UL
+#define XCPT_ILLEGAL_INSTRUCTION 0xC000001CUL
+#define XCPT_INVALID_LOCK_SEQUENCE 0xC000001DUL
+#define XCPT_NONCONTINUABLE_EXCEPTION 0xC0000024UL
+#define XCPT_INVALID_DISPOSITION 0xC0000025UL
+#define XCPT_UNWIND 0xC0000026UL
+#define XCPT_BAD_STACK 0xC0000027UL
+#define XCPT_INVALID_UNWIND_TARGET 0xC0000028UL
+#define XCPT_ARRAY_BOUNDS_EXCEEDED 0xC0000093UL
+#define XCPT_FLOAT_DENORMAL_OPERAND 0xC0000094UL
+#define XCPT_FLOAT_DIVIDE_BY_ZERO 0xC0000095UL
+#define XCPT_FLOAT_INEXACT_RESULT 0xC0000096UL
+#define XCPT_FLOAT_INVALID_OPERATION 0xC0000097UL
+#define XCPT_FLOAT_OVERFLOW 0xC0000098UL
+#define XCPT_FLOAT_STACK_CHECK 0xC0000099UL
+#define XCPT_FLOAT_UNDERFLOW 0xC000009AUL
+#define XCPT_INTEGER_DIVIDE_BY_ZERO 0xC000009BUL
+#define XCPT_INTEGER_OVERFLOW 0xC000009CUL
+#define XCPT_PRIVILEGED_INSTRUCTION 0xC000009DUL
+#define XCPT_DATATYPE_MISALIGNMENT 0xC000009EUL
+#define XCPT_BREAKPOINT 0xC000009FUL
+#define XCPT_SINGLE_STEP 0xC00000A0UL
+#define XCPT_PROCESS_TERMINATE 0xC0010001UL
+#define XCPT_ASYNC_PROCESS_TERMINATE 0xC0010002UL
+#define XCPT_SIGNAL 0xC0010003UL
+
+// Kinds of access in ExceptionInfo[0] of an access violation; the address
+// is in ExceptionInfo[1].
+#define XCPT_UNKNOWN_ACCESS 0x00000000UL
+#define XCPT_READ_ACCESS 0x00000001UL
+#define XCPT_WRITE_ACCESS 0x00000002UL
+#define XCPT_EXECUTE_ACCESS 0x00000004UL
+#define XCPT_SPACE_ACCESS 0x00000008UL
+#define XCPT_LIMIT_ACCESS 0x00000010UL
+#define XCPT_DATA_UNKNOWN 0xFFFFFFFFUL
+
+#define CONTEXT_CONTROL 0x00000001UL
+#define CONTEXT_INTEGER 0x00000002UL
+#define CONTEXT_SEGMENTS 0x00000004UL
+#define CONTEXT_FLOATING_POINT 0x00000008UL
+#define CONTEXT_FULL 0x0000000FUL
+
+#define END_OF_CHAIN ((PEXCEPTIONREGISTRATIONRECORD)-1)
+
+// What happened: the number, flags (EH_...), where, and up to four words of
+// detail. Addresses are pointer wide on this host.
+typedef struct _EXCEPTIONREPORTRECORD {
+    ULONG ExceptionNum;
+    ULONG fHandlerFlags;
+    struct _EXCEPTIONREPORTRECORD* NestedExceptionReportRecord;
+    PVOID ExceptionAddress;
+    ULONG cParameters;
+    ULONG_PTR ExceptionInfo[4];
+} EXCEPTIONREPORTRECORD, *PEXCEPTIONREPORTRECORD;
+
+// The registers at the fault, named as the platform names them; on this
+// host they hold the 64-bit registers (ctx_RegEax is RAX, ctx_RegEip RIP).
+// A handler that returns XCPT_CONTINUE_EXECUTION resumes with these values.
+typedef struct _CONTEXTRECORD {
+    ULONG ContextFlags;
+    ULONG ctx_SegGs, ctx_SegFs, ctx_SegEs, ctx_SegDs;
+    ULONG_PTR ctx_RegEdi, ctx_RegEsi, ctx_RegEax, ctx_RegEbx, ctx_RegEdx, ctx_RegEcx;
+    ULONG_PTR ctx_RegEbp, ctx_RegEip;
+    ULONG ctx_SegCs;
+    ULONG ctx_EFlags;
+    ULONG_PTR ctx_RegEsp;
+    ULONG ctx_SegSs;
+} CONTEXTRECORD, *PCONTEXTRECORD;
+
+typedef ULONG(APIENTRY* ERR)(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD, PCONTEXTRECORD, PVOID);
+
+// One link of a thread's handler chain; usually on the registering
+// function's stack, and unset before that function returns.
+struct _EXCEPTIONREGISTRATIONRECORD {
+    struct _EXCEPTIONREGISTRATIONRECORD* prev_structure;
+    ERR ExceptionHandler;
+};
+
+// A registration record with a recovery point, for handlers that resume
+// their thread at a known place instead of returning:
+//
+//   RECOVERYREGISTRATION rr = {};
+//   rr.reg.ExceptionHandler = MyHandler;
+//   DosSetExceptionHandler(&rr.reg);
+//   if (DosSetRecoveryPoint(&rr) != 0) { ...recovered: clean up, end... }
+//   ...work...
+//   DosUnsetExceptionHandler(&rr.reg);
+//
+// and in MyHandler: DosResumeAtRecoveryPoint((RECOVERYREGISTRATION*)reg, 1).
+// The function that set the point must not have returned; the record stays
+// registered (as the head of the chain) after the resume.
+typedef struct _RECOVERYREGISTRATION {
+    EXCEPTIONREGISTRATIONRECORD reg;  // first: handlers cast their registration pointer
+    sigjmp_buf recovery;
+    ULONG ulRecoveries;               // how often the point was resumed
+} RECOVERYREGISTRATION, *PRECOVERYREGISTRATION;
+
+// Saves the recovery point; 0 now, the value given to the resume later.
+#define DosSetRecoveryPoint(prr) sigsetjmp((prr)->recovery, 1)
+
+extern "C" {
+// Puts the record at the head of the calling thread's chain. Faults of the
+// thread (SIGSEGV, SIGBUS, SIGFPE, SIGILL) then reach its handlers, on a
+// stack of their own so that a stack overflow is caught too.
+APIRET APIENTRY DosSetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
+// Takes the record out of the chain; ERROR_INVALID_PARAMETER if absent.
+APIRET APIENTRY DosUnsetExceptionHandler(PEXCEPTIONREGISTRATIONRECORD pERegRec);
+// Hands the report to the chain. Returns NO_ERROR when a handler continued
+// execution; ends the process when no handler takes it (as the system does).
+APIRET APIENTRY DosRaiseException(PEXCEPTIONREPORTRECORD pexcept);
+// Calls the handlers above pERegRec with EH_UNWINDING and removes them
+// (pERegRec null or END_OF_CHAIN: all). pTargetIP must be null here.
+APIRET APIENTRY DosUnwindException(PEXCEPTIONREGISTRATIONRECORD pERegRec, PVOID pTargetIP,
+                                   PEXCEPTIONREPORTRECORD pERepRec);
+// Resumes the calling thread at the record's recovery point (from a handler).
+[[noreturn]] void APIENTRY DosResumeAtRecoveryPoint(PRECOVERYREGISTRATION prr, int value);
+
+// Holds SIGINT, SIGTERM and SIGHUP off the process until the last exit;
+// *pulNesting gets the nesting after the call. Held signals come after.
+APIRET APIENTRY DosEnterMustComplete(PULONG pulNesting);
+// ERROR_ALREADY_RESET when not inside.
+APIRET APIENTRY DosExitMustComplete(PULONG pulNesting);
+}

@@ -1,0 +1,47 @@
+// GetOS2Error for a table of codes, its per-thread cache, and GetPMError.
+#include "Blocks.h"
+#include "SystemMessages.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(GetOS2Error, TableOfCodes) {
+    struct Case { ULONG rc; const char* text; };
+    Case cases[] = {
+        {2, "SYS0002: The system cannot find the file specified."},
+        {5, "SYS0005: Access is denied."},
+        {32, "SYS0032: The process cannot access the file because it is being used by another process."},
+        {183, "SYS0183: Shared segment or file already exists."},
+        {5908, "The specified object was not found."},
+        {2222, "SYS2222: The network resource cannot be found."},
+        {4242, "SYS0317: Error retrieving error message SYS4242."},
+        {0, "Unknown error retrieving error message."},
+        {0x10001, "GetOS2Error error passed exceeds error range [65537]."},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(GetOS2Error(c.rc), c.text) << c.rc;
+}
+
+TEST(GetOS2Error, SameCodeTwiceReadsTheFileOnce) {
+    GetOS2Error(3);
+    ULONG before = tw::SystemMessageReads();
+    EXPECT_STREQ(GetOS2Error(2), "SYS0002: The system cannot find the file specified.");
+    EXPECT_STREQ(GetOS2Error(2), "SYS0002: The system cannot find the file specified.");
+    EXPECT_EQ(tw::SystemMessageReads(), before + 1);
+}
+
+TEST(GetOS2Error, RangeTextDoesNotReadTheFile) {
+    ULONG before = tw::SystemMessageReads();
+    GetOS2Error(0x10001);
+    EXPECT_EQ(tw::SystemMessageReads(), before);
+}
+
+TEST(GetOS2Error, EachThreadKeepsItsOwnText) {
+    const char* mine = GetOS2Error(2);
+    std::thread other([] { GetOS2Error(5); });
+    other.join();
+    EXPECT_STREQ(mine, "SYS0002: The system cannot find the file specified.");
+}
+
+TEST(GetPMError, NoErrorWithoutInformation) {
+    twtest::TestBlocks b;
+    EXPECT_STREQ(GetPMError(), "No error");
+}

@@ -1,0 +1,158 @@
+// Posts to the message line: classes, colours, repeats, histories, logs and
+// PostMessage's warning and error texts.
+#include "Blocks.h"
+#include "MessagePosts.h"
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using twtest::TestBlocks;
+
+namespace {
+struct PostFixture : ::testing::Test {
+    TestBlocks b;
+    void SetUp() override {
+        b.ini->ulMsgLineSecs = 5;
+        b.flag->fUiUp = 1;
+        b.Init();
+    }
+    std::string Line() { return b.ui.WindowState(b.wnd->hwndMsgLine).text; }
+    void Error(const char* text) { tw::CopyText(b.app->szError, text); PostErrorMsg(0, FALSE, 1); }
+    void Warn(const char* text) { tw::CopyText(b.app->szWarn, text); PostWarnMsg(0, TRUE); }
+};
+}  // namespace
+
+TEST_F(PostFixture, ErrorShowsRedLineLogsAndFillsHistory) {
+    b.ini->fLogOps = 1;
+    Error("Disk full");
+    EXPECT_EQ(Line(), "Disk full");
+    auto w = b.ui.WindowState(b.wnd->hwndMsgLine);
+    EXPECT_EQ(w.fore, 0xFFFFFF);
+    EXPECT_EQ(w.back, 0xC04040);
+    EXPECT_EQ(b.app->ulMsgClass, 8u);
+    EXPECT_EQ(b.app->ulShowSecs, 5u);
+    EXPECT_STREQ(b.app->aszErrorHist[0], "Disk full");
+    EXPECT_NE(b.Log("tw_msg.log").find("pm - Disk full"), std::string::npos);
+    EXPECT_EQ(b.Log("tw_ops.log"), "\r\n12/24/26 1:05:07:420 pm - ErrorMsg: Disk full");
+    EXPECT_EQ(b.ui.WindowState(b.wnd->hwndInfoBar).timers.at(12), 5000u);
+}
+
+TEST_F(PostFixture, ShowFactorOutOfRangeCountsAsOne) {
+    tw::CopyText(b.app->szError, "Slow");
+    PostErrorMsg(0, FALSE, 5);
+    EXPECT_EQ(b.app->ulShowSecs, 5u);
+    tw::CopyText(b.app->szError, "Slower");
+    PostErrorMsg(0, FALSE, 3);
+    EXPECT_EQ(b.app->ulShowSecs, 15u);
+}
+
+TEST_F(PostFixture, RepeatWhileShowingIsDroppedAndShownAgainAfterHide) {
+    Error("Same");
+    Error("Same");
+    EXPECT_STREQ(b.app->aszErrorHist[0], "Same");
+    EXPECT_STREQ(b.app->aszErrorHist[1], "");
+    b.app->ulShowSecs = 0;  // the info bar's timer hid the line
+    Error("Same");
+    EXPECT_STREQ(b.app->aszErrorHist[1], "Same");
+}
+
+TEST_F(PostFixture, WarningIsYellowAndEleventhPushesOldestOut) {
+    for (int i = 0; i < 11; ++i) Warn(("warning " + std::to_string(i)).c_str());
+    auto w = b.ui.WindowState(b.wnd->hwndMsgLine);
+    EXPECT_EQ(w.back, 0xFFFFC0);
+    EXPECT_STREQ(b.app->aszWarnHist[0], "warning 10");
+    EXPECT_STREQ(b.app->aszWarnHist[9], "warning 1");
+    EXPECT_NE(b.Log("tw_msg.log").find("WarnMsg: warning 10"), std::string::npos);
+}
+
+TEST_F(PostFixture, MessageLineOffStillLogsAndFillsHistory) {
+    b.ini->ulMsgLineSecs = 0;
+    Error("Hidden error");
+    EXPECT_EQ(Line(), "");
+    EXPECT_STREQ(b.app->aszErrorHist[0], "Hidden error");
+    EXPECT_NE(b.Log("tw_msg.log").find("Hidden error"), std::string::npos);
+}
+
+TEST_F(PostFixture, InformationIsShownWhenNoErrorIsUp) {
+    b.ini->fLogInfoMsgs = 1;
+    tw::CopyText(b.app->szInfo, "Copied 3 files");
+    PostInfoMsg(0, FALSE, TRUE, FALSE);
+    EXPECT_EQ(Line(), "Copied 3 files");
+    EXPECT_STREQ(b.app->aszInfoHist[0], "Copied 3 files");
+    EXPECT_NE(b.Log("tw_msg.log").find("InfoMsg: Copied 3 files"), std::string::npos);
+}
+
+TEST_F(PostFixture, IdLoadsFromTheProgramsMessageTableAndUnknownIdPostsNothing) {
+    b.ui.RegisterMessage(0, 4711, "Drive not ready");
+    PostErrorMsg(4711, FALSE, 1);
+    EXPECT_EQ(Line(), "Drive not ready");
+    PostErrorMsg(4712, FALSE, 1);
+    EXPECT_STREQ(b.app->aszErrorHist[1], "");
+}
+
+TEST_F(PostFixture, PostMessageWarningGetsThePathInBrackets) {
+    PostMessage(2, "C:\\X\\Y.TXT");
+    EXPECT_STREQ(b.app->szWarn, "SYS0002: The system cannot find the file specified. [C:\\X\\Y.TXT]");
+    EXPECT_EQ(Line(), b.app->szWarn);
+    EXPECT_EQ(b.app->ulMsgClass, 4u);
+}
+
+TEST_F(PostFixture, PostMessageUncPathHasNoSuffix) {
+    PostMessage(5, "\\\\server\\share\\f");
+    EXPECT_STREQ(b.app->szWarn, "SYS0005: Access is denied.");
+}
+
+TEST_F(PostFixture, PostMessageErrorCodeIsAnError) {
+    PostMessage(640, "/tmp/file");
+    EXPECT_STREQ(b.app->szError, "SYS0640: The time-out period has expired. [/tmp/file]");
+    EXPECT_EQ(b.app->ulMsgClass, 8u);
+}
+
+TEST_F(PostFixture, PostMessageOutOfRangeWithNullPath) {
+    PostMessage(0x10001, nullptr);
+    EXPECT_STREQ(b.app->szError, "PostMessage error passed exceeds error range:  Error[65537]   []");
+    EXPECT_EQ(Line(), b.app->szError);
+}
+
+TEST_F(PostFixture, PostMessageRc99PutsThePathIntoACopyOfTheText) {
+    PostMessage(99, "COM1");
+    EXPECT_STREQ(b.app->szWarn, "SYS0099: The device COM1 is in use by another process.");
+    EXPECT_STREQ(GetOS2Error(99), "SYS0099: The device %1 is in use by another process.");
+}
+
+TEST_F(PostFixture, PostMessageLeavesTheCallersPathAlone) {
+    std::string longPath = "/" + std::string(300, 'p');
+    const std::string copy = longPath;
+    PostMessage(2, longPath.c_str());
+    EXPECT_EQ(longPath, copy);
+}
+
+TEST_F(PostFixture, PostMessageWithDetailedLoggingAndNoPaneStillPosts) {
+    b.flag->fDetailedLog = 1;
+    b.wnd->hwndActiveDir = 0;
+    PostMessage(640, nullptr);
+    EXPECT_STREQ(b.app->aszErrorHist[0], "SYS0640: The time-out period has expired.");
+}
+
+TEST_F(PostFixture, PostMessageWithDetailedLoggingWritesThePaneLine) {
+    b.flag->fDetailedLog = 1;
+    tw::CopyText(b.pane->szPathText, "C:\\WORK");
+    PostMessage(640, nullptr);
+    EXPECT_NE(b.Log("tw_debug.log").find("OS/2 error: rc=640  WinPath[C:\\WORK]"), std::string::npos);
+}
+
+TEST_F(PostFixture, PostsFromManyThreadsKeepEveryTextWhole) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) {
+                std::lock_guard lock(tw::PostLock());
+                tw::CopyText(tw::App()->szError, ("thread " + std::to_string(t) + " post " + std::to_string(i)).c_str());
+                PostErrorMsg(0, FALSE, 1);
+            }
+        });
+    for (auto& th : threads) th.join();
+    std::string log = b.Log("tw_msg.log");
+    for (int t = 0; t < 4; ++t) EXPECT_NE(log.find("thread " + std::to_string(t) + " post 49"), std::string::npos);
+    for (auto& hist : b.app->aszErrorHist) EXPECT_EQ(std::string(hist).rfind("thread ", 0), 0u) << hist;
+}
