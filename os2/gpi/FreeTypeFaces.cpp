@@ -1,5 +1,6 @@
 #include "FreeTypeFaces.h"
 #include <fontconfig/fontconfig.h>
+#include <cstdlib>
 #include <map>
 #include <strings.h>
 
@@ -52,6 +53,10 @@ bool SetPixelHeight(FT_Face face, int pixels) {
 std::string FindFontFile(const char* family, const char* style) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
+    // fontconfig keeps its parsed configuration until FcFini; freeing it
+    // at exit keeps leak checkers quiet about a process's fonts.
+    static const bool finiAtExit = [] { return std::atexit(FcFini) == 0; }();
+    (void)finiAtExit;
     FcConfig* config = FcConfigGetCurrent();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
