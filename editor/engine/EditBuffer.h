@@ -1,0 +1,102 @@
+// The record of one buffer: a file's name and flags, its text as a chain of
+// text blocks, its line marks and its undo ring.
+#pragma once
+#include <atomic>
+#include "os2/types.h"
+
+constexpr LONG kMaxBlockSize = 8192;     // a text block never holds more
+constexpr LONG kNewBlockSize = 1000;     // first allocation of a new block
+constexpr LONG kFileNameSize = 260;
+
+// Descriptor of one text block of the chain. Free descriptors (used -1) stay
+// in the array and are reused before it grows.
+struct TextList {
+    LONG previous = -1;     // index of the previous block, -1 for the first
+    LONG next = -1;         // index of the next block, -1 for the last
+    char* data = nullptr;   // the block's bytes
+    LONG used = -1;         // bytes of text; -1 marks a free descriptor
+    LONG allocated = 0;     // size of the allocation
+};
+
+struct EditBuffer {
+    EditBuffer() {
+        for (LONG& s : ShownIn) s = -1;
+    }
+    EditBuffer(const EditBuffer&) = delete;
+    EditBuffer& operator=(const EditBuffer&) = delete;
+    ~EditBuffer();
+
+    LONG mWnd = 0;                  // owning main window 0-11
+    LONG eWnd = 0;                  // edit window it was created for
+    LONG Modified = 0;
+    LONG Locked = 0;
+    LONG ReadOnly = 0;              // view mode: no undo, never modified
+    LONG FileOnDisk = 1;
+    LONG MarksSaved = 0;
+    LONG UndoFull = 0;
+    LONG NotUndoable = 0;
+    LONG WordWrap = 0;
+    LONG ViewWrap = 0;
+    LONG WndWrap = 0;
+    // Written by the line-wrap thread while it runs; read by the executors.
+    std::atomic<LONG> Wrapping{0};
+    LONG Wrapped = 0;
+    // Written by the load thread; the window thread clears it (Esc) to stop
+    // the load.
+    std::atomic<LONG> LoadingFile{0};
+    LONG Reloaded = 0;
+    LONG Displayed = 0;
+    LONG LineEndIsLF = 0;
+    LONG LineEndIsCRLF = 1;
+    LONG LoadNullAsSpace = 0;
+    LONG FileIsHex = 0;
+    LONG IsText = 1;
+    char FileName[kFileNameSize] = {};
+    LONG ShownIn[20];
+    LONG WrapColumn = 78;
+    HFILE hFile = 0;
+    HEV LoadSem = 0;
+    HEV AutosaveSem = 0;
+    LONG TextLen = 0;
+    LONG LineFeeds = 0;
+    LONG Lines = 1;
+    char AutosaveName[kFileNameSize] = {};
+    TextList* TextLists = nullptr;
+
+    // Undo ring state: byte positions inside UndoBuffer.
+    LONG UndoHead = 0;              // next record goes here; current position
+    LONG UndoCapacity = 0;          // recorded size of the allocation
+    LONG UndoTail = 0;              // oldest record
+    LONG UndoLast = 0;              // newest record written
+    LONG UndoUsed = 0;              // fill after the last change, for status
+
+    LONG* LineMarks = nullptr;      // one entry per line number
+    LONG* SavedMarks = nullptr;
+    LONG* CollectorMap = nullptr;   // Collector line -> source line
+    LONG LineMarksSize = 0;         // bytes
+    LONG SavedMarksSize = 0;        // bytes (ours: bounds the saved copy)
+    LONG CollectorMapSize = 0;      // bytes
+    char* UndoBuffer = nullptr;
+    char* Scratch = nullptr;        // receives the bytes of each deletion
+    LONG ScratchSize = 0;
+    SHORT UndoDepth = 0;
+    LONG NumTextLists = 0;          // descriptors in TextLists
+    LONG TextListsCapacity = 0;     // ours: descriptors allocated
+    LONG CacheList = 0;             // access cache: descriptor
+    LONG CacheOffset = 0;           // access cache: offset inside the block
+    LONG CachePos = 0;              // access cache: text offset
+
+    // Ours: set once undo records were dropped or a change went unrecorded
+    // since the buffer was emptied or loaded. Undoing to an empty ring then
+    // does not bring the text back to the file, so Modified stays.
+    LONG UndoLost = 0;
+};
+
+// Puts the buffer into its empty state: one empty block, fresh undo ring,
+// scratch area and Collector map. Returns 0 when memory ran out (the buffer
+// then holds no text). ReadOnly and LoadNullAsSpace are kept.
+BOOL ResetBufferText(EditBuffer* buf);
+
+// Frees the undo buffer, every block, the descriptor array, the scratch
+// area, the line marks, saved marks and Collector map; counts stay.
+void FreeBufferText(EditBuffer* buf);

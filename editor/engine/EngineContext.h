@@ -1,0 +1,65 @@
+// Resolving the objects that belong to a cursor or a buffer through the
+// process table of main windows. Every lookup checks its indexes and
+// returns null for a missing object.
+#pragma once
+#include "EditBuffer.h"
+#include "EditCursor.h"
+#include "HexView.h"
+#include "windows/EditWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/TextView.h"
+
+inline MainWindow* MainOfSlot(LONG slot) {
+    if (slot < 0 || slot >= kMainWindowSlots) return nullptr;
+    MainWindowTable& t = MainWindows();
+    return t.Allocated[slot] ? t.Slots[slot] : nullptr;
+}
+
+inline MainWindow* MainOf(const EditCursor* cur) { return cur ? MainOfSlot(cur->mWnd) : nullptr; }
+
+inline EditBuffer* BufferAt(MainWindow* main, LONG index) {
+    if (!main || index < 0 || index >= kBuffersPerMain || !main->BufAllocated[index]) return nullptr;
+    return main->Buffers[index];
+}
+
+// The buffer the cursor shows, or null when none is allocated.
+inline EditBuffer* BufferOf(const EditCursor* cur) {
+    return cur ? BufferAt(MainOf(cur), cur->eBuf) : nullptr;
+}
+
+inline TextView* ViewOf(const EditCursor* cur) {
+    MainWindow* m = MainOf(cur);
+    if (!m || cur->eWnd < 0 || cur->eWnd >= kEditWindowsPerMain) return nullptr;
+    return m->TextViews[cur->eWnd];
+}
+
+inline EditWindow* WindowOf(const EditCursor* cur) {
+    MainWindow* m = MainOf(cur);
+    if (!m || cur->eWnd < 0 || cur->eWnd >= kEditWindowsPerMain) return nullptr;
+    return m->EditWindows[cur->eWnd];
+}
+
+inline HexView* HexOf(const EditCursor* cur) {
+    MainWindow* m = MainOf(cur);
+    if (!m || cur->eWnd < 0 || cur->eWnd >= kEditWindowsPerMain) return nullptr;
+    return m->HexViews[cur->eWnd];
+}
+
+// The cursor of the edit window the buffer was created for.
+inline EditCursor* CursorOfBuffer(const EditBuffer* buf) {
+    MainWindow* m = buf ? MainOfSlot(buf->mWnd) : nullptr;
+    if (!m || buf->eWnd < 0 || buf->eWnd >= kEditWindowsPerMain) return nullptr;
+    return m->EditCursors[buf->eWnd];
+}
+
+inline MainWindow* MainOfBuffer(const EditBuffer* buf) { return buf ? MainOfSlot(buf->mWnd) : nullptr; }
+
+// Visible rows and columns of the cursor's view, at least 1 each.
+inline LONG RowsOf(const EditCursor* cur) {
+    TextView* v = ViewOf(cur);
+    return v && v->VisibleRows > 0 ? v->VisibleRows : 1;
+}
+inline LONG ColumnsOf(const EditCursor* cur) {
+    TextView* v = ViewOf(cur);
+    return v && v->VisibleColumns > 0 ? v->VisibleColumns : 1;
+}

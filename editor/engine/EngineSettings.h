@@ -1,0 +1,33 @@
+// The settings the text engine reads, and the process-wide values that the
+// engine's operations share. The settings record of the editor's start-up
+// fills EngineSettings at start and after the options change.
+#pragma once
+#include <atomic>
+#include "os2/types.h"
+
+struct EngineSettings {
+    LONG TabSize = 8;
+    LONG MaxLineLen = 1024;         // columns stay below it
+    LONG PageOverlap = 1;           // lines kept in view when paging
+    LONG WrapCursor = 1;            // the cursor wraps at the line end
+    LONG UndoMaxSize = 500;         // undo ring limit in KB
+    BYTE LineEndMode = 1;           // 1 CR LF, 2 LF
+    LONG FillWithTabs = 0;
+    LONG LeftMargin = 2;            // pixels left of the text
+};
+
+EngineSettings& Settings();
+
+// The offset a long operation wants to find again and the net bytes
+// inserted minus deleted at or before it since it began. One long operation
+// uses them at a time.
+extern LONG TrackedOffset;
+extern LONG TrackedShift;
+
+// Find state of the search code that the selection operations touch.
+struct FindState {
+    LONG PatternLen = 0;            // length of the current search pattern
+    LONG SelectionFinds = 0;        // a selection also becomes the find text
+    LONG LastSearchKind = 0;        // 0 none, 1 find or selection, 2 replace
+};
+FindState& Finds();

@@ -1,0 +1,23 @@
+// Allocation of the engine's memory areas. Every area goes through here so
+// that a test can make the n-th allocation fail and see the caller cope.
+#pragma once
+#include <cstddef>
+#include "os2/types.h"
+
+namespace qp {
+
+// A zeroed area of the size, or null when memory ran out.
+void* Allocate(size_t size);
+// Frees an area from Allocate (null is allowed).
+void Release(void* area);
+
+// Test hook: the allocation after `count` more successful ones fails; a
+// negative count switches failures off.
+void FailAllocationAfter(long count);
+
+} // namespace qp
+
+// A zeroed block of the new size holding the first min(new, old) bytes of the
+// old block, which is then freed. A new size of 0 returns the old block; on
+// failure the result is null and the old block is kept.
+void* ResizeBlock(void* oldBlock, LONG newSize, LONG oldSize);

@@ -1,0 +1,285 @@
+// The block chain of a buffer: reading through the access cache, sizing and
+// allocating blocks, the line-mark array and the buffer's empty state.
+#include "TextStore.h"
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include "Memory.h"
+#include "UndoRing.h"
+#include "WindowServices.h"
+
+LONG CountLineFeeds(const char* text, LONG length) {
+    LONG n = 0;
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end) {
+        const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!hit) break;
+        ++n;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return n;
+}
+
+LONG FirstTextList(const EditBuffer* buf) {
+    LONG k = buf->CacheList;
+    while (buf->TextLists[k].previous >= 0) k = buf->TextLists[k].previous;
+    return k;
+}
+
+BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
+    TextList* lists = buf->TextLists;
+    if (!lists) return 0;
+    LONG k = buf->CacheList;
+    LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
+    if (offset < 0) {
+        while (lists[k].previous >= 0) k = lists[k].previous;
+        buf->CacheList = k;
+        buf->CacheOffset = 0;
+        buf->CachePos = 0;
+        return 0;
+    }
+    if (offset < buf->CachePos) {
+        while (offset < start && lists[k].previous >= 0) {
+            k = lists[k].previous;
+            start -= lists[k].used;
+        }
+    } else {
+        while (offset >= start + lists[k].used && lists[k].next >= 0) {
+            start += lists[k].used;
+            k = lists[k].next;
+        }
+        if (offset >= start + lists[k].used) {
+            // Beyond the text: park at the end of the last block.
+            buf->CacheList = k;
+            buf->CacheOffset = lists[k].used;
+            buf->CachePos = start + lists[k].used;
+            return 0;
+        }
+    }
+    buf->CacheList = k;
+    buf->CacheOffset = offset - start;
+    buf->CachePos = offset;
+    return static_cast<BYTE>(lists[k].data[buf->CacheOffset]);
+}
+
+BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
+    TextList& t = buf->TextLists[index];
+    LONG target = std::min(needed + kNewBlockSize, kMaxBlockSize);
+    if (t.used < 0 || !t.data) {
+        char* fresh = static_cast<char*>(qp::Allocate(static_cast<size_t>(target)));
+        if (!fresh) return 0;
+        t.data = fresh;
+        t.allocated = target;
+        return 1;
+    }
+    if (needed < t.allocated && t.allocated - needed < 2000) return 0;
+    if (target == t.allocated) return 0;
+    void* grown = ResizeBlock(t.data, target, t.allocated);
+    if (!grown) return 0;
+    t.data = static_cast<char*>(grown);
+    t.allocated = target;
+    return 1;
+}
+
+LONG NewTextList(EditBuffer* buf) {
+    LONG index = -1;
+    for (LONG i = 0; i < buf->NumTextLists; ++i) {
+        if (buf->TextLists[i].used == -1) {
+            index = i;
+            break;
+        }
+    }
+    char* data = static_cast<char*>(qp::Allocate(kNewBlockSize));
+    if (!data) return -1;
+    if (index < 0) {
+        if (buf->NumTextLists >= buf->TextListsCapacity) {
+            // The count grows by one; the allocation grows in steps so that a
+            // long run of new blocks does not copy the array every time.
+            LONG cap = std::max<LONG>(16, buf->TextListsCapacity * 2);
+            void* grown = ResizeBlock(buf->TextLists, cap * static_cast<LONG>(sizeof(TextList)),
+                                      buf->TextListsCapacity * static_cast<LONG>(sizeof(TextList)));
+            if (!grown) {
+                qp::Release(data);
+                return -1;
+            }
+            buf->TextLists = static_cast<TextList*>(grown);
+            for (LONG i = buf->TextListsCapacity; i < cap; ++i) buf->TextLists[i] = TextList{};
+            buf->TextListsCapacity = cap;
+        }
+        index = buf->NumTextLists++;
+    }
+    TextList& t = buf->TextLists[index];
+    t.previous = -1;
+    t.next = -1;
+    t.data = data;
+    t.used = 0;
+    t.allocated = kNewBlockSize;
+    return index;
+}
+
+BOOL AllocLineTags(EditBuffer* buf) {
+    LONG entries = buf->Lines + 1000;
+    LONG* marks = static_cast<LONG*>(qp::Allocate(static_cast<size_t>(entries) * 4));
+    if (!marks) {
+        Windows().MessageBox(BoxKind::Error, "File load error", "Line marking memory allocation error.");
+        return 0;
+    }
+    qp::Release(buf->LineMarks);
+    buf->LineMarks = marks;
+    buf->LineMarksSize = entries * 4;
+    if (EditCursor* cur = CursorOfBuffer(buf)) cur->MarkedCount = 0;
+    return 1;
+}
+
+BOOL ReallocLineTags(EditBuffer* buf) {
+    if (!buf->LineMarks) return 1;
+    LONG size = (buf->Lines + 1000) * 4;
+    if (size == buf->LineMarksSize) return 1;
+    void* grown = ResizeBlock(buf->LineMarks, size, buf->LineMarksSize);
+    if (!grown) {
+        Windows().MessageBox(BoxKind::Error, "Memory error", "A line tag memory reallocation error has occurred.");
+        qp::Release(buf->LineMarks);
+        buf->LineMarks = nullptr;
+        buf->LineMarksSize = 0;
+        return 0;
+    }
+    buf->LineMarks = static_cast<LONG*>(grown);
+    buf->LineMarksSize = size;
+    return 1;
+}
+
+BOOL StepCursorCache(EditBuffer* buf) {
+    if (!buf->ReadOnly) ReallocLineTags(buf);
+    TextList& t = buf->TextLists[buf->CacheList];
+    if (buf->CacheOffset >= t.used && t.next >= 0) {
+        buf->CacheList = t.next;
+        buf->CacheOffset = 0;
+        return 1;
+    }
+    return 0;
+}
+
+LONG CopyTextOut(EditBuffer* buf, LONG offset, LONG length, char* out) {
+    if (length <= 0 || offset < 0 || offset >= buf->TextLen) return 0;
+    BufferCharAt(buf, offset);
+    LONG k = buf->CacheList;
+    LONG off = buf->CacheOffset;
+    LONG copied = 0;
+    while (copied < length && k >= 0) {
+        TextList& t = buf->TextLists[k];
+        LONG n = std::min(length - copied, t.used - off);
+        if (n > 0) {
+            std::memcpy(out + copied, t.data + off, static_cast<size_t>(n));
+            copied += n;
+            off += n;
+        }
+        if (copied < length) {
+            k = t.next;
+            off = 0;
+        }
+    }
+    return copied;
+}
+
+EditBuffer::~EditBuffer() { FreeBufferText(this); }
+
+void FreeBufferText(EditBuffer* buf) {
+    qp::Release(buf->UndoBuffer);
+    buf->UndoBuffer = nullptr;
+    if (buf->TextLists) {
+        for (LONG i = 0; i < buf->TextListsCapacity; ++i) {
+            qp::Release(buf->TextLists[i].data);
+            buf->TextLists[i].data = nullptr;
+            buf->TextLists[i].used = -1;
+        }
+    }
+    qp::Release(buf->TextLists);
+    buf->TextLists = nullptr;
+    buf->TextListsCapacity = 0;
+    qp::Release(buf->Scratch);
+    buf->Scratch = nullptr;
+    qp::Release(buf->LineMarks);
+    buf->LineMarks = nullptr;
+    qp::Release(buf->SavedMarks);
+    buf->SavedMarks = nullptr;
+    qp::Release(buf->CollectorMap);
+    buf->CollectorMap = nullptr;
+}
+
+BOOL ResetBufferText(EditBuffer* buf) {
+    FreeBufferText(buf);
+    buf->Modified = buf->Locked = buf->MarksSaved = buf->Wrapped = buf->WndWrap = 0;
+    buf->Wrapping = 0;
+    buf->LoadingFile = 0;
+    buf->Reloaded = buf->Displayed = buf->FileIsHex = buf->LineEndIsLF = 0;
+    buf->UndoFull = buf->NotUndoable = buf->UndoLost = 0;
+    buf->FileOnDisk = buf->IsText = buf->LineEndIsCRLF = 1;
+    buf->TextLen = 0;
+    buf->Lines = 1;
+    buf->CacheList = buf->CacheOffset = buf->CachePos = 0;
+    buf->AutosaveName[0] = 0;
+    buf->LineMarksSize = 0;
+    buf->SavedMarksSize = 0;
+    buf->SavedMarks = static_cast<LONG*>(qp::Allocate(14));
+    buf->CollectorMap = static_cast<LONG*>(qp::Allocate(14));
+    buf->CollectorMapSize = 4;
+    buf->TextLists = static_cast<TextList*>(qp::Allocate(sizeof(TextList)));
+    char* first = static_cast<char*>(qp::Allocate(kNewBlockSize));
+    buf->Scratch = static_cast<char*>(qp::Allocate(33100));
+    buf->ScratchSize = 33000;
+    buf->UndoBuffer = static_cast<char*>(qp::Allocate(1100));
+    buf->UndoCapacity = 1000;
+    buf->UndoHead = buf->UndoTail = buf->UndoLast = buf->UndoUsed = 0;
+    buf->UndoDepth = 0;
+    if (!buf->SavedMarks || !buf->CollectorMap || !buf->TextLists || !first || !buf->Scratch ||
+        !buf->UndoBuffer) {
+        qp::Release(first);
+        FreeBufferText(buf);
+        buf->ScratchSize = 0;
+        buf->UndoCapacity = 0;
+        return 0;
+    }
+    buf->SavedMarksSize = 14;
+    buf->TextListsCapacity = 1;
+    // The empty text is one descriptor; it is counted, so that NewTextList
+    // never hands out the block in use.
+    buf->NumTextLists = 1;
+    buf->TextLists[0] = TextList{-1, -1, first, 0, kNewBlockSize};
+    if (EditCursor* cur = CursorOfBuffer(buf)) cur->StackDepth = 0;
+    return 1;
+}
+
+BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length) {
+    if (!ResetBufferText(buf)) return 0;
+    LONG done = 0;
+    LONG k = 0;
+    while (done < length) {
+        LONG n = std::min(length - done, kMaxBlockSize);
+        if (done > 0) {
+            LONG fresh = NewTextList(buf);
+            if (fresh < 0) {
+                ResetBufferText(buf);
+                return 0;
+            }
+            buf->TextLists[fresh].previous = k;
+            buf->TextLists[k].next = fresh;
+            k = fresh;
+        }
+        ResizeTextBlock(buf, k, n);
+        if (buf->TextLists[k].allocated < n) {
+            ResetBufferText(buf);
+            return 0;
+        }
+        std::memcpy(buf->TextLists[k].data, data + done, static_cast<size_t>(n));
+        buf->TextLists[k].used = n;
+        done += n;
+    }
+    buf->TextLen = length;
+    buf->Lines = CountLineFeeds(data, length) + 1;
+    buf->LineFeeds = buf->Lines;
+    buf->CacheList = FirstTextList(buf);
+    buf->CacheOffset = 0;
+    buf->CachePos = 0;
+    return 1;
+}

@@ -1,0 +1,95 @@
+// The text primitives: every read of a byte and every change of a buffer's
+// text goes through them. They keep the line count, the saved positions,
+// the block, the undo ring and the line marks in step, so that no caller
+// adjusts positions itself.
+#pragma once
+#include "EditBuffer.h"
+#include "EditCursor.h"
+#include "EngineContext.h"
+
+// Flags of the insertion and deletion primitives.
+constexpr LONG kNoUndo = 1;         // record no undo data
+constexpr LONG kPositionsOnly = 2;  // shift positions, store no bytes
+constexpr LONG kBytesOnly = 4;      // store bytes, leave positions alone
+
+BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset);
+
+// The byte at the offset of the buffer's text; 0 at a negative offset and
+// at or beyond the text end. Moves the access cache to the offset.
+inline BYTE BufferCharAt(EditBuffer* buf, LONG offset) {
+    LONG d = offset - buf->CachePos;
+    if (d >= 0) {
+        TextList& t = buf->TextLists[buf->CacheList];
+        if (d < t.used - buf->CacheOffset) {
+            buf->CacheOffset += d;
+            buf->CachePos = offset;
+            return static_cast<BYTE>(t.data[buf->CacheOffset]);
+        }
+    }
+    return BufferCharAtSlow(buf, offset);
+}
+
+// The byte at the offset of the cursor's buffer; 0 without a buffer.
+inline BYTE GetCharAt(EditCursor* cur, LONG offset) {
+    EditBuffer* buf = BufferOf(cur);
+    return buf && buf->TextLists ? BufferCharAt(buf, offset) : 0;
+}
+
+// Inserts length bytes at the offset (line = line number of the offset).
+// 1 when done; 0 when memory for the bytes ran out, after a message box, and
+// then nothing has changed.
+BOOL InsertText(EditCursor* cur, LONG offset, const char* text, LONG length, LONG line, LONG flags);
+
+// Deletes length bytes at the offset, clamped to the text end. 0 without
+// effect for a non-positive length or an offset at or beyond the text end.
+BOOL DeleteText(EditCursor* cur, LONG offset, LONG length, LONG line, LONG flags);
+
+// Replaces old length bytes at the offset by new length bytes of text. 1
+// when done; 0 when memory ran out (nothing changed).
+BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text, LONG newLength,
+                  LONG line);
+
+// Inserts CR LF (line-end mode 1) or LF (mode 2); nothing for other modes.
+BOOL InsertLineEnd(EditCursor* cur, LONG offset, LONG line, LONG flags);
+
+// Deletes the line end at the offset (2 bytes at CR LF, else 1); 0 when the
+// offset is not at a line end.
+BOOL DeleteLineEnd(EditCursor* cur, LONG offset, LONG line);
+
+// True at or beyond the text end, at a line feed, or at a CR before a LF.
+BOOL IsLineEnd(EditCursor* cur, LONG offset);
+
+// Sizes a block for the needed bytes; 1 after a reallocation, 0 when nothing
+// had to change or the allocation failed.
+BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed);
+
+// A descriptor with a new 1000-byte block (a free one reused first); -1
+// when memory ran out.
+LONG NewTextList(EditBuffer* buf);
+
+// Resizes the line marks and moves an access cache standing at the end of
+// its block to the start of the next. 1 when the cache moved.
+BOOL StepCursorCache(EditBuffer* buf);
+
+// Line-mark array after a load: (Lines + 1000) entries, zeroed. 0 after a
+// message box when memory ran out.
+BOOL AllocLineTags(EditBuffer* buf);
+
+// Resizes the line marks to Lines + 1000 entries, keeping the marks. 1 also
+// without an array; 0 after a message box (the buffer then has no marks).
+BOOL ReallocLineTags(EditBuffer* buf);
+
+// The index of the first block of the chain.
+LONG FirstTextList(const EditBuffer* buf);
+
+// Copies length bytes from the offset into out (bytes beyond the text are
+// not copied); returns the bytes copied. Moves the access cache.
+LONG CopyTextOut(EditBuffer* buf, LONG offset, LONG length, char* out);
+
+// Replaces the buffer's text by the bytes, in full blocks, without undo
+// data or position changes (the way a load fills a buffer). 0 when memory
+// ran out; the buffer then holds its empty text.
+BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length);
+
+// Number of line feeds in the bytes.
+LONG CountLineFeeds(const char* text, LONG length);

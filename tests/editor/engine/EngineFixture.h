@@ -1,0 +1,113 @@
+// A main window in slot 0 with one edit window, its view and cursor, and
+// buffer 0 holding a text: the smallest world the engine works in.
+#pragma once
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include "CursorMoves.h"
+#include "EngineContext.h"
+#include "EngineSettings.h"
+#include "Memory.h"
+#include "RecordingWindowServices.h"
+#include "TextStore.h"
+#include "UndoRing.h"
+
+struct EngineWorld {
+    MainWindow main;
+    EditWindow window;
+    TextView view;
+    EditCursor cursor;
+    std::unique_ptr<EditBuffer> buffer = std::make_unique<EditBuffer>();
+    HexView hex;
+    RecordingWindowServices services;
+    LONG slot;
+
+    explicit EngineWorld(LONG mainSlot = 0) : slot(mainSlot) {
+        Settings() = EngineSettings{};
+        Finds() = FindState{};
+        TrackedOffset = -1;
+        TrackedShift = 0;
+        main.Slot = slot;
+        MainWindows().Slots[slot] = &main;
+        MainWindows().Allocated[slot] = 1;
+        main.EditWindows[0] = &window;
+        main.TextViews[0] = &view;
+        main.EditCursors[0] = &cursor;
+        main.EWndInUse[0] = 1;
+        main.Buffers[0] = buffer.get();
+        main.BufAllocated[0] = 1;
+        main.EWndCount = 1;
+        main.BufCount = 1;
+        window.mWnd = view.mWnd = cursor.mWnd = buffer->mWnd = hex.mWnd = slot;
+        cursor.eBuf = 0;
+        window.eBuf = 0;
+        view.VisibleRows = 10;
+        view.VisibleColumns = 40;
+        SetWindowServices(&services);
+        ResetBufferText(buffer.get());
+        ResetEditCursor(&cursor);
+    }
+    ~EngineWorld() {
+        SetWindowServices(nullptr);
+        qp::FailAllocationAfter(-1);
+        MainWindows().Slots[slot] = nullptr;
+        MainWindows().Allocated[slot] = 0;
+    }
+
+    EditBuffer* buf() { return buffer.get(); }
+
+    // Loads the bytes as a load would: full blocks, no undo, unmodified.
+    void Load(const std::string& text) {
+        ASSERT_TRUE(FillBufferText(buffer.get(), text.data(), static_cast<LONG>(text.size())));
+        ResetEditCursor(&cursor);
+        AllocLineTags(buffer.get());
+        buffer->Modified = 0;
+    }
+
+    // The whole text read back through GetCharAt.
+    std::string Text() {
+        std::string s;
+        for (LONG i = 0; i < buffer->TextLen; ++i) s.push_back(static_cast<char>(GetCharAt(&cursor, i)));
+        return s;
+    }
+
+    // The used counts of the chain in order.
+    std::vector<LONG> Blocks() {
+        std::vector<LONG> v;
+        for (LONG k = FirstTextList(buffer.get()); k >= 0; k = buffer->TextLists[k].next)
+            v.push_back(buffer->TextLists[k].used);
+        return v;
+    }
+
+    // Checks the invariants of the chain and the cache.
+    void CheckChain() {
+        EditBuffer* b = buffer.get();
+        LONG total = 0, lf = 0, prev = -1;
+        bool cacheInChain = false;
+        LONG cacheStart = -1;
+        for (LONG k = FirstTextList(b); k >= 0; k = b->TextLists[k].next) {
+            const TextList& t = b->TextLists[k];
+            ASSERT_EQ(t.previous, prev);
+            ASSERT_GE(t.used, 0);
+            ASSERT_LE(t.used, kMaxBlockSize);
+            ASSERT_LE(t.used, t.allocated);
+            ASSERT_LE(t.allocated, kMaxBlockSize);
+            if (k == b->CacheList) {
+                cacheInChain = true;
+                cacheStart = total;
+            }
+            total += t.used;
+            lf += CountLineFeeds(t.data, t.used);
+            prev = k;
+        }
+        ASSERT_EQ(total, b->TextLen);
+        ASSERT_EQ(lf + 1, b->Lines);
+        ASSERT_TRUE(cacheInChain);
+        ASSERT_GE(b->CacheOffset, 0);
+        ASSERT_LE(b->CacheOffset, b->TextLists[b->CacheList].used);
+        ASSERT_EQ(cacheStart + b->CacheOffset, b->CachePos);
+        if (b->LineMarks) {
+            ASSERT_GE(b->LineMarksSize / 4, b->Lines + 1);
+        }
+    }
+};
