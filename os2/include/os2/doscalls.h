@@ -350,3 +350,67 @@ APIRET APIENTRY DosEnterMustComplete(PULONG pulNesting);
 // ERROR_ALREADY_RESET when not inside.
 APIRET APIENTRY DosExitMustComplete(PULONG pulNesting);
 }
+
+/* -------------------------------------------------------------- named pipes */
+
+// Open mode of DosCreateNPipe.
+#define NP_ACCESS_INBOUND 0x0000
+#define NP_ACCESS_OUTBOUND 0x0001
+#define NP_ACCESS_DUPLEX 0x0002
+#define NP_INHERIT 0x0000
+#define NP_NOINHERIT 0x0080
+#define NP_WRITEBEHIND 0x0000
+#define NP_NOWRITEBEHIND 0x4000
+
+// Pipe mode of DosCreateNPipe, and the state of DosSet/QueryNPHState.
+#define NP_UNLIMITED_INSTANCES 0x00FF
+#define NP_READMODE_BYTE 0x0000
+#define NP_READMODE_MESSAGE 0x0100
+#define NP_TYPE_BYTE 0x0000
+#define NP_TYPE_MESSAGE 0x0400
+#define NP_END_CLIENT 0x0000
+#define NP_END_SERVER 0x4000
+#define NP_WAIT 0x0000
+#define NP_NOWAIT 0x8000
+
+// Pipe states of DosPeekNPipe.
+#define NP_STATE_DISCONNECTED 0x0001
+#define NP_STATE_LISTENING 0x0002
+#define NP_STATE_CONNECTED 0x0003
+#define NP_STATE_CLOSING 0x0004
+
+#define NP_INDEFINITE_WAIT ((ULONG)-1)
+#define NP_DEFAULT_WAIT 0
+
+// Bytes waiting in a pipe, and the size of the next message.
+typedef struct _AVAILDATA {
+    USHORT cbpipe;
+    USHORT cbmessage;
+} AVAILDATA, *PAVAILDATA;
+
+extern "C" {
+// Creates one instance of a "\PIPE\..." pipe (a Unix socket in the user's
+// runtime folder). Message pipes keep each write one message. Only clients
+// of the same user can connect. ERROR_PIPE_BUSY when all instances exist or
+// another process serves the name.
+APIRET APIENTRY DosCreateNPipe(PCSZ pszName, PHPIPE pHpipe, ULONG openMode, ULONG pipeMode, ULONG cbOutbuf,
+                               ULONG cbInbuf, ULONG msec);
+// Waits for a client (NP_NOWAIT: ERROR_PIPE_NOT_CONNECTED when none waits).
+APIRET APIENTRY DosConnectNPipe(HPIPE hpipe);
+// Drops the client; the instance may connect again.
+APIRET APIENTRY DosDisConnectNPipe(HPIPE hpipe);
+// Looks at the data without taking it.
+APIRET APIENTRY DosPeekNPipe(HPIPE hpipe, PVOID pBuf, ULONG cbBuf, PULONG pcbActual, PAVAILDATA pAvail,
+                             PULONG pState);
+// Changes NP_NOWAIT and NP_READMODE_MESSAGE of this end.
+APIRET APIENTRY DosSetNPHState(HPIPE hpipe, ULONG state);
+APIRET APIENTRY DosQueryNPHState(HPIPE hpipe, PULONG pState);
+// Writes one message and reads the answer.
+APIRET APIENTRY DosTransactNPipe(HPIPE hpipe, PVOID pOutbuf, ULONG cbOut, PVOID pInbuf, ULONG cbIn,
+                                 PULONG pcbRead);
+// Opens, transacts and closes; waits up to msec for a free instance.
+APIRET APIENTRY DosCallNPipe(PCSZ pszName, PVOID pInbuf, ULONG cbIn, PVOID pOutbuf, ULONG cbOut, PULONG pcbActual,
+                             ULONG msec);
+// Waits up to msec for a free instance of the pipe.
+APIRET APIENTRY DosWaitNPipe(PCSZ pszName, ULONG msec);
+}
