@@ -163,3 +163,27 @@ TEST(QuotePath, QuotesNamesWithBlanksAndUnquoteUndoesIt) {
     EXPECT_EQ(UnquotePath(""), "");
     EXPECT_EQ(UnquotePath("\"x"), "x");
 }
+
+#include "TextFile.h"
+#include <fstream>
+#include <iterator>
+
+TEST(KeyFile, TheShippedKeyFileGivesTheDefaultKeys) {
+    std::ifstream in(QUILLPAD_DEFAULT_KBD, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Recorder rec;
+    KeyBindings shipped;
+    shipped.ParseKeyFile(text, rec.sink());
+    EXPECT_TRUE(rec.notices.empty());
+    // The shipped file has every default row but the two without a command name.
+    std::vector<KeyAssignment> expected;
+    for (auto& a : DefaultKeyTable())
+        if (a.command != 672 && a.command != 674) expected.push_back(a);
+    ASSERT_EQ(shipped.keys().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(shipped.keys()[i].command, expected[i].command) << i;
+        EXPECT_EQ(shipped.keys()[i].count, expected[i].count) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(shipped.keys()[i].keys[k], expected[i].keys[k]) << i;
+    }
+}
