@@ -21,6 +21,7 @@ namespace os2::gpi {
 struct Bitmap;
 struct DeviceContext;
 struct LogicalFont;
+struct GlyphSet;
 
 // The attributes GpiSavePS keeps and GpiRestorePS brings back.
 struct PsAttributes {
@@ -59,6 +60,11 @@ struct PresentationSpace {
     ULONG areaOptions = 0;
     std::vector<std::vector<POINTL>> figures;
 
+    // The glyphs last drawn with, kept while font and code page stay.
+    std::shared_ptr<const GlyphSet> glyphs;
+    const LogicalFont* glyphsFont = nullptr;
+    ULONG glyphsCodePage = 0;
+
     // Device clip rectangles, recomputed when anything above changes.
     std::vector<DeviceRect> deviceClip;
     bool clipDirty = true;
@@ -71,7 +77,6 @@ struct PresentationSpace {
     DeviceRect ToDevice(const RECTL& r) const;  // inclusive-exclusive PM rect
     LONG FromDeviceY(int row) const { return LONG(surface->height - 1 - row) - origin.y; }
     bool CanDraw() const { return surface != nullptr; }
-    LogicalFont* CurrentFont();
 };
 
 HandleTable<PresentationSpace>& PresentationSpaces();
@@ -89,6 +94,9 @@ private:
     std::shared_ptr<PresentationSpace> ps_;
     std::unique_lock<std::mutex> lock_;
 };
+
+// Gives back the clip region and bitmap a PS holds (when it goes away).
+void ReleasePsObjects(PresentationSpace& ps);
 
 // Resolves the PS's colour attributes to 0xRRGGBB; false when invalid.
 bool ResolveColor(const PresentationSpace& ps, LONG color, bool background, uint32_t* rgb);
