@@ -191,6 +191,11 @@ APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     struct stat target;
     bool caseOnly = ::lstat(to.c_str(), &target) == 0 && SameFile(st, target);
     if (from == to) return NO_ERROR;
+    // A name that differs from an existing one only in case is that name.
+    std::string existing;
+    if (!caseOnly && ResolvePath(pszNew, &existing) == NO_ERROR && ::lstat(existing.c_str(), &target) == 0 &&
+        !SameFile(st, target))
+        return ERROR_ACCESS_DENIED;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), caseOnly ? 0 : RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) return ERROR_ACCESS_DENIED;
         if (errno == ENOENT) return ERROR_PATH_NOT_FOUND;
@@ -214,13 +219,13 @@ APIRET APIENTRY DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option) {
     if (option & ~ULONG(DCPY_EXISTING | DCPY_APPEND | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
     std::string from, to;
     if (APIRET rc = ResolvePath(pszOld, &from)) return rc;
-    if (APIRET rc = ResolveTarget(pszNew, &to)) return rc;
+    if (APIRET rc = ResolvePath(pszNew, &to)) return rc;
     return CopyTree(from, to, option);
 }
 
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     std::string path;
-    if (APIRET rc = ResolveTarget(pszDirName, &path)) return rc;
+    if (APIRET rc = ResolvePath(pszDirName, &path)) return rc;
     if (HasWildcards(BaseNameOf(path))) return ERROR_INVALID_NAME;
     if (::mkdir(path.c_str(), 0777) != 0) {
         if (errno == EEXIST) return ERROR_ACCESS_DENIED;
