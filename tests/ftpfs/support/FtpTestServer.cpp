@@ -60,6 +60,14 @@ std::string FindPureFtpd() {
     return {};
 }
 
+std::string FindPurePw(const std::string& daemon) {
+    if (daemon.empty()) return {};
+    std::string beside = fs::path(daemon).parent_path().parent_path() / "bin" / "pure-pw";
+    for (const std::string& p : {beside, std::string("/usr/bin/pure-pw"), std::string("/usr/local/bin/pure-pw")})
+        if (access(p.c_str(), X_OK) == 0) return p;
+    return {};
+}
+
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -226,9 +234,10 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(ServerKind kind) {
     }
     case ServerKind::PureFtpd: {
         std::string binary = FindPureFtpd();
+        std::string pw = FindPurePw(binary);
         passwd* ftp = getpwnam("ftp");
-        if (binary.empty() || !asRoot || !ftp) {
-            SetLastError("pure-ftpd needs its binary (PURE_FTPD), root and the user ftp");
+        if (binary.empty() || pw.empty() || !asRoot || !ftp) {
+            SetLastError("pure-ftpd needs its binary (PURE_FTPD), pure-pw, root and the user ftp");
             return nullptr;
         }
         s->ownerUid_ = ftp->pw_uid;
@@ -236,17 +245,32 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(ServerKind kind) {
         s->base_ = root;
         chown(root.c_str(), s->ownerUid_, s->ownerGid_);
         s->remoteBase_ = "/";
-        s->user_ = "anonymous";
-        s->password_ = "test@example.org";
+        s->user_ = "test";
+        s->password_ = "secret";
+        // A virtual user with an MD5-crypt hash of "secret": the default
+        // hash of pure-pw costs seconds per login on a loaded machine.
+        WriteText(s->dir_ + "/passwd", "test:$1$skiffdts$3/wW/yMM/3EHUCT.SK1.u0:" + std::to_string(ftp->pw_uid) + ":" +
+                                           std::to_string(ftp->pw_gid) + "::" + root + "/./::::::::::::\n");
+        std::string pdb = s->dir_ + "/passwd.pdb";
+        {
+            std::vector<std::string> args{pw, "mkdb", pdb, "-f", s->dir_ + "/passwd"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            pid_t pid;
+            int status = 1;
+            if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+            if (status != 0) {
+                SetLastError("pure-pw mkdb failed");
+                return nullptr;
+            }
+        }
         for (int attempt = 0; attempt < 5; ++attempt) {
             s->port_ = FreeLoopbackPort();
-            // Anonymous only, uploads allowed, the root given through FTP_ANON_DIR.
-            setenv("FTP_ANON_DIR", root.c_str(), 1);
-            bool ok = s->Launch({binary, "-S", "127.0.0.1," + std::to_string(s->port_), "-e", "-M", "-i", "-0",
-                                 "-A", "-E", "-C", "1000", "-c", "1000"},
-                                false);
-            unsetenv("FTP_ANON_DIR");
-            if (ok) return s;
+            if (s->Launch({binary, "-S", "127.0.0.1," + std::to_string(s->port_), "-l", "puredb:" + pdb, "-E", "-A",
+                           "-H", "-4", "-u", "1", "-C", "1000", "-c", "1000"},
+                          false))
+                return s;
             if (s->pid_ > 0) {
                 kill(s->pid_, SIGKILL);
                 waitpid(s->pid_, nullptr, 0);

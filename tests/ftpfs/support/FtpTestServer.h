@@ -6,8 +6,11 @@
 //   vsftpd     when /usr/sbin/vsftpd exists and the tests run as root;
 //              anonymous login (user "anonymous", any password; every other
 //              user is refused), remote base "/pub".
-//   pure-ftpd  when a pure-ftpd binary is found (PURE_FTPD or PATH) and the
-//              tests run as root; anonymous login, remote base "/".
+//   pure-ftpd  when a pure-ftpd binary (PURE_FTPD, /usr/sbin or
+//              /usr/local/sbin) and pure-pw are found and the tests run as
+//              root; virtual user "test", password "secret", remote base "/".
+//              (Debian's pure-ftpd conflicts with vsftpd: unpack its package
+//              with dpkg -x and copy the two programs to /usr/local.)
 // Typical use:
 //   auto server = FtpTestServer::Start(ServerKind::PyFtpd);
 //   if (!server) GTEST_SKIP() << FtpTestServer::LastError();
