@@ -1,5 +1,6 @@
 #include "DirCache.h"
 
+#include "ItemPtr.h"
 #include "ListingTrace.h"
 
 #include <cstring>
@@ -14,11 +15,14 @@ int CountSlashes(std::string_view path) {
     return count < 0 ? 0 : count;
 }
 
-DirCache::DirCache(ListingSource* host, std::string path) : host_(host), path_(std::move(path)) {}
+DirCache::DirCache(ListingSource* host, std::string path)
+    : Item(kTypeDirCache, "Directory cache"), host_(host), path_(std::move(path)) {}
 
 DirCache::~DirCache() = default;
 
-uint32_t DirCache::id() const { return TraceId(this); }
+std::shared_ptr<DirCache> MakeDirCache(ListingSource* host, std::string path) {
+    return MakeSharedItem<DirCache>(host, std::move(path));
+}
 
 int DirCache::setcache(const uint8_t* bytes, size_t size) {
     if (ListingTracing())

@@ -2,6 +2,8 @@
 // (or the HTTP proxy, or a META drive) delivered it. Directory searches and
 // file lookups read it instead of asking the server again.
 #pragma once
+#include "Item.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -33,17 +35,16 @@ public:
 // The number of '/' in a path, minus one when it ends in '/'; 0 for "" and "/".
 int CountSlashes(std::string_view path);
 
-class DirCache {
+class DirCache : public Item {
 public:
     enum State : int32_t { kNotLoaded = 0, kLoaded = 1, kRefreshing = 2 };
     enum Complete : int32_t { kCompleteUnknown = -1, kIncomplete = 0, kComplete = 1 };
 
     // State 0, not busy, no text, valid, completeness unknown. The source
-    // (the host) outlives the object's loads: a load runs while the host is held.
+    // (the host) outlives the object's loads: a load runs while the host is
+    // held. Made with MakeDirCache, which registers it for the pipe.
     DirCache(ListingSource* host, std::string path);
-    ~DirCache();
-    DirCache(const DirCache&) = delete;
-    DirCache& operator=(const DirCache&) = delete;
+    ~DirCache() override;
 
     // Replaces the text with a copy of the bytes (none: empty). Answers the
     // new state: 1 when bytes were given, else 0.
@@ -59,7 +60,7 @@ public:
     std::string_view text() const { return {reinterpret_cast<const char*>(text_.data()), text_.size()}; }
     size_t size() const { return text_.size(); }
     ListingSource* host() const { return host_; }
-    uint32_t id() const;
+    uint32_t id() const { return Id(); }
 
     // Written under the host's cache mutex, read anywhere.
     std::atomic<int32_t> state{kNotLoaded};
@@ -74,5 +75,8 @@ private:
     std::string path_;
     std::vector<uint8_t> text_;
 };
+
+// A new listing object, locked once for the holders of the pointer.
+std::shared_ptr<DirCache> MakeDirCache(ListingSource* host, std::string path);
 
 }  // namespace skiffd

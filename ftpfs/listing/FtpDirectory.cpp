@@ -8,7 +8,7 @@
 namespace skiffd {
 
 FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots)
-    : host_(host), path_(std::move(path)) {
+    : Item(kTypeFtpDirectory, "FTP Directory"), host_(host), path_(std::move(path)) {
     if (path_.empty() || path_.back() != '/') path_.push_back('/');
     step_ = leaveOutDots ? 2 : 0;
     context_.kind = host_.GetListingKind();
@@ -21,6 +21,8 @@ FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDot
     SetClock(local.tm_year + 1900, local.tm_mon + 1);
     cache_ = host_.GetDirCache(path_);
 }
+
+FtpDirectory::~FtpDirectory() = default;
 
 void FtpDirectory::SetClock(int year, int month) {
     context_.currentYear = year;
@@ -105,9 +107,9 @@ int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry) {
         entry.attributes = kAttrDirectory;
         return 0;
     }
-    FtpDirectory dir(host, directory, false);
+    auto dir = MakeFtpDirectory(host, directory, false);
     DirEntry found;
-    while (dir.NextEntry(found) == 0) {
+    while (dir->NextEntry(found) == 0) {
         if (strcasecmp(found.name, name.c_str()) == 0 && found.nameLength == name.size()) {
             entry.creationDate = found.creationDate;
             entry.creationTime = found.creationTime;

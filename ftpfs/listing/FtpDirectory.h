@@ -5,6 +5,7 @@
 #include "DirCache.h"
 #include "DirEntry.h"
 #include "ListingHost.h"
+#include "ItemPtr.h"
 #include "ListingTrace.h"
 
 #include <memory>
@@ -12,11 +13,14 @@
 
 namespace skiffd {
 
-class FtpDirectory {
+class FtpDirectory : public Item {
 public:
     // The listing of `path` (made to end in '/'); with `leaveOutDots` the
-    // walk starts at the listing lines.
+    // walk starts at the listing lines. Made with MakeFtpDirectory. The
+    // host outlives the directory.
     FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots);
+    // Gives up the listing's reference.
+    ~FtpDirectory() override;
 
     // Fills the next entry; 0 when one was produced, -1 at the end.
     int NextEntry(DirEntry& entry);
@@ -41,7 +45,7 @@ public:
 
     // The clock that dates lines without a year (tests set their own).
     void SetClock(int year, int month);
-    uint32_t id() const { return TraceId(this); }
+    uint32_t id() const { return Id(); }
 
     // Longest line kept; the rest of a longer line is dropped.
     static constexpr size_t kMaxLine = 4096;
@@ -58,6 +62,11 @@ private:
     size_t readPosition_ = 0;
     int step_ = 0;  // 0 next is ".", 1 next is "..", 2 listing lines
 };
+
+// A new directory walk, locked once for the caller.
+inline ItemPtr<FtpDirectory> MakeFtpDirectory(ListingHost& host, std::string path, bool leaveOutDots) {
+    return MakeItem<FtpDirectory>(host, std::move(path), leaveOutDots);
+}
 
 // Looks up one file's entry by name in its directory's listing (ignoring
 // case). Fills the first 22 bytes' fields (dates, sizes, attributes) of

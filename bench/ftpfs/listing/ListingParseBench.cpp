@@ -13,7 +13,7 @@ namespace {
 class TextHost : public skiffd::ListingHost {
 public:
     explicit TextHost(const std::string& text) {
-        cache_ = std::make_shared<skiffd::DirCache>(this, "/big/");
+        cache_ = skiffd::MakeDirCache(this, "/big/");
         cache_->setcache(text);
         cache_->complete.store(skiffd::DirCache::kComplete);
     }
@@ -46,7 +46,8 @@ void walk_ls_listing(benchmark::State& state) {
     const int lines = int(state.range(0));
     TextHost host(MakeLsListing(lines));
     for (auto _ : state) {
-        skiffd::FtpDirectory dir(host, "/big/", true);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/big/", true);
+        skiffd::FtpDirectory& dir = *dirPtr;
         skiffd::DirEntry entry;
         int count = 0;
         while (dir.NextEntry(entry) == 0) ++count;
@@ -61,7 +62,8 @@ void find_buffer_ls_listing(benchmark::State& state) {
     TextHost host(MakeLsListing(lines));
     std::vector<uint8_t> buffer(65536);
     for (auto _ : state) {
-        skiffd::FtpDirectory dir(host, "/big/", true);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/big/", true);
+        skiffd::FtpDirectory& dir = *dirPtr;
         dir.pattern.assign(1, '*');
         uint32_t count = 0;
         while (skiffd::FillFindBuffer(dir, 0x0037, buffer.data(), buffer.size(), 1000, 1, true, count) == 0) {
