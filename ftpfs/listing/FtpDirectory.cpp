@@ -9,6 +9,10 @@ namespace skiffd {
 
 FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots)
     : Item(kTypeFtpDirectory, "FTP Directory"), host_(host), path_(std::move(path)) {
+    if (Item* hostItem = host_.HostItem()) {
+        hostItem->Lock();
+        hostHold_ = ItemRef(hostItem);
+    }
     if (path_.empty() || path_.back() != '/') path_.push_back('/');
     step_ = leaveOutDots ? 2 : 0;
     context_.kind = host_.GetListingKind();
@@ -22,7 +26,9 @@ FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDot
     cache_ = host_.GetDirCache(path_);
 }
 
-FtpDirectory::~FtpDirectory() = default;
+FtpDirectory::~FtpDirectory() {
+    cache_.reset();  // before the host can go
+}
 
 void FtpDirectory::SetClock(int year, int month) {
     context_.currentYear = year;

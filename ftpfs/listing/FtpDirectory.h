@@ -8,6 +8,7 @@
 #include "ItemPtr.h"
 #include "ListingTrace.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,8 @@ public:
     const std::shared_ptr<DirCache>& cache() const { return cache_; }
     // The search pattern of the find requests (at most 999 characters).
     std::string pattern;
+    // True from the first find request to the close (set and cleared once).
+    std::atomic<bool> searchOpen{false};
 
     // The clock that dates lines without a year (tests set their own).
     void SetClock(int year, int month);
@@ -56,6 +59,7 @@ private:
     void FillEntry(const ListingFields& fields, DirEntry& entry) const;
 
     ListingHost& host_;
+    ItemRef hostHold_;  // keeps the host alive while the directory lives
     std::string path_;
     std::shared_ptr<DirCache> cache_;
     ListingContext context_;
