@@ -1,5 +1,6 @@
 #include "DirCache.h"
 
+#include "FtpDirectory.h"
 #include "ItemPtr.h"
 #include "ListingTrace.h"
 
@@ -34,6 +35,29 @@ int DirCache::setcache(const uint8_t* bytes, size_t size) {
     int32_t newState = bytes ? kLoaded : kNotLoaded;
     state.store(newState);
     return newState;
+}
+
+namespace {
+
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+const DirEntry* DirCache::Lookup(const std::string& name, const std::function<ItemPtr<FtpDirectory>()>& makeWalk) {
+    std::call_once(indexOnce_, [&] {
+        ItemPtr<FtpDirectory> walk = makeWalk();
+        DirEntry entry;
+        while (walk->NextEntry(entry) == 0) {
+            if (byName_.emplace(LowerName(entry.Name()), entries_.size()).second) entries_.push_back(entry);
+        }
+    });
+    auto it = byName_.find(LowerName(name));
+    return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 
 void DirCache::Load() {

@@ -2,16 +2,23 @@
 // (or the HTTP proxy, or a META drive) delivered it. Directory searches and
 // file lookups read it instead of asking the server again.
 #pragma once
+#include "DirEntry.h"
 #include "Item.h"
+#include "ItemPtr.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace skiffd {
+
+class FtpDirectory;
 
 // An open listing transfer (a remote file in listing mode).
 class ListingStream {
@@ -70,8 +77,18 @@ public:
     // The fresh copy being loaded while the state is 2 (guarded by the cache mutex).
     std::shared_ptr<DirCache> replacement;
 
+    // The entry of a name (ignoring case; the first of equal names), or
+    // none. The first lookup walks the listing once with the directory that
+    // `makeWalk` makes over this object and keeps every entry by name, so a
+    // lookup per entry of a long listing stays cheap. Safe from any thread
+    // once the text is final.
+    const DirEntry* Lookup(const std::string& name, const std::function<ItemPtr<FtpDirectory>()>& makeWalk);
+
 private:
     ListingSource* host_;
+    std::once_flag indexOnce_;
+    std::vector<DirEntry> entries_;                     // filled once by Lookup
+    std::unordered_map<std::string, size_t> byName_;    // lower-case name -> entries_ index
     std::string path_;
     std::vector<uint8_t> text_;
 };

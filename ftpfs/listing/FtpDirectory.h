@@ -20,6 +20,8 @@ public:
     // walk starts at the listing lines. Made with MakeFtpDirectory. The
     // host outlives the directory.
     FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots);
+    // A walk over a listing the caller holds already (no new lookup).
+    FtpDirectory(ListingHost& host, std::shared_ptr<DirCache> cache, bool leaveOutDots);
     // Gives up the listing's reference.
     ~FtpDirectory() override;
 
@@ -54,6 +56,7 @@ public:
     static constexpr size_t kMaxLine = 4096;
 
 private:
+    void Setup(bool leaveOutDots);
     // Next line of the listing; false at the end (or at a line starting with NUL).
     bool ReadLine(std::string_view& line);
     void FillEntry(const ListingFields& fields, DirEntry& entry) const;
@@ -70,6 +73,9 @@ private:
 // A new directory walk, locked once for the caller.
 inline ItemPtr<FtpDirectory> MakeFtpDirectory(ListingHost& host, std::string path, bool leaveOutDots) {
     return MakeItem<FtpDirectory>(host, std::move(path), leaveOutDots);
+}
+inline ItemPtr<FtpDirectory> MakeFtpDirectory(ListingHost& host, std::shared_ptr<DirCache> cache, bool leaveOutDots) {
+    return MakeItem<FtpDirectory>(host, std::move(cache), leaveOutDots);
 }
 
 // Looks up one file's entry by name in its directory's listing (ignoring

@@ -207,3 +207,25 @@ TEST(FtpDirectory, TracesTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindFileInfo, EveryEntryOfALongListingFromOneWalk) {
+    FakeListingHost host;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "-rw-r--r-- 1 a b " + std::to_string(i) + " Jan 1 2000 file" + std::to_string(i) + "\r\n";
+    text += "-rw-r--r-- 1 a b 1 Jan 1 2000 FILE7\r\n";  // the first of equal names wins
+    host.SetListing("/long/", text);
+    for (int i = 0; i < 2000; i += 97) {
+        DirEntry entry;
+        ASSERT_EQ(FindFileInfo("/long/FILE" + std::to_string(i), host, entry), 0);
+        EXPECT_EQ(entry.size, uint64_t(i));
+    }
+    DirEntry seven;
+    ASSERT_EQ(FindFileInfo("/long/file7", host, seven), 0);
+    EXPECT_EQ(seven.size, 7u);
+    host.caches.WaitForRefreshes();
+}
+
+}  // namespace
