@@ -104,7 +104,7 @@ BOOL APIENTRY GpiDestroyPS(HPS hps) {
     {
         std::lock_guard lock(shared->mutex);
         if (auto dc = DeviceContexts().Find(shared->dc)) dc->ps = 0;
-        ReleaseBitmap(*shared);
+        ReleasePsObjects(*shared);
     }
     PresentationSpaces().Remove(hps);
     return TRUE;

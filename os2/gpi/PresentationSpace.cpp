@@ -1,5 +1,6 @@
 #include "PresentationSpace.h"
 #include "Bitmap.h"
+#include "Region.h"
 #include "os2/internal/WindowPS.h"
 
 namespace os2::gpi {
@@ -70,6 +71,15 @@ uint32_t BackgroundRGB(const PresentationSpace& ps) {
 LONG EffectiveMix(const PresentationSpace& ps) { return ps.attrs.mix == FM_DEFAULT ? FM_OVERPAINT : ps.attrs.mix; }
 LONG EffectiveBackMix(const PresentationSpace& ps) { return ps.attrs.backMix == BM_DEFAULT ? BM_LEAVEALONE : ps.attrs.backMix; }
 
+void ReleasePsObjects(PresentationSpace& ps) {
+    if (ps.attrs.clipRegion)
+        if (auto region = Regions().Find(ps.attrs.clipRegion)) region->clipOf = 0;
+    ps.attrs.clipRegion = NULLHANDLE;
+    if (ps.bitmap) ps.bitmap->selectedIn = 0;
+    ps.bitmap.reset();
+    ps.bitmapHandle = NULLHANDLE;
+}
+
 static void ApplyWindowInfo(PresentationSpace& ps, const WindowPSInfo& info) {
     ps.surface = info.surface;
     ps.origin = info.origin;
@@ -105,7 +115,10 @@ void UpdateWindowPS(HPS hps, const WindowPSInfo& info) {
 
 void DestroyWindowPS(HPS hps) {
     auto ps = PresentationSpaces().Remove(hps);
-    if (ps && ps->ownsDC) DeviceContexts().Remove(ps->dc);
+    if (!ps) return;
+    std::lock_guard lock(ps->mutex);
+    ReleasePsObjects(*ps);
+    if (ps->ownsDC) DeviceContexts().Remove(ps->dc);
 }
 
 }  // namespace os2

@@ -95,6 +95,9 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
+// Gives back the clip region and bitmap a PS holds (when it goes away).
+void ReleasePsObjects(PresentationSpace& ps);
+
 // Resolves the PS's colour attributes to 0xRRGGBB; false when invalid.
 bool ResolveColor(const PresentationSpace& ps, LONG color, bool background, uint32_t* rgb);
 uint32_t ForegroundRGB(const PresentationSpace& ps);

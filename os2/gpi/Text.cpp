@@ -3,7 +3,7 @@
 // and moves right by each character's width (or by the caller's
 // increments with CHS_VECTOR).
 #include "LogicalFont.h"
-#include "PresentationSpace.h"
+#include "TextOutput.h"
 
 using namespace os2;
 using namespace os2::gpi;
@@ -14,8 +14,11 @@ const LONG kMaxChars = 0x10000;
 
 bool BadString(LONG count, PCCH string) { return count < 0 || count > kMaxChars || (count > 0 && !string); }
 
-// Start of each character relative to the first and the end after the last.
-std::vector<LONG> Offsets(const GlyphSet* glyphs, LONG count, PCCH string, const LONG* increments) {
+}  // namespace
+
+namespace os2::gpi {
+
+std::vector<LONG> CharOffsets(const GlyphSet* glyphs, LONG count, PCCH string, const LONG* increments) {
     std::vector<LONG> x(size_t(count) + 1, 0);
     for (LONG i = 0; i < count; ++i) {
         LONG advance = increments ? increments[i] : glyphs ? glyphs->glyphs[static_cast<unsigned char>(string[i])].advance : 0;
@@ -24,18 +27,15 @@ std::vector<LONG> Offsets(const GlyphSet* glyphs, LONG count, PCCH string, const
     return x;
 }
 
-void HorizontalLine(PresentationSpace& ps, const std::vector<DeviceRect>& clip, LONG x0, LONG x1, LONG y, uint32_t rgb, LONG mix) {
+static void HorizontalLine(PresentationSpace& ps, const std::vector<DeviceRect>& clip, LONG x0, LONG x1, LONG y, uint32_t rgb, LONG mix) {
     if (x1 <= x0) return;
     FillDeviceRect(*ps.surface, clip, ps.ToDevice({x0, y, x1, y + 1}), rgb, mix);
 }
 
-// Draws a string with its baseline starting at `start`; returns the pen
-// position after it. `opaque` fills a rectangle in the background colour
-// first; `clipTo` limits all drawing to a rectangle.
 POINTL DrawString(PresentationSpace& ps, POINTL start, LONG count, PCCH string, const LONG* increments,
                   const RECTL* opaque, const RECTL* clipTo, ULONG extra) {
     auto glyphs = CurrentGlyphs(ps);
-    std::vector<LONG> x = Offsets(glyphs.get(), count, string, increments);
+    std::vector<LONG> x = CharOffsets(glyphs.get(), count, string, increments);
     POINTL end{start.x + x.back(), start.y};
     if (!ps.CanDraw()) return end;
 
@@ -77,7 +77,7 @@ POINTL DrawString(PresentationSpace& ps, POINTL start, LONG count, PCCH string, 
     return end;
 }
 
-}  // namespace
+}  // namespace os2::gpi
 
 extern "C" {
 
@@ -115,7 +115,7 @@ BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount
     PsLock ps(hps);
     if (!ps || BadString(lCount1, pchString) || lCount2 < 0 || lCount2 > TXTBOX_COUNT || (lCount2 > 0 && !aptlPoints)) return FALSE;
     auto glyphs = CurrentGlyphs(*ps);
-    LONG width = Offsets(glyphs.get(), lCount1, pchString, nullptr).back();
+    LONG width = CharOffsets(glyphs.get(), lCount1, pchString, nullptr).back();
     LONG ascender = glyphs ? glyphs->ascender : 0, descender = glyphs ? glyphs->descender : 0;
     const POINTL box[TXTBOX_COUNT] = {{0, ascender}, {0, -descender}, {width, ascender}, {width, -descender}, {width, 0}};
     for (LONG i = 0; i < lCount2; ++i) aptlPoints[i] = box[i];
@@ -128,7 +128,7 @@ BOOL APIENTRY GpiQueryCharStringPosAt(HPS hps, PPOINTL pptlStart, ULONG flOption
     if ((flOptions & CHS_VECTOR) && lCount > 0 && !alXincrements) return FALSE;
     auto glyphs = CurrentGlyphs(*ps);
     POINTL start = pptlStart ? *pptlStart : ps->attrs.position;
-    std::vector<LONG> x = Offsets(glyphs.get(), lCount, pchString, (flOptions & CHS_VECTOR) ? alXincrements : nullptr);
+    std::vector<LONG> x = CharOffsets(glyphs.get(), lCount, pchString, (flOptions & CHS_VECTOR) ? alXincrements : nullptr);
     for (LONG i = 0; i <= lCount; ++i) aptlPositions[i] = {start.x + x[size_t(i)], start.y};
     return TRUE;
 }

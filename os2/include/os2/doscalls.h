@@ -414,3 +414,168 @@ APIRET APIENTRY DosCallNPipe(PCSZ pszName, PVOID pInbuf, ULONG cbIn, PVOID pOutb
 // Waits up to msec for a free instance of the pipe.
 APIRET APIENTRY DosWaitNPipe(PCSZ pszName, ULONG msec);
 }
+
+/* ------------------------------------------------------------ message texts */
+
+extern "C" {
+// Message `msgnumber` of a message file into pBuf with %1..%9 filled from
+// pTable (at most 9). "OSO001.MSG" (any folder) holds a text for every
+// return code, "SYSnnnn: text\r\n"; "OSO001H.MSG" holds their help. The text
+// is NUL-ended when there is room; *pcbMsg is its length without the NUL.
+// ERROR_MR_MID_NOT_FOUND (the buffer gets a text saying so),
+// ERROR_MR_MSG_TOO_LONG (cut to cbBuf), ERROR_FILE_NOT_FOUND (other files),
+// ERROR_MR_INV_IVCOUNT.
+APIRET APIENTRY DosGetMessage(PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgnumber, PCSZ pszFile,
+                              PULONG pcbMsg);
+// The same, with the message segment argument of the system's own entry.
+APIRET APIENTRY DosTrueGetMessage(PVOID msgSeg, PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf,
+                                  ULONG msgnumber, PCSZ pszFile, PULONG pcbMsg);
+// Fills %1..%9 of a text of cbMsg bytes into pBuf.
+APIRET APIENTRY DosInsertMessage(PCHAR* pTable, ULONG cTable, PCSZ pszMsg, ULONG cbMsg, PCHAR pBuf, ULONG cbBuf,
+                                 PULONG pcbMsg);
+// Writes a message to a file handle (1 and 2: standard output and error).
+APIRET APIENTRY DosPutMessage(HFILE hfile, ULONG cbMsg, PCHAR pBuf);
+}
+
+/* ------------------------------------------------------------------- queues */
+
+#define QUE_FIFO 0
+#define QUE_LIFO 1
+#define QUE_PRIORITY 2
+#define QUE_NOCONVERT_ADDRESS 0
+#define QUE_CONVERT_ADDRESS 4
+
+// Who wrote an element, and the request word the writer gave.
+typedef struct _REQUESTDATA {
+    PID pid;
+    ULONG ulData;
+} REQUESTDATA, *PREQUESTDATA;
+
+extern "C" {
+// Names are "\QUEUES\..." (case ignored). Elements carry a pointer and a
+// length; the queue never copies or frees what the pointer points to.
+APIRET APIENTRY DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName);
+// *ppid gets the owner's process id.
+APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName);
+// priority 0..15 counts for QUE_PRIORITY queues (15 first).
+APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority);
+// Takes element `ulElement` (0: the next one). With DCWW_NOWAIT an empty
+// queue gives ERROR_QUE_EMPTY and hsem (if any) is posted on the next write.
+APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
+                             BOOL fWait, PBYTE ppriority, HEV hsem);
+// Looks at an element without taking it; *pulElement 0 gives the next one
+// and gets an id that a following peek (next) or read (that one) takes.
+APIRET APIENTRY DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, PULONG pulElement,
+                             BOOL fNowait, PBYTE ppriority, HEV hsem);
+APIRET APIENTRY DosQueryQueue(HQUEUE hq, PULONG pcbEntries);
+APIRET APIENTRY DosPurgeQueue(HQUEUE hq);
+// The owner's close ends the queue; readers blocked on it get ERROR_QUE_INVALID_HANDLE.
+APIRET APIENTRY DosCloseQueue(HQUEUE hq);
+}
+
+/* ------------------------------------------------- programs and environment */
+
+#define SEARCH_PATH 0x0000
+#define SEARCH_CUR_DIRECTORY 0x0001
+#define SEARCH_ENVIRONMENT 0x0002
+#define SEARCH_IGNORENETERRS 0x0004
+
+#define EXEC_SYNC 0
+#define EXEC_ASYNC 1
+#define EXEC_ASYNCRESULT 2
+#define EXEC_TRACE 3
+#define EXEC_BACKGROUND 4
+#define EXEC_LOAD 5
+#define EXEC_ASYNCRESULTDB 6
+
+#define TC_EXIT 0
+#define TC_HARDERROR 1
+#define TC_TRAP 2
+#define TC_KILLPROCESS 3
+#define TC_EXCEPTION 4
+
+#define DCWA_PROCESS 0
+#define DCWA_PROCESSTREE 1
+
+#define DKP_PROCESSTREE 0
+#define DKP_PROCESS 1
+
+#define SSF_RELATED_INDEPENDENT 0
+#define SSF_RELATED_CHILD 1
+#define SSF_FGBG_FORE 0
+#define SSF_FGBG_BACK 1
+#define SSF_TRACEOPT_NONE 0
+#define SSF_INHERTOPT_SHELL 0
+#define SSF_INHERTOPT_PARENT 1
+#define SSF_TYPE_DEFAULT 0
+#define SSF_TYPE_FULLSCREEN 1
+#define SSF_TYPE_WINDOWABLEVIO 2
+#define SSF_TYPE_PM 3
+
+// How a child ended: TC_* and its exit code; for EXEC_ASYNC(RESULT)
+// codeTerminate holds the child's process id.
+typedef struct _RESULTCODES {
+    ULONG codeTerminate;
+    ULONG codeResult;
+} RESULTCODES, *PRESULTCODES;
+
+// What DosStartSession starts; fields this host has no use for (window
+// placement, icons, trace options) are accepted and ignored.
+typedef struct _STARTDATA {
+    USHORT Length;
+    USHORT Related;
+    USHORT FgBg;
+    USHORT TraceOpt;
+    PSZ PgmTitle;
+    PSZ PgmName;
+    PBYTE PgmInputs;    // the parameter line, split as a program's runtime splits it
+    PBYTE TermQ;
+    PBYTE Environment;  // NAME=value NUL ... NUL, or null to inherit
+    USHORT InheritOpt;
+    USHORT SessionType;
+    PSZ IconFile;
+    ULONG PgmHandle;
+    USHORT PgmControl;
+    USHORT InitXPos, InitYPos, InitXSize, InitYSize;
+    USHORT Reserved;
+    PSZ ObjectBuffer;
+    ULONG ObjectBuffLen;
+} STARTDATA, *PSTARTDATA;
+
+extern "C" {
+// *ppszValue points to the value of environment variable pszName.
+APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
+// Looks for pszFilename along a path list (";" separated, or ":" for a
+// Linux list), or along the list in the environment variable that
+// pszPathOrName names (SEARCH_ENVIRONMENT); SEARCH_CUR_DIRECTORY looks in
+// the current directory first. pBuf gets the full name.
+APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
+// Runs a program, never through a shell. pArg is "program NUL arguments NUL
+// NUL": one argument line, split as the platform's runtime splits it
+// (blanks separate, "..." keeps blanks, \" is a quote), or several strings
+// each taken as one argument. pEnv is NAME=value strings, or null to inherit.
+// A name without a folder is looked for along PATH. pObjname gets the
+// program name when it cannot be started.
+APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, PRESULTCODES pRes,
+                           PCSZ pName);
+// Waits for a child started with EXEC_ASYNCRESULT (pid 0: any such child).
+// ERROR_CHILD_NOT_COMPLETE with DCWW_NOWAIT, ERROR_WAIT_NO_CHILDREN.
+APIRET APIENTRY DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
+// Ends a child of this process (and with DKP_PROCESSTREE its descendants);
+// other processes are refused with ERROR_NOT_DESCENDANT.
+APIRET APIENTRY DosKillProcess(ULONG action, PID pid);
+// Starts PgmName with the PgmInputs line as an asynchronous child;
+// *pidSession and *ppid get its process id.
+APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+}
+
+#include <string>
+#include <vector>
+
+namespace os2 {
+// Quotes one argument so that the argument-line split gives it back
+// unchanged (for building the line of DosExecPgm and DosStartSession).
+std::string QuoteArgument(const std::string& argument);
+// Splits an argument line as the platform's runtime does.
+std::vector<std::string> SplitArgumentLine(const std::string& line);
+}  // namespace os2
