@@ -138,6 +138,7 @@ extern "C" BOOL APIENTRY EAReadMV(PCSZ pszPath, PCSZ pszName, USHORT usType, EAV
         commonType = Word(value.data() + at);
         at += 2;
     }
+    USHORT filled = 0;
     for (USHORT i = 0; i < count && i < cRecords; ++i) {
         USHORT type = commonType;
         if (usType == kEatMvmt) {
@@ -157,7 +158,10 @@ extern "C" BOOL APIENTRY EAReadMV(PCSZ pszPath, PCSZ pszName, USHORT usType, EAV
         r.usType = type;
         r.cbValue = copy;
         at += length;
+        filled = USHORT(i + 1);
     }
+    // Records without an entry say so, rather than keeping their capacity.
+    for (USHORT i = filled; i < cRecords; ++i) pRecords[i].cbValue = 0;
     return TRUE;
 }
 
