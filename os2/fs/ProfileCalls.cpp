@@ -66,7 +66,7 @@ std::shared_ptr<ProfileStore> StoreOf(HINI hini, APIRET* rc) {
         // The configuration folder may change (tests point it elsewhere).
         if (!slot || slotPath != path) {
             ProfileStore::Defaults defaults;
-            if (user) defaults = [] { return os2::fs::UserProfileDefaults(); };
+            if (user) defaults = []() -> const os2::fs::ProfileData& { return os2::fs::UserProfileDefaults(); };
             std::shared_ptr<ProfileStore> store;
             if ((*rc = OpenStore(path, defaults, &store))) {
                 lastErrorFile = path;

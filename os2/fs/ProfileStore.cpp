@@ -119,10 +119,16 @@ std::optional<std::string> ProfileStore::Query(const std::string& app, const std
     std::lock_guard lock(mutex_);
     *rc = Refresh();
     if (*rc) return std::nullopt;
-    ProfileData view = View();
-    if (ProfileApp* a = FindApp(view, app))
+    // The profile's own entry first, then the default for it.
+    if (ProfileApp* a = FindApp(data_, app))
         for (auto& [k, v] : a->keys)
             if (k == key) return v;
+    if (defaults_) {
+        for (auto& a : defaults_())
+            if (a.name == app)
+                for (auto& [k, v] : a.keys)
+                    if (k == key) return v;
+    }
     *rc = ERROR_FILE_NOT_FOUND;
     return std::nullopt;
 }

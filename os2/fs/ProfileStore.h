@@ -15,7 +15,7 @@ namespace os2::fs {
 class ProfileStore {
 public:
     // Entries a profile shows while it does not hold them itself.
-    using Defaults = std::function<ProfileData()>;
+    using Defaults = std::function<const ProfileData&()>;
 
     // Opens `path`, made empty when it does not exist (with `create`).
     static APIRET Open(const std::string& path, bool create, Defaults defaults, std::shared_ptr<ProfileStore>* out);
