@@ -36,7 +36,9 @@ struct TimerService {
             for (auto it = timers.begin(); it != timers.end(); ++it)
                 if (it->second.due < soonest->second.due) soonest = it;
             if (Clock::now() < soonest->second.due) {
-                changed.wait_until(lock, soonest->second.due);
+                // A copy: the timer may be stopped (and its entry gone) while we sleep.
+                const Clock::time_point due = soonest->second.due;
+                changed.wait_until(lock, due);
                 continue;
             }
             HEV hev = soonest->second.hev;
