@@ -202,7 +202,9 @@ private:
         SDL_DestroyTexture(texture);
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays up: quitting it unloads the X libraries
+        // it opened, and what they keep to the end could then not even be
+        // named. The process is ending when the display goes.
     }
 
     void Handle(const SDL_Event& e, SDL_Texture** texture, SDL_Renderer* renderer) {
