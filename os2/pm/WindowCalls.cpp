@@ -49,6 +49,7 @@ void ZOrderChild(Window* parent, HWND child, HWND behind) { InsertChild(parent, 
 void ForgetWindowInFocus(HWND hwnd);
 void StopTimersOfWindow(HWND hwnd);
 void DestroyCursorOf(HWND hwnd);
+void RemoveSwitchEntriesOf(HWND hwnd);
 
 // Destroys one window and its children (children first lose their tree
 // links after their WM_DESTROY). Runs on the window's thread.
@@ -80,6 +81,7 @@ static void DestroyTree(HWND hwnd) {
         if (other->owner == hwnd) other->owner = 0;
     Ws().windows.erase(hwnd);
     ForgetPresentationSpacesOf(hwnd);
+    RemoveSwitchEntriesOf(hwnd);
 }
 
 void DestroyWindowsOfQueue(MessageQueue& q) {

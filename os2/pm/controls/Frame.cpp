@@ -16,6 +16,7 @@ HWND CreateMinMaxMenu(HWND frame, ULONG fcf);
 bool MenuMnemonic(HWND menu, UCHAR ch);
 void StartMenuMode(HWND menu, bool openFirst);
 BOOL TranslateSystemAccel(HWND frame, PQMSG pqmsg);
+void ShowTaskList();
 LONG MenuHeight(HWND menu, LONG width);
 
 namespace {
@@ -260,6 +261,7 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
     case SC_SYSMENU:
         if (HWND s = Control(hwnd, FID_SYSMENU)) StartMenuMode(s, true);
         return nullptr;
+    case SC_TASKMANAGER: ShowTaskList(); return nullptr;
     case SC_APPMENU:
         if (HWND m = Control(hwnd, FID_MENU)) StartMenuMode(m, false);
         return nullptr;
