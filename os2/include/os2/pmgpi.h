@@ -15,6 +15,7 @@
 #pragma once
 #include "os2/types.h"
 #include "os2/pmtypes.h"
+#include "os2/resources.h"
 
 typedef LHANDLE HRGN;
 typedef HRGN* PHRGN;
