@@ -61,7 +61,10 @@ std::string LinuxPath(const std::string& path) {
 
 std::string LogPath(const char* fileName) {
     AppData* app = App();
-    std::string dir = app ? FieldText(app->szLogDir) : std::string();
+    return JoinLogDir(app ? FieldText(app->szLogDir) : std::string(), fileName);
+}
+
+std::string JoinLogDir(std::string dir, const char* fileName) {
     if (dir.empty()) return StateDir() + "/" + fileName;
     bool linux = dir[0] == '/';
     // A directory of three characters or fewer is a root ("D:\", "/").
@@ -172,10 +175,11 @@ void LogQueryMsg(const char* text, BOOL fHeader, BOOL fBlankLine) {
 
 }  // namespace tw
 
-extern "C" void APIENTRY LogOpsMsg(PCSZ pszText) {
-    using namespace tw;
-    if (!pszText || !*pszText) return;
-    LogWriter log(LogPath("tw_ops.log"), false);
+void tw::LogLine(const char* fileName, const char* text) {
+    if (!text || !*text) return;
+    LogWriter log(LogPath(fileName), false);
     if (!log.ok()) return;
-    log.Write(LineHead(Now()) + pszText);
+    log.Write(LineHead(Now()) + text);
 }
+
+extern "C" void APIENTRY LogOpsMsg(PCSZ pszText) { tw::LogLine("tw_ops.log", pszText); }

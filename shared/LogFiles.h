@@ -19,6 +19,12 @@ void LogQueryMsg(const char* text, BOOL fHeader, BOOL fBlankLine);
 // a drive path), else the user's state folder ($TW_LOG_DIR, else
 // $XDG_STATE_HOME/tarnwell, else ~/.local/state/tarnwell).
 std::string LogPath(const char* fileName);
+// Appends an operations-style line to a log of the log directory.
+void LogLine(const char* fileName, const char* text);
+// A directory and a file name joined as the logs join them: a directory of
+// more than three characters gets a separator, a root ("D:\", "/") none;
+// the result is a Linux path.
+std::string JoinLogDir(std::string dir, const char* fileName);
 // The user's state folder, created when missing.
 std::string StateDir();
 // A path of the platform ("C:\X\Y", or a Linux path) as a Linux path.

@@ -55,7 +55,7 @@ struct EditCursor {
     LONG MarkedCount = 0;
     LONG LastMarked = 0;
     LONG JumpLine = 0;
-    void* ColumnData = nullptr;
+    void* ColumnData = nullptr;     // lifted column block, from qp::Allocate
     LONG StripTrailing = 0;
     LONG AnchorColumn = 0;
     LONG AnchorOffset = 0;

@@ -414,3 +414,61 @@ APIRET APIENTRY DosCallNPipe(PCSZ pszName, PVOID pInbuf, ULONG cbIn, PVOID pOutb
 // Waits up to msec for a free instance of the pipe.
 APIRET APIENTRY DosWaitNPipe(PCSZ pszName, ULONG msec);
 }
+
+/* ------------------------------------------------------------ message texts */
+
+extern "C" {
+// Message `msgnumber` of a message file into pBuf with %1..%9 filled from
+// pTable (at most 9). "OSO001.MSG" (any folder) holds a text for every
+// return code, "SYSnnnn: text\r\n"; "OSO001H.MSG" holds their help. The text
+// is NUL-ended when there is room; *pcbMsg is its length without the NUL.
+// ERROR_MR_MID_NOT_FOUND (the buffer gets a text saying so),
+// ERROR_MR_MSG_TOO_LONG (cut to cbBuf), ERROR_FILE_NOT_FOUND (other files),
+// ERROR_MR_INV_IVCOUNT.
+APIRET APIENTRY DosGetMessage(PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgnumber, PCSZ pszFile,
+                              PULONG pcbMsg);
+// The same, with the message segment argument of the system's own entry.
+APIRET APIENTRY DosTrueGetMessage(PVOID msgSeg, PCHAR* pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf,
+                                  ULONG msgnumber, PCSZ pszFile, PULONG pcbMsg);
+// Fills %1..%9 of a text of cbMsg bytes into pBuf.
+APIRET APIENTRY DosInsertMessage(PCHAR* pTable, ULONG cTable, PCSZ pszMsg, ULONG cbMsg, PCHAR pBuf, ULONG cbBuf,
+                                 PULONG pcbMsg);
+// Writes a message to a file handle (1 and 2: standard output and error).
+APIRET APIENTRY DosPutMessage(HFILE hfile, ULONG cbMsg, PCHAR pBuf);
+}
+
+/* ------------------------------------------------------------------- queues */
+
+#define QUE_FIFO 0
+#define QUE_LIFO 1
+#define QUE_PRIORITY 2
+#define QUE_NOCONVERT_ADDRESS 0
+#define QUE_CONVERT_ADDRESS 4
+
+// Who wrote an element, and the request word the writer gave.
+typedef struct _REQUESTDATA {
+    PID pid;
+    ULONG ulData;
+} REQUESTDATA, *PREQUESTDATA;
+
+extern "C" {
+// Names are "\QUEUES\..." (case ignored). Elements carry a pointer and a
+// length; the queue never copies or frees what the pointer points to.
+APIRET APIENTRY DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName);
+// *ppid gets the owner's process id.
+APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName);
+// priority 0..15 counts for QUE_PRIORITY queues (15 first).
+APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority);
+// Takes element `ulElement` (0: the next one). With DCWW_NOWAIT an empty
+// queue gives ERROR_QUE_EMPTY and hsem (if any) is posted on the next write.
+APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
+                             BOOL fWait, PBYTE ppriority, HEV hsem);
+// Looks at an element without taking it; *pulElement 0 gives the next one
+// and gets an id that a following peek (next) or read (that one) takes.
+APIRET APIENTRY DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, PULONG pulElement,
+                             BOOL fNowait, PBYTE ppriority, HEV hsem);
+APIRET APIENTRY DosQueryQueue(HQUEUE hq, PULONG pcbEntries);
+APIRET APIENTRY DosPurgeQueue(HQUEUE hq);
+// The owner's close ends the queue; readers blocked on it get ERROR_QUE_INVALID_HANDLE.
+APIRET APIENTRY DosCloseQueue(HQUEUE hq);
+}

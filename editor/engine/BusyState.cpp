@@ -1,0 +1,56 @@
+// Busy flags of the worker threads and the search semaphore.
+#include "BusyState.h"
+#include <atomic>
+#include "EngineContext.h"
+#include "os2.h"
+
+namespace {
+std::atomic<HEV> gSearchSem{0};
+}
+
+BOOL IsWindowBusy(EditCursor* cur) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf) return 0;
+    MainWindow* main = MainOf(cur);
+    // A load builds the block chain without a lock; an edit meanwhile would
+    // race it, so a loading buffer counts as busy too.
+    return (main && main->Busy) || cur->SearchRunning || buf->Wrapping || cur->Busy || cur->SortBusy ||
+           buf->LoadingFile;
+}
+
+void SetSearchRunning(EditCursor* cur, BOOL on) {
+    cur->SearchRunning = on ? 1 : 0;
+    HEV sem = gSearchSem.load();
+    if (!sem) return;
+    if (on) {
+        ULONG count = 0;
+        DosResetEventSem(sem, &count);
+    } else {
+        DosPostEventSem(sem);
+    }
+}
+
+BOOL AnySearchRunning(EditCursor* cur) {
+    MainWindow* main = MainOf(cur);
+    if (!main) return 0;
+    for (int i = 0; i < kEditWindowsPerMain; ++i) {
+        EditCursor* c = main->EWndInUse[i] ? main->EditCursors[i] : nullptr;
+        if (c && c->SearchRunning) return 1;
+    }
+    return 0;
+}
+
+BOOL CreateSearchSemaphore() {
+    if (gSearchSem.load()) return 1;
+    HEV sem = 0;
+    if (DosCreateEventSem(nullptr, &sem, 0, TRUE) != NO_ERROR) return 0;
+    gSearchSem.store(sem);
+    return 1;
+}
+
+void CloseSearchSemaphore() {
+    HEV sem = gSearchSem.exchange(0);
+    if (sem) DosCloseEventSem(sem);
+}
+
+HEV SearchSemaphore() { return gSearchSem.load(); }

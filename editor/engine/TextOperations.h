@@ -1,0 +1,57 @@
+// What the editing keys and the pointer do to the text of an edit window:
+// selecting, typing, line breaks, the deleting keys, word moves, placing
+// the cursor from a pointer position, and the small range operations that
+// other commands build on.
+#pragma once
+#include "EditCursor.h"
+#include "os2/types.h"
+
+// Operations of the paragraph reflow, installed by the reflow code; while
+// none is installed, typing with word wrap simply does not reflow.
+struct ReflowHooks {
+    LONG (*ReflowParagraph)(EditCursor* cur, BOOL fromCursor, BOOL inGroup) = nullptr;
+    LONG (*ReflowColumnParagraph)(EditCursor* cur, BOOL fromCursor, BOOL inGroup) = nullptr;
+    // Makes a text the current find text (the find dialogs' history).
+    void (*AddFindHistory)(const char* text) = nullptr;
+};
+ReflowHooks& Reflow();
+
+// True for the bytes that end a word (and for 0, the text end).
+bool IsWordDelimiter(BYTE c);
+
+// Selection and the default text of a search.
+BOOL GetFindDefault(EditCursor* cur, char** text);   // allocated, zero-terminated; free with FreeText
+void FreeText(char* text);
+BOOL SelectLine(EditCursor* cur, BOOL fromFirstNonBlank);
+BOOL SelectWord(EditCursor* cur);
+BOOL SelectChars(EditCursor* cur, LONG count, BOOL backwards);
+void KeepBlockVisible(EditCursor* cur, LONG from, LONG to);
+
+// Pointer placement: kind 0 click, 1 drag, 2 place only. `shift` and `ctrl`
+// tell which keys are held.
+constexpr LONG kPointerClick = 0;
+constexpr LONG kPointerDrag = 1;
+constexpr LONG kPointerPlace = 2;
+void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift = 0, BOOL ctrl = 0);
+
+// Clipboard and ranges.
+BOOL PutBlockOnClipboard(EditCursor* cur, BOOL append);
+BOOL CopyRange(EditCursor* cur, LONG from, LONG to, LONG length);
+char* ExtractRange(EditCursor* cur, LONG from, LONG length);   // free with FreeText; null on failure
+
+// Blanks and fills.
+LONG RemoveLeadingBlanks(EditCursor* cur, LONG firstLine, LONG count);
+LONG RemoveTrailingBlanks(EditCursor* cur, LONG firstLine, LONG count);
+BOOL FillToColumn(EditCursor* cur, LONG column, BOOL useTabs);
+BOOL FillVirtualSpace(EditCursor* cur);
+
+// Edit keys; every change is recorded for undo.
+BOOL MoveWordRight(EditCursor* cur);
+BOOL MoveWordLeft(EditCursor* cur);
+BOOL InsertLineBreak(EditCursor* cur);
+BOOL DeleteLeft(EditCursor* cur);
+BOOL TypeText(EditCursor* cur, const char* text, LONG length, BOOL stay);
+BOOL DeleteChar(EditCursor* cur);
+BOOL DeleteWordRight(EditCursor* cur);
+BOOL DeleteToLineEnd(EditCursor* cur);
+BOOL DeleteCursorLine(EditCursor* cur);

@@ -1,0 +1,25 @@
+// Start-up of the daemon from its command line:
+//   skiffd [logfile [tracelevel [rotationfile maxsize]]]
+// It runs in the foreground, traces to standard output and the log file,
+// and ends in order (exit code 0) on SIGINT or SIGTERM.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace skiffd {
+
+struct DaemonOptions {
+    std::string logFile;       // empty: no log file
+    int32_t traceLevel = 37;
+    std::string rotationFile;  // used only with a maximum size
+    int64_t maxLogSize = 0;    // 0: no rotation
+};
+
+// Reads the positional arguments. Answers false with a message for a
+// file name too long to keep.
+bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& options, std::string& error);
+
+// The whole daemon; answers the process exit code.
+int DaemonMain(int argc, const char* const* argv);
+
+}  // namespace skiffd

@@ -1,0 +1,126 @@
+#include "RequestLoop.h"
+
+#include "RequestHandlers.h"
+#include "RequestRecord.h"
+#include "Trace.h"
+#include "os2/dosfsctl.h"
+#include "os2/errors.h"
+#include "os2/internal/FsCtlChannel.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace skiffd {
+
+namespace {
+
+constexpr char kRoute[] = "FTP";
+constexpr APIRET kNoWaitingCaller = 0xEF03;
+
+APIRET CallDriver(ULONG function, PVOID parms, ULONG cbParms, PVOID data = nullptr, ULONG cbData = 0) {
+    ULONG cbParmsIo = cbParms, cbDataIo = cbData;
+    return DosFSCtl(data, cbData, &cbDataIo, parms, cbParms, &cbParmsIo, function, kRoute, HFILE(-1), FSCTL_FSDNAME);
+}
+
+// Hides "=password@" inside the text runs of a record, keeping every offset.
+void MaskPasswords(uint8_t* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] != '=') continue;
+        size_t at = i + 1;
+        while (at < size && bytes[at] && bytes[at] != '@' && bytes[at] != '\\' && bytes[at] != '/') ++at;
+        if (at < size && bytes[at] == '@') {
+            for (size_t k = i + 1; k < at; ++k) bytes[k] = '*';
+            i = at;
+        }
+    }
+}
+
+}  // namespace
+
+std::string DumpRecord(const uint8_t* record) {
+    uint8_t copy[kRecordSize];
+    std::memcpy(copy, record, kRecordSize);
+    MaskPasswords(copy, kRecordSize);
+    std::string out;
+    out.reserve(kRecordSize * 22);
+    char cell[32];
+    for (size_t i = 0; i < kRecordSize; ++i) {
+        std::snprintf(cell, sizeof cell, "%03i 0x%02x (%c)    ", copy[i], copy[i], copy[i] < 32 ? ' ' : char(copy[i]));
+        out += cell;
+    }
+    return out;
+}
+
+RequestLoop::RequestLoop(size_t maxWorkers) : pool_(maxWorkers) {}
+
+int RequestLoop::Register() {
+    Trace("%d 0x%x\n", FSCTL_FTP_REGISTER, FSCTL_FTP_REGISTER);
+    ULONG pid = 0xFFFF;
+    char area[10] = {'S', 'K', 'I', 'F', 'F', 'D'};
+    APIRET rc = CallDriver(FSCTL_FTP_REGISTER, &pid, sizeof pid, area, sizeof area);
+    Trace("Init done PID=%d(0x%x)\n", int(pid), unsigned(pid));
+    if (rc != NO_ERROR) {
+        Trace("FSCtl failed - init: 0x%x %d\n", unsigned(rc), int(rc));
+        std::fflush(stdout);
+        return 1;
+    }
+    return 0;
+}
+
+int RequestLoop::Run() {
+    int exitCode = 0;
+    while (!fatal_.load()) {
+        // The blocks belong to this thread until the worker starts, then to the worker.
+        auto record = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kRecordSize]());
+        auto data = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kDataBufferSize]());
+        if (!record || !data) {
+            Trace(!record ? "alloc failed - OpData: %d\n" : "alloc failed - Buf: %d\n", ERROR_NOT_ENOUGH_MEMORY);
+            exitCode = 1;
+            break;
+        }
+        FSREQUESTPAIR pair{record.get(), data.get()};
+        APIRET rc = CallDriver(FSCTL_FTP_GETREQUEST, &pair, sizeof pair);
+        if (Tracing()) Trace("Request get info:%08x\n", RequestRecord(record.get()).Info());
+        if (rc == ERROR_INTERRUPT) break;  // the driver is shutting down: end in order
+        if (rc != NO_ERROR) {
+            Trace("FSCtl failed - get: 0x%x %d\n", unsigned(rc), int(rc));
+            std::fflush(stdout);
+            exitCode = 1;
+            break;
+        }
+        pool_.Submit([this, r = std::shared_ptr<uint8_t[]>(std::move(record)),
+                      d = std::shared_ptr<uint8_t[]>(std::move(data))] { ServeRequest(r.get(), d.get()); });
+    }
+    if (fatal_.load()) exitCode = 1;
+    return exitCode;
+}
+
+void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {
+    RequestRecord record(recordBytes);
+    if (Tracing()) {
+        Trace("req=%x func=%x\n", record.RequestNumber(), record.Function());
+        if (TracingBits(kTraceRecords)) Trace("%s\n", DumpRecord(recordBytes).c_str());
+    }
+    std::fflush(stdout);
+    uint16_t rc;
+    try {
+        rc = DispatchRequest(record, data);
+    } catch (const std::bad_alloc&) {
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    record.SetReturnCode(rc);
+    if (Tracing()) Trace("req=%x rc=0x%x\n", record.RequestNumber(), rc);
+    std::memcpy(recordBytes, record.data(), kRecordSize);
+    FSREQUESTPAIR pair{recordBytes, data};
+    APIRET done = CallDriver(FSCTL_FTP_REQUESTDONE, &pair, sizeof pair);
+    if (Tracing()) Trace("Request Done info:%08x\n", record.Info());
+    if (done != NO_ERROR) {
+        Trace("FSCtl failed - OK: %d(0x%x)\n", int(done), unsigned(done));
+        if (done != kNoWaitingCaller) {
+            fatal_.store(true);
+            os2::FsCtlChannel::ForRoute(kRoute).ShutDown();  // wakes the main loop, which ends with 1
+        }
+    }
+}
+
+}  // namespace skiffd

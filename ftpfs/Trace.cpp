@@ -1,0 +1,139 @@
+// Trace lines go out under one mutex, so that lines of concurrent threads
+// never interleave and only one thread at a time checks and rotates the log.
+#include "Trace.h"
+
+#include "os2/internal/ThreadIds.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace skiffd {
+
+namespace {
+
+std::atomic<int32_t> g_level{kDefaultTraceLevel};
+std::atomic<bool> g_stdout{true};
+
+struct LogTarget {
+    std::mutex mutex;  // guards the names below and every write and rotation
+    std::string logFile;
+    std::string rotationFile;
+    int64_t maxSize = 0;
+};
+LogTarget& Target() {
+    static LogTarget* target = new LogTarget;  // lives until exit: traces may run in static destructors
+    return *target;
+}
+
+// Seconds of a microsecond counter whose low 32 bits wrap, as the lines have
+// always shown them: they count from an arbitrary point.
+double TraceSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t micros = uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+    return double(uint32_t(micros)) / 1e6;
+}
+
+}  // namespace
+
+int32_t TraceLevel() { return g_level.load(std::memory_order_relaxed); }
+void SetTraceLevel(int32_t level) { g_level.store(level, std::memory_order_relaxed); }
+void SetTraceToStdout(bool on) { g_stdout.store(on); }
+
+void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize) {
+    auto& t = Target();
+    std::lock_guard lock(t.mutex);
+    t.logFile = std::move(logFile);
+    t.rotationFile = std::move(rotationFile);
+    t.maxSize = t.rotationFile.empty() ? 0 : maxSize;
+}
+
+int TraceWrite(const char* format, va_list args) {
+    char prefix[40];
+    int plen = std::snprintf(prefix, sizeof prefix, "%05.2f %03x ", TraceSeconds(), unsigned(os2::CurrentTid()));
+    va_list copy;
+    va_copy(copy, args);
+    char small[1024];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return 0;
+    std::string line(prefix, size_t(plen));
+    if (size_t(n) < sizeof small) {
+        line.append(small, size_t(n));
+    } else {
+        std::string big(size_t(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), format, args);
+        big.pop_back();
+        line += big;
+    }
+    auto& t = Target();
+    std::lock_guard lock(t.mutex);
+    if (g_stdout.load()) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (!t.logFile.empty()) {
+        FILE* f = std::fopen(t.logFile.c_str(), "a");
+        if (!f) {
+            std::fputs("ERROR: Cant write to log file\n", stdout);
+            std::fflush(stdout);
+            return int(line.size());
+        }
+        std::fwrite(line.data(), 1, line.size(), f);
+        long size = std::ftell(f);
+        std::fclose(f);
+        if (size < 0) size = 0;
+        if (t.maxSize > 0 && size > t.maxSize) {
+            unlink(t.rotationFile.c_str());
+            std::rename(t.logFile.c_str(), t.rotationFile.c_str());
+        }
+    }
+    return int(line.size());
+}
+
+int Trace(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = TraceWrite(format, args);
+    va_end(args);
+    return n;
+}
+
+int TraceMasked(int32_t mask, const char* format, ...) {
+    if ((mask & TraceLevel()) == 0) return 0;
+    va_list args;
+    va_start(args, format);
+    int n = TraceWrite(format, args);
+    va_end(args);
+    return n;
+}
+
+std::string MaskUserInfo(std::string_view text) {
+    // A user part is "user=password@host": hide what lies between '=' and
+    // the next '@' when no separator stands between them.
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '=') {
+            size_t at = i + 1;
+            while (at < text.size() && text[at] != '@' && text[at] != '\\' && text[at] != '/' && text[at] != '=')
+                ++at;
+            if (at < text.size() && text[at] == '@') {
+                out += "=****@";
+                i = at + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace skiffd

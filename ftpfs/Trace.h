@@ -1,0 +1,45 @@
+// The daemon's trace log: lines "%05.2f %03x %s" (seconds, thread, text) to
+// standard output and, when one is named, appended to a log file that is
+// moved to a rotation file when it grows past a maximum size.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace skiffd {
+
+// Trace level bits as the callers test them.
+enum TraceBits : int32_t {
+    kTraceItems = 0x02,        // Item construction, lock and unlock
+    kTraceDeletion = 0x04,     // Item deletion
+    kTraceBytes = 0x08,        // byte dumps of socket traffic
+    kTraceRecords = 0x10,      // dump of each kernel request record
+    kTraceDirCache = 0x20,     // directory-cache listings
+};
+constexpr int32_t kDefaultTraceLevel = 37;
+
+// The trace level (set once at start-up, read by every thread).
+int32_t TraceLevel();
+void SetTraceLevel(int32_t level);
+// True when the level is non-zero (the general lines).
+inline bool Tracing() { return TraceLevel() != 0; }
+inline bool TracingBits(int32_t bits) { return (TraceLevel() & bits) != 0; }
+
+// Where the lines go besides standard output. An empty log file means none;
+// rotation needs both a rotation file and a non-zero maximum size.
+void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize);
+// Also writes the lines to standard output (default on); tests switch it off.
+void SetTraceToStdout(bool on);
+
+// Writes one line whatever the level. Answers the characters written.
+int Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the line only when mask shares a bit with the level; else 0.
+int TraceMasked(int32_t mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int TraceWrite(const char* format, va_list args);
+
+// Text for traces with the secrets hidden: every "=password@" of a user
+// part becomes "=****@".
+std::string MaskUserInfo(std::string_view text);
+
+}  // namespace skiffd

@@ -1,0 +1,78 @@
+// The raw text of one directory listing of one host, exactly as the server
+// (or the HTTP proxy, or a META drive) delivered it. Directory searches and
+// file lookups read it instead of asking the server again.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiffd {
+
+// An open listing transfer (a remote file in listing mode).
+class ListingStream {
+public:
+    virtual ~ListingStream() = default;
+    // Reads up to `size` bytes; 0 at the end, negative on a failure.
+    virtual int Read(uint8_t* buffer, int size) = 0;
+    // True once the transfer reached its regular end.
+    virtual bool ReachedEnd() const = 0;
+};
+
+// What a host offers its caches: a listing transfer of a directory.
+class ListingSource {
+public:
+    virtual ~ListingSource() = default;
+    // Opens the listing of a directory path ending in '/'; none when no
+    // connection is free or the server refused the listing.
+    virtual std::unique_ptr<ListingStream> OpenListing(const std::string& path) = 0;
+};
+
+// The number of '/' in a path, minus one when it ends in '/'; 0 for "" and "/".
+int CountSlashes(std::string_view path);
+
+class DirCache {
+public:
+    enum State : int32_t { kNotLoaded = 0, kLoaded = 1, kRefreshing = 2 };
+    enum Complete : int32_t { kCompleteUnknown = -1, kIncomplete = 0, kComplete = 1 };
+
+    // State 0, not busy, no text, valid, completeness unknown. The source
+    // (the host) outlives the object's loads: a load runs while the host is held.
+    DirCache(ListingSource* host, std::string path);
+    ~DirCache();
+    DirCache(const DirCache&) = delete;
+    DirCache& operator=(const DirCache&) = delete;
+
+    // Replaces the text with a copy of the bytes (none: empty). Answers the
+    // new state: 1 when bytes were given, else 0.
+    int setcache(const uint8_t* bytes, size_t size);
+    int setcache(std::string_view bytes) { return setcache(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
+
+    // Loads the listing from the host when not loaded yet. Afterwards the
+    // state is 1; a failed or broken transfer leaves what was read, complete 0.
+    void Load();
+
+    const std::string& path() const { return path_; }
+    // The listing bytes; not changed while the object is visible to readers.
+    std::string_view text() const { return {reinterpret_cast<const char*>(text_.data()), text_.size()}; }
+    size_t size() const { return text_.size(); }
+    ListingSource* host() const { return host_; }
+    uint32_t id() const;
+
+    // Written under the host's cache mutex, read anywhere.
+    std::atomic<int32_t> state{kNotLoaded};
+    std::atomic<int32_t> busy{0};
+    std::atomic<int32_t> valid{1};
+    std::atomic<int32_t> complete{kCompleteUnknown};
+    // The fresh copy being loaded while the state is 2 (guarded by the cache mutex).
+    std::shared_ptr<DirCache> replacement;
+
+private:
+    ListingSource* host_;
+    std::string path_;
+    std::vector<uint8_t> text_;
+};
+
+}  // namespace skiffd

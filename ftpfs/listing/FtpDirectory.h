@@ -1,0 +1,67 @@
+// Walks the cached listing of one directory and turns it, line by line,
+// into directory entries: first "." and "..", then one per usable line.
+// One directory belongs to one search or lookup, used by one thread at a time.
+#pragma once
+#include "DirCache.h"
+#include "DirEntry.h"
+#include "ListingHost.h"
+#include "ListingTrace.h"
+
+#include <memory>
+#include <string>
+
+namespace skiffd {
+
+class FtpDirectory {
+public:
+    // The listing of `path` (made to end in '/'); with `leaveOutDots` the
+    // walk starts at the listing lines.
+    FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots);
+
+    // Fills the next entry; 0 when one was produced, -1 at the end.
+    int NextEntry(DirEntry& entry);
+    // The next listing byte; 1, or -1 at the end of the listing.
+    int GetByte(char& byte);
+
+    // The search state, saved and restored by the find requests.
+    struct Position {
+        size_t readPosition = 0;
+        int step = 0;
+    };
+    Position GetPosition() const { return {readPosition_, step_}; }
+    void SetPosition(Position position) { readPosition_ = position.readPosition; step_ = position.step; }
+    size_t readPosition() const { return readPosition_; }
+    void SetReadPosition(size_t position) { readPosition_ = position; }
+
+    const std::string& path() const { return path_; }
+    // The cached listing (none when the host could not list the directory).
+    const std::shared_ptr<DirCache>& cache() const { return cache_; }
+    // The search pattern of the find requests (at most 999 characters).
+    std::string pattern;
+
+    // The clock that dates lines without a year (tests set their own).
+    void SetClock(int year, int month);
+    uint32_t id() const { return TraceId(this); }
+
+    // Longest line kept; the rest of a longer line is dropped.
+    static constexpr size_t kMaxLine = 4096;
+
+private:
+    // Next line of the listing; false at the end (or at a line starting with NUL).
+    bool ReadLine(std::string_view& line);
+    void FillEntry(const ListingFields& fields, DirEntry& entry) const;
+
+    ListingHost& host_;
+    std::string path_;
+    std::shared_ptr<DirCache> cache_;
+    ListingContext context_;
+    size_t readPosition_ = 0;
+    int step_ = 0;  // 0 next is ".", 1 next is "..", 2 listing lines
+};
+
+// Looks up one file's entry by name in its directory's listing (ignoring
+// case). Fills the first 22 bytes' fields (dates, sizes, attributes) of
+// `entry`; answers 0 when found, 2 when not. The root "/" is a directory.
+int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry);
+
+}  // namespace skiffd

@@ -1,0 +1,173 @@
+// The in-process stand-in of the FTP file system's kernel driver: a queue of
+// requests from the front ends and a table of those the daemon is serving.
+#include "os2/internal/FsCtlChannel.h"
+
+#include "os2/errors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace os2 {
+
+namespace {
+
+// One request between Transact and its answer. It lives on the front end's
+// stack; the channel drops every pointer to it before Transact returns.
+struct Transaction {
+    FsRequest* request = nullptr;
+    bool answered = false;
+};
+
+constexpr APIRET kNoWaitingCaller = 0xEF03;
+
+}  // namespace
+
+struct FsCtlChannel::State {
+    mutable std::mutex mutex;                 // guards everything below
+    mutable std::condition_variable changed;  // a request queued, answered, a daemon registered, shut down
+    std::deque<std::pair<uint32_t, Transaction*>> queued;  // not yet taken by the daemon
+    std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
+    uint32_t nextId = 1;
+    uint32_t pid = 0;
+    bool shutDown = false;
+};
+
+FsCtlChannel::FsCtlChannel() : state_(std::make_shared<State>()) {}
+
+FsCtlChannel& FsCtlChannel::ForRoute(const char* route) {
+    // One driver per route name. Routes live as long as the process and are
+    // never destroyed: daemon threads may still use them during exit.
+    static auto* mutex = new std::mutex;
+    static auto* channels = new std::map<std::string, FsCtlChannel*>;
+    std::lock_guard lock(*mutex);
+    auto& slot = (*channels)[route ? route : ""];
+    if (!slot) slot = new FsCtlChannel();
+    return *slot;
+}
+
+static void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+static uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs) {
+    auto& s = *state_;
+    Transaction t;
+    t.request = &request;
+    std::unique_lock lock(s.mutex);
+    if (s.shutDown) return FsTransactResult::ShutDown;
+    uint32_t id = s.nextId++;
+    if (s.nextId == 0) s.nextId = 1;
+    PutU32(request.record + 2, id);
+    s.queued.emplace_back(id, &t);
+    s.changed.notify_all();
+    auto done = [&] { return t.answered || s.shutDown; };
+    if (timeoutMs == 0)
+        s.changed.wait(lock, done);
+    else
+        s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    if (t.answered) return FsTransactResult::Answered;
+    // Abandoned: forget the request wherever it is, so a late answer finds nothing.
+    std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
+    s.serving.erase(id);
+    return s.shutDown ? FsTransactResult::ShutDown : FsTransactResult::TimedOut;
+}
+
+uint32_t FsCtlChannel::RegisteredPid() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pid;
+}
+
+bool FsCtlChannel::WaitForDaemon(uint32_t timeoutMs) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return state_->pid != 0; });
+}
+
+void FsCtlChannel::ShutDown() {
+    std::lock_guard lock(state_->mutex);
+    state_->shutDown = true;
+    state_->changed.notify_all();
+}
+
+void FsCtlChannel::Reset() {
+    std::lock_guard lock(state_->mutex);
+    state_->shutDown = false;
+    state_->pid = 0;
+    state_->queued.clear();
+    state_->serving.clear();
+}
+
+APIRET FsCtlChannel::Register(PULONG pid) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->shutDown) return ERROR_INTERRUPT;
+    state_->pid = uint32_t(getpid());
+    *pid = state_->pid;
+    state_->changed.notify_all();
+    return NO_ERROR;
+}
+
+APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
+    auto& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
+    if (s.shutDown) return ERROR_INTERRUPT;
+    auto [id, t] = s.queued.front();
+    s.queued.pop_front();
+    s.serving.emplace(id, t);
+    std::memcpy(pair.pRecord, t->request->record, FS_REQUEST_RECORD_SIZE);
+    size_t n = std::min<size_t>(t->request->data.size(), FS_REQUEST_DATA_SIZE);
+    if (n) std::memcpy(pair.pData, t->request->data.data(), n);
+    return NO_ERROR;
+}
+
+APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
+    auto& s = *state_;
+    std::lock_guard lock(s.mutex);
+    auto it = s.serving.find(GetU32(pair.pRecord + 2));
+    if (it == s.serving.end()) return kNoWaitingCaller;
+    Transaction* t = it->second;
+    s.serving.erase(it);
+    std::memcpy(t->request->record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
+    t->request->data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
+    t->answered = true;
+    s.changed.notify_all();
+    return NO_ERROR;
+}
+
+}  // namespace os2
+
+APIRET APIENTRY DosFSCtl(PVOID pData, ULONG cbData, PULONG pcbData, PVOID pParms, ULONG cbParms,
+                         PULONG pcbParms, ULONG function, PCSZ pszRoute, HFILE, ULONG method) noexcept {
+    if (method != FSCTL_FSDNAME || !pszRoute || std::strcmp(pszRoute, "FTP") != 0) return ERROR_INVALID_FSD_NAME;
+    auto& channel = os2::FsCtlChannel::ForRoute(pszRoute);
+    try {
+        switch (function) {
+        case FSCTL_FTP_REGISTER:
+            if (!pParms || cbParms < sizeof(ULONG) || (cbData && !pData)) return ERROR_INVALID_PARAMETER;
+            if (pcbData) *pcbData = 0;
+            if (pcbParms) *pcbParms = sizeof(ULONG);
+            return channel.Register(static_cast<PULONG>(pParms));
+        case FSCTL_FTP_GETREQUEST:
+        case FSCTL_FTP_REQUESTDONE: {
+            if (!pParms || cbParms < sizeof(FSREQUESTPAIR)) return ERROR_INVALID_PARAMETER;
+            auto& pair = *static_cast<PFSREQUESTPAIR>(pParms);
+            if (!pair.pRecord || !pair.pData) return ERROR_INVALID_PARAMETER;
+            return function == FSCTL_FTP_GETREQUEST ? channel.GetRequest(pair) : channel.RequestDone(pair);
+        }
+        default:
+            return ERROR_INVALID_FUNCTION;
+        }
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}

@@ -1,0 +1,141 @@
+// Activation of top-level frames and the keyboard focus.
+#include "WindowSystem.h"
+#include <cstring>
+
+namespace os2::pm {
+
+// The top-level window (child of the desktop) that holds hwnd, or 0.
+HWND TopLevelOf(HWND hwnd) {
+    for (Window* w = FindWindow(hwnd); w; w = FindWindow(w->parent))
+        if (w->parent == HWND_DESKTOP) return w->hwnd;
+    return 0;
+}
+
+static bool Usable(Window* w) {
+    return w && !w->destroying && IsShowing(w) && !(w->style & (WS_DISABLED | WS_MINIMIZED));
+}
+
+// Where the focus goes when a frame becomes active.
+static HWND FocusTargetOf(HWND frame) {
+    Window* f = FindWindow(frame);
+    if (!f) return 0;
+    if (f->words.size() >= size_t(QWL_HWNDFOCUSSAVE) + 4) {
+        ULONG saved;
+        std::memcpy(&saved, &f->words[QWL_HWNDFOCUSSAVE], 4);
+        if (saved && TopLevelOf(saved) == frame && FindWindow(saved) && !FindWindow(saved)->destroying) return saved;
+    }
+    for (HWND c : f->children)
+        if (Window* cw = FindWindow(c); cw && cw->id == FID_CLIENT) return c;
+    return frame;
+}
+
+static void SaveFocusIn(HWND frame, HWND focus) {
+    Window* f = FindWindow(frame);
+    if (f && f->words.size() >= size_t(QWL_HWNDFOCUSSAVE) + 4 && focus && TopLevelOf(focus) == frame)
+        std::memcpy(&f->words[QWL_HWNDFOCUSSAVE], &focus, 4);
+}
+
+void ForgetWindowInFocus(HWND hwnd) {
+    auto& ws = Ws();
+    if (ws.focus == hwnd) {
+        Window* w = FindWindow(hwnd);
+        ws.focus = w && w->parent != HWND_DESKTOP && w->parent != HWND_OBJECT ? w->parent : 0;
+        if (Window* p = FindWindow(ws.focus); !p || p->destroying) ws.focus = 0;
+    }
+    if (ws.active == hwnd) ws.active = 0;
+    if (ws.capture == hwnd) ws.capture = 0;
+    if (ws.lockedUpdate == hwnd) ws.lockedUpdate = 0;
+}
+
+}  // namespace os2::pm
+
+using namespace os2::pm;
+
+BOOL APIENTRY WinFocusChange(HWND, HWND hwndNew, ULONG fl) {
+    HWND oldFocus, oldFrame, newFrame;
+    {
+        TreeGuard g(TreeLock());
+        if (hwndNew && hwndNew != HWND_DESKTOP && !FindWindow(hwndNew)) { SetError(PMERR_INVALID_HWND); return FALSE; }
+        if (hwndNew == HWND_DESKTOP) hwndNew = 0;
+        oldFocus = Ws().focus;
+        oldFrame = Ws().active;
+        newFrame = hwndNew ? TopLevelOf(hwndNew) : 0;
+        if (oldFocus == hwndNew && oldFrame == newFrame) return TRUE;
+        if (oldFrame && oldFrame != newFrame) SaveFocusIn(oldFrame, oldFocus);
+        Ws().focus = hwndNew;
+    }
+    if (oldFocus && !(fl & FC_NOLOSEFOCUS)) {
+        WinSendMsg(oldFocus, WM_FOCUSCHANGE, MPFROMHWND(hwndNew), MPFROM2SHORT(FALSE, fl));
+        WinSendMsg(oldFocus, WM_SETSELECTION, MPFROMSHORT(FALSE), MPVOID);
+        WinSendMsg(oldFocus, WM_SETFOCUS, MPFROMHWND(hwndNew), MPFROMSHORT(FALSE));
+    }
+    if (oldFrame != newFrame) {
+        if (oldFrame && !(fl & FC_NOLOSEACTIVE)) WinSendMsg(oldFrame, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(oldFrame));
+        {
+            TreeGuard g(TreeLock());
+            Ws().active = newFrame;
+        }
+        if (newFrame) {
+            if (!(fl & FC_NOBRINGTOTOP)) WinSetWindowPos(newFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+            if (!(fl & FC_NOSETACTIVE)) WinSendMsg(newFrame, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(newFrame));
+        }
+    }
+    HWND current;
+    {
+        TreeGuard g(TreeLock());
+        current = Ws().focus;
+    }
+    if (current == hwndNew && hwndNew && !(fl & FC_NOSETFOCUS)) {
+        WinSendMsg(hwndNew, WM_FOCUSCHANGE, MPFROMHWND(oldFocus), MPFROM2SHORT(TRUE, fl));
+        WinSendMsg(hwndNew, WM_SETFOCUS, MPFROMHWND(oldFocus), MPFROMSHORT(TRUE));
+        WinSendMsg(hwndNew, WM_SETSELECTION, MPFROMSHORT(TRUE), MPVOID);
+    }
+    return TRUE;
+}
+
+BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus) {
+    return WinFocusChange(hwndDesktop, hwndSetFocus, 0);
+}
+
+HWND APIENTRY WinQueryFocus(HWND) {
+    TreeGuard g(TreeLock());
+    return Ws().focus;
+}
+
+BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
+    HWND target;
+    {
+        TreeGuard g(TreeLock());
+        HWND frame = TopLevelOf(hwnd);
+        if (!frame) { SetError(PMERR_INVALID_HWND); return FALSE; }
+        if (Ws().active == frame && Ws().focus && TopLevelOf(Ws().focus) == frame) return TRUE;
+        target = FocusTargetOf(frame);
+    }
+    return WinFocusChange(hwndDesktop, target, 0);
+}
+
+HWND APIENTRY WinQueryActiveWindow(HWND) {
+    TreeGuard g(TreeLock());
+    return Ws().active;
+}
+
+namespace os2::pm {
+
+// A frame went out of sight: the next visible frame takes activation.
+void AfterFrameHidden(HWND hwnd) {
+    HWND next = 0;
+    {
+        TreeGuard g(TreeLock());
+        HWND active = Ws().active;
+        if (!active || active != TopLevelOf(hwnd)) return;
+        Window* a = FindWindow(active);
+        if (a && Usable(a)) return;
+        Window* d = FindWindow(HWND_DESKTOP);
+        for (HWND c : d->children)
+            if (c != active && Usable(FindWindow(c))) { next = c; break; }
+    }
+    if (next) WinSetActiveWindow(HWND_DESKTOP, next);
+    else WinFocusChange(HWND_DESKTOP, 0, 0);
+}
+
+}  // namespace os2::pm

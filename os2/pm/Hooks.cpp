@@ -1,0 +1,121 @@
+// WinSetHook/WinReleaseHook: input hooks and journal playback, per queue
+// or (hmq 0) for the whole system.
+#include "Hooks.h"
+#include <algorithm>
+
+namespace os2::pm {
+
+static std::vector<PFN> systemInputHooks;     // tree lock
+static std::vector<PFN> systemPlaybackHooks;  // tree lock
+static Clock::time_point playbackDue = Clock::time_point::min();  // tree lock
+
+static std::vector<PFN>* HookList(MessageQueue* q, LONG iHook) {
+    switch (iHook) {
+    case HK_INPUT: return q ? &q->inputHooks : &systemInputHooks;
+    case HK_JOURNALPLAYBACK: return q ? &q->journalPlaybackHooks : &systemPlaybackHooks;
+    case HK_MSGFILTER: return q ? &q->msgFilterHooks : nullptr;
+    default: return nullptr;
+    }
+}
+
+bool RunInputHooks(MessageQueue& q, QMSG* m) {
+    std::vector<PFN> hooks;
+    {
+        TreeGuard g(TreeLock());
+        hooks = q.inputHooks;
+        hooks.insert(hooks.end(), systemInputHooks.begin(), systemInputHooks.end());
+    }
+    for (PFN h : hooks)
+        if (reinterpret_cast<PFNINPUTHOOK>(h)(q.hab, m, PM_REMOVE)) return true;
+    return false;
+}
+
+static PFN PlaybackHook(MessageQueue& q) {
+    if (!q.journalPlaybackHooks.empty()) return q.journalPlaybackHooks.back();
+    if (!systemPlaybackHooks.empty()) return systemPlaybackHooks.back();
+    return nullptr;
+}
+
+bool JournalPlaybackActive() {
+    TreeGuard g(TreeLock());
+    if (!systemPlaybackHooks.empty()) return true;
+    for (auto& [h, q] : Ws().queues)
+        if (!q->journalPlaybackHooks.empty()) return true;
+    return false;
+}
+
+Clock::time_point JournalWakeTime(MessageQueue& q) {
+    if (!PlaybackHook(q)) return Clock::time_point::max();
+    return std::max(playbackDue, Clock::now());
+}
+
+bool FetchJournalPlayback(MessageQueue& q, QMSG* out) {
+    PFN hook;
+    {
+        TreeGuard g(TreeLock());
+        hook = PlaybackHook(q);
+        if (!hook || Clock::now() < playbackDue) return false;
+    }
+    auto play = reinterpret_cast<PFNJOURNALPLAYBACKHOOK>(hook);
+    QMSG m{};
+    ULONG wait = play(q.hab, FALSE, &m);
+    if (wait > 0) {
+        TreeGuard g(TreeLock());
+        playbackDue = Clock::now() + std::chrono::milliseconds(wait);
+        return false;
+    }
+    play(q.hab, TRUE, nullptr);
+    {
+        TreeGuard g(TreeLock());
+        if (!m.hwnd) m.hwnd = Ws().focus;
+        if (!FindWindow(m.hwnd)) return false;
+    }
+    if (!m.time) m.time = Now();
+    *out = m;
+    return true;
+}
+
+}  // namespace os2::pm
+
+using namespace os2::pm;
+
+static MessageQueue* QueueForHook(HMQ hmq) {
+    if (hmq == NULLHANDLE) return nullptr;
+    if (hmq == HMQ_CURRENT) return CurrentQueue().get();
+    auto it = Ws().queues.find(hmq);
+    return it == Ws().queues.end() ? nullptr : it->second.get();
+}
+
+BOOL APIENTRY WinSetHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
+    TreeGuard g(TreeLock());
+    MessageQueue* q = QueueForHook(hmq);
+    if (hmq && !q) { SetError(PMERR_INVALID_HMQ); return FALSE; }
+    auto* list = HookList(q, iHook);
+    if (!list || !pfnHook) { SetError(PMERR_PARAMETER_OUT_OF_RANGE); return FALSE; }
+    list->push_back(pfnHook);
+    return TRUE;
+}
+
+BOOL APIENTRY WinReleaseHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
+    TreeGuard g(TreeLock());
+    MessageQueue* q = QueueForHook(hmq);
+    auto* list = HookList(q, iHook);
+    if (!list) { SetError(PMERR_PARAMETER_OUT_OF_RANGE); return FALSE; }
+    auto it = std::find(list->rbegin(), list->rend(), pfnHook);
+    if (it == list->rend()) { SetError(PMERR_HOOK_NOT_SET); return FALSE; }
+    list->erase(std::next(it).base());
+    return TRUE;
+}
+
+BOOL APIENTRY WinCallMsgFilter(HAB hab, PQMSG pqmsg, ULONG msgf) {
+    auto q = CurrentQueue();
+    if (!q) return FALSE;
+    std::vector<PFN> hooks;
+    {
+        TreeGuard g(TreeLock());
+        hooks = q->msgFilterHooks;
+    }
+    for (PFN h : hooks)
+        if (reinterpret_cast<PFNMSGFILTERHOOK>(h)(hab, pqmsg, msgf)) return TRUE;
+    return FALSE;
+}

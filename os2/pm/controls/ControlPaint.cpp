@@ -1,0 +1,47 @@
+// Drawing helpers shared by the standard controls.
+#include "ControlPaint.h"
+#include <cstring>
+
+namespace os2::pm {
+
+LONG ControlColor(HWND hwnd, ULONG ppRgb, ULONG ppIndex, LONG sysclr) {
+    ULONG id = 0;
+    LONG value = 0;
+    if (WinQueryPresParam(hwnd, ppRgb, ppIndex, &id, sizeof(value), &value, 0) == sizeof(value)) {
+        if (id == ppRgb) return value & 0xFFFFFF;
+        // An index colour names an entry of the default table.
+        static const LONG table[16] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0x000000,
+                                       0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC};
+        if (value >= 0 && value < 16) return table[value];
+        if (value >= SYSCLR_SHADOWHILITEBGND && value <= SYSCLR_HELPHILITE) return WinQuerySysColor(HWND_DESKTOP, value, 0);
+    }
+    return WinQuerySysColor(HWND_DESKTOP, sysclr, 0);
+}
+
+void UseRgb(HPS hps) { GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr); }
+
+void FillRgb(HPS hps, const RECTL& r, LONG rgb) {
+    RECTL c = r;
+    WinFillRect(hps, &c, rgb);
+}
+
+void Draw3DEdge(HPS hps, const RECTL& r, bool raised) {
+    LONG light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0);
+    LONG topLeft = raised ? light : dark, bottomRight = raised ? dark : light;
+    FillRgb(hps, RECTL{r.xLeft, r.yTop - 1, r.xRight, r.yTop}, topLeft);
+    FillRgb(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, topLeft);
+    FillRgb(hps, RECTL{r.xLeft, r.yBottom, r.xRight, r.yBottom + 1}, bottomRight);
+    FillRgb(hps, RECTL{r.xRight - 1, r.yBottom, r.xRight, r.yTop}, bottomRight);
+}
+
+void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back, ULONG dt) {
+    RECTL c = r;
+    if (back >= 0) {
+        FillRgb(hps, r, back);
+    }
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    WinDrawText(hps, LONG(std::strlen(text)), text, &c, fore, back >= 0 ? back : 0, dt);
+}
+
+}  // namespace os2::pm

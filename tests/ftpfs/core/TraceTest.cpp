@@ -1,0 +1,137 @@
+#include "Trace.h"
+
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+#include <cctype>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace skiffd;
+
+namespace {
+
+// The text after a line's "%05.2f %03x " prefix, or "<bad prefix>".
+std::string AfterPrefix(const std::string& l) {
+    size_t i = 0;
+    while (i < l.size() && std::isdigit((unsigned char)l[i])) ++i;
+    if (i < 2 || i + 3 >= l.size() || l[i] != '.' || !std::isdigit((unsigned char)l[i + 1]) ||
+        !std::isdigit((unsigned char)l[i + 2]) || l[i + 3] != ' ')
+        return "<bad prefix>";
+    i += 4;
+    size_t hex = i;
+    while (i < l.size() && std::isxdigit((unsigned char)l[i])) ++i;
+    if (i - hex < 3 || i >= l.size() || l[i] != ' ') return "<bad prefix>";
+    return l.substr(i + 1);
+}
+
+struct TraceFixture : ::testing::Test {
+    TestDir dir;
+    void SetUp() override { SetTraceToStdout(false); }
+    void TearDown() override { SetTraceLog("", "", 0); }
+};
+}  // namespace
+
+TEST_F(TraceFixture, LineCarriesSecondsThreadAndText) {
+    SetTraceLog(dir.File("log"), "", 0);
+    Trace("%08x: hello %s\n", 0x1234u, "world");
+    std::string log = TestDir::Read(dir.File("log"));
+    EXPECT_EQ(AfterPrefix(log), "00001234: hello world\n") << log;
+}
+
+TEST_F(TraceFixture, NothingIsAddedToTheCallersLineBreaks) {
+    SetTraceLog(dir.File("log"), "", 0);
+    Trace("a");
+    Trace("b\n");
+    std::string log = TestDir::Read(dir.File("log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_NE(log.find(" a"), std::string::npos);
+}
+
+TEST_F(TraceFixture, TraceMaskedFollowsTheLevel) {
+    SetTraceLog(dir.File("log"), "", 0);
+    SetTraceLevel(0x04);
+    EXPECT_EQ(TraceMasked(0x08, "hidden\n"), 0);
+    EXPECT_GT(TraceMasked(0x0C, "shown\n"), 0);
+    SetTraceLevel(0);
+    EXPECT_GT(Trace("banner\n"), 0);  // level 0 still writes unconditional lines
+    std::string log = TestDir::Read(dir.File("log"));
+    EXPECT_EQ(log.find("hidden"), std::string::npos);
+    EXPECT_NE(log.find("shown"), std::string::npos);
+    EXPECT_NE(log.find("banner"), std::string::npos);
+    SetTraceLevel(kDefaultTraceLevel);
+}
+
+TEST_F(TraceFixture, LongLinesAreWrittenWhole) {
+    SetTraceLog(dir.File("log"), "", 0);
+    std::string big(5000, 'x');
+    Trace("%s\n", big.c_str());
+    EXPECT_NE(TestDir::Read(dir.File("log")).find(big + "\n"), std::string::npos);
+}
+
+TEST_F(TraceFixture, RotationMovesTheLogPastTheMaximum) {
+    SetTraceLog(dir.File("log"), dir.File("log.old"), 1000);
+    std::string text(90, 'r');
+    int lines = 0;
+    while (!std::filesystem::exists(dir.File("log.old"))) {
+        Trace("%s %d\n", text.c_str(), lines++);
+        ASSERT_LT(lines, 20);
+    }
+    // The line that took the log past 1000 bytes is the last of the rotated file.
+    std::string old = TestDir::Read(dir.File("log.old"));
+    EXPECT_GT(old.size(), 1000u);
+    EXPECT_LT(old.size(), 1200u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("log")));
+    Trace("fresh\n");
+    std::string fresh = TestDir::Read(dir.File("log"));
+    EXPECT_NE(fresh.find("fresh"), std::string::npos);
+    EXPECT_EQ(fresh.find(text), std::string::npos);
+}
+
+TEST_F(TraceFixture, NoRotationWithoutMaximum) {
+    SetTraceLog(dir.File("log"), dir.File("log.old"), 0);
+    for (int i = 0; i < 50; ++i) Trace("%0100d\n", i);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("log.old")));
+}
+
+TEST_F(TraceFixture, ConcurrentLinesNeverInterleaveOrLoseTheRotatedLog) {
+    SetTraceLog(dir.File("log"), dir.File("log.old"), 4000);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) Trace("thread %d line %03d %s\n", t, i, "----------------------");
+        });
+    for (auto& t : threads) t.join();
+    for (const char* name : {"log", "log.old"}) {
+        std::istringstream in(TestDir::Read(dir.File(name)));
+        std::string l;
+        int count = 0;
+        while (std::getline(in, l)) {
+            std::string text = AfterPrefix(l);
+            EXPECT_EQ(text.size(), 40u) << l;
+            EXPECT_EQ(text.rfind("thread ", 0), 0u) << l;
+            ++count;
+        }
+        if (std::string(name) == "log.old") {
+            EXPECT_GT(count, 40);  // a whole rotated log, never a stub
+        }
+    }
+}
+
+TEST_F(TraceFixture, UnwritableLogReportsAndGoesOn) {
+    SetTraceLog(dir.File("missing/dir/log"), "", 0);
+    EXPECT_GT(Trace("still traced\n"), 0);
+}
+
+TEST(MaskUserInfo, HidesPasswordsOfUserParts) {
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"X:\\joe=secret@ftp.example\\dir", "X:\\joe=****@ftp.example\\dir"},
+        {"/joe=s3@host/a=b@c", "/joe=****@host/a=****@c"},
+        {"joe@host", "joe@host"},
+        {"a=b\\c@d", "a=b\\c@d"},
+        {"plain=text", "plain=text"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(MaskUserInfo(c.in), c.out) << c.in;
+}

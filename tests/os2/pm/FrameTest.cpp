@@ -1,0 +1,96 @@
+// Frames: controls from FCF_ flags, an extra control laid out through the
+// frame-control protocol of a subclassed frame, WinCalcFrameRect.
+#include "PmTestKit.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr USHORT kStatusId = 0x9000;
+constexpr LONG kStatusHeight = 24;
+PFNWP oldFrameProc = nullptr;
+
+// A frame that keeps a status line below its client, as the editor's do.
+MRESULT EXPENTRY StatusFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_QUERYFRAMECTLCOUNT:
+        return MRFROMSHORT(SHORT1FROMMR(oldFrameProc(hwnd, msg, mp1, mp2)) + 1);
+    case WM_FORMATFRAME: {
+        auto* swp = static_cast<PSWP>(mp1);
+        USHORT n = SHORT1FROMMR(oldFrameProc(hwnd, msg, mp1, mp2));
+        HWND client = WinWindowFromID(hwnd, FID_CLIENT), status = WinWindowFromID(hwnd, kStatusId);
+        if (!swp || !status) return MRFROMSHORT(n);
+        for (USHORT i = 0; i < n; ++i)
+            if (swp[i].hwnd == client) {
+                swp[n] = swp[i];
+                swp[n].hwnd = status;
+                swp[n].cy = kStatusHeight;
+                swp[i].y += kStatusHeight;
+                swp[i].cy -= kStatusHeight;
+            }
+        return MRFROMSHORT(n + 1);
+    }
+    default: return oldFrameProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+struct Frames : ::testing::Test {
+    os2::pmtest::PmThread pm;
+};
+
+TEST_F(Frames, FlagsMakeTheirControls) {
+    pm.Run([] {
+        WinRegisterClass(0, "FClient", WinDefWindowProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL | FCF_HORZSCROLL;
+        HWND client = 0;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "FClient", "Title", 0, 0, 1, &client);
+        ASSERT_TRUE(frame);
+        WinSetWindowPos(frame, 0, 10, 10, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        EXPECT_TRUE(WinWindowFromID(frame, FID_TITLEBAR));
+        EXPECT_TRUE(WinWindowFromID(frame, FID_VERTSCROLL));
+        EXPECT_TRUE(WinWindowFromID(frame, FID_HORZSCROLL));
+        EXPECT_FALSE(WinWindowFromID(frame, FID_MENU));
+        EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+        EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(frame, FID_TITLEBAR)), "Title");
+        SWP c = os2::pmtest::WindowPos(client);
+        LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+        EXPECT_EQ(c.x, b);
+        EXPECT_EQ(c.y, b + WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL));
+        EXPECT_EQ(c.cx, 400 - 2 * b - WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
+        EXPECT_EQ(c.cy + c.y, 300 - b - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+        RECTL r{10, 10, 410, 310};
+        ASSERT_TRUE(WinCalcFrameRect(frame, &r, TRUE));
+        EXPECT_EQ(r.xLeft, 10 + c.x);
+        EXPECT_EQ(r.yTop - r.yBottom, c.cy);
+        ASSERT_TRUE(WinCalcFrameRect(frame, &r, FALSE));
+        EXPECT_EQ(r.xLeft, 10);
+        EXPECT_EQ(r.xRight, 410);
+        EXPECT_EQ(r.yTop, 310);
+        WinDestroyWindow(frame);
+    });
+}
+
+TEST_F(Frames, ExtraControlThroughFormatFrame) {
+    pm.Run([] {
+        WinRegisterClass(0, "FClient", WinDefWindowProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_BORDER;
+        HWND client = 0;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "FClient", "S", 0, 0, 1, &client);
+        HWND status = WinCreateWindow(frame, WC_STATIC, "ready", WS_VISIBLE | SS_TEXT, 0, 0, 0, 0, frame, HWND_TOP, kStatusId, nullptr, nullptr);
+        oldFrameProc = WinSubclassWindow(frame, StatusFrameProc);
+        WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(fcf), MPVOID);
+        WinSetWindowPos(frame, 0, 0, 0, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        SWP s = os2::pmtest::WindowPos(status), c = os2::pmtest::WindowPos(client);
+        LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
+        EXPECT_EQ(s.y, b);
+        EXPECT_EQ(s.cy, kStatusHeight);
+        EXPECT_EQ(s.cx, c.cx);
+        EXPECT_EQ(c.y, b + kStatusHeight);
+        // The calculation of the client rectangle goes through the same protocol.
+        RECTL r{0, 0, 300, 200};
+        WinCalcFrameRect(frame, &r, TRUE);
+        EXPECT_EQ(r.yBottom, b + kStatusHeight);
+        WinDestroyWindow(frame);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Input: characters in the process code page, accelerators, mouse clicks,
+// focus and hooks.
+#include "PmTestKit.h"
+#include "os2/internal/PmInput.h"
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex seenMutex;
+std::vector<QMSG> seen;
+
+MRESULT EXPENTRY RecordProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CHAR || msg == WM_COMMAND || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_BUTTON1CLICK) {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::vector<QMSG> Take(ULONG msg) {
+    std::lock_guard lock(seenMutex);
+    std::vector<QMSG> out;
+    for (auto& m : seen)
+        if (m.msg == msg) out.push_back(m);
+    seen.clear();
+    return out;
+}
+
+struct Input : ::testing::Test {
+    os2::pmtest::PmThread pm;
+    HWND frame = 0, client = 0;
+    void SetUp() override {
+        pm.Run([&] {
+            WinRegisterClass(0, "IRec", RecordProc, 0, 0);
+            ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+            frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "IRec", "in", 0, 0, 1, &client);
+            WinSetWindowPos(frame, HWND_TOP, 50, 50, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        });
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+        Take(0);
+    }
+    void TearDown() override { pm.Run([&] { WinDestroyWindow(frame); }); }
+};
+
+TEST_F(Input, FocusGoesToTheClientOfTheActiveFrame) {
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+}
+
+TEST_F(Input, NationalCharacterArrivesInCodePage850) {
+    os2::pmtest::TypeText("\xC3\xA9");  // e acute
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto chars = Take(WM_CHAR);
+    ASSERT_GE(chars.size(), 1u);
+    EXPECT_TRUE(SHORT1FROMMP(chars[0].mp1) & KC_CHAR);
+    EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), 0x82);  // its byte in CP 850
+}
+
+TEST_F(Input, DeadKeyComposes) {
+    os2::pm::InjectDeadKey(U'\u00B4');
+    os2::pmtest::TypeText("a");
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto chars = Take(WM_CHAR);
+    ASSERT_GE(chars.size(), 2u);
+    EXPECT_TRUE(SHORT1FROMMP(chars[0].mp1) & KC_DEADKEY);
+    EXPECT_TRUE(SHORT1FROMMP(chars[1].mp1) & KC_COMPOSITE);
+    EXPECT_EQ(SHORT1FROMMP(chars[1].mp2), 0xA0);  // a acute in CP 850
+}
+
+TEST_F(Input, AcceleratorBecomesCommand) {
+    pm.Run([&] {
+        struct { USHORT c, cp; ACCEL a[2]; } table{2, 850, {{AF_CHAR | AF_CONTROL, 'o', 101}, {AF_VIRTUALKEY, VK_F5, 102}}};
+        HACCEL h = WinCreateAccelTable(0, reinterpret_cast<PACCELTABLE>(&table));
+        ASSERT_TRUE(h);
+        WinSetAccelTable(0, h, frame);
+    });
+    os2::pmtest::PressChar('o', false, true, false);
+    os2::pmtest::PressKey(VK_F5);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto cmds = Take(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(SHORT1FROMMP(cmds[0].mp1), 101);
+    EXPECT_EQ(SHORT1FROMMP(cmds[0].mp2), CMDSRC_ACCELERATOR);
+    EXPECT_EQ(SHORT1FROMMP(cmds[1].mp1), 102);
+}
+
+TEST_F(Input, ClickGivesDownUpAndClickInWindowCoordinates) {
+    os2::pmtest::ClickWindow(client, 20, 30);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    std::vector<QMSG> all;
+    {
+        std::lock_guard lock(seenMutex);
+        all = seen;
+        seen.clear();
+    }
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].msg, ULONG(WM_BUTTON1DOWN));
+    EXPECT_EQ(SHORT1FROMMP(all[0].mp1), 20);
+    EXPECT_EQ(SHORT2FROMMP(all[0].mp1), 30);
+    EXPECT_EQ(all[1].msg, ULONG(WM_BUTTON1UP));
+    EXPECT_EQ(all[2].msg, ULONG(WM_BUTTON1CLICK));
+}
+
+std::atomic<int> hooked{0};
+BOOL EXPENTRY SwallowChars(HAB, PQMSG q, ULONG) {
+    if (q->msg != WM_CHAR) return FALSE;
+    ++hooked;
+    return TRUE;
+}
+
+TEST_F(Input, InputHookCanSwallowKeys) {
+    hooked = 0;
+    pm.Run([&] { WinSetHook(pm.hab(), pm.hmq(), HK_INPUT, reinterpret_cast<PFN>(SwallowChars), 0); });
+    os2::pmtest::TypeText("x");
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_GE(hooked.load(), 1);
+    EXPECT_TRUE(Take(WM_CHAR).empty());
+    pm.Run([&] { EXPECT_TRUE(WinReleaseHook(pm.hab(), pm.hmq(), HK_INPUT, reinterpret_cast<PFN>(SwallowChars), 0)); });
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Painting: update regions, WM_PAINT rectangles, scrolling that repaints
+// only the rows it uncovers, pixels on the desktop.
+#include "PmTestKit.h"
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr LONG kRow = 16;
+std::mutex paintsMutex;
+std::vector<RECTL> paints;
+
+MRESULT EXPENTRY RowsProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        {
+            std::lock_guard lock(paintsMutex);
+            paints.push_back(r);
+        }
+        WinFillRect(hps, &r, CLR_WHITE);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::vector<RECTL> TakePaints() {
+    std::lock_guard lock(paintsMutex);
+    auto p = paints;
+    paints.clear();
+    return p;
+}
+
+struct Painting : ::testing::Test {
+    os2::pmtest::PmThread pm;
+    HWND hwnd = 0;
+    void SetUp() override {
+        hwnd = pm.Run([] {
+            WinRegisterClass(0, "PRows", RowsProc, CS_SIZEREDRAW, 0);
+            return WinCreateWindow(HWND_DESKTOP, "PRows", nullptr, WS_VISIBLE, 100, 100, 200, 10 * kRow, 0, HWND_TOP, 1, nullptr, nullptr);
+        });
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+        TakePaints();
+    }
+    void TearDown() override { pm.Run([&] { WinDestroyWindow(hwnd); }); }
+};
+
+TEST_F(Painting, InvalidRectIsWhatGetsPainted) {
+    RECTL r{0, 2 * kRow, 200, 3 * kRow};
+    pm.Run([&] { WinInvalidateRect(hwnd, &r, FALSE); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto p = TakePaints();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].yBottom, 2 * kRow);
+    EXPECT_EQ(p[0].yTop, 3 * kRow);
+}
+
+TEST_F(Painting, ScrollRepaintsOnlyUncoveredRows) {
+    pm.Run([&] {
+        RECTL upd;
+        LONG kind = WinScrollWindow(hwnd, 0, kRow, nullptr, nullptr, NULLHANDLE, &upd, SW_INVALIDATERGN);
+        EXPECT_EQ(kind, RGN_RECT);
+        EXPECT_EQ(upd.yBottom, 0);
+        EXPECT_EQ(upd.yTop, kRow);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto p = TakePaints();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].yBottom, 0);
+    EXPECT_EQ(p[0].yTop, kRow);
+    EXPECT_EQ(p[0].xRight, 200);
+}
+
+TEST_F(Painting, ValidatedAreaIsNotPainted) {
+    pm.Run([&] {
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        WinValidateRect(hwnd, nullptr, FALSE);
+        RECTL r;
+        EXPECT_FALSE(WinQueryUpdateRect(hwnd, &r));
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_TRUE(TakePaints().empty());
+}
+
+TEST_F(Painting, HiddenWindowUncoversTheDesktop) {
+    ULONG before = os2::pmtest::WindowPixel(hwnd, 5, 5);
+    pm.Run([&] { WinShowWindow(hwnd, FALSE); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::Pixel(105, 105), ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0)));
+    (void)before;
+    pm.Run([&] { WinShowWindow(hwnd, TRUE); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_FALSE(TakePaints().empty());
+}
+
+}  // namespace
