@@ -1,5 +1,6 @@
 #include "PaintTarget.h"
 #include "os2/errors.h"
+#include "os2/pmwin.h"
 #include "os2/internal/BitmapAccess.h"
 #include "os2/internal/ResourceRegistry.h"
 #include "os2/internal/ResourceTemplates.h"
