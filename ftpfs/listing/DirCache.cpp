@@ -1,5 +1,7 @@
 #include "DirCache.h"
 
+#include "FtpDirectory.h"
+#include "ItemPtr.h"
 #include "ListingTrace.h"
 
 #include <cstring>
@@ -14,11 +16,14 @@ int CountSlashes(std::string_view path) {
     return count < 0 ? 0 : count;
 }
 
-DirCache::DirCache(ListingSource* host, std::string path) : host_(host), path_(std::move(path)) {}
+DirCache::DirCache(ListingSource* host, std::string path)
+    : Item(kTypeDirCache, "Directory cache"), host_(host), path_(std::move(path)) {}
 
 DirCache::~DirCache() = default;
 
-uint32_t DirCache::id() const { return TraceId(this); }
+std::shared_ptr<DirCache> MakeDirCache(ListingSource* host, std::string path) {
+    return MakeSharedItem<DirCache>(host, std::move(path));
+}
 
 int DirCache::setcache(const uint8_t* bytes, size_t size) {
     if (ListingTracing())
@@ -30,6 +35,29 @@ int DirCache::setcache(const uint8_t* bytes, size_t size) {
     int32_t newState = bytes ? kLoaded : kNotLoaded;
     state.store(newState);
     return newState;
+}
+
+namespace {
+
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+const DirEntry* DirCache::Lookup(const std::string& name, const std::function<ItemPtr<FtpDirectory>()>& makeWalk) {
+    std::call_once(indexOnce_, [&] {
+        ItemPtr<FtpDirectory> walk = makeWalk();
+        DirEntry entry;
+        while (walk->NextEntry(entry) == 0) {
+            if (byName_.emplace(LowerName(entry.Name()), entries_.size()).second) entries_.push_back(entry);
+        }
+    });
+    auto it = byName_.find(LowerName(name));
+    return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 
 void DirCache::Load() {

@@ -2,14 +2,23 @@
 // (or the HTTP proxy, or a META drive) delivered it. Directory searches and
 // file lookups read it instead of asking the server again.
 #pragma once
+#include "DirEntry.h"
+#include "Item.h"
+#include "ItemPtr.h"
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace skiffd {
+
+class FtpDirectory;
 
 // An open listing transfer (a remote file in listing mode).
 class ListingStream {
@@ -33,17 +42,16 @@ public:
 // The number of '/' in a path, minus one when it ends in '/'; 0 for "" and "/".
 int CountSlashes(std::string_view path);
 
-class DirCache {
+class DirCache : public Item {
 public:
     enum State : int32_t { kNotLoaded = 0, kLoaded = 1, kRefreshing = 2 };
     enum Complete : int32_t { kCompleteUnknown = -1, kIncomplete = 0, kComplete = 1 };
 
     // State 0, not busy, no text, valid, completeness unknown. The source
-    // (the host) outlives the object's loads: a load runs while the host is held.
+    // (the host) outlives the object's loads: a load runs while the host is
+    // held. Made with MakeDirCache, which registers it for the pipe.
     DirCache(ListingSource* host, std::string path);
-    ~DirCache();
-    DirCache(const DirCache&) = delete;
-    DirCache& operator=(const DirCache&) = delete;
+    ~DirCache() override;
 
     // Replaces the text with a copy of the bytes (none: empty). Answers the
     // new state: 1 when bytes were given, else 0.
@@ -59,7 +67,7 @@ public:
     std::string_view text() const { return {reinterpret_cast<const char*>(text_.data()), text_.size()}; }
     size_t size() const { return text_.size(); }
     ListingSource* host() const { return host_; }
-    uint32_t id() const;
+    uint32_t id() const { return Id(); }
 
     // Written under the host's cache mutex, read anywhere.
     std::atomic<int32_t> state{kNotLoaded};
@@ -69,10 +77,23 @@ public:
     // The fresh copy being loaded while the state is 2 (guarded by the cache mutex).
     std::shared_ptr<DirCache> replacement;
 
+    // The entry of a name (ignoring case; the first of equal names), or
+    // none. The first lookup walks the listing once with the directory that
+    // `makeWalk` makes over this object and keeps every entry by name, so a
+    // lookup per entry of a long listing stays cheap. Safe from any thread
+    // once the text is final.
+    const DirEntry* Lookup(const std::string& name, const std::function<ItemPtr<FtpDirectory>()>& makeWalk);
+
 private:
     ListingSource* host_;
+    std::once_flag indexOnce_;
+    std::vector<DirEntry> entries_;                     // filled once by Lookup
+    std::unordered_map<std::string, size_t> byName_;    // lower-case name -> entries_ index
     std::string path_;
     std::vector<uint8_t> text_;
 };
+
+// A new listing object, locked once for the holders of the pointer.
+std::shared_ptr<DirCache> MakeDirCache(ListingSource* host, std::string path);
 
 }  // namespace skiffd

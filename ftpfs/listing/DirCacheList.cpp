@@ -43,7 +43,7 @@ std::shared_ptr<DirCache> DirCacheList::Get(const std::string& path) {
     }
     if (!entry) {
         if (tracing) ListingTrace("%08x: Creating directory cache %s\n", hostId_, path.c_str());
-        entry = std::make_shared<DirCache>(source_, path);
+        entry = MakeDirCache(source_, path);
         if (entries_.size() >= kMaxEntries) {
             if (tracing) ListingTrace("%08x: freeing directory cache %s\n", hostId_, entries_.back()->path().c_str());
             entries_.pop_back();
@@ -71,7 +71,7 @@ std::shared_ptr<DirCache> DirCacheList::Get(const std::string& path) {
 }
 
 void DirCacheList::StartRefresh(const std::shared_ptr<DirCache>& entry) {
-    entry->replacement = std::make_shared<DirCache>(source_, entry->path());
+    entry->replacement = MakeDirCache(source_, entry->path());
     entry->state.store(DirCache::kRefreshing);
     ++runningRefreshes_;
     // Threads that have ended are joined here, so the list stays short.

@@ -8,8 +8,23 @@
 namespace skiffd {
 
 FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots)
-    : host_(host), path_(std::move(path)) {
+    : Item(kTypeFtpDirectory, "FTP Directory"), host_(host), path_(std::move(path)) {
     if (path_.empty() || path_.back() != '/') path_.push_back('/');
+    Setup(leaveOutDots);
+    cache_ = host_.GetDirCache(path_);
+}
+
+FtpDirectory::FtpDirectory(ListingHost& host, std::shared_ptr<DirCache> cache, bool leaveOutDots)
+    : Item(kTypeFtpDirectory, "FTP Directory"), host_(host), path_(cache ? cache->path() : "/"),
+      cache_(std::move(cache)) {
+    Setup(leaveOutDots);
+}
+
+void FtpDirectory::Setup(bool leaveOutDots) {
+    if (Item* hostItem = host_.HostItem()) {
+        hostItem->Lock();
+        hostHold_ = ItemRef(hostItem);
+    }
     step_ = leaveOutDots ? 2 : 0;
     context_.kind = host_.GetListingKind();
     context_.directory = path_;
@@ -19,7 +34,10 @@ FtpDirectory::FtpDirectory(ListingHost& host, std::string path, bool leaveOutDot
     std::tm local{};
     localtime_r(&now, &local);
     SetClock(local.tm_year + 1900, local.tm_mon + 1);
-    cache_ = host_.GetDirCache(path_);
+}
+
+FtpDirectory::~FtpDirectory() {
+    cache_.reset();  // before the host can go
 }
 
 void FtpDirectory::SetClock(int year, int month) {
@@ -105,21 +123,20 @@ int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry) {
         entry.attributes = kAttrDirectory;
         return 0;
     }
-    FtpDirectory dir(host, directory, false);
-    DirEntry found;
-    while (dir.NextEntry(found) == 0) {
-        if (strcasecmp(found.name, name.c_str()) == 0 && found.nameLength == name.size()) {
-            entry.creationDate = found.creationDate;
-            entry.creationTime = found.creationTime;
-            entry.accessDate = found.accessDate;
-            entry.accessTime = found.accessTime;
-            entry.writeDate = found.writeDate;
-            entry.writeTime = found.writeTime;
-            entry.size = found.size;
-            entry.allocatedSize = found.allocatedSize;
-            entry.attributes = found.attributes;
-            return 0;
-        }
+    std::shared_ptr<DirCache> cache = host.GetDirCache(directory.back() == '/' ? directory : directory + "/");
+    if (!cache) return 2;
+    const DirEntry* found = cache->Lookup(name, [&] { return MakeFtpDirectory(host, cache, false); });
+    if (found) {
+        entry.creationDate = found->creationDate;
+        entry.creationTime = found->creationTime;
+        entry.accessDate = found->accessDate;
+        entry.accessTime = found->accessTime;
+        entry.writeDate = found->writeDate;
+        entry.writeTime = found->writeTime;
+        entry.size = found->size;
+        entry.allocatedSize = found->allocatedSize;
+        entry.attributes = found->attributes;
+        return 0;
     }
     return 2;
 }

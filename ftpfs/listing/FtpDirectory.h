@@ -5,18 +5,25 @@
 #include "DirCache.h"
 #include "DirEntry.h"
 #include "ListingHost.h"
+#include "ItemPtr.h"
 #include "ListingTrace.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 namespace skiffd {
 
-class FtpDirectory {
+class FtpDirectory : public Item {
 public:
     // The listing of `path` (made to end in '/'); with `leaveOutDots` the
-    // walk starts at the listing lines.
+    // walk starts at the listing lines. Made with MakeFtpDirectory. The
+    // host outlives the directory.
     FtpDirectory(ListingHost& host, std::string path, bool leaveOutDots);
+    // A walk over a listing the caller holds already (no new lookup).
+    FtpDirectory(ListingHost& host, std::shared_ptr<DirCache> cache, bool leaveOutDots);
+    // Gives up the listing's reference.
+    ~FtpDirectory() override;
 
     // Fills the next entry; 0 when one was produced, -1 at the end.
     int NextEntry(DirEntry& entry);
@@ -38,26 +45,38 @@ public:
     const std::shared_ptr<DirCache>& cache() const { return cache_; }
     // The search pattern of the find requests (at most 999 characters).
     std::string pattern;
+    // True from the first find request to the close (set and cleared once).
+    std::atomic<bool> searchOpen{false};
 
     // The clock that dates lines without a year (tests set their own).
     void SetClock(int year, int month);
-    uint32_t id() const { return TraceId(this); }
+    uint32_t id() const { return Id(); }
 
     // Longest line kept; the rest of a longer line is dropped.
     static constexpr size_t kMaxLine = 4096;
 
 private:
+    void Setup(bool leaveOutDots);
     // Next line of the listing; false at the end (or at a line starting with NUL).
     bool ReadLine(std::string_view& line);
     void FillEntry(const ListingFields& fields, DirEntry& entry) const;
 
     ListingHost& host_;
+    ItemRef hostHold_;  // keeps the host alive while the directory lives
     std::string path_;
     std::shared_ptr<DirCache> cache_;
     ListingContext context_;
     size_t readPosition_ = 0;
     int step_ = 0;  // 0 next is ".", 1 next is "..", 2 listing lines
 };
+
+// A new directory walk, locked once for the caller.
+inline ItemPtr<FtpDirectory> MakeFtpDirectory(ListingHost& host, std::string path, bool leaveOutDots) {
+    return MakeItem<FtpDirectory>(host, std::move(path), leaveOutDots);
+}
+inline ItemPtr<FtpDirectory> MakeFtpDirectory(ListingHost& host, std::shared_ptr<DirCache> cache, bool leaveOutDots) {
+    return MakeItem<FtpDirectory>(host, std::move(cache), leaveOutDots);
+}
 
 // Looks up one file's entry by name in its directory's listing (ignoring
 // case). Fills the first 22 bytes' fields (dates, sizes, attributes) of

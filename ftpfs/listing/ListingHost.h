@@ -20,6 +20,9 @@ public:
     virtual ListingKind GetListingKind() const = 0;
     // The 32-bit identifier of the host in traces.
     virtual uint32_t HostId() const { return 0; }
+    // The host as an item, which directories lock while they live; none
+    // when the host's life is managed otherwise (tests).
+    virtual Item* HostItem() { return nullptr; }
 };
 
 }  // namespace skiffd

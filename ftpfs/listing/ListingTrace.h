@@ -1,16 +1,13 @@
-// Trace lines of the listing code. They go to one sink that the daemon
-// points at its trace log; with no sink nothing is formatted at all.
+// Trace lines of the listing code, written to the daemon's trace log when
+// its trace level is not 0.
 #pragma once
 #include <cstdint>
 
 namespace skiffd {
 
-using ListingTraceSink = void (*)(const char* line);
-
-// Installs the sink (none: tracing off). Safe to call from any thread.
-void SetListingTraceSink(ListingTraceSink sink);
+// True when the trace level asks for the general lines.
 bool ListingTracing();
-// Formats one line and hands it to the sink; nothing without a sink.
+// Formats one line and writes it to the trace (callers test ListingTracing).
 void ListingTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The 32-bit identifier that traces print for an object ("%08x").

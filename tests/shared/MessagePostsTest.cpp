@@ -104,7 +104,7 @@ TEST_F(PostFixture, PostMessageUncPathHasNoSuffix) {
 
 TEST_F(PostFixture, PostMessageErrorCodeIsAnError) {
     PostMessage(640, "/tmp/file");
-    EXPECT_STREQ(b.app->szError, "SYS0640: The time-out period has expired. [/tmp/file]");
+    EXPECT_STREQ(b.app->szError, "SYS0640: The operation timed out. [/tmp/file]");
     EXPECT_EQ(b.app->ulMsgClass, 8u);
 }
 
@@ -114,10 +114,12 @@ TEST_F(PostFixture, PostMessageOutOfRangeWithNullPath) {
     EXPECT_EQ(Line(), b.app->szError);
 }
 
-TEST_F(PostFixture, PostMessageRc99PutsThePathIntoACopyOfTheText) {
+TEST_F(PostFixture, PostMessageRc99IsAWarningWithoutThePathSuffix) {
+    std::string text = GetOS2Error(99);
     PostMessage(99, "COM1");
-    EXPECT_STREQ(b.app->szWarn, "SYS0099: The device COM1 is in use by another process.");
-    EXPECT_STREQ(GetOS2Error(99), "SYS0099: The device %1 is in use by another process.");
+    EXPECT_STREQ(b.app->szWarn, text.c_str());
+    EXPECT_EQ(b.app->ulMsgClass, 4u);
+    EXPECT_EQ(GetOS2Error(99), text);  // the cached text is not changed by the post
 }
 
 TEST_F(PostFixture, PostMessageLeavesTheCallersPathAlone) {
@@ -131,7 +133,7 @@ TEST_F(PostFixture, PostMessageWithDetailedLoggingAndNoPaneStillPosts) {
     b.flag->fDetailedLog = 1;
     b.wnd->hwndActiveDir = 0;
     PostMessage(640, nullptr);
-    EXPECT_STREQ(b.app->aszErrorHist[0], "SYS0640: The time-out period has expired.");
+    EXPECT_STREQ(b.app->aszErrorHist[0], "SYS0640: The operation timed out.");
 }
 
 TEST_F(PostFixture, PostMessageWithDetailedLoggingWritesThePaneLine) {

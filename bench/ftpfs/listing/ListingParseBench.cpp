@@ -2,6 +2,7 @@
 // find-buffer fill on top of it (items per second = lines per second).
 #include "FindBuffer.h"
 #include "FtpDirectory.h"
+#include "Trace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +11,13 @@
 
 namespace {
 
+// The trace would measure the terminal, not the parser.
+const bool kTraceOff = (skiffd::SetTraceLevel(0), true);
+
 class TextHost : public skiffd::ListingHost {
 public:
     explicit TextHost(const std::string& text) {
-        cache_ = std::make_shared<skiffd::DirCache>(this, "/big/");
+        cache_ = skiffd::MakeDirCache(this, "/big/");
         cache_->setcache(text);
         cache_->complete.store(skiffd::DirCache::kComplete);
     }
@@ -46,7 +50,8 @@ void walk_ls_listing(benchmark::State& state) {
     const int lines = int(state.range(0));
     TextHost host(MakeLsListing(lines));
     for (auto _ : state) {
-        skiffd::FtpDirectory dir(host, "/big/", true);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/big/", true);
+        skiffd::FtpDirectory& dir = *dirPtr;
         skiffd::DirEntry entry;
         int count = 0;
         while (dir.NextEntry(entry) == 0) ++count;
@@ -61,7 +66,8 @@ void find_buffer_ls_listing(benchmark::State& state) {
     TextHost host(MakeLsListing(lines));
     std::vector<uint8_t> buffer(65536);
     for (auto _ : state) {
-        skiffd::FtpDirectory dir(host, "/big/", true);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/big/", true);
+        skiffd::FtpDirectory& dir = *dirPtr;
         dir.pattern.assign(1, '*');
         uint32_t count = 0;
         while (skiffd::FillFindBuffer(dir, 0x0037, buffer.data(), buffer.size(), 1000, 1, true, count) == 0) {
@@ -70,5 +76,29 @@ void find_buffer_ls_listing(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lines);
 }
 BENCHMARK(find_buffer_ls_listing)->Name("find_buffer_ls_listing")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A file lookup for every entry of a 10,000-entry listing, as a long
+// "ls -l" makes one per name.
+void lookup_every_entry(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    TextHost host(MakeLsListing(lines));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TextHost fresh(MakeLsListing(lines));
+        state.ResumeTiming();
+        skiffd::DirEntry entry;
+        for (int i = 1; i < lines; i += (i % 10 == 9 ? 2 : 1)) {
+            char name[40];
+            snprintf(name, sizeof name, "/big/file_%06d.dat", i);
+            benchmark::DoNotOptimize(skiffd::FindFileInfo(name, fresh, entry));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(lookup_every_entry)->Name("lookup_every_entry")->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

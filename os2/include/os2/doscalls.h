@@ -472,3 +472,110 @@ APIRET APIENTRY DosPurgeQueue(HQUEUE hq);
 // The owner's close ends the queue; readers blocked on it get ERROR_QUE_INVALID_HANDLE.
 APIRET APIENTRY DosCloseQueue(HQUEUE hq);
 }
+
+/* ------------------------------------------------- programs and environment */
+
+#define SEARCH_PATH 0x0000
+#define SEARCH_CUR_DIRECTORY 0x0001
+#define SEARCH_ENVIRONMENT 0x0002
+#define SEARCH_IGNORENETERRS 0x0004
+
+#define EXEC_SYNC 0
+#define EXEC_ASYNC 1
+#define EXEC_ASYNCRESULT 2
+#define EXEC_TRACE 3
+#define EXEC_BACKGROUND 4
+#define EXEC_LOAD 5
+#define EXEC_ASYNCRESULTDB 6
+
+#define TC_EXIT 0
+#define TC_HARDERROR 1
+#define TC_TRAP 2
+#define TC_KILLPROCESS 3
+#define TC_EXCEPTION 4
+
+#define DCWA_PROCESS 0
+#define DCWA_PROCESSTREE 1
+
+#define DKP_PROCESSTREE 0
+#define DKP_PROCESS 1
+
+#define SSF_RELATED_INDEPENDENT 0
+#define SSF_RELATED_CHILD 1
+#define SSF_FGBG_FORE 0
+#define SSF_FGBG_BACK 1
+#define SSF_TRACEOPT_NONE 0
+#define SSF_INHERTOPT_SHELL 0
+#define SSF_INHERTOPT_PARENT 1
+#define SSF_TYPE_DEFAULT 0
+#define SSF_TYPE_FULLSCREEN 1
+#define SSF_TYPE_WINDOWABLEVIO 2
+#define SSF_TYPE_PM 3
+
+// How a child ended: TC_* and its exit code; for EXEC_ASYNC(RESULT)
+// codeTerminate holds the child's process id.
+typedef struct _RESULTCODES {
+    ULONG codeTerminate;
+    ULONG codeResult;
+} RESULTCODES, *PRESULTCODES;
+
+// What DosStartSession starts; fields this host has no use for (window
+// placement, icons, trace options) are accepted and ignored.
+typedef struct _STARTDATA {
+    USHORT Length;
+    USHORT Related;
+    USHORT FgBg;
+    USHORT TraceOpt;
+    PSZ PgmTitle;
+    PSZ PgmName;
+    PBYTE PgmInputs;    // the parameter line, split as a program's runtime splits it
+    PBYTE TermQ;
+    PBYTE Environment;  // NAME=value NUL ... NUL, or null to inherit
+    USHORT InheritOpt;
+    USHORT SessionType;
+    PSZ IconFile;
+    ULONG PgmHandle;
+    USHORT PgmControl;
+    USHORT InitXPos, InitYPos, InitXSize, InitYSize;
+    USHORT Reserved;
+    PSZ ObjectBuffer;
+    ULONG ObjectBuffLen;
+} STARTDATA, *PSTARTDATA;
+
+extern "C" {
+// *ppszValue points to the value of environment variable pszName.
+APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
+// Looks for pszFilename along a path list (";" separated, or ":" for a
+// Linux list), or along the list in the environment variable that
+// pszPathOrName names (SEARCH_ENVIRONMENT); SEARCH_CUR_DIRECTORY looks in
+// the current directory first. pBuf gets the full name.
+APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
+// Runs a program, never through a shell. pArg is "program NUL arguments NUL
+// NUL": one argument line, split as the platform's runtime splits it
+// (blanks separate, "..." keeps blanks, \" is a quote), or several strings
+// each taken as one argument. pEnv is NAME=value strings, or null to inherit.
+// A name without a folder is looked for along PATH. pObjname gets the
+// program name when it cannot be started.
+APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, PRESULTCODES pRes,
+                           PCSZ pName);
+// Waits for a child started with EXEC_ASYNCRESULT (pid 0: any such child).
+// ERROR_CHILD_NOT_COMPLETE with DCWW_NOWAIT, ERROR_WAIT_NO_CHILDREN.
+APIRET APIENTRY DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
+// Ends a child of this process (and with DKP_PROCESSTREE its descendants);
+// other processes are refused with ERROR_NOT_DESCENDANT.
+APIRET APIENTRY DosKillProcess(ULONG action, PID pid);
+// Starts PgmName with the PgmInputs line as an asynchronous child;
+// *pidSession and *ppid get its process id.
+APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+}
+
+#include <string>
+#include <vector>
+
+namespace os2 {
+// Quotes one argument so that the argument-line split gives it back
+// unchanged (for building the line of DosExecPgm and DosStartSession).
+std::string QuoteArgument(const std::string& argument);
+// Splits an argument line as the platform's runtime does.
+std::vector<std::string> SplitArgumentLine(const std::string& line);
+}  // namespace os2

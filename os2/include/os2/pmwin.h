@@ -1036,6 +1036,12 @@ BOOL APIENTRY WinCallMsgFilter(HAB hab, PQMSG pqmsg, ULONG msgf);
 #define MSGF_DDEPOSTMSG 3
 
 // ---------------------------------------------------------------- accelerators
+#ifdef __cplusplus
+}
+#endif
+#if __has_include("os2/resources.h")
+#include "os2/resources.h"
+#else
 #define AF_CHAR 0x0001
 #define AF_VIRTUALKEY 0x0002
 #define AF_SCANCODE 0x0004
@@ -1055,6 +1061,10 @@ typedef struct _ACCELTABLE {
     USHORT codepage;
     ACCEL aaccel[1];
 } ACCELTABLE, *PACCELTABLE;
+#endif
+#ifdef __cplusplus
+extern "C" {
+#endif
 HACCEL APIENTRY WinCreateAccelTable(HAB hab, PACCELTABLE pAccelTable);
 HACCEL APIENTRY WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable);
 ULONG APIENTRY WinCopyAccelTable(HACCEL haccel, PACCELTABLE pAccelTable, ULONG cbCopyMax);

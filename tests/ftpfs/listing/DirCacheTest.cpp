@@ -7,7 +7,8 @@
 using namespace skiffd;
 
 TEST(DirCache, NewObjectState) {
-    DirCache cache(nullptr, "/a/");
+    auto cachePtr = MakeDirCache(nullptr, "/a/");
+    DirCache& cache = *cachePtr;
     EXPECT_EQ(cache.state.load(), DirCache::kNotLoaded);
     EXPECT_EQ(cache.busy.load(), 0);
     EXPECT_EQ(cache.valid.load(), 1);
@@ -16,7 +17,8 @@ TEST(DirCache, NewObjectState) {
 }
 
 TEST(DirCache, SetcacheCopiesAndAnswersTheState) {
-    DirCache cache(nullptr, "/");
+    auto cachePtr = MakeDirCache(nullptr, "/");
+    DirCache& cache = *cachePtr;
     std::string bytes = "\x01host\r";
     EXPECT_EQ(cache.setcache(bytes), 1);
     bytes[1] = 'X';
@@ -29,7 +31,8 @@ TEST(DirCache, SetcacheCopiesAndAnswersTheState) {
 TEST(DirCache, LoadsAListingOfExactly2048Bytes) {
     FakeListingHost host;
     host.SetListing("/x/", std::string(2048, 'a'));
-    DirCache cache(&host, "/x/");
+    auto cachePtr = MakeDirCache(&host, "/x/");
+    DirCache& cache = *cachePtr;
     cache.Load();
     EXPECT_EQ(cache.state.load(), DirCache::kLoaded);
     EXPECT_EQ(cache.size(), 2048u);
@@ -40,7 +43,8 @@ TEST(DirCache, LoadsAListingOfExactly2048Bytes) {
 
 TEST(DirCache, RefusedListingIsEmptyLoadedIncomplete) {
     FakeListingHost host;
-    DirCache cache(&host, "/refused/");
+    auto cachePtr = MakeDirCache(&host, "/refused/");
+    DirCache& cache = *cachePtr;
     cache.Load();
     EXPECT_EQ(cache.state.load(), DirCache::kLoaded);
     EXPECT_EQ(cache.size(), 0u);
@@ -50,7 +54,8 @@ TEST(DirCache, RefusedListingIsEmptyLoadedIncomplete) {
 TEST(DirCache, BrokenTransferKeepsWhatWasRead) {
     FakeListingHost host;
     host.SetBrokenListing("/b/", "partial");
-    DirCache cache(&host, "/b/");
+    auto cachePtr = MakeDirCache(&host, "/b/");
+    DirCache& cache = *cachePtr;
     cache.Load();
     EXPECT_EQ(cache.text(), "partial");
     EXPECT_EQ(cache.complete.load(), DirCache::kIncomplete);

@@ -1,5 +1,7 @@
 #include "FakeListingHost.h"
 
+#include "Trace.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -27,7 +29,10 @@ private:
 
 }  // namespace
 
-FakeListingHost::FakeListingHost() = default;
+FakeListingHost::FakeListingHost() {
+    // The trace is tested on its own; here it would only fill the output.
+    skiffd::SetTraceLevel(0);
+}
 
 FakeListingHost::~FakeListingHost() {
     Release();

@@ -36,7 +36,8 @@ std::vector<std::string> Names(const uint8_t* buffer, uint32_t count, bool posit
 
 struct Search {
     FakeListingHost host;
-    FtpDirectory dir{(host.SetListing("/d/", kListing), host), "/d/", false};
+    ItemPtr<FtpDirectory> dirPtr{(host.SetListing("/d/", kListing), MakeFtpDirectory(host, "/d/", false))};
+    FtpDirectory& dir = *dirPtr;
     explicit Search(const char* pattern) { dir.pattern = pattern; }
 };
 

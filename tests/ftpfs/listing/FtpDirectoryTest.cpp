@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "Registries.h"
+#include "Trace.h"
 
 using namespace skiffd;
 
@@ -28,7 +33,8 @@ const char kUnixListing[] =
 TEST(FtpDirectory, DotsComeFirstAndServerDotsAreSkipped) {
     FakeListingHost host;
     host.SetListing("/data/", kUnixListing);
-    FtpDirectory dir(host, "/data", false);
+    auto dirPtr = MakeFtpDirectory(host, "/data", false);
+    FtpDirectory& dir = *dirPtr;
     EXPECT_EQ(dir.path(), "/data/");
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 5u);
@@ -43,7 +49,8 @@ TEST(FtpDirectory, DotsComeFirstAndServerDotsAreSkipped) {
 TEST(FtpDirectory, LeavesOutDotsAtTheRoot) {
     FakeListingHost host;
     host.SetListing("/", kUnixListing);
-    FtpDirectory dir(host, "/", true);
+    auto dirPtr = MakeFtpDirectory(host, "/", true);
+    FtpDirectory& dir = *dirPtr;
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].Name(), "pub");
@@ -52,7 +59,8 @@ TEST(FtpDirectory, LeavesOutDotsAtTheRoot) {
 TEST(FtpDirectory, YearFromTheClockAndTheYearBefore) {
     FakeListingHost host;
     host.SetListing("/d/", kUnixListing);
-    FtpDirectory dir(host, "/d/", true);
+    auto dirPtr = MakeFtpDirectory(host, "/d/", true);
+    FtpDirectory& dir = *dirPtr;
     dir.SetClock(2024, 3);
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 3u);
@@ -69,7 +77,8 @@ TEST(FtpDirectory, YearFromTheClockAndTheYearBefore) {
 
 TEST(FtpDirectory, MissingListingGivesOnlyDots) {
     FakeListingHost host;
-    FtpDirectory dir(host, "/nowhere/", false);
+    auto dirPtr = MakeFtpDirectory(host, "/nowhere/", false);
+    FtpDirectory& dir = *dirPtr;
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 2u);
     ASSERT_TRUE(dir.cache());
@@ -80,9 +89,11 @@ TEST(FtpDirectory, LfOnlyAndNulEndedListings) {
     FakeListingHost host;
     host.SetListing("/lf/", "-rw-r--r-- 1 a b 1 Jan 1 2000 one\n-rw-r--r-- 1 a b 2 Jan 1 2000 two\n");
     host.SetListing("/nul/", std::string("\x01hostA\r\x01hostB\r\0", 15));
-    FtpDirectory lf(host, "/lf/", true);
+    auto lfPtr = MakeFtpDirectory(host, "/lf/", true);
+    FtpDirectory& lf = *lfPtr;
     EXPECT_EQ(ReadAll(lf).size(), 2u);
-    FtpDirectory nul(host, "/nul/", true);
+    auto nulPtr = MakeFtpDirectory(host, "/nul/", true);
+    FtpDirectory& nul = *nulPtr;
     auto all = ReadAll(nul);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].Name(), "hostB");
@@ -93,7 +104,8 @@ TEST(FtpDirectory, OverlongLineIsCutAndItsRestDropped) {
     FakeListingHost host;
     std::string line = "-rw-r--r-- 1 a b 1 Jan 1 2000 " + std::string(FtpDirectory::kMaxLine, 'x');
     host.SetListing("/l/", line + "\r\n-rw-r--r-- 1 a b 2 Jan 1 2000 next\r\n");
-    FtpDirectory dir(host, "/l/", true);
+    auto dirPtr = MakeFtpDirectory(host, "/l/", true);
+    FtpDirectory& dir = *dirPtr;
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 1u);  // the cut name is longer than 255: no entry
     EXPECT_EQ(all[0].Name(), "next");
@@ -102,7 +114,8 @@ TEST(FtpDirectory, OverlongLineIsCutAndItsRestDropped) {
 TEST(FtpDirectory, GetByteWalksTheText) {
     FakeListingHost host;
     host.SetListing("/b/", "ab");
-    FtpDirectory dir(host, "/b/", true);
+    auto dirPtr = MakeFtpDirectory(host, "/b/", true);
+    FtpDirectory& dir = *dirPtr;
     char c = 0;
     EXPECT_EQ(dir.GetByte(c), 1);
     EXPECT_EQ(c, 'a');
@@ -117,7 +130,8 @@ TEST(FtpDirectory, HtmlHostsUseTheHtmlFormat) {
     host.SetListing("/h/",
                     "<HTML><BODY>\n<A HREF=\"../\">Parent Directory</A>\n<A HREF=\"sub/\">sub/</A> Jan 16 18:53\n"
                     "<A HREF=\"f.txt\">f.txt</A> Jan 16 2001 42\n</BODY></HTML>\n");
-    FtpDirectory dir(host, "/h/", true);
+    auto dirPtr = MakeFtpDirectory(host, "/h/", true);
+    FtpDirectory& dir = *dirPtr;
     auto all = ReadAll(dir);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].Name(), "sub");
@@ -144,6 +158,74 @@ TEST(FindFileInfo, RootIsADirectoryAtOnce) {
     EXPECT_EQ(FindFileInfo("/", host, entry), 0);
     EXPECT_TRUE(entry.IsDirectory());
     EXPECT_EQ(host.opens.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FtpDirectory, ListingObjectsAreRegisteredWhileTheyLive) {
+    FakeListingHost host;
+    host.SetListing("/r/", "x\r\n");
+    int directoriesBefore = Registry(kTypeFtpDirectory).GetCount();
+    int cachesBefore = Registry(kTypeDirCache).GetCount();
+    {
+        auto dir = MakeFtpDirectory(host, "/r/", true);
+        EXPECT_EQ(Registry(kTypeFtpDirectory).GetCount(), directoriesBefore + 1);
+        EXPECT_EQ(Registry(kTypeDirCache).GetCount(), cachesBefore + 1);
+        EXPECT_STREQ(dir->GetName(), "FTP Directory");
+        EXPECT_STREQ(dir->cache()->GetName(), "Directory cache");
+    }
+    EXPECT_EQ(Registry(kTypeFtpDirectory).GetCount(), directoriesBefore);
+    host.caches.Shutdown();
+}
+
+TEST(FtpDirectory, TracesTheWalk) {
+    char dirTemplate[] = "/tmp/listing_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string log = std::string(dirTemplate) + "/trace.log";
+    FakeListingHost host;
+    host.SetListing("/t/", "total 1\r\n-rw-r--r-- 1 a b 5 Jan 16 18:53 f\r\n");
+    SetTraceToStdout(false);
+    SetTraceLog(log, "", 0);
+    SetTraceLevel(1);
+    {
+        auto dir = MakeFtpDirectory(host, "/t/", false);
+        DirEntry entry;
+        while (dir->NextEntry(entry) == 0) {
+        }
+    }
+    SetTraceLevel(0);
+    SetTraceLog("", "", 0);
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Default entry: '.'"), std::string::npos);
+    EXPECT_NE(text.find("Type detected: 0(ls -a)"), std::string::npos);
+    EXPECT_NE(text.find("String not known"), std::string::npos);
+    EXPECT_NE(text.find("Dir entry: name=f size=5 attr=0000"), std::string::npos);
+    std::filesystem::remove_all(dirTemplate);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindFileInfo, EveryEntryOfALongListingFromOneWalk) {
+    FakeListingHost host;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "-rw-r--r-- 1 a b " + std::to_string(i) + " Jan 1 2000 file" + std::to_string(i) + "\r\n";
+    text += "-rw-r--r-- 1 a b 1 Jan 1 2000 FILE7\r\n";  // the first of equal names wins
+    host.SetListing("/long/", text);
+    for (int i = 0; i < 2000; i += 97) {
+        DirEntry entry;
+        ASSERT_EQ(FindFileInfo("/long/FILE" + std::to_string(i), host, entry), 0);
+        EXPECT_EQ(entry.size, uint64_t(i));
+    }
+    DirEntry seven;
+    ASSERT_EQ(FindFileInfo("/long/file7", host, seven), 0);
+    EXPECT_EQ(seven.size, 7u);
+    host.caches.WaitForRefreshes();
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ void WalkAll(const std::string& text, ListingKind kind) {
     FakeListingHost host;
     host.SetKind(kind);
     host.SetListing("/z/", text);
-    FtpDirectory dir(host, "/z/", false);
+    auto dirPtr = MakeFtpDirectory(host, "/z/", false);
+    FtpDirectory& dir = *dirPtr;
     DirEntry entry;
     int guard = 0;
     while (dir.NextEntry(entry) == 0) {

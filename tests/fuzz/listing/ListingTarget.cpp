@@ -15,7 +15,7 @@ public:
     BytesHost(std::string text, skiffd::ListingKind kind) : text_(std::move(text)), kind_(kind) {}
     std::unique_ptr<skiffd::ListingStream> OpenListing(const std::string&) override { return nullptr; }
     std::shared_ptr<skiffd::DirCache> GetDirCache(const std::string& path) override {
-        auto cache = std::make_shared<skiffd::DirCache>(this, path);
+        auto cache = skiffd::MakeDirCache(this, path);
         cache->setcache(text_);
         cache->complete.store(skiffd::DirCache::kComplete);
         return cache;
@@ -36,14 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          skiffd::ListingKind::SimpleList};
     BytesHost host(std::string(reinterpret_cast<const char*>(data + 1), size - 1), kinds[data[0] % 3]);
     {
-        skiffd::FtpDirectory dir(host, "/d", false);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/d", false);
+        skiffd::FtpDirectory& dir = *dirPtr;
         skiffd::DirEntry entry;
         while (dir.NextEntry(entry) == 0) {
             if (entry.name[entry.nameLength] != 0) __builtin_trap();
         }
     }
     {
-        skiffd::FtpDirectory dir(host, "/d", data[0] & 4);
+        auto dirPtr = skiffd::MakeFtpDirectory(host, "/d", data[0] & 4);
+        skiffd::FtpDirectory& dir = *dirPtr;
         dir.pattern = (data[0] & 8) ? "*.*" : "?*a*";
         uint8_t buffer[300];
         uint32_t count = 0;
