@@ -255,6 +255,7 @@ typedef struct _DEVOPENSTRUC {
 #define LCID_DEFAULT 0
 #define FONT_DEFAULT 1
 #define FONT_MATCH 2
+#define LCIDT_FONT 6
 
 #define FATTR_SEL_ITALIC 0x0001
 #define FATTR_SEL_UNDERSCORE 0x0002
@@ -580,6 +581,10 @@ LONG APIENTRY GpiExcludeClipRectangle(HPS hps, PRECTL prclRectangle);
 LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength, PFONTMETRICS afmMetrics);
 LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, PFATTRS pfatAttrs);  // GPI_ERROR, FONT_DEFAULT, FONT_MATCH
 BOOL APIENTRY GpiDeleteSetId(HPS hps, LONG lLcid);
+LONG APIENTRY GpiQueryNumberSetIds(HPS hps);  // GPI_ALTERROR on a bad handle
+// The first lCount local ids in use, each with its type (LCIDT_FONT) and
+// logical font name (blanks when it was created without one).
+BOOL APIENTRY GpiQuerySetIds(HPS hps, LONG lCount, PLONG alTypes, PSTR8 aNames, PLONG allcids);
 BOOL APIENTRY GpiSetCharSet(HPS hps, LONG llcid);
 LONG APIENTRY GpiQueryCharSet(HPS hps);
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);

@@ -8,8 +8,7 @@
 //   RT_STRING, RT_MESSAGE  bundle of 16 strings, resource id = string id / 16 + 1:
 //                          USHORT code page, then 16 x (BYTE cb, cb bytes of text
 //                          with its terminating zero; cb 1 for a missing string)
-//   RT_ACCELTABLE          ACCELTABLE (os2/pmwin.h): USHORT cAccel, USHORT codepage,
-//                          cAccel x ACCEL (USHORT fs AF_*, USHORT key, USHORT cmd)
+//   RT_ACCELTABLE          ACCELTABLE: USHORT cAccel, USHORT codepage, cAccel x ACCEL
 //   RT_MENU                menu template, see os2/internal/ResourceTemplates.h
 //   RT_DIALOG              dialog template, see os2/internal/ResourceTemplates.h
 //   RT_BITMAP, RT_POINTER  BITMAPFILEHEADER2-style image: USHORT usType ("BM" bitmap,
@@ -38,6 +37,30 @@
 #define RT_DISPLAYINFO 15
 #define RT_HELPTABLE 18
 #define RT_HELPSUBTABLE 19
+
+// Accelerator flags and records as RT_ACCELTABLE holds them.
+#define AF_CHAR 0x0001
+#define AF_VIRTUALKEY 0x0002
+#define AF_SCANCODE 0x0004
+#define AF_SHIFT 0x0008
+#define AF_CONTROL 0x0010
+#define AF_ALT 0x0020
+#define AF_LONEKEY 0x0040
+#define AF_SYSCOMMAND 0x0100
+#define AF_HELP 0x0200
+
+typedef struct _ACCEL {
+    USHORT fs;   // AF_*
+    USHORT key;  // character, VK_ value or scan code
+    USHORT cmd;  // command id
+} ACCEL, *PACCEL;
+
+typedef struct _ACCELTABLE {
+    USHORT cAccel;
+    USHORT codepage;
+    ACCEL aaccel[1];
+} ACCELTABLE, *PACCELTABLE;
+static_assert(sizeof(ACCEL) == 6);
 
 #ifdef __cplusplus
 extern "C" {
