@@ -1266,10 +1266,13 @@ ULONG APIENTRY WinGetCurrentTime(HAB hab);
 BOOL APIENTRY WinOpenClipbrd(HAB hab);
 BOOL APIENTRY WinCloseClipbrd(HAB hab);
 BOOL APIENTRY WinEmptyClipbrd(HAB hab);
-// For CF_TEXT, ulData is the address of a giveable shared block holding a
-// zero-terminated text in the process code page; the clipboard takes it.
-BOOL APIENTRY WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
-ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+// For CF_TEXT, ulData is the address of a giveable shared block
+// (DosAllocSharedMem with OBJ_GIVEABLE) holding a zero-terminated text in
+// the process code page; the clipboard takes it and frees it when emptied.
+// Data travels pointer-wide (CLIPDATA) so that an address is never cut.
+typedef uintptr_t CLIPDATA;
+BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo);
+CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);  // 0 when the format is not there
 BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
 HWND APIENTRY WinQueryClipbrdOwner(HAB hab);
