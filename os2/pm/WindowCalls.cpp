@@ -224,13 +224,10 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
         if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) { SetError(PMERR_INVALID_HWND); return FALSE; }
         if (!w->queue || w->queue->thread != std::this_thread::get_id()) { SetError(PMERR_CALL_FROM_WRONG_THREAD); return FALSE; }
     }
-    RECTL area{0, 0, 0, 0};
     bool wasShowing;
     {
         TreeGuard g(TreeLock());
-        Window* w = FindWindow(hwnd);
-        wasShowing = IsShowing(w);
-        area = WindowRectOnDesktop(w);
+        wasShowing = IsShowing(FindWindow(hwnd));
     }
     if (wasShowing) WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE);
     DestroyTree(hwnd);
