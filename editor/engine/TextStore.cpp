@@ -29,41 +29,52 @@ LONG FirstTextList(const EditBuffer* buf) {
 
 BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
     TextList* lists = buf->TextLists;
-    if (!lists) return 0;
+    if (!lists) return 0;   // a buffer without text reads as empty
     LONG k = buf->CacheList;
     LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
     if (offset < 0) {
         while (lists[k].previous >= 0) k = lists[k].previous;
-        buf->CacheList = k;
-        buf->CacheOffset = 0;
-        buf->CachePos = 0;
+        SetAccessCache(buf, k, 0, 0);
         return 0;
     }
     if (offset < buf->CachePos) {
         while (offset < start && lists[k].previous >= 0) {
-            k = lists[k].previous;
+            LONG p = lists[k].previous;
+            // A loaded chain runs through the array in order; guessing the
+            // neighbour lets the walk run ahead of the loads it depends on.
+            if (__builtin_expect(p != k - 1, 0)) {
+                k = p;
+                asm volatile("" : "+r"(k));
+            } else {
+                --k;
+            }
             start -= lists[k].used;
         }
     } else {
-        while (offset >= start + lists[k].used && lists[k].next >= 0) {
-            start += lists[k].used;
-            k = lists[k].next;
+        for (;;) {
+            const TextList& t = lists[k];
+            if (offset < start + t.used || t.next < 0) break;
+            start += t.used;
+            LONG n = t.next;
+            if (__builtin_expect(n != k + 1, 0)) {
+                k = n;
+                asm volatile("" : "+r"(k));
+            } else {
+                ++k;
+            }
         }
         if (offset >= start + lists[k].used) {
             // Beyond the text: park at the end of the last block.
-            buf->CacheList = k;
-            buf->CacheOffset = lists[k].used;
-            buf->CachePos = start + lists[k].used;
+            SetAccessCache(buf, k, lists[k].used, start + lists[k].used);
             return 0;
         }
     }
-    buf->CacheList = k;
-    buf->CacheOffset = offset - start;
-    buf->CachePos = offset;
+    SetAccessCache(buf, k, offset - start, offset);
     return static_cast<BYTE>(lists[k].data[buf->CacheOffset]);
 }
 
 BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
+    InvalidateAccessCache(buf);
     TextList& t = buf->TextLists[index];
     LONG target = std::min(needed + kNewBlockSize, kMaxBlockSize);
     if (t.used < 0 || !t.data) {
@@ -83,13 +94,15 @@ BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
 }
 
 LONG NewTextList(EditBuffer* buf) {
+    InvalidateAccessCache(buf);
     LONG index = -1;
-    for (LONG i = 0; i < buf->NumTextLists; ++i) {
+    for (LONG i = std::max<LONG>(0, buf->FreeListHint); i < buf->NumTextLists; ++i) {
         if (buf->TextLists[i].used == -1) {
             index = i;
             break;
         }
     }
+    buf->FreeListHint = index >= 0 ? index + 1 : buf->NumTextLists + 1;
     char* data = static_cast<char*>(qp::Allocate(kNewBlockSize));
     if (!data) return -1;
     if (index < 0) {
@@ -153,8 +166,7 @@ BOOL StepCursorCache(EditBuffer* buf) {
     if (!buf->ReadOnly) ReallocLineTags(buf);
     TextList& t = buf->TextLists[buf->CacheList];
     if (buf->CacheOffset >= t.used && t.next >= 0) {
-        buf->CacheList = t.next;
-        buf->CacheOffset = 0;
+        SetAccessCache(buf, t.next, 0, buf->CachePos);
         return 1;
     }
     return 0;
@@ -185,6 +197,7 @@ LONG CopyTextOut(EditBuffer* buf, LONG offset, LONG length, char* out) {
 EditBuffer::~EditBuffer() { FreeBufferText(this); }
 
 void FreeBufferText(EditBuffer* buf) {
+    InvalidateAccessCache(buf);
     qp::Release(buf->UndoBuffer);
     buf->UndoBuffer = nullptr;
     if (buf->TextLists) {
@@ -197,6 +210,7 @@ void FreeBufferText(EditBuffer* buf) {
     qp::Release(buf->TextLists);
     buf->TextLists = nullptr;
     buf->TextListsCapacity = 0;
+    buf->FreeListHint = 0;
     qp::Release(buf->Scratch);
     buf->Scratch = nullptr;
     qp::Release(buf->LineMarks);
@@ -218,6 +232,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
     buf->TextLen = 0;
     buf->Lines = 1;
     buf->CacheList = buf->CacheOffset = buf->CachePos = 0;
+    InvalidateAccessCache(buf);
     buf->AutosaveName[0] = 0;
     buf->LineMarksSize = 0;
     buf->SavedMarksSize = 0;
@@ -245,6 +260,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
     // The empty text is one descriptor; it is counted, so that NewTextList
     // never hands out the block in use.
     buf->NumTextLists = 1;
+    buf->FreeListHint = 0;
     buf->TextLists[0] = TextList{-1, -1, first, 0, kNewBlockSize};
     if (EditCursor* cur = CursorOfBuffer(buf)) cur->StackDepth = 0;
     return 1;
@@ -252,6 +268,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
 
 BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length) {
     if (!ResetBufferText(buf)) return 0;
+    InvalidateAccessCache(buf);
     LONG done = 0;
     LONG k = 0;
     while (done < length) {
@@ -278,8 +295,6 @@ BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length) {
     buf->TextLen = length;
     buf->Lines = CountLineFeeds(data, length) + 1;
     buf->LineFeeds = buf->Lines;
-    buf->CacheList = FirstTextList(buf);
-    buf->CacheOffset = 0;
-    buf->CachePos = 0;
+    SetAccessCache(buf, FirstTextList(buf), 0, 0);
     return 1;
 }

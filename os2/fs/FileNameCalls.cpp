@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +68,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 APIRET CopyTimesAndMode(int from, int to) {
     struct stat st;
     if (::fstat(from, &st) != 0) return ErrnoToApiret(errno);
+    // The hidden, system and archived bits travel with the copy.
+    unsigned char attr;
+    if (::fgetxattr(from, "user.os2attr", &attr, 1) == 1) ::fsetxattr(to, "user.os2attr", &attr, 1, 0);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(to, times);
     if (::fchmod(to, st.st_mode & 07777) != 0) return ErrnoToApiret(errno);

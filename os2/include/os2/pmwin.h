@@ -899,9 +899,9 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd);
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN 0x0002
-#define RGN_NULL 1L
-#define RGN_RECT 2L
-#define RGN_COMPLEX 3L
+#define RGN_NULL 1
+#define RGN_RECT 2
+#define RGN_COMPLEX 3
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
                               HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
 LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);  // 0xRRGGBB
@@ -1266,10 +1266,13 @@ ULONG APIENTRY WinGetCurrentTime(HAB hab);
 BOOL APIENTRY WinOpenClipbrd(HAB hab);
 BOOL APIENTRY WinCloseClipbrd(HAB hab);
 BOOL APIENTRY WinEmptyClipbrd(HAB hab);
-// For CF_TEXT, ulData is the address of a giveable shared block holding a
-// zero-terminated text in the process code page; the clipboard takes it.
-BOOL APIENTRY WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
-ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+// For CF_TEXT, ulData is the address of a giveable shared block
+// (DosAllocSharedMem with OBJ_GIVEABLE) holding a zero-terminated text in
+// the process code page; the clipboard takes it and frees it when emptied.
+// Data travels pointer-wide (CLIPDATA) so that an address is never cut.
+typedef uintptr_t CLIPDATA;
+BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo);
+CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);  // 0 when the format is not there
 BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
 HWND APIENTRY WinQueryClipbrdOwner(HAB hab);

@@ -3,6 +3,7 @@
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
+#include "os2/internal/DriveTable.h"
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
@@ -134,6 +135,23 @@ TEST(ExtendedAttributes, BadListChangesNothing) {
     auto got = GetEas(dir / "f", {"KEEP"});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].value, "old");
+}
+
+TEST(ExtendedAttributes, AWriteThatCannotCompleteChangesNothing) {
+    TempDir dir;
+    // A name so long that no fallback store fits beside it: a large value
+    // cannot be kept, and the small one written with it must not stay either.
+    std::string name(250, 'n');
+    dir.Write(name, "");
+    ASSERT_TRUE(os2::SetDriveMapping('W', dir.Path(), ""));
+    std::string file = "W:\\" + name;
+    ASSERT_EQ(SetEas(file, {{"OLD", "kept"}}), NO_ERROR);
+    EXPECT_EQ(SetEas(file, {{"SMALL", "s"}, {"OLD", ""}, {"HUGE", Pattern(60000)}}), ERROR_EAS_DIDNT_FIT);
+    EXPECT_EQ(EnumNames(file), std::vector<std::string>{"OLD"});
+    auto got = GetEas(file, {"OLD"});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value, "kept");
+    os2::ClearDriveMapping('W');
 }
 
 TEST(ExtendedAttributes, OtherAttributesAreNeverTouched) {

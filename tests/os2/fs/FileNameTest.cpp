@@ -85,6 +85,12 @@ TEST(FileNames, CopyRules) {
     ASSERT_EQ(DosQueryPathInfo((dir / "src").c_str(), FIL_STANDARD, &a, sizeof a), NO_ERROR);
     ASSERT_EQ(DosQueryPathInfo((dir / "y").c_str(), FIL_STANDARD, &b, sizeof b), NO_ERROR);
     EXPECT_EQ(std::memcmp(&a.fdateLastWrite, &b.fdateLastWrite, 4), 0);
+    // And its attributes.
+    a.attrFile = FILE_SYSTEM | FILE_HIDDEN;
+    ASSERT_EQ(DosSetPathInfo((dir / "src").c_str(), FIL_STANDARD, &a, sizeof a, 0), NO_ERROR);
+    ASSERT_EQ(DosCopy((dir / "src").c_str(), (dir / "z").c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosQueryPathInfo((dir / "z").c_str(), FIL_STANDARD, &b, sizeof b), NO_ERROR);
+    EXPECT_EQ(b.attrFile & (FILE_SYSTEM | FILE_HIDDEN | FILE_ARCHIVED), ULONG(FILE_SYSTEM | FILE_HIDDEN));
 }
 
 TEST(FileNames, FoldersMadeAndRemoved) {
