@@ -296,7 +296,8 @@ int64_t FtpConnection::OpenFtpTransfer() {
     }
     ConnStateGuard opening(this, kConnOpening);
     if (Tracing())
-        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), path_.c_str(), openMode_, (long long)position_);
+        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), MaskUserInfo(path_).c_str(), openMode_,
+              (long long)position_);
     if (openMode_ == kOpenAppend && position_ == 0) openMode_ = kOpenWrite;
 
     // TYPE, logging in again when the server refuses it.

@@ -1,6 +1,7 @@
 // The system message file "OSO001.MSG" through the control program.
 #include "SystemMessages.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <atomic>
 
 namespace tw {

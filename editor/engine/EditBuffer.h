@@ -101,6 +101,13 @@ struct EditBuffer {
     // since the buffer was emptied or loaded. Undoing to an empty ring then
     // does not bring the text back to the file, so Modified stays.
     LONG UndoLost = 0;
+
+    // Ours: the load stopped before the end of the file (Esc, or the file
+    // ended early); the text is not the file's and must not be saved over it.
+    LONG PartialLoad = 0;
+    // Ours: word wrap was switched off for a ".sys" file in this buffer and
+    // comes back on with the next file loaded into it.
+    LONG WrapRestore = 0;
 };
 
 // Puts the buffer into its empty state: one empty block, fresh undo ring,

@@ -149,14 +149,26 @@ APIRET DiskOpen(PCSZ name, PHFILE handle, PULONG action, ULONG cbFile, ULONG att
 }
 
 namespace {
+thread_local const DiskOpenArgs* pendingArgs = nullptr;
+
 // Every name that no device claims is a disk name.
 const bool registered = [] {
     RegisterDeviceOpener("", [](const std::string& name, ULONG openFlags, ULONG openMode, HFILE* handle,
                                 ULONG* action) {
-        return DiskOpen(name.c_str(), handle, action, 0, FILE_NORMAL, openFlags, openMode, nullptr);
+        DiskOpenArgs none;
+        const DiskOpenArgs* args = pendingArgs ? pendingArgs : &none;
+        return DiskOpen(name.c_str(), handle, action, args->cbFile, args->attribute, openFlags, openMode,
+                        args->eaop2);
     });
     return true;
 }();
 }  // namespace
+
+DiskOpenArgsScope::DiskOpenArgsScope(ULONG cbFile, ULONG attribute, PEAOP2 eaop2)
+    : args_{cbFile, attribute, eaop2}, previous_(pendingArgs) {
+    pendingArgs = &args_;
+}
+DiskOpenArgsScope::~DiskOpenArgsScope() { pendingArgs = previous_; }
+const DiskOpenArgs* PendingDiskOpenArgs() { return pendingArgs; }
 
 }  // namespace os2

@@ -4,6 +4,7 @@
 #include "PathNames.h"
 #include "SysCalls.h"
 #include "os2/errors.h"
+#include "os2/internal/DriveTable.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -173,6 +174,11 @@ void RestoreXattrs(const std::string& path, const std::vector<Ea>& old) {
     }
 }
 
+bool OnFtpDrive(const std::string& path) {
+    std::string drivePath = DrivePathOf(path);
+    return !drivePath.empty() && DriveFsName(drivePath[0]) == "FTP";
+}
+
 }  // namespace
 
 std::string FallbackStoreOf(const std::string& path) {
@@ -254,6 +260,8 @@ APIRET ChangeEas(const std::string& path, const std::vector<Ea>& changes, bool r
         return NO_ERROR;
     }
     if (storePath.empty()) return fail(ERROR_EAS_DIDNT_FIT);
+    // No hidden store files are put on a server behind an FTP drive.
+    if (OnFtpDrive(path)) return fail(ERROR_EAS_NOT_SUPPORTED);
     if (supported && !marked) return fail(ERROR_EAS_DIDNT_FIT);
     if (APIRET rc = WriteFileAtomically(storePath, Encode(side)))
         return fail(rc == ERROR_DISK_FULL ? ERROR_DISK_FULL : ERROR_CANNOT_OPEN_EA_FILE);

@@ -10,7 +10,7 @@ using namespace os2::pm;
 
 namespace {
 std::unordered_map<HPOINTER, std::pair<HMODULE, ULONG>> loaded;  // tree lock
-HPOINTER nextPointer = 0xE000;
+[[maybe_unused]] HPOINTER nextPointer = 0xE000;
 }  // namespace
 
 HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {

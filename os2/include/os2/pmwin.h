@@ -899,9 +899,9 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd);
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN 0x0002
-#define RGN_NULL 1L
-#define RGN_RECT 2L
-#define RGN_COMPLEX 3L
+#define RGN_NULL 1
+#define RGN_RECT 2
+#define RGN_COMPLEX 3
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
                               HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
 LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);  // 0xRRGGBB

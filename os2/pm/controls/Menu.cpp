@@ -777,8 +777,8 @@ HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt) {
 #ifdef TW_HAVE_MENU_TEMPLATES
     if (!lpmt) { SetError(PMERR_INVALID_PARAMETERS); return 0; }
     // The template's size is not passed; its own structure bounds the parse.
-    MenuTemplate t;
-    if (!ParseMenuTemplate(lpmt, 1u << 20, &t)) { SetError(PMERR_INVALID_RESOURCE_FORMAT); return 0; }
+    os2::MenuTemplate t;
+    if (!os2::ParseMenuTemplate(lpmt, 1u << 20, &t)) { SetError(PMERR_INVALID_RESOURCE_FORMAT); return 0; }
     bool bar = hwndParent != HWND_OBJECT;
     HWND menu = BuildMenu(hwndParent, hwndParent, bar ? (WS_VISIBLE | MS_ACTIONBAR) : 0, bar ? FID_MENU : 0);
     Fill(menu, t.items);
@@ -799,8 +799,8 @@ HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
         SetError(PMERR_RESOURCE_NOT_FOUND);
         return 0;
     }
-    MenuTemplate t;
-    bool ok = ParseMenuTemplate(data, size, &t);
+    os2::MenuTemplate t;
+    bool ok = os2::ParseMenuTemplate(data, size, &t);
     DosFreeResource(data);
     if (!ok) { SetError(PMERR_INVALID_RESOURCE_FORMAT); return 0; }
     bool bar = hwndFrame != HWND_OBJECT;

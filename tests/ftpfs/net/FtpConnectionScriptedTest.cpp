@@ -508,3 +508,47 @@ TEST_F(Fixture, StatesAndStatisticsAreAnnounced) {
     EXPECT_EQ(announcer.Count("new", c->Id()), 1);
     EXPECT_FALSE(announcer.Values(c->Id(), kPropBytes).empty());
 }
+
+TEST_F(Fixture, RefusedPortIsEE05) {
+    ScriptedFtpServer server([](ScriptedSession& s) {
+        s.Login();
+        s.Expect("TYPE", "200 ok\r\n");
+        s.Expect("PORT", "500 no active mode here\r\n");
+        s.ReadLine(3000);
+    });
+    Owned<HostCon> host(MakeHost(false));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
+    EXPECT_EQ(c->OpenFile("/f", 0, kOpenRead), uint32_t(kFtpActiveFailed));
+    EXPECT_EQ(c->GetErrorText(), "500 no active mode here");
+}
+
+TEST_F(Fixture, SkippingPastTheEndOfTheDataIsEE08) {
+    Seen seen;
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+        s.Login();
+        ServeSession(s, seen, "short", false);  // REST refused, 5 bytes of data
+    });
+    Owned<HostCon> host(MakeHost(true));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
+    EXPECT_EQ(c->OpenFile("/f", 100, kOpenRead), uint32_t(kFtpSkipFailed));
+    EXPECT_TRUE(c->Path().empty());
+}
+
+TEST_F(Fixture, PathsWithSecretsAreMaskedInTraces) {
+    Seen seen;
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+        s.Login();
+        ServeSession(s, seen, "x", true);
+    });
+    Owned<HostCon> host(MakeHost(true));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "topsecret", false));
+    testing::internal::CaptureStdout();
+    skiffd::SetTraceToStdout(true);
+    ASSERT_EQ(c->OpenFile("/joe=hidden@host/f", 0, kOpenRead), 0u);
+    int last = 0;
+    ReadAll(*c.p, last);
+    skiffd::SetTraceToStdout(false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("topsecret"), std::string::npos);
+    EXPECT_NE(out.find("fopen() filename=/joe=****@host/f"), std::string::npos) << out;
+}

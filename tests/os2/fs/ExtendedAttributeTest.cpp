@@ -154,6 +154,16 @@ TEST(ExtendedAttributes, AWriteThatCannotCompleteChangesNothing) {
     os2::ClearDriveMapping('W');
 }
 
+TEST(ExtendedAttributes, FtpDrivesGetNoFallbackStores) {
+    TempDir dir;
+    dir.Write("f", "");
+    ASSERT_TRUE(os2::SetDriveMapping('V', dir.Path(), "FTP"));
+    EXPECT_EQ(SetEas("V:\\f", {{"HUGE", Pattern(60000)}}), ERROR_EAS_NOT_SUPPORTED);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".os2ea.f"));
+    EXPECT_EQ(SetEas("V:\\f", {{"SMALL", "fits in the file's own attributes"}}), NO_ERROR);
+    os2::ClearDriveMapping('V');
+}
+
 TEST(ExtendedAttributes, OtherAttributesAreNeverTouched) {
     TempDir dir;
     dir.Write("f", "");

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "os2/errors.h"
 #include "os2/prf.h"
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -192,6 +193,27 @@ TEST_F(ProfileTest, SurvivesKillDuringAWriteLoop) {
     // No temporary file of a killed writer stays behind once the profile is opened again.
     for (auto& e : std::filesystem::directory_iterator(config.Path()))
         EXPECT_EQ(e.path().filename().string().find("loop.ini.new"), std::string::npos) << e.path();
+}
+
+TEST_F(ProfileTest, ThreadsShareOneProfile) {
+    HINI h = Open("threads.ini");
+    ASSERT_NE(h, NULLHANDLE);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::string app = "T" + std::to_string(t);
+            for (int i = 0; i < 25; ++i) {
+                if (!PrfWriteProfileString(h, app.c_str(), std::to_string(i).c_str(), "x")) ++failures;
+                char buf[8];
+                if (PrfQueryProfileString(h, app.c_str(), std::to_string(i).c_str(), nullptr, buf, sizeof buf) != 2)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(Names(h, ("T" + std::to_string(t)).c_str()).size(), 25u);
+    PrfCloseProfile(h);
 }
 
 TEST_F(ProfileTest, BadCallsFailWithoutHarm) {
