@@ -234,7 +234,7 @@ static void MovePixels(const Region& dst, LONG dx, LONG dy) {
 }
 
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
-                              HRGN, PRECTL prclUpdate, ULONG rgfsw) {
+                              HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw) {
     TreeGuard g(TreeLock());
     Window* w = FindWindow(hwnd);
     if (!w) { SetError(PMERR_INVALID_HWND); return 0; }
@@ -278,6 +278,10 @@ LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScro
     if (!w->update.Empty() && w->queue) w->queue->needPaint.insert(hwnd);
     RefreshPresentationSpaces();
     if (prclUpdate) *prclUpdate = exposed.Bounds();
+    if (hrgnUpdate) {
+        std::vector<RECTL> rects = exposed.Rects();
+        GpiSetRegion(NULLHANDLE, hrgnUpdate, LONG(rects.size()), rects.data());
+    }
     if (exposed.Empty()) return RGN_NULL;
     return exposed.Rects().size() == 1 ? RGN_RECT : RGN_COMPLEX;
 }
