@@ -207,6 +207,27 @@ TEST(DirectoryRequests, CopyToADriveWithoutHost) {
     EXPECT_EQ(HandleCopy(copy, f.data.data()), 0);
 }
 
+TEST(DirectoryRequests, ChangeDirectoryAsksTheServer) {
+    Fixture f;
+    f.host.listings.SetDirectories({"/dir/", "/"});
+    struct {
+        const char* path;
+        uint16_t flag;
+        uint16_t rc;
+    } cases[] = {{"X:\\dir", 0, 0}, {"X:\\dir\\", 0, 0}, {"X:\\", 0, 0}, {"X:\\nowhere", 0, 3}, {"X:\\nowhere", 2, 0}};
+    for (auto& c : cases) {
+        RequestRecord cd;
+        f.Cdfsd(cd, rec::ChDir::Cdfsd);
+        cd.SetU16(rec::ChDir::Flag, c.flag);
+        cd.SetText(rec::ChDir::Path, c.path);
+        EXPECT_EQ(HandleChDir(cd, f.data.data()), c.rc) << c.path;
+    }
+    RequestRecord foreign;
+    f.Cdfsd(foreign, rec::ChDir::Cdfsd, DaemonPid() + 1);
+    foreign.SetText(rec::ChDir::Path, "X:\\dir");
+    EXPECT_EQ(HandleChDir(foreign, f.data.data()), 21);
+}
+
 TEST(DirectoryRequests, NoResolverAnswersNotReady) {
     Fixture f;
     SetDirectoryResolver(nullptr);
