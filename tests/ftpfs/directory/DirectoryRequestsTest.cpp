@@ -1,6 +1,7 @@
 // The directory requests as the kernel sends them: request records with
 // drive paths, answered through a resolver that maps drive X: to a host.
 #include "DirectoryRequests.h"
+#include "DirectorySearch.h"
 
 #include "ScriptedHost.h"
 
@@ -235,6 +236,22 @@ TEST(DirectoryRequests, NoResolverAnswersNotReady) {
     f.Cdfsd(del, rec::Delete::Cdfsd);
     del.SetText(rec::Delete::Path, "X:\\dir\\one.txt");
     EXPECT_EQ(HandleDelete(del, f.data.data()), 21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirectorySearch, WholeDirectoryAtOnce) {
+    Fixture f;
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(ListWholeDirectory(f.host, "/dir/", true, entries), 0u);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[2].Name(), "sub");
+    ASSERT_EQ(ListWholeDirectory(f.host, "/dir", false, entries), 0u);
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(ListWholeDirectory(f.host, "/missing/", false, entries), 3u);
+    EXPECT_TRUE(entries.empty());
 }
 
 }  // namespace
