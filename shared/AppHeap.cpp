@@ -6,7 +6,8 @@
 #include "MessagePosts.h"
 #include "SubHeap.h"
 #include "TextUtil.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 
 namespace tw {
 namespace {

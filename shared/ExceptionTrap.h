@@ -2,7 +2,8 @@
 // thread, a report to "tw_except.log", and the resume of the thread at its
 // recovery point, from where TrapThread ends it.
 #pragma once
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include "tarncore/tarncore.h"
 #include <atomic>
 

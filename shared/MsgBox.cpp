@@ -7,7 +7,8 @@
 #include "TextUtil.h"
 #include <atomic>
 #include <cstring>
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 
 namespace tw {
 namespace {

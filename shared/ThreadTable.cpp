@@ -5,7 +5,8 @@
 #include "MessagePosts.h"
 #include "TextUtil.h"
 #include "Ui.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <atomic>
 #include <mutex>
 #include <unistd.h>

@@ -135,3 +135,23 @@ ULONG HeadlessUi::LoadMessage(HAB, HMODULE hmod, ULONG id, char* buf, ULONG cb) 
 }
 
 }  // namespace tw
+
+// Exports for a program that loads TARNCORE as a module and runs without a
+// window system: it registers its message table and reads its windows back.
+extern "C" {
+void APIENTRY TwHeadlessRegisterMessage(HMODULE hmod, ULONG id, PCSZ text) {
+    tw::Headless().RegisterMessage(hmod, id, text ? text : "");
+}
+ULONG APIENTRY TwHeadlessQueryText(HWND hwnd, PSZ buf, ULONG cb) {
+    std::string text = tw::Headless().QueryText(hwnd);
+    if (!buf || cb == 0) return ULONG(text.size());
+    size_t n = std::min<size_t>(text.size(), cb - 1);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+    return ULONG(n);
+}
+void APIENTRY TwHeadlessSetWindowWord(HWND hwnd, LONG index, ULONG value) {
+    tw::Headless().SetWindowWord(hwnd, index, value);
+}
+void APIENTRY TwHeadlessSetSize(HWND hwnd, LONG cx, LONG cy) { tw::Headless().SetSize(hwnd, cx, cy); }
+}

@@ -2,7 +2,8 @@
 #include "BusyState.h"
 #include <atomic>
 #include "EngineContext.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 
 namespace {
 std::atomic<HEV> gSearchSem{0};

@@ -82,14 +82,32 @@ struct EditBuffer {
     SHORT UndoDepth = 0;
     LONG NumTextLists = 0;          // descriptors in TextLists
     LONG TextListsCapacity = 0;     // ours: descriptors allocated
+    LONG FreeListHint = 0;          // ours: no free descriptor below this index
+    LONG FirstListHint = 0;         // ours: first block of the chain, when still so
+    LONG LastListHint = 0;          // ours: last block of the chain, when still so
     LONG CacheList = 0;             // access cache: descriptor
     LONG CacheOffset = 0;           // access cache: offset inside the block
     LONG CachePos = 0;              // access cache: text offset
+    // Ours: a read window over the cache block (its bytes, the text offset
+    // of its start and its length), so that sequential reads touch no
+    // descriptor. Kept by SetAccessCache; every engine function that changes
+    // blocks closes it (CacheLen 0). Code that changes a block's bytes or
+    // used count itself calls InvalidateAccessCache.
+    const char* CacheData = nullptr;
+    LONG CacheBase = 0;
+    LONG CacheLen = 0;
 
     // Ours: set once undo records were dropped or a change went unrecorded
     // since the buffer was emptied or loaded. Undoing to an empty ring then
     // does not bring the text back to the file, so Modified stays.
     LONG UndoLost = 0;
+
+    // Ours: the load stopped before the end of the file (Esc, or the file
+    // ended early); the text is not the file's and must not be saved over it.
+    LONG PartialLoad = 0;
+    // Ours: word wrap was switched off for a ".sys" file in this buffer and
+    // comes back on with the next file loaded into it.
+    LONG WrapRestore = 0;
 };
 
 // Puts the buffer into its empty state: one empty block, fresh undo ring,

@@ -22,9 +22,16 @@ inline EditBuffer* BufferAt(MainWindow* main, LONG index) {
     return main->Buffers[index];
 }
 
-// The buffer the cursor shows, or null when none is allocated.
+// The buffer the cursor shows, or null when none is allocated. Written
+// with few branches: every read of a byte goes through here.
 inline EditBuffer* BufferOf(const EditCursor* cur) {
-    return cur ? BufferAt(MainOf(cur), cur->eBuf) : nullptr;
+    if (__builtin_expect(cur == nullptr, 0)) return nullptr;
+    ULONG slot = static_cast<ULONG>(cur->mWnd), index = static_cast<ULONG>(cur->eBuf);
+    if (__builtin_expect((slot >= kMainWindowSlots) | (index >= kBuffersPerMain), 0)) return nullptr;
+    MainWindowTable& t = MainWindows();
+    MainWindow* m = t.Slots[slot];
+    if (__builtin_expect(!t.Allocated[slot] || !m, 0)) return nullptr;
+    return __builtin_expect(m->BufAllocated[index] != 0, 1) ? m->Buffers[index] : nullptr;
 }
 
 inline TextView* ViewOf(const EditCursor* cur) {

@@ -2,14 +2,32 @@
 #include "LineScan.h"
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "TextStore.h"
 
 namespace {
 
+// Line feeds in n bytes, 16 at a time: the compare results are summed in
+// byte lanes and folded before a lane can overflow.
 LONG CountIn(const char* p, LONG n) {
-    // A plain loop that the compiler vectorises; faster than memchr per line.
     LONG c = 0;
-    for (LONG i = 0; i < n; ++i) c += p[i] == '\n';
+    LONG i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (n - i >= 16) {
+        __m128i acc = _mm_setzero_si128();
+        LONG rounds = std::min<LONG>((n - i) / 16, 255);
+        for (LONG r = 0; r < rounds; ++r, i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, lf));
+        }
+        __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+        c += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    for (; i < n; ++i) c += p[i] == '\n';
     return c;
 }
 
@@ -75,10 +93,8 @@ LONG ScanLineStart(EditBuffer* buf, LONG offset) {
     LONG segEnd = off + 1;
     while (k >= 0) {
         TextList& t = buf->TextLists[k];
-        const char* base = t.data;
-        for (LONG i = segEnd - 1; i >= 0; --i) {
-            if (base[i] == '\n') return end - (segEnd - 1 - i);
-        }
+        const void* hit = segEnd > 0 ? memrchr(t.data, '\n', static_cast<size_t>(segEnd)) : nullptr;
+        if (hit) return end - segEnd + static_cast<LONG>(static_cast<const char*>(hit) - t.data) + 1;
         end -= segEnd;
         k = t.previous;
         if (k >= 0) segEnd = buf->TextLists[k].used;
@@ -139,12 +155,16 @@ LONG ScanLinesBackward(EditBuffer* buf, LONG lineStart, LONG count, LONG* moved)
     while (k >= 0) {
         TextList& t = buf->TextLists[k];
         const char* base = t.data;
-        for (LONG i = segEnd - 1; i >= 0; --i) {
-            if (base[i] == '\n' && --need == 0) {
-                *moved = count;
-                return end - (segEnd - 1 - i);
+        LONG c = CountIn(base, segEnd);
+        if (c >= need) {
+            for (LONG i = segEnd - 1; i >= 0; --i) {
+                if (base[i] == '\n' && --need == 0) {
+                    *moved = count;
+                    return end - (segEnd - 1 - i);
+                }
             }
         }
+        need -= c;
         end -= segEnd;
         k = t.previous;
         if (k >= 0) segEnd = buf->TextLists[k].used;

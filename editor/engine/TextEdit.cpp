@@ -50,6 +50,7 @@ void PutIntoBlock(EditBuffer* buf, LONG k, LONG off, const char* src, LONG n) {
 // removed. Never needs memory.
 static LONG RemoveBytes(EditCursor* cur, EditBuffer* buf, LONG offset, LONG length) {
     BufferCharAt(buf, offset);
+    InvalidateAccessCache(buf);
     LONG k = buf->CacheList;
     LONG off = buf->CacheOffset;
     LONG left = length;
@@ -94,6 +95,7 @@ static LONG RemoveBytes(EditCursor* cur, EditBuffer* buf, LONG offset, LONG leng
         qp::Release(t.data);
         t.data = nullptr;
         t.used = -1;
+        buf->FreeListHint = std::min(buf->FreeListHint, k);
         t.allocated = 0;
         t.previous = t.next = -1;
         if (p >= 0) l[p].next = n;
@@ -110,9 +112,7 @@ static LONG RemoveBytes(EditCursor* cur, EditBuffer* buf, LONG offset, LONG leng
         k = l[k].next;
         off = 0;
     }
-    buf->CacheList = k;
-    buf->CacheOffset = off;
-    buf->CachePos = offset;
+    SetAccessCache(buf, k, off, offset);
     return length - left;
 }
 
@@ -120,6 +120,7 @@ static LONG RemoveBytes(EditCursor* cur, EditBuffer* buf, LONG offset, LONG leng
 // then as it was.
 static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char* text, LONG length) {
     BufferCharAt(buf, offset);
+    InvalidateAccessCache(buf);
     LONG k = buf->CacheList;
     LONG off = buf->CacheOffset;
     TextList* l = buf->TextLists;
@@ -133,9 +134,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
     if (kMaxBlockSize - l[k].used >= length) {
         if (!FitBlock(buf, k, l[k].used + length)) return false;
         PutIntoBlock(buf, k, off, text, length);
-        buf->CacheList = k;
-        buf->CacheOffset = off + length;
-        buf->CachePos = offset + length;
+        SetAccessCache(buf, k, off + length, offset + length);
         buf->TextLen += length;
         return true;
     }
@@ -177,9 +176,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
             buf->TextLen += n;
         }
     }
-    buf->CacheList = k;
-    buf->CacheOffset = off;
-    buf->CachePos = offset + length;
+    SetAccessCache(buf, k, off, offset + length);
     return true;
 
 failed:
@@ -299,7 +296,9 @@ static void TopToLineStart(EditCursor* cur) { cur->TopOffset = LineStartOf(cur, 
 
 BOOL InsertText(EditCursor* cur, LONG offset, const char* text, LONG length, LONG line, LONG flags) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf || !buf->TextLists || length <= 0 || !text) return 0;
+    if (!buf || !buf->TextLists) return 0;
+    if (length <= 0) return 1;   // nothing to insert
+    if (!text) return 0;
     offset = std::clamp<LONG>(offset, 0, buf->TextLen);
     // The bytes go in first: when memory runs out nothing else has moved.
     if (!(flags & kPositionsOnly) && !StoreBytes(cur, buf, offset, text, length)) {
@@ -399,7 +398,7 @@ BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text
     if (!buf || !buf->TextLists || offset < 0 || offset > buf->TextLen) return 0;
     oldLength = std::clamp<LONG>(oldLength, 0, buf->TextLen - offset);
     if (newLength < 0 || (newLength > 0 && !text)) return 0;
-    if (oldLength == 0 && newLength == 0) return 0;
+    if (oldLength == 0 && newLength == 0) return 1;   // nothing to replace
     bool record = !buf->ReadOnly;
     if (record && oldLength > 0 && !CopyToScratch(buf, offset, oldLength)) {
         ReportNoMemory();

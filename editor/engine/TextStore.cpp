@@ -27,43 +27,112 @@ LONG FirstTextList(const EditBuffer* buf) {
     return k;
 }
 
+namespace {
+
+// The remembered first and last blocks of the chain, when they still are.
+LONG ValidFirst(const EditBuffer* buf) {
+    LONG h = buf->FirstListHint;
+    if (h < 0 || h >= buf->NumTextLists || h >= buf->TextListsCapacity) return -1;
+    const TextList& t = buf->TextLists[h];
+    return t.used >= 0 && t.previous < 0 ? h : -1;
+}
+
+LONG ValidLast(const EditBuffer* buf) {
+    LONG h = buf->LastListHint;
+    if (h < 0 || h >= buf->NumTextLists || h >= buf->TextListsCapacity) return -1;
+    const TextList& t = buf->TextLists[h];
+    return t.used >= 0 && t.next < 0 && t.used <= buf->TextLen ? h : -1;
+}
+
+// Walks from block k (starting at text offset start) to the block holding
+// the offset. Returns false when the offset lies beyond the text; k and
+// start then name the last block.
+bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
+    TextList* lists = buf->TextLists;
+    if (offset < start) {
+        while (offset < start && lists[k].previous >= 0) {
+            LONG p = lists[k].previous;
+            // A loaded chain runs through the array in order; guessing the
+            // neighbour lets the walk run ahead of the loads it depends on.
+            if (__builtin_expect(p != k - 1, 0)) {
+                k = p;
+                asm volatile("" : "+r"(k));
+            } else {
+                --k;
+            }
+            start -= lists[k].used;
+        }
+        if (lists[k].previous < 0) buf->FirstListHint = k;
+        return true;
+    }
+    for (;;) {
+        const TextList& t = lists[k];
+        if (offset < start + t.used || t.next < 0) break;
+        start += t.used;
+        LONG n = t.next;
+        if (__builtin_expect(n != k + 1, 0)) {
+            k = n;
+            asm volatile("" : "+r"(k));
+        } else {
+            ++k;
+        }
+    }
+    if (lists[k].next < 0) buf->LastListHint = k;
+    return offset < start + lists[k].used;
+}
+
+} // namespace
+
 BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
     TextList* lists = buf->TextLists;
-    if (!lists) return 0;
+    if (!lists) return 0;   // a buffer without text reads as empty
     LONG k = buf->CacheList;
     LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
     if (offset < 0) {
-        while (lists[k].previous >= 0) k = lists[k].previous;
-        buf->CacheList = k;
-        buf->CacheOffset = 0;
-        buf->CachePos = 0;
+        LONG first = ValidFirst(buf);
+        if (first < 0) {
+            while (lists[k].previous >= 0) k = lists[k].previous;
+            buf->FirstListHint = first = k;
+        }
+        SetAccessCache(buf, first, 0, 0);
         return 0;
     }
-    if (offset < buf->CachePos) {
-        while (offset < start && lists[k].previous >= 0) {
-            k = lists[k].previous;
-            start -= lists[k].used;
+    // Start from the nearest known point: the cache, the text start or its end.
+    LONG fromCache = offset > buf->CachePos ? offset - buf->CachePos : buf->CachePos - offset;
+    if (offset < fromCache) {
+        if (LONG first = ValidFirst(buf); first >= 0) {
+            k = first;
+            start = 0;
         }
-    } else {
-        while (offset >= start + lists[k].used && lists[k].next >= 0) {
-            start += lists[k].used;
-            k = lists[k].next;
-        }
-        if (offset >= start + lists[k].used) {
-            // Beyond the text: park at the end of the last block.
-            buf->CacheList = k;
-            buf->CacheOffset = lists[k].used;
-            buf->CachePos = start + lists[k].used;
-            return 0;
+    } else if (buf->TextLen - offset < fromCache) {
+        if (LONG last = ValidLast(buf); last >= 0) {
+            k = last;
+            start = buf->TextLen - lists[last].used;
         }
     }
-    buf->CacheList = k;
-    buf->CacheOffset = offset - start;
-    buf->CachePos = offset;
-    return static_cast<BYTE>(lists[k].data[buf->CacheOffset]);
+    if (!WalkTo(buf, offset, k, start)) {
+        // Beyond the text: park at the end of the last block.
+        SetAccessCache(buf, k, lists[k].used, start + lists[k].used);
+        return 0;
+    }
+    LONG rel = offset - start;
+    if (rel < 0 || rel >= lists[k].used) {
+        // A start point did not fit the chain: walk from its first block.
+        k = FirstTextList(buf);
+        start = 0;
+        buf->FirstListHint = k;
+        if (!WalkTo(buf, offset, k, start)) {
+            SetAccessCache(buf, k, lists[k].used, start + lists[k].used);
+            return 0;
+        }
+        rel = offset - start;
+    }
+    SetAccessCache(buf, k, rel, offset);
+    return static_cast<BYTE>(lists[k].data[rel]);
 }
 
 BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
+    InvalidateAccessCache(buf);
     TextList& t = buf->TextLists[index];
     LONG target = std::min(needed + kNewBlockSize, kMaxBlockSize);
     if (t.used < 0 || !t.data) {
@@ -83,13 +152,15 @@ BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
 }
 
 LONG NewTextList(EditBuffer* buf) {
+    InvalidateAccessCache(buf);
     LONG index = -1;
-    for (LONG i = 0; i < buf->NumTextLists; ++i) {
+    for (LONG i = std::max<LONG>(0, buf->FreeListHint); i < buf->NumTextLists; ++i) {
         if (buf->TextLists[i].used == -1) {
             index = i;
             break;
         }
     }
+    buf->FreeListHint = index >= 0 ? index + 1 : buf->NumTextLists + 1;
     char* data = static_cast<char*>(qp::Allocate(kNewBlockSize));
     if (!data) return -1;
     if (index < 0) {
@@ -153,8 +224,7 @@ BOOL StepCursorCache(EditBuffer* buf) {
     if (!buf->ReadOnly) ReallocLineTags(buf);
     TextList& t = buf->TextLists[buf->CacheList];
     if (buf->CacheOffset >= t.used && t.next >= 0) {
-        buf->CacheList = t.next;
-        buf->CacheOffset = 0;
+        SetAccessCache(buf, t.next, 0, buf->CachePos);
         return 1;
     }
     return 0;
@@ -185,6 +255,7 @@ LONG CopyTextOut(EditBuffer* buf, LONG offset, LONG length, char* out) {
 EditBuffer::~EditBuffer() { FreeBufferText(this); }
 
 void FreeBufferText(EditBuffer* buf) {
+    InvalidateAccessCache(buf);
     qp::Release(buf->UndoBuffer);
     buf->UndoBuffer = nullptr;
     if (buf->TextLists) {
@@ -197,6 +268,7 @@ void FreeBufferText(EditBuffer* buf) {
     qp::Release(buf->TextLists);
     buf->TextLists = nullptr;
     buf->TextListsCapacity = 0;
+    buf->FreeListHint = 0;
     qp::Release(buf->Scratch);
     buf->Scratch = nullptr;
     qp::Release(buf->LineMarks);
@@ -218,6 +290,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
     buf->TextLen = 0;
     buf->Lines = 1;
     buf->CacheList = buf->CacheOffset = buf->CachePos = 0;
+    InvalidateAccessCache(buf);
     buf->AutosaveName[0] = 0;
     buf->LineMarksSize = 0;
     buf->SavedMarksSize = 0;
@@ -245,6 +318,8 @@ BOOL ResetBufferText(EditBuffer* buf) {
     // The empty text is one descriptor; it is counted, so that NewTextList
     // never hands out the block in use.
     buf->NumTextLists = 1;
+    buf->FreeListHint = 0;
+    buf->FirstListHint = buf->LastListHint = 0;
     buf->TextLists[0] = TextList{-1, -1, first, 0, kNewBlockSize};
     if (EditCursor* cur = CursorOfBuffer(buf)) cur->StackDepth = 0;
     return 1;
@@ -252,6 +327,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
 
 BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length) {
     if (!ResetBufferText(buf)) return 0;
+    InvalidateAccessCache(buf);
     LONG done = 0;
     LONG k = 0;
     while (done < length) {
@@ -278,8 +354,6 @@ BOOL FillBufferText(EditBuffer* buf, const char* data, LONG length) {
     buf->TextLen = length;
     buf->Lines = CountLineFeeds(data, length) + 1;
     buf->LineFeeds = buf->Lines;
-    buf->CacheList = FirstTextList(buf);
-    buf->CacheOffset = 0;
-    buf->CachePos = 0;
+    SetAccessCache(buf, FirstTextList(buf), 0, 0);
     return 1;
 }

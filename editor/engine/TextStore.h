@@ -14,17 +14,28 @@ constexpr LONG kBytesOnly = 4;      // store bytes, leave positions alone
 
 BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset);
 
+// Puts the access cache on block `list`, `off` bytes into it, at text
+// offset `pos`.
+inline void SetAccessCache(EditBuffer* buf, LONG list, LONG off, LONG pos) {
+    buf->CacheList = list;
+    buf->CacheOffset = off;
+    buf->CachePos = pos;
+    buf->CacheData = buf->TextLists[list].data;
+    buf->CacheBase = pos - off;
+    buf->CacheLen = buf->TextLists[list].used;
+}
+
+// Closes the read window; the next read goes through the descriptors.
+inline void InvalidateAccessCache(EditBuffer* buf) { buf->CacheLen = 0; }
+
 // The byte at the offset of the buffer's text; 0 at a negative offset and
 // at or beyond the text end. Moves the access cache to the offset.
 inline BYTE BufferCharAt(EditBuffer* buf, LONG offset) {
-    LONG d = offset - buf->CachePos;
-    if (d >= 0) {
-        TextList& t = buf->TextLists[buf->CacheList];
-        if (d < t.used - buf->CacheOffset) {
-            buf->CacheOffset += d;
-            buf->CachePos = offset;
-            return static_cast<BYTE>(t.data[buf->CacheOffset]);
-        }
+    ULONG rel = static_cast<ULONG>(offset - buf->CacheBase);
+    if (rel < static_cast<ULONG>(buf->CacheLen)) {
+        buf->CacheOffset = static_cast<LONG>(rel);
+        buf->CachePos = offset;
+        return static_cast<BYTE>(buf->CacheData[rel]);
     }
     return BufferCharAtSlow(buf, offset);
 }
@@ -32,12 +43,12 @@ inline BYTE BufferCharAt(EditBuffer* buf, LONG offset) {
 // The byte at the offset of the cursor's buffer; 0 without a buffer.
 inline BYTE GetCharAt(EditCursor* cur, LONG offset) {
     EditBuffer* buf = BufferOf(cur);
-    return buf && buf->TextLists ? BufferCharAt(buf, offset) : 0;
+    return __builtin_expect(buf != nullptr, 1) ? BufferCharAt(buf, offset) : 0;
 }
 
 // Inserts length bytes at the offset (line = line number of the offset).
-// 1 when done; 0 when memory for the bytes ran out, after a message box, and
-// then nothing has changed.
+// 1 when done (also for length 0); 0 without a buffer, or when memory for
+// the bytes ran out, after a message box, and then nothing has changed.
 BOOL InsertText(EditCursor* cur, LONG offset, const char* text, LONG length, LONG line, LONG flags);
 
 // Deletes length bytes at the offset, clamped to the text end. 0 without

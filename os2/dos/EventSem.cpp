@@ -66,6 +66,7 @@ APIRET APIENTRY DosWaitEventSem(HEV hev, ULONG ulTimeout) {
     std::unique_lock lock(table.mutex);
     auto sem = table.Find(hev, SemKind::Event);
     if (!sem) return ERROR_INVALID_HANDLE;
+    if (sem->postCount > 0) return NO_ERROR;
     APIRET rc = WaitLoop(
         lock, ulTimeout,
         [&](APIRET& result) {

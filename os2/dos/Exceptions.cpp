@@ -167,12 +167,16 @@ void PassOn(int sig, siginfo_t* info, void* context) {
         before.sa_handler(sig);
         return;
     }
-    // Default action: put it back and let the fault happen again on return.
+    // Default action: put it back and let the fault happen again on return;
+    // a signal sent by kill() does not come again by itself.
     signal(sig, SIG_DFL);
+    if (info->si_code <= 0) raise(sig);
 }
 
 void OnFault(int sig, siginfo_t* info, void* context) {
     auto* uc = static_cast<ucontext_t*>(context);
+    // Sent by another process or thread, not a fault of this thread's code.
+    if (info->si_code <= 0) return PassOn(sig, info, context);
     EXCEPTIONREPORTRECORD report;
     CONTEXTRECORD ctx;
     FillReport(sig, info, uc, report);

@@ -255,7 +255,9 @@ constexpr Message kMessages[] = {
     {472, "The code page was not moved."},
     {473, "The mode switch could not be initialized."},
     {474, "The code page was not found."},
+    {487, "The address is not valid."},
     {640, "The operation timed out."},
+    {32798, "The memory range crosses the boundary of a memory object."},
 };
 
 constexpr Message kHelp[] = {

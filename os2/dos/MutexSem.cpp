@@ -81,7 +81,9 @@ APIRET APIENTRY DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
     std::unique_lock lock(table.mutex);
     auto sem = table.Find(hmtx, SemKind::Mutex);
     if (!sem) return ERROR_INVALID_HANDLE;
-    APIRET rc = WaitLoop(
+    APIRET rc = NO_ERROR;
+    if (TryTakeMutex(*sem, me, rc)) return rc;  // the common case: no wait at all
+    rc = WaitLoop(
         lock, ulTimeout,
         [&](APIRET& result) {
             if (table.Find(hmtx, SemKind::Mutex) != sem) { result = ERROR_INVALID_HANDLE; return true; }

@@ -39,7 +39,7 @@ namespace {
 
 constexpr char kAccepted = 'Y';
 constexpr char kRefused = 'N';
-constexpr int kHandshakeMs = 3000;  // a listening instance answers at once; this allows for a loaded machine
+constexpr int kHandshakeMs = 5000;  // a listening instance answers at once; this allows for a loaded machine
 constexpr int kPollSliceMs = 200;
 
 std::mutex listenersMutex;

@@ -1,4 +1,6 @@
 #include "CodePageMap.h"
+#include "os2/codepage.h"
+#include "os2/errors.h"
 #include <iconv.h>
 #include <cstdio>
 #include <map>
@@ -75,6 +77,13 @@ const CodePageMap* FindCodePageMap(ULONG codePage) {
     return it->second.get();
 }
 
-ULONG DefaultCodePage() { return 850; }
+// The process code page, when it is a single-byte one the display can
+// show; 850 otherwise (as for a UTF-8 process).
+ULONG DefaultCodePage() {
+    ULONG pages[4] = {};
+    ULONG filled = 0;
+    if (DosQueryCp(sizeof pages, pages, &filled) == NO_ERROR && filled >= sizeof(ULONG) && FindCodePageMap(pages[0])) return pages[0];
+    return 850;
+}
 
 }  // namespace os2::gpi

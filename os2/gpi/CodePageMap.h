@@ -15,7 +15,8 @@ using CodePageMap = std::array<char32_t, 256>;
 // single-byte code page. The maps live for the whole process.
 const CodePageMap* FindCodePageMap(ULONG codePage);
 
-// The code page text is drawn in when neither the font nor the PS name one.
+// The code page text is drawn in when neither the font nor the PS name
+// one: the process code page.
 ULONG DefaultCodePage();
 
 }  // namespace os2::gpi

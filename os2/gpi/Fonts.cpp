@@ -82,7 +82,7 @@ LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG pl
 
 LONG APIENTRY GpiQueryFontAction(HAB, ULONG) { return 0; }  // the display's fonts never change
 
-LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8, LONG lLcid, PFATTRS pfatAttrs) {
+LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, PFATTRS pfatAttrs) {
     PsLock ps(hps);
     if (!ps || !pfatAttrs || lLcid < 1 || lLcid > 254) return GPI_ERROR;
     if (pfatAttrs->usCodePage && !FindCodePageMap(pfatAttrs->usCodePage)) return GPI_ERROR;
@@ -94,6 +94,7 @@ LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8, LONG lLcid, PFATTRS pfatAttrs) {
     logical->underscore = pfatAttrs->fsSelection & FATTR_SEL_UNDERSCORE;
     logical->strikeout = pfatAttrs->fsSelection & FATTR_SEL_STRIKEOUT;
     logical->codePage = pfatAttrs->usCodePage;
+    if (pName) std::memcpy(logical->name, *pName, sizeof(STR8));
     LONG result = FONT_MATCH;
     const FontEntry* entry = nullptr;
     if (pfatAttrs->lMatch != 0) {
@@ -123,6 +124,25 @@ BOOL APIENTRY GpiDeleteSetId(HPS hps, LONG lLcid) {
     ps->fonts.erase(lLcid);
     ps->glyphs.reset();
     ps->glyphsFont = nullptr;
+    return TRUE;
+}
+
+LONG APIENTRY GpiQueryNumberSetIds(HPS hps) {
+    PsLock ps(hps);
+    return ps ? LONG(ps->fonts.size()) : GPI_ALTERROR;
+}
+
+BOOL APIENTRY GpiQuerySetIds(HPS hps, LONG lCount, PLONG alTypes, PSTR8 aNames, PLONG allcids) {
+    PsLock ps(hps);
+    if (!ps || lCount < 0 || (lCount > 0 && (!alTypes || !aNames || !allcids))) return FALSE;
+    LONG i = 0;
+    for (const auto& [lcid, font] : ps->fonts) {
+        if (i >= lCount) break;
+        alTypes[i] = LCIDT_FONT;
+        std::memcpy(aNames[i], font->name, sizeof(STR8));
+        allcids[i] = lcid;
+        ++i;
+    }
     return TRUE;
 }
 

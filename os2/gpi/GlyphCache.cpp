@@ -20,6 +20,27 @@ void CopyBitmap(const FT_Bitmap& bitmap, std::vector<uint8_t>& out) {
     }
 }
 
+void BuildCells(GlyphSet& set, int width) {
+    int height = int(set.ascender + set.descender);
+    if (width <= 0 || height <= 0) return;
+    set.cellWidth = width;
+    set.cellHeight = height;
+    set.cells.assign(size_t(256) * size_t(width) * size_t(height), 0);
+    for (int b = 0; b < 256; ++b) {
+        const Glyph& g = set.glyphs[size_t(b)];
+        uint8_t* cell = set.cells.data() + size_t(b) * size_t(width * height);
+        for (int row = 0; row < g.height; ++row) {
+            int y = int(set.ascender) - g.top + row;
+            if (y < 0 || y >= height) continue;
+            for (int col = 0; col < g.width; ++col) {
+                int x = g.left + col;
+                if (x < 0 || x >= width) continue;
+                cell[y * width + x] = set.masks[g.offset + size_t(row) * g.width + col] >= 128 ? 255 : 0;
+            }
+        }
+    }
+}
+
 std::shared_ptr<GlyphSet> Build(const FontEntry& font, bool bold, const CodePageMap& map) {
     auto set = std::make_shared<GlyphSet>();
     set->ascender = font.metrics.lMaxAscender;
@@ -46,6 +67,7 @@ std::shared_ptr<GlyphSet> Build(const FontEntry& font, bool bold, const CodePage
         g.offset = uint32_t(set->masks.size());
         CopyBitmap(slot->bitmap, set->masks);
     }
+    if (font.fixed) BuildCells(*set, int(font.metrics.lAveCharWidth));
     return set;
 }
 

@@ -23,6 +23,12 @@ struct GlyphSet {
     std::vector<uint8_t> masks;     // 0 (clear) to 255 (set) per pixel, rows of Glyph::width
     LONG ascender = 0, descender = 0;
     bool fixed = false;
+    // Fixed-pitch sets also keep each byte as a whole cell (cellWidth x
+    // cellHeight, top row first, 0 or 255), so that a run of text with an
+    // opaque background is one pass over its pixels.
+    int cellWidth = 0, cellHeight = 0;
+    std::vector<uint8_t> cells;
+    const uint8_t* Cell(unsigned char byte) const { return cells.data() + size_t(byte) * size_t(cellWidth * cellHeight); }
 };
 
 // The glyph set of a font; bold picks the bold file. Null when the code

@@ -15,6 +15,7 @@ struct LogicalFont {
     bool underscore = false;
     bool strikeout = false;
     ULONG codePage = 0;               // 0: the PS's code page
+    STR8 name = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // the logical font name it was created with
 };
 
 // The logical font the PS draws with (its char set, or the default font).

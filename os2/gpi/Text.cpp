@@ -27,6 +27,31 @@ std::vector<LONG> CharOffsets(const GlyphSet* glyphs, LONG count, PCCH string, c
     return x;
 }
 
+// A run of cells with an opaque background: each pixel written once.
+static void DrawCells(PresentationSpace& ps, const std::vector<DeviceRect>& clip, const GlyphSet& glyphs, POINTL start,
+                      LONG count, PCCH string, uint32_t fore, uint32_t back) {
+    const int w = glyphs.cellWidth, h = glyphs.cellHeight;
+    const int x0 = ps.DeviceX(start.x), top = ps.DeviceY(start.y + glyphs.ascender - 1);
+    const uint32_t fg = 0xFF000000u | fore, bg = 0xFF000000u | back;
+    Surface& surface = *ps.surface;
+    DeviceRect box = DeviceRect{x0, top, x0 + int(count) * w, top + h}.Intersect({0, 0, surface.width, surface.height});
+    for (const auto& c : clip) {
+        DeviceRect r = box.Intersect(c);
+        if (r.Empty()) continue;
+        int first = (r.x0 - x0) / w, last = (r.x1 - 1 - x0) / w;
+        for (int y = r.y0; y < r.y1; ++y) {
+            uint32_t* out = &surface.pixels[size_t(y) * surface.width];
+            int cellRow = y - top;
+            for (int i = first; i <= last; ++i) {
+                const uint8_t* mask = glyphs.Cell(static_cast<unsigned char>(string[i])) + cellRow * w;
+                int cx = x0 + i * w;
+                int from = std::max(cx, r.x0), to = std::min(cx + w, r.x1);
+                for (int x = from; x < to; ++x) out[x] = mask[x - cx] ? fg : bg;
+            }
+        }
+    }
+}
+
 static void HorizontalLine(PresentationSpace& ps, const std::vector<DeviceRect>& clip, LONG x0, LONG x1, LONG y, uint32_t rgb, LONG mix) {
     if (x1 <= x0) return;
     FillDeviceRect(*ps.surface, clip, ps.ToDevice({x0, y, x1, y + 1}), rgb, mix);
@@ -56,11 +81,14 @@ POINTL DrawString(PresentationSpace& ps, POINTL start, LONG count, PCCH string, 
     LONG ascender = glyphs ? glyphs->ascender : 0, descender = glyphs ? glyphs->descender : 0;
     if (opaque) FillDeviceRect(*ps.surface, *clip, ps.ToDevice(*opaque), back, FM_OVERPAINT);
     LONG backMix = EffectiveBackMix(ps);
-    if (backMix != BM_LEAVEALONE && count > 0) {
+    bool cells = glyphs && glyphs->cellWidth > 0 && !increments && backMix == BM_OVERPAINT && mix == FM_OVERPAINT;
+    if (cells) {
+        DrawCells(ps, *clip, *glyphs, start, count, string, fore, back);
+    } else if (backMix != BM_LEAVEALONE && count > 0) {
         RECTL box{start.x + std::min<LONG>(0, x.back()), start.y - descender, start.x + std::max<LONG>(0, x.back()), start.y + ascender};
         FillDeviceRect(*ps.surface, *clip, ps.ToDevice(box), back, backMix == BM_OVERPAINT ? FM_OVERPAINT : backMix);
     }
-    if (glyphs && mix != FM_LEAVEALONE) {
+    if (glyphs && !cells && mix != FM_LEAVEALONE) {
         int baselineRow = ps.DeviceY(start.y);
         for (LONG i = 0; i < count; ++i) {
             const Glyph& g = glyphs->glyphs[static_cast<unsigned char>(string[i])];

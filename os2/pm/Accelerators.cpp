@@ -53,6 +53,7 @@ BOOL TranslateSystemAccel(HWND frame, PQMSG m) {
         {AF_VIRTUALKEY | AF_ALT | AF_SYSCOMMAND, VK_SPACE, SC_SYSMENU},
         {AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, VK_ESC, SC_SYSMENU},
         {AF_VIRTUALKEY | AF_ALT | AF_SYSCOMMAND, VK_F6, SC_NEXTWINDOW},
+        {AF_VIRTUALKEY | AF_CONTROL | AF_SYSCOMMAND, VK_ESC, SC_TASKMANAGER},
         {AF_VIRTUALKEY | AF_HELP, VK_F1, 0},
     };
     USHORT fs = SHORT1FROMMP(m->mp1);
@@ -138,3 +139,27 @@ BOOL APIENTRY WinTranslateAccel(HAB, HWND hwnd, HACCEL haccel, PQMSG pqmsg) {
     ToCommand(pqmsg, hwnd, hit);
     return TRUE;
 }
+
+#if __has_include("os2/resources.h")
+#include "os2/resources.h"
+HACCEL APIENTRY WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable) {
+    PVOID data = nullptr;
+    ULONG size = 0;
+    if (DosQueryResourceSize(hmod, RT_ACCELTABLE, idAccelTable, &size) || size < 4 ||
+        DosGetResource(hmod, RT_ACCELTABLE, idAccelTable, &data)) {
+        SetError(PMERR_RESOURCE_NOT_FOUND);
+        return 0;
+    }
+    auto* t = static_cast<PACCELTABLE>(data);
+    HACCEL h = 0;
+    if (4 + size_t(t->cAccel) * sizeof(ACCEL) <= size) h = WinCreateAccelTable(hab, t);
+    else SetError(PMERR_INVALID_RESOURCE_FORMAT);
+    DosFreeResource(data);
+    return h;
+}
+#else
+HACCEL APIENTRY WinLoadAccelTable(HAB, HMODULE, ULONG) {
+    SetError(PMERR_RESOURCE_NOT_FOUND);
+    return 0;
+}
+#endif

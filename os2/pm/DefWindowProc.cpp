@@ -101,6 +101,7 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         return MRFROMLONG(TRUE);
     case WM_HITTEST: return MRFROMLONG(HT_NORMAL);
+    case WM_MENUSELECT: return MRFROMLONG(TRUE);  // let the menu post its command
     case WM_QUERYFOCUSCHAIN: return PassToParent(hwnd, msg, mp1, mp2);
     case WM_CONTEXTMENU:
     case WM_BEGINDRAG:

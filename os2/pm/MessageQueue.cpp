@@ -130,7 +130,7 @@ static bool FetchMessage(MessageQueue& q, QMSG* out, HWND filter, ULONG first, U
         }
         if (found) {
             if (remove && IsInputMessage(out->msg) && RunInputHooks(q, out)) continue;
-            if (remove && out->msg == WM_CHAR && out->hwnd &&
+            if (remove && out->msg == WM_CHAR && out->hwnd && !q.menuMode &&
                 WinSendMsg(out->hwnd, WM_TRANSLATEACCEL, MPFROMP(out), MPVOID)) {
                 // the message now is the command the accelerator stands for
             }

@@ -73,6 +73,7 @@ public:
     std::vector<PFN> journalPlaybackHooks;  // tree lock
     std::vector<PFN> msgFilterHooks;        // tree lock
     HACCEL accel = 0;                        // the queue's accelerator table
+    int menuMode = 0;                        // owner thread only: a menu loop runs, keys are the menu's
 
     // Wakes the owner from WinGetMsg or from a semaphore wait.
     void Wake();

@@ -2,7 +2,8 @@
 // allocations from several threads.
 #include "Blocks.h"
 #include "tarncore/AppHeap.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>

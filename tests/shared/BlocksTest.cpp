@@ -2,6 +2,7 @@
 // references stand in for pointers.
 #include "tarncore/tarncore.h"
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(Blocks, SizesAddUpToTheCheckedSums) {
     EXPECT_EQ(sizeof(IniData), 51616u);
@@ -24,4 +25,25 @@ TEST(BlockRefs, SamePointerSameRefAndUnrefForgets) {
     EXPECT_EQ(TwBlockRef(nullptr), 0u);
     EXPECT_EQ(TwBlockPtr(0), nullptr);
     TwBlockUnref(rb);
+}
+
+#include "tarncore/PrintDefaults.h"
+#include <cstring>
+
+TEST(PrintDefaults, FilledOnlyWhenTheMarginsAreZero) {
+    auto ini = std::make_unique<IniData>();
+    *ini = {};
+    EXPECT_TRUE(TwFillPrintDefaults(ini.get()));
+    double m[4];
+    std::memcpy(m, ini->PrintSettings, sizeof m);
+    EXPECT_EQ(m[0], 12.0);
+    EXPECT_EQ(m[2], 19.0);
+    LONG v;
+    std::memcpy(&v, ini->PrintSettings + 564, 4);
+    EXPECT_EQ(v, 999);
+    std::memcpy(&v, ini->PrintSettings + 616, 4);
+    EXPECT_EQ(v, 1);
+    m[0] = 0.5;
+    std::memcpy(ini->PrintSettings, m, 8);
+    EXPECT_FALSE(TwFillPrintDefaults(ini.get()));
 }

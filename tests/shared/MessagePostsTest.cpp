@@ -1,6 +1,7 @@
 // Posts to the message line: classes, colours, repeats, histories, logs and
 // PostMessage's warning and error texts.
 #include "Blocks.h"
+#include "LogFiles.h"
 #include "MessagePosts.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -104,7 +105,7 @@ TEST_F(PostFixture, PostMessageUncPathHasNoSuffix) {
 
 TEST_F(PostFixture, PostMessageErrorCodeIsAnError) {
     PostMessage(640, "/tmp/file");
-    EXPECT_STREQ(b.app->szError, "SYS0640: The time-out period has expired. [/tmp/file]");
+    EXPECT_STREQ(b.app->szError, "SYS0640: The operation timed out. [/tmp/file]");
     EXPECT_EQ(b.app->ulMsgClass, 8u);
 }
 
@@ -114,10 +115,12 @@ TEST_F(PostFixture, PostMessageOutOfRangeWithNullPath) {
     EXPECT_EQ(Line(), b.app->szError);
 }
 
-TEST_F(PostFixture, PostMessageRc99PutsThePathIntoACopyOfTheText) {
+TEST_F(PostFixture, PostMessageRc99IsAWarningWithoutThePathSuffix) {
+    std::string text = GetOS2Error(99);
     PostMessage(99, "COM1");
-    EXPECT_STREQ(b.app->szWarn, "SYS0099: The device COM1 is in use by another process.");
-    EXPECT_STREQ(GetOS2Error(99), "SYS0099: The device %1 is in use by another process.");
+    EXPECT_STREQ(b.app->szWarn, text.c_str());
+    EXPECT_EQ(b.app->ulMsgClass, 4u);
+    EXPECT_EQ(GetOS2Error(99), text);  // the cached text is not changed by the post
 }
 
 TEST_F(PostFixture, PostMessageLeavesTheCallersPathAlone) {
@@ -131,7 +134,7 @@ TEST_F(PostFixture, PostMessageWithDetailedLoggingAndNoPaneStillPosts) {
     b.flag->fDetailedLog = 1;
     b.wnd->hwndActiveDir = 0;
     PostMessage(640, nullptr);
-    EXPECT_STREQ(b.app->aszErrorHist[0], "SYS0640: The time-out period has expired.");
+    EXPECT_STREQ(b.app->aszErrorHist[0], "SYS0640: The operation timed out.");
 }
 
 TEST_F(PostFixture, PostMessageWithDetailedLoggingWritesThePaneLine) {
@@ -155,4 +158,26 @@ TEST_F(PostFixture, PostsFromManyThreadsKeepEveryTextWhole) {
     std::string log = b.Log("tw_msg.log");
     for (int t = 0; t < 4; ++t) EXPECT_NE(log.find("thread " + std::to_string(t) + " post 49"), std::string::npos);
     for (auto& hist : b.app->aszErrorHist) EXPECT_EQ(std::string(hist).rfind("thread ", 0), 0u) << hist;
+}
+
+TEST_F(PostFixture, TextsOfExactlyTheFieldSizeKeepTheirNul) {
+    std::string text128(128, 'e');
+    tw::CopyText(b.app->szError, text128.c_str());
+    EXPECT_EQ(strnlen(b.app->szError, 128), 127u);
+    PostErrorMsg(0, FALSE, 1);
+    EXPECT_EQ(std::string(b.app->aszErrorHist[0]), std::string(127, 'e'));
+    std::string text256(256, 'i');
+    tw::CopyText(b.app->szInfo, text256.c_str());
+    PostInfoMsg(0, FALSE, TRUE, FALSE);
+    EXPECT_EQ(strnlen(b.app->szInfo, 256), 255u);
+}
+
+TEST_F(PostFixture, FailingDebugLogWriteDoesNotRecurse) {
+    // Every write to the debug log fails; the failure is reported through
+    // PostMessage, which, with the user interface down, writes the debug
+    // log again. The report must not come back around.
+    std::filesystem::create_symlink("/dev/full", b.dir + "/tw_debug.log");
+    b.flag->fUiUp = 0;
+    tw::LogDebugMsg("first entry", FALSE);
+    EXPECT_NE(std::string(b.app->szWarn).find("SYS0112"), std::string::npos) << b.app->szWarn;
 }

@@ -2,7 +2,8 @@
 // thread bar's colours and heights.
 #include "Blocks.h"
 #include "ThreadTable.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>

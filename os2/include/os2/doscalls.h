@@ -11,6 +11,7 @@
 // A value wide enough for a pointer: thread arguments and queue data carry
 // pointers on a 64-bit host, where ULONG is only 32 bits.
 typedef uintptr_t ULONG_PTR;
+typedef ULONG_PTR* PULONG_PTR;
 
 /* ------------------------------------------------------------------ threads */
 
@@ -579,3 +580,92 @@ std::string QuoteArgument(const std::string& argument);
 // Splits an argument line as the platform's runtime does.
 std::vector<std::string> SplitArgumentLine(const std::string& line);
 }  // namespace os2
+
+/* ------------------------------------------------------------------ modules */
+
+// A module may list its exports by ordinal in a table named Os2Ordinals,
+// ended by a zero ordinal, for DosQueryProcAddr by ordinal.
+typedef struct _OS2ORDINAL {
+    ULONG ordinal;
+    const char* name;
+} OS2ORDINAL;
+
+extern "C" {
+// Loads a module by platform name ("TARNCORE" -> libtarncore.so, looked for
+// beside the program, in ../lib from it and along $TW_MODULE_PATH) or by
+// path. A second load of the same module gives the same handle. pszName
+// gets the module name when loading fails.
+APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
+// Handle 0 is the program itself.
+APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN* ppfn);
+APIRET APIENTRY DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod);
+// Full path of the module's file (ERROR_BAD_LENGTH when it does not fit).
+APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+// The module that holds an address, with its name and the offset in it.
+APIRET APIENTRY DosQueryModFromEIP(PHMODULE phMod, PULONG pObjNum, ULONG BuffLen, PCHAR pBuff, PULONG_PTR pOffset,
+                                   ULONG_PTR Address);
+APIRET APIENTRY DosFreeModule(HMODULE hmod);
+}
+
+/* ------------------------------------------------------------------- memory */
+
+#define PAG_READ 0x00000001UL
+#define PAG_WRITE 0x00000002UL
+#define PAG_EXECUTE 0x00000004UL
+#define PAG_GUARD 0x00000008UL
+#define PAG_COMMIT 0x00000010UL
+#define PAG_DECOMMIT 0x00000020UL
+#define OBJ_TILE 0x00000040UL
+#define OBJ_PROTECTED 0x00000080UL
+#define OBJ_GETTABLE 0x00000100UL
+#define OBJ_GIVEABLE 0x00000200UL
+#define fPERM (PAG_EXECUTE | PAG_READ | PAG_WRITE)
+#define fSHARE (OBJ_GETTABLE | OBJ_GIVEABLE)
+#define PAG_SHARED 0x00002000UL
+#define PAG_FREE 0x00004000UL
+#define PAG_BASE 0x00010000UL
+
+#define DOSSUB_INIT 0x01
+#define DOSSUB_GROW 0x02
+#define DOSSUB_SPARSE_OBJ 0x04
+#define DOSSUB_SERIALIZE 0x08
+
+extern "C" {
+// Allocates cb bytes (page aligned, zeroed). Access flags are checked and
+// recorded; every page is readable and writable here.
+APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
+// ERROR_INVALID_ADDRESS for anything DosAllocMem did not give.
+APIRET APIENTRY DosFreeMem(PVOID pb);
+// Commits, decommits or changes the recorded access of pages of an object.
+APIRET APIENTRY DosSetMem(PVOID pb, ULONG cb, ULONG flag);
+// Size of the object from pb on (*pcb on entry: at most) and its flags.
+APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
+// Shared memory within the process: named ("\SHAREMEM\...") or giveable.
+APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag);
+APIRET APIENTRY DosGetSharedMem(PVOID pb, ULONG flag);
+// Only this process can be given memory here (ERROR_INVALID_PROCID).
+APIRET APIENTRY DosGiveSharedMem(PVOID pb, PID pid, ULONG flag);
+
+// Sub-allocation inside memory of cb bytes at pbBase. The first 64 bytes
+// are kept for the pool; blocks are rounded up to 8 bytes.
+APIRET APIENTRY DosSubSetMem(PVOID pbBase, ULONG flag, ULONG cb);
+// ERROR_DOSSUB_NOMEM when no free run is large enough.
+APIRET APIENTRY DosSubAllocMem(PVOID pbBase, PPVOID ppb, ULONG cb);
+// Frees exactly a block DosSubAllocMem gave (its size as asked):
+// ERROR_DOSSUB_OVERLAP for a block that is not allocated,
+// ERROR_DOSSUB_BADSIZE for a size that does not match.
+APIRET APIENTRY DosSubFreeMem(PVOID pbBase, PVOID pb, ULONG cb);
+APIRET APIENTRY DosSubUnsetMem(PVOID pbBase);
+}
+
+/* ------------------------------------------------------------------- timers */
+
+extern "C" {
+// Posts the event semaphore every msec milliseconds until DosStopTimer.
+APIRET APIENTRY DosStartTimer(ULONG msec, HSEM hsem, PHTIMER phtimer);
+// Posts the event semaphore once, msec milliseconds from now.
+APIRET APIENTRY DosAsyncTimer(ULONG msec, HSEM hsem, PHTIMER phtimer);
+// ERROR_TS_HANDLE for a timer that has ended or never was.
+APIRET APIENTRY DosStopTimer(HTIMER htimer);
+}

@@ -250,3 +250,5 @@
 // Codes the thread, memory, exception and pipe calls need.
 #define ERROR_NOT_FROZEN 90
 #define ERROR_INVALID_FREQUENCY 395
+#define ERROR_INVALID_ADDRESS 487
+#define ERROR_CROSSES_OBJECT_BOUNDARY 32798

@@ -15,6 +15,7 @@
 #pragma once
 #include "os2/types.h"
 #include "os2/pmtypes.h"
+#include "os2/resources.h"
 
 typedef LHANDLE HRGN;
 typedef HRGN* PHRGN;
@@ -140,9 +141,11 @@ typedef STR8* PSTR8;
 
 // ---------------------------------------------------------------- regions and clipping
 #define RGN_ERROR 0
+#ifndef RGN_NULL  // also in os2/pmwin.h
 #define RGN_NULL 1
 #define RGN_RECT 2
 #define RGN_COMPLEX 3
+#endif
 #define CRGN_OR 1
 #define CRGN_COPY 2
 #define CRGN_XOR 4
@@ -254,6 +257,7 @@ typedef struct _DEVOPENSTRUC {
 #define LCID_DEFAULT 0
 #define FONT_DEFAULT 1
 #define FONT_MATCH 2
+#define LCIDT_FONT 6
 
 #define FATTR_SEL_ITALIC 0x0001
 #define FATTR_SEL_UNDERSCORE 0x0002
@@ -579,6 +583,10 @@ LONG APIENTRY GpiExcludeClipRectangle(HPS hps, PRECTL prclRectangle);
 LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength, PFONTMETRICS afmMetrics);
 LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, PFATTRS pfatAttrs);  // GPI_ERROR, FONT_DEFAULT, FONT_MATCH
 BOOL APIENTRY GpiDeleteSetId(HPS hps, LONG lLcid);
+LONG APIENTRY GpiQueryNumberSetIds(HPS hps);  // GPI_ALTERROR on a bad handle
+// The first lCount local ids in use, each with its type (LCIDT_FONT) and
+// logical font name (blanks when it was created without one).
+BOOL APIENTRY GpiQuerySetIds(HPS hps, LONG lCount, PLONG alTypes, PSTR8 aNames, PLONG allcids);
 BOOL APIENTRY GpiSetCharSet(HPS hps, LONG llcid);
 LONG APIENTRY GpiQueryCharSet(HPS hps);
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);

@@ -15,6 +15,9 @@
 #pragma once
 #include "os2/types.h"
 #include "os2/pmtypes.h"
+#if __has_include("os2/pmgpi.h")
+#include "os2/pmgpi.h"  // regions, bitmaps and the drawing helpers the window calls take
+#endif
 
 typedef ULONG ERRORID;
 typedef LHANDLE HENUM;
@@ -899,9 +902,11 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd);
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN 0x0002
+#ifndef RGN_NULL
 #define RGN_NULL 1L
 #define RGN_RECT 2L
 #define RGN_COMPLEX 3L
+#endif
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
                               HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
 LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);  // 0xRRGGBB
@@ -1036,6 +1041,12 @@ BOOL APIENTRY WinCallMsgFilter(HAB hab, PQMSG pqmsg, ULONG msgf);
 #define MSGF_DDEPOSTMSG 3
 
 // ---------------------------------------------------------------- accelerators
+#ifdef __cplusplus
+}
+#endif
+#if __has_include("os2/resources.h")
+#include "os2/resources.h"
+#else
 #define AF_CHAR 0x0001
 #define AF_VIRTUALKEY 0x0002
 #define AF_SCANCODE 0x0004
@@ -1055,6 +1066,10 @@ typedef struct _ACCELTABLE {
     USHORT codepage;
     ACCEL aaccel[1];
 } ACCELTABLE, *PACCELTABLE;
+#endif
+#ifdef __cplusplus
+extern "C" {
+#endif
 HACCEL APIENTRY WinCreateAccelTable(HAB hab, PACCELTABLE pAccelTable);
 HACCEL APIENTRY WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable);
 ULONG APIENTRY WinCopyAccelTable(HACCEL haccel, PACCELTABLE pAccelTable, ULONG cbCopyMax);
@@ -1256,10 +1271,13 @@ ULONG APIENTRY WinGetCurrentTime(HAB hab);
 BOOL APIENTRY WinOpenClipbrd(HAB hab);
 BOOL APIENTRY WinCloseClipbrd(HAB hab);
 BOOL APIENTRY WinEmptyClipbrd(HAB hab);
-// For CF_TEXT, ulData is the address of a giveable shared block holding a
-// zero-terminated text in the process code page; the clipboard takes it.
-BOOL APIENTRY WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
-ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+// For CF_TEXT, ulData is the address of a giveable shared block
+// (DosAllocSharedMem with OBJ_GIVEABLE) holding a zero-terminated text in
+// the process code page; the clipboard takes it and frees it when emptied.
+// Data travels pointer-wide (CLIPDATA) so that an address is never cut.
+typedef uintptr_t CLIPDATA;
+BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo);
+CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);  // 0 when the format is not there
 BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
 HWND APIENTRY WinQueryClipbrdOwner(HAB hab);

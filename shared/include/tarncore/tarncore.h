@@ -8,6 +8,7 @@
 #include "tarncore/BlockRefs.h"
 #include "tarncore/DirWndData.h"
 #include "tarncore/DriveInfo.h"
+#include "tarncore/EaAccess.h"
 #include "tarncore/EaValue.h"
 #include "tarncore/FileRecord.h"
 #include "tarncore/FlagData.h"

@@ -272,3 +272,70 @@ TEST(CursorKeys, DownOnTheLastLinePullsAVirtualCursorBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Scrolling, ScrollToCursorKeepsALineOfContextAndFollowsColumns) {
+    EngineWorld w;
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::string(100, 'c') + "\n";
+    w.Load(text);
+    GoToLine(&w.cursor, 50, 0);
+    ScrollToCursor(&w.cursor, 0, 0, 0);
+    EXPECT_EQ(w.cursor.TopLine, 41);   // the cursor on the last row
+    GoToLine(&w.cursor, 20, 0);
+    ScrollToCursor(&w.cursor, 0, 0, 0);
+    EXPECT_EQ(w.cursor.TopLine, 19);   // one line of context above
+    w.cursor.CursorColumn = 70;
+    ColumnToOffset(&w.cursor, kSnapColumn);
+    ScrollToCursor(&w.cursor, 1, 0, 0);
+    EXPECT_EQ(w.cursor.HScroll, 30);
+    EXPECT_TRUE(w.services.Saw("ScrollColumns 30"));
+    w.cursor.CursorColumn = 5;
+    ColumnToOffset(&w.cursor, kSnapColumn);
+    ScrollToCursor(&w.cursor, 0, 0, 0);
+    EXPECT_EQ(w.cursor.HScroll, 0);
+}
+
+TEST(Scrolling, AFoundTextIsShownWhole) {
+    EngineWorld w;
+    w.Load(std::string(200, 'f'));
+    Finds().PatternLen = 10;
+    GoToOffset(&w.cursor, 35, 0, 1);
+    w.cursor.BlockBegin = {36, 1, 35};
+    ScrollToCursor(&w.cursor, 0, 0, 0);
+    EXPECT_EQ(w.cursor.HScroll, 36 + 11 - 40);
+}
+
+TEST(Scrolling, ShowLineWithoutKeepMovesOnlyTheView) {
+    EngineWorld w;
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "row\n";
+    w.Load(text);
+    ShowLine(&w.cursor, 200, 0);
+    EXPECT_EQ(w.cursor.CursorLine, 1);
+    EXPECT_EQ(w.cursor.StackDepth, 0);
+    EXPECT_LE(w.cursor.TopLine, 200);
+    EXPECT_GE(w.cursor.TopLine + 9, 200);
+    ShowLine(&w.cursor, 250, 1);
+    EXPECT_EQ(w.cursor.CursorLine, 250);
+}
+
+TEST(PositionStack, RestoreWithRedrawBringsTheSavedTopBack) {
+    EngineWorld w;
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "row\n";
+    w.Load(text);
+    GoToLine(&w.cursor, 60, 0);
+    ScrollLines(&w.cursor, 55, 0);
+    LONG slot = SavePosition(&w.cursor, 10);
+    LONG top = w.cursor.TopLine;
+    GoToLine(&w.cursor, 1, 0);
+    ScrollLines(&w.cursor, -100, 0);
+    ASSERT_TRUE(RestorePosition(&w.cursor, slot, 1));
+    EXPECT_EQ(w.cursor.CursorLine, 60);
+    EXPECT_EQ(w.cursor.TopLine, top);
+    EXPECT_EQ(w.cursor.TopOffset, (top - 1) * 4);
+}
+
+} // namespace

@@ -3,7 +3,8 @@
 #include "BusyState.h"
 #include "EngineFixture.h"
 #include "LineMarks.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 
 namespace {
 

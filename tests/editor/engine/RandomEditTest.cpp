@@ -1,6 +1,7 @@
 // Thousands of random edits against a plain string model; every undo step
 // must bring back the exact earlier text, and redo must replay it.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include "EngineFixture.h"
 
@@ -110,5 +111,84 @@ TEST(RandomEdits, SeveralSeedsWithASmallRing) {
         if (HasFatalFailure()) return;
     }
 }
+
+} // namespace
+
+#include "TextOperations.h"
+
+namespace {
+
+// The cursor's derived fields agree with the text: its line is the line
+// feeds before it plus one, its line start the start of that line, and the
+// top of the window a line start with the right line number.
+void CheckCursor(EngineWorld& w, const std::string& text, int step) {
+    const EditCursor& c = w.cursor;
+    ASSERT_GE(c.CursorOffset, 0) << step;
+    ASSERT_LE(c.CursorOffset, static_cast<LONG>(text.size())) << step;
+    LONG lfs = static_cast<LONG>(std::count(text.begin(), text.begin() + c.CursorOffset, '\n'));
+    ASSERT_EQ(c.CursorLine, lfs + 1) << "step " << step;
+    size_t ls = c.CursorOffset == 0 ? std::string::npos : text.rfind('\n', static_cast<size_t>(c.CursorOffset - 1));
+    ASSERT_EQ(c.LineStart, ls == std::string::npos ? 0 : static_cast<LONG>(ls) + 1) << "step " << step;
+    ASSERT_FALSE(c.CursorOffset > 0 && c.CursorOffset < static_cast<LONG>(text.size()) &&
+                 text[static_cast<size_t>(c.CursorOffset)] == '\n' &&
+                 text[static_cast<size_t>(c.CursorOffset - 1)] == '\r' && c.CursorColumn > 1 &&
+                 c.CursorOffset - c.LineStart + 1 == c.CursorColumn)
+        << "between CR and LF at step " << step;
+    LONG topLfs = static_cast<LONG>(std::count(text.begin(), text.begin() + c.TopOffset, '\n'));
+    ASSERT_EQ(c.TopLine, topLfs + 1) << "step " << step;
+    ASSERT_TRUE(c.TopOffset == 0 || text[static_cast<size_t>(c.TopOffset - 1)] == '\n') << "step " << step;
+}
+
+void RunKeys(unsigned seed, BYTE lineEndMode, LONG insertMode) {
+    EngineWorld w;
+    Settings().UndoMaxSize = 8192;
+    Settings().LineEndMode = lineEndMode;
+    w.window.Options.InsertMode = insertMode;
+    std::mt19937 rng(seed);
+    std::string start;
+    for (int i = 0; i < 300; ++i) start += std::string(rng() % 30, 'w') + (rng() % 2 ? "\r\n" : "\t x\n");
+    w.Load(start);
+    auto text = [&] { return Snapshot(w); };
+    const std::string chunk = "refill\r\n\tline two\nthree  \r\n";
+    for (int step = 0; step < 6000; ++step) {
+        if (w.buf()->TextLen < 2000) {
+            InsertText(&w.cursor, w.cursor.CursorOffset, chunk.data(), static_cast<LONG>(chunk.size()),
+                       w.cursor.CursorLine, 0);
+            FindLineStart(&w.cursor);
+            OffsetToColumn(&w.cursor, 1);
+        }
+        switch (rng() % 16) {
+            case 0: GoToOffset(&w.cursor, static_cast<LONG>(rng() % (w.buf()->TextLen + 1)), 1, 1); break;
+            case 1: MoveCursorDown(&w.cursor, 1 + static_cast<LONG>(rng() % 3)); break;
+            case 2: MoveCursorUp(&w.cursor, 1 + static_cast<LONG>(rng() % 3)); break;
+            case 3: if (w.cursor.CursorOffset > 0) MoveCursorLeft(&w.cursor); break;
+            case 4: MoveCursorRight(&w.cursor); break;
+            case 5: MoveWordRight(&w.cursor); break;
+            case 6: MoveWordLeft(&w.cursor); break;
+            case 7: { char ch = "ab \tz"[rng() % 5]; TypeText(&w.cursor, &ch, 1, 0); } break;
+            case 8: DeleteLeft(&w.cursor); break;
+            case 9: if (w.cursor.CursorOffset < w.buf()->TextLen) DeleteChar(&w.cursor); break;
+            case 10: InsertLineBreak(&w.cursor); break;
+            case 11: DeleteWordRight(&w.cursor); break;
+            case 12: DeleteToLineEnd(&w.cursor); break;
+            case 13: DeleteCursorLine(&w.cursor); break;
+            case 14: PageDown(&w.cursor); break;
+            default: GoToLine(&w.cursor, 1 + static_cast<LONG>(rng() % w.buf()->Lines), 1); break;
+        }
+        std::string t = text();
+        CheckCursor(w, t, step);
+        w.CheckChain();
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_NE(text(), start);
+    EXPECT_GT(w.buf()->TextLen, 1000);
+    while (UndoStep(w.buf())) {
+    }
+    EXPECT_EQ(text(), start);
+    EXPECT_EQ(w.buf()->Modified, 0);
+}
+
+TEST(RandomEdits, KeysAndMovesKeepTheCursorInStepWithTheText) { RunKeys(2024, 1, 1); }
+TEST(RandomEdits, KeysWithLineFeedEndsAndOverwrite) { RunKeys(7, 2, 0); }
 
 } // namespace

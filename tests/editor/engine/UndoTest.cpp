@@ -2,6 +2,7 @@
 // texts.
 #include <gtest/gtest.h>
 #include "EngineFixture.h"
+#include "LineMarks.h"
 
 namespace {
 
@@ -185,6 +186,84 @@ TEST(Undo, MarkersInAnEmptyRingAreNotKept) {
     EndUndoGroup(w.buf());
     ASSERT_TRUE(UndoStep(w.buf()));
     EXPECT_EQ(w.Text(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Undo, AnUnrecordableDeletionDropsTheOlderRecords) {
+    EngineWorld w;
+    w.Load(std::string(50000, 'd'));
+    Type(w, "ab");
+    qp::FailAllocationAfter(0);   // the scratch copy for 40000 bytes fails
+    ASSERT_TRUE(DeleteText(&w.cursor, 100, 40000, 1, 0));
+    qp::FailAllocationAfter(-1);
+    EXPECT_EQ(w.buf()->TextLen, 10002);
+    EXPECT_EQ(w.buf()->UndoFull, 1);
+    EXPECT_FALSE(UndoStep(w.buf()));
+    EXPECT_EQ(w.buf()->Modified, 1);
+}
+
+TEST(Undo, AGroupStepRemovesTheBlockAndRepaints) {
+    EngineWorld w;
+    w.Load("abc");
+    BeginUndoGroup(w.buf());
+    InsertText(&w.cursor, 3, "de", 2, 1, 0);
+    InsertText(&w.cursor, 0, "z", 1, 1, 0);
+    EndUndoGroup(w.buf());
+    w.cursor.BlockBegin = {1, 1, 0};
+    w.cursor.BlockEnd = {2, 1, 1};
+    w.services.Clear();
+    ASSERT_TRUE(UndoStep(w.buf()));
+    EXPECT_EQ(w.Text(), "abc");
+    EXPECT_EQ(w.cursor.BlockBegin.offset, -1);
+    EXPECT_EQ(w.cursor.BlockEnd.offset, -1);
+    EXPECT_TRUE(w.services.Saw("RepaintView"));
+}
+
+TEST(Undo, ASingleStepRedrawsTheChangedRowsOnly) {
+    EngineWorld w;
+    w.Load("one\ntwo\nthree\n");
+    InsertText(&w.cursor, 4, "new\n", 4, 2, 0);
+    w.services.Clear();
+    ASSERT_TRUE(UndoStep(w.buf()));
+    EXPECT_TRUE(w.services.Saw("RedrawAfterLineChange 2 1"));   // one line removed
+    EXPECT_FALSE(w.services.Saw("RepaintView"));
+    EXPECT_EQ(w.services.statusTexts.back(), "Undo buffer empty");
+    w.services.Clear();
+    RedoStep(w.buf());
+    EXPECT_TRUE(w.services.Saw("RedrawAfterLineChange 2 -1"));
+    EXPECT_TRUE(w.services.Saw("InvalidateEditWindow"));
+    EXPECT_EQ(w.Text(), "one\nnew\ntwo\nthree\n");
+    EXPECT_EQ(w.services.statusTexts.back().rfind("Undo buffer used:  < ", 0), 0u);
+}
+
+TEST(Undo, UndoingFarAwayBringsTheChangeIntoView) {
+    EngineWorld w;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line\n";
+    w.Load(text);
+    GoToLine(&w.cursor, 150, 0);
+    InsertText(&w.cursor, w.cursor.CursorOffset, "x", 1, 150, 0);
+    GoToLine(&w.cursor, 1, 0);
+    w.cursor.TopLine = 1;
+    w.cursor.TopOffset = 0;
+    ASSERT_TRUE(UndoStep(w.buf()));
+    EXPECT_EQ(w.cursor.CursorLine, 150);
+    EXPECT_EQ(w.cursor.TopLine, 150);
+    EXPECT_EQ(w.cursor.TopOffset, w.cursor.LineStart);
+}
+
+TEST(Undo, ReadOnlyViewWhoseLinesGrowKeepsMarkAccessInBounds) {
+    EngineWorld w;
+    w.Load("a\nb\n");
+    w.buf()->ReadOnly = 1;
+    std::string breaks(5000, '\n');
+    InsertText(&w.cursor, 0, breaks.data(), 5000, 1, 0);   // as the line wrap does
+    EXPECT_LT(w.buf()->LineMarksSize / 4, w.buf()->Lines);
+    EXPECT_FALSE(SetLineMark(w.buf(), 4500, true));
+    EXPECT_FALSE(IsLineMarked(w.buf(), 4500));
 }
 
 } // namespace

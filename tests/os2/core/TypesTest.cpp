@@ -39,7 +39,13 @@ TEST(FileObjects, HandlesAreFoundUntilRemovedAndPrefixesIgnoreCaseAndSlashes) {
     os2::RegisterDeviceOpener("\\PIPE\\", [](const std::string&, ULONG, ULONG, HFILE* out, ULONG*) {
         *out = 42; return APIRET(NO_ERROR); });
     EXPECT_TRUE(os2::FindDeviceOpener("/pipe/skiff/ipc"));
-    EXPECT_FALSE(os2::FindDeviceOpener("C:\\pipe\\x"));
+    // Only names that start with the prefix go to the pipe opener; others
+    // go to the disk opener registered under "".
+    HFILE out = 0;
+    ULONG action = 0;
+    auto other = os2::FindDeviceOpener("C:\\pipe\\x");
+    if (other) other("C:\\pipe\\x", 0, 0, &out, &action);
+    EXPECT_NE(out, 42u);
 }
 
 TEST(FileObjects, DosOpenDispatchesToTheLongestPrefixAndClosesOnce) {
@@ -50,15 +56,15 @@ TEST(FileObjects, DosOpenDispatchesToTheLongestPrefixAndClosesOnce) {
     };
     static int closes = 0;
     static std::string lastDisk;
-    os2::RegisterDeviceOpener("", [](const std::string& name, ULONG, ULONG, HFILE* out, ULONG* action) {
+    os2::RegisterDeviceOpener("TESTDEV:", [](const std::string& name, ULONG, ULONG, HFILE* out, ULONG* action) {
         lastDisk = name;
         *out = os2::RegisterFileObject(std::make_shared<Counting>(&closes));
         *action = FILE_EXISTED;
         return APIRET(NO_ERROR); });
     HFILE h = 0;
     ULONG action = 0;
-    ASSERT_EQ(DosOpen("C:\\x.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr), NO_ERROR);
-    EXPECT_EQ(lastDisk, "C:\\x.txt");
+    ASSERT_EQ(DosOpen("TESTDEV:x.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, nullptr), NO_ERROR);
+    EXPECT_EQ(lastDisk, "TESTDEV:x.txt");
     EXPECT_EQ(action, ULONG(FILE_EXISTED));
     char buf[4];
     ULONG got = 9;

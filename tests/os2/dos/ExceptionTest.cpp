@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdint>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +167,32 @@ TEST_F(Exceptions, RaisedExceptionWalksTheChainFromTheHead) {
     EXPECT_EQ(DosUnwindException(END_OF_CHAIN, nullptr, nullptr), NO_ERROR);
     EXPECT_EQ(calls.load(), 111);
     EXPECT_EQ(tib->tib_pexchain, END_OF_CHAIN);
+}
+
+}  // namespace
+
+namespace {
+
+ULONG APIENTRY RecoverAnything(PEXCEPTIONREPORTRECORD, PEXCEPTIONREGISTRATIONRECORD reg, PCONTEXTRECORD, PVOID) {
+    DosResumeAtRecoveryPoint(reinterpret_cast<PRECOVERYREGISTRATION>(reg), 1);
+}
+
+// A SIGSEGV sent with kill() is no fault of the thread: the chain does not
+// see it and the process ends as it would without handlers.
+TEST(ExceptionSignals, SentSignalIsNotTakenForAFault) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RECOVERYREGISTRATION rr = {};
+        rr.reg.ExceptionHandler = RecoverAnything;
+        DosSetExceptionHandler(&rr.reg);
+        if (DosSetRecoveryPoint(&rr) != 0) _exit(42);
+        kill(getpid(), SIGSEGV);
+        _exit(43);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 42 || WEXITSTATUS(status) == 43)) << status;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "PaintTarget.h"
+#include "os2/codepage.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <map>
@@ -121,6 +122,26 @@ TEST(Fonts, CreateByMatchByFaceAndDefault) {
     EXPECT_FALSE(GpiDeleteSetId(t.hps, 1));
 }
 
+TEST(Fonts, SetIdsInUse) {
+    PaintTarget t(4, 4);
+    EXPECT_EQ(GpiQueryNumberSetIds(t.hps), 0);
+    FATTRS fat{};
+    fat.usRecordLength = sizeof fat;
+    std::strcpy(fat.szFacename, "Helv");
+    STR8 name = {'M', 'Y', 'F', 'O', 'N', 'T', ' ', ' '};
+    ASSERT_EQ(GpiCreateLogFont(t.hps, &name, 3, &fat), FONT_MATCH);
+    ASSERT_EQ(GpiCreateLogFont(t.hps, nullptr, 1, &fat), FONT_MATCH);
+    ASSERT_EQ(GpiQueryNumberSetIds(t.hps), 2);
+    LONG types[2], ids[2];
+    STR8 names[2];
+    ASSERT_TRUE(GpiQuerySetIds(t.hps, 2, types, names, ids));
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(types[1], LCIDT_FONT);
+    EXPECT_EQ(std::memcmp(names[1], "MYFONT  ", 8), 0);
+    EXPECT_EQ(GpiQueryNumberSetIds(0x1234), GPI_ALTERROR);
+}
+
 TEST(Fonts, TextBoxOfACellFont) {
     PaintTarget t(4, 4);
     LONG match = MatchOf(t.hps, "System VIO", 11);
@@ -146,7 +167,9 @@ TEST(Fonts, TextBoxOfACellFont) {
 
 TEST(Fonts, CodePagesOfThePs) {
     PaintTarget t(4, 4);
-    EXPECT_EQ(GpiQueryCp(t.hps), 850u);
+    ULONG pages[4], filled = 0;
+    ASSERT_EQ(DosQueryCp(sizeof pages, pages, &filled), 0u);
+    EXPECT_EQ(GpiQueryCp(t.hps), pages[0] == 1208 ? 850u : pages[0]);  // the process code page
     EXPECT_TRUE(GpiSetCp(t.hps, 437));
     EXPECT_EQ(GpiQueryCp(t.hps), 437u);
     EXPECT_FALSE(GpiSetCp(t.hps, 1208));  // not a single-byte page

@@ -1,0 +1,125 @@
+// Downloads one large file from a loopback FTP server (vsftpd when it can
+// run, else pyftpdlib) through FtpConnection with tracing off and at the
+// default level 37, and with curl, side by side in one run.
+//   SKIFFD_BENCH_MB   file size in MiB (default 1024)
+#include "FtpConnection.h"
+#include "FtpTestServer.h"
+#include "Trace.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace skiffd;
+
+namespace {
+
+struct BenchServer {
+    std::unique_ptr<ftptest::FtpTestServer> server;
+    int64_t size = 0;
+    std::string name = "bench.bin";
+    BenchServer() {
+        SetTraceToStdout(false);
+        server = ftptest::FtpTestServer::Start(ftptest::ServerKind::Vsftpd);
+        if (!server) server = ftptest::FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
+        if (!server) return;
+        const char* mb = std::getenv("SKIFFD_BENCH_MB");
+        size = int64_t(mb ? std::atoll(mb) : 1024) << 20;
+        server->WriteFile(name, "");
+        // A file of real bytes (not a sparse hole), written in 1 MiB blocks.
+        int fd = open(server->LocalPath(name).c_str(), O_WRONLY | O_TRUNC);
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = char(i * 131 + 7);
+        for (int64_t done = 0; done < size; done += int64_t(block.size()))
+            if (write(fd, block.data(), block.size()) < 0) break;
+        close(fd);
+    }
+};
+
+BenchServer& Server() {
+    static BenchServer s;
+    return s;
+}
+
+void DownloadThroughFtpConnection(benchmark::State& state, int32_t traceLevel) {
+    auto& s = Server();
+    if (!s.server) {
+        state.SkipWithError("no FTP server can run here");
+        return;
+    }
+    std::string log = s.server->LocalPath("../bench-trace.log");
+    SetTraceLog(traceLevel ? log : "", "", 0);
+    SetTraceLevel(traceLevel);
+    HostOptions o;
+    o.passive = true;
+    o.timeoutSec = 60;
+    auto* host = new HostCon(kHostFtpServer, "127.0.0.1", s.server->Port(), o);
+    host->Lock();
+    host->ReleaseCreationHold();
+    std::vector<char> buffer(65535);
+    for (auto _ : state) {
+        auto* c = new FtpConnection(host, "127.0.0.1", s.server->Port(), s.server->User(), s.server->Password(), true);
+        c->Lock();
+        c->ReleaseCreationHold();
+        int64_t got = 0;
+        if (c->OpenFile(s.server->RemotePath(s.name), 0, kOpenRead) == 0) {
+            int n;
+            while ((n = c->Read(buffer.data(), int(buffer.size()))) > 0) got += n;
+        }
+        c->Unlock();
+        if (got != s.size) state.SkipWithError("short download");
+    }
+    host->Unlock();
+    SetTraceLevel(kDefaultTraceLevel);
+    SetTraceLog("", "", 0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
+void BM_read_1gb_ftpconnection(benchmark::State& state) { DownloadThroughFtpConnection(state, 0); }
+void BM_read_1gb_ftpconnection_trace37(benchmark::State& state) { DownloadThroughFtpConnection(state, 37); }
+
+void BM_read_1gb_curl(benchmark::State& state) {
+    auto& s = Server();
+    if (!s.server) {
+        state.SkipWithError("no FTP server can run here");
+        return;
+    }
+    std::string url = "ftp://127.0.0.1:" + std::to_string(s.server->Port()) + s.server->RemotePath(s.name);
+    std::string userpw = s.server->User() + ":" + s.server->Password();
+    std::vector<std::string> args{"/usr/bin/curl", "-s", "-o", "/dev/null", "-u", userpw, url};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid;
+        int status = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+        if (status != 0) state.SkipWithError("curl failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
+// One trace line as the request loop writes it, to a log file.
+void BM_trace_line_to_log(benchmark::State& state) {
+    auto& s = Server();
+    std::string log = s.server ? s.server->LocalPath("../line-trace.log") : "/dev/null";
+    SetTraceLog(log, log + ".old", 1 << 20);
+    for (auto _ : state) Trace("%08x: req=%x func=%x\n", 0x12345678u, 42, 23);
+    SetTraceLog("", "", 0);
+}
+
+}  // namespace
+
+// Interleaved so that machine load hits each side alike.
+BENCHMARK(BM_read_1gb_curl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_1gb_ftpconnection)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_1gb_ftpconnection_trace37)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_1gb_curl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_1gb_ftpconnection)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_trace_line_to_log);

@@ -1,0 +1,495 @@
+#include "FtpConnection.h"
+
+#include "FtpReplyParser.h"
+#include "IpcAnnouncer.h"
+#include "Registries.h"
+#include "Resolver.h"
+#include "Trace.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace skiffd {
+
+uint32_t MillisecondsNow() {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Sets a passing state for the length of a scope and puts the saved one
+// back on every way out.
+class ConnStateGuard {
+public:
+    ConnStateGuard(FtpConnection* c, int32_t state) : c_(c), saved_(c->state_) { c_->SetState(state); }
+    ~ConnStateGuard() { c_->SetState(saved_); }
+
+private:
+    FtpConnection* c_;
+    int32_t saved_;
+};
+
+namespace {
+
+std::string Cut(std::string text, size_t fieldSize) {
+    if (text.size() >= fieldSize) text.resize(fieldSize - 1);
+    return text;
+}
+
+}  // namespace
+
+FtpConnection::FtpConnection(HostCon* host, const std::string& hostName, int port, const std::string& user,
+                             const std::string& password, bool connectNow)
+    : Item(kTypeFtpConnection, "FTP Connection", true, false),
+      hostName_(Cut(hostName, kHostNameSize)),
+      port_(port == 0 ? 21 : port),
+      host_(host) {
+    bool ftp = host_ && host_->Type() == kHostFtpServer;
+    userCommand_ = Cut(ftp ? "USER " + user : user, kCommandSize);
+    if (!password.empty()) passwordCommand_ = Cut(ftp ? "PASS " + password : password, kCommandSize);
+    Registry(kTypeFtpConnection).Add(this);
+    if (Tracing())
+        Trace("%08x: Ftp Connection created: %s:%d %s %s\n", Id(), hostName_.c_str(), port_, userCommand_.c_str(),
+              passwordCommand_.empty() ? "" : "****");
+    if (connectNow) ConnectAndLogin();
+}
+
+FtpConnection::~FtpConnection() {
+    if (host_) host_->AddConnectionMade(-1);
+    DropData();
+    DropControl();
+}
+
+void FtpConnection::SetState(int32_t state) {
+    state_ = state;
+    AnnounceProperty(*this, kPropState, int64_t(state));
+}
+
+std::string FtpConnection::GetErrorText() const {
+    if ((error_ == kFtpLoginFailed || error_ == kFtpActiveFailed || error_ == kFtpTypeRefused) && control_)
+        return Cut(control_->Reply(), kErrorTextSize);
+    return {};
+}
+
+void FtpConnection::SetError(uint32_t code) {
+    error_ = code;
+    errorText_ = GetErrorText();
+    AnnounceProperty(*this, kPropError, int64_t(code));
+    AnnounceProperty(*this, kPropErrorText, std::string_view(errorText_));
+}
+
+void FtpConnection::ClearError() {
+    if (error_ != 0) SetError(0);
+}
+
+void FtpConnection::DropData() {
+    if (data_) data_->Unlock();
+    data_ = nullptr;
+}
+
+void FtpConnection::DropControl() {
+    if (control_) control_->Unlock();
+    control_ = nullptr;
+}
+
+FtpControlConnection* FtpConnection::ConnectAndLogin() {
+    if (!host_ || host_->Type() != kHostFtpServer) {
+        SetError(kFtpNotFtpHost);
+        return nullptr;
+    }
+    if (control_ && control_->GetState() != kTcpConnected) {
+        if (Tracing()) Trace("%08x: conn requested. Previous connection is not OK\n", Id());
+        DropData();
+        DropControl();
+    }
+    if (control_) return control_;
+
+    ConnStateGuard connecting(this, kConnConnecting);
+    if (Tracing()) Trace("%08x:   Creating new Connection\n", Id());
+    in_addr address{};
+    int resolverError = 0;
+    if (!std::isdigit((unsigned char)hostName_[0]) || inet_pton(AF_INET, hostName_.c_str(), &address) != 1) {
+        if (Tracing()) Trace("%08x:     Resolving %s\n", Id(), hostName_.c_str());
+        ResolveResult r = ResolveHost(hostName_, address, resolverError);
+        if (r != ResolveResult::Ok) {
+            uint32_t code = r == ResolveResult::TryAgain ? kFtpResolveTryAgain : kFtpResolveFailed;
+            SetError(code);
+            if (Tracing()) Trace("%08x:     Error resolving:%d \n", Id(), resolverError);
+            return nullptr;
+        }
+    }
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(uint16_t(port_));
+    server.sin_addr = address;
+    if (Tracing()) {
+        Trace("%08x:     Resolved %08x\n", Id(), unsigned(address.s_addr));
+        Trace("%08x:     New ccon...\n", Id());
+    }
+    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec);
+    control->Lock();
+    control->ReleaseCreationHold();
+    if (control->GetState() != kTcpConnected) {
+        if (Tracing()) Trace("%08x:     New ccon...Problem\n", Id());
+        control->Unlock();
+        SetError(kFtpConnectFailed);
+        return nullptr;
+    }
+    control_ = control;
+    if (Tracing()) {
+        Trace("%08x:     New ccon...OK\n", Id());
+        Trace("%08x:   Logging in..\n", Id());
+    }
+    ConnStateGuard loggingIn(this, kConnLoggingIn);
+    int reply = control_->Command(nullptr, true);
+    if (IsCompletion(reply)) {
+        if (Tracing()) Trace("%08x:     Username..\n", Id());
+        reply = control_->Command(userCommand_.c_str(), true);
+        if (IsIntermediate(reply)) {
+            std::string pass = passwordCommand_;
+            if (pass.empty()) {
+                const char* env = std::getenv("FTPPASSWORD");
+                if (!env) {
+                    if (Tracing()) Trace("%08x:     Password required but not provided. Cant login\n", Id());
+                    SetError(kFtpLoginFailed);
+                    DropControl();
+                    return nullptr;
+                }
+                pass = Cut(std::string("PASS ") + env, kCommandSize);
+            }
+            if (Tracing()) Trace("%08x:     Password..\n", Id());
+            reply = control_->Command(pass.c_str(), true);
+        }
+        if (IsCompletion(reply)) {
+            if (Tracing()) Trace("%08x:     Logged in OK(ccon=%08x,err=%d)\n", Id(), control_->Id(), int(error_));
+            ClearError();
+            return control_;
+        }
+    }
+    if (Tracing()) Trace("%08x:     Cant login..\n", Id());
+    SetError(kFtpLoginFailed);
+    DropControl();
+    return nullptr;
+}
+
+void FtpConnection::StartStatistics() {
+    startTime_ = MillisecondsNow() - 1;
+    bytes_ = 0;
+    lastReport_ = 0;
+    AnnounceProperty(*this, kPropPosition, position_);
+    AnnounceProperty(*this, kPropBytes, bytes_);
+    AnnounceProperty(*this, kPropMillis, int64_t(MillisecondsNow() - startTime_));
+}
+
+uint32_t FtpConnection::OpenListing(std::string directory) {
+    if (!path_.empty()) {
+        SetError(kFtpTransferOpen);
+        return kFtpTransferOpen;
+    }
+    if (!ConnectAndLogin() && host_ && host_->Type() == kHostFtpServer) return error_;
+    position_ = 0;
+    restState_ = 0;
+    if (directory.empty()) directory = "/";
+    if (directory.size() > 1 && directory.back() == '/') directory.pop_back();  // the root "/" stays
+    openMode_ = kOpenRead;
+    listingKind_ = host_ ? host_->Options().listingKind : 1;
+    path_ = Cut(directory, kPathSize);
+    AnnounceProperty(*this, kPropListingKind, int64_t(listingKind_));
+    AnnounceProperty(*this, kPropPath, std::string_view(path_));
+    int64_t rc = OpenTransfer();
+    if (rc != 0) {
+        path_.clear();
+        AnnounceProperty(*this, kPropPath, std::string_view(path_));
+        return rc < 0 ? error_ : uint32_t(rc);
+    }
+    StartStatistics();
+    SetState(kConnTransfer);
+    ClearError();
+    return 0;
+}
+
+uint32_t FtpConnection::OpenFile(const std::string& path, int64_t position, int32_t mode) {
+    if (!path_.empty()) return kFtpTransferOpen;
+    int type = host_ ? host_->Type() : kHostMeta;
+    bool allowed = (type == kHostFtpServer && mode >= kOpenRead && mode <= kOpenAppend) ||
+                   (type == kHostHttpProxy && (mode == kOpenRead || mode == kOpenWrite));
+    if (!allowed) {
+        if (Tracing()) Trace("%08x: Error - trying to open for %i with hc->tp==%i\n", Id(), mode, type);
+        SetError(kFtpCommandRefused);
+        return kFtpCommandRefused;
+    }
+    openMode_ = mode;
+    position_ = position < 0 ? 0 : position;
+    listingKind_ = 0;
+    path_ = Cut(path.empty() ? "/" : path, kPathSize);
+    AnnounceProperty(*this, kPropListingKind, int64_t(listingKind_));
+    AnnounceProperty(*this, kPropPath, std::string_view(path_));
+    if (type == kHostFtpServer && !ConnectAndLogin()) {
+        path_.clear();
+        AnnounceProperty(*this, kPropPath, std::string_view(path_));
+        return error_;
+    }
+    restState_ = -1;
+    int64_t rc = OpenTransfer();
+    if (rc != 0) {
+        path_.clear();
+        AnnounceProperty(*this, kPropPath, std::string_view(path_));
+        return rc < 0 ? (error_ ? error_ : kFtpLoginFailed) : uint32_t(rc);
+    }
+    StartStatistics();
+    SetState(kConnTransfer);
+    ClearError();
+    return 0;
+}
+
+int64_t FtpConnection::OpenTransfer() {
+    if (host_ && host_->Type() == kHostHttpProxy) return OpenProxyTransfer();
+    if (!ConnectAndLogin()) return -1;
+    return OpenFtpTransfer();
+}
+
+int64_t FtpConnection::OpenFtpTransfer() {
+    uint32_t remembered = 0;
+    if (data_) {
+        if (data_->GetState() == kTcpConnected) {
+            ClearError();
+            return 0;
+        }
+        DropData();
+        // An upload cannot go on from our own count: it counts what we handed
+        // to send, not what the server stored, and an append from there would
+        // leave a silent gap. The write fails instead.
+        if (openMode_ != kOpenRead && listingKind_ == 0) {
+            SetError(kFtpDataBroken);
+            return kFtpDataBroken;
+        }
+        remembered = kFtpDataBroken;
+    }
+    ConnStateGuard opening(this, kConnOpening);
+    if (Tracing())
+        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), MaskUserInfo(path_).c_str(), openMode_,
+              (long long)position_);
+    if (openMode_ == kOpenAppend && position_ == 0) openMode_ = kOpenWrite;
+
+    // TYPE, logging in again when the server refuses it.
+    const HostOptions& o = host_->Options();
+    bool ascii = o.transferType == kTransferAscii || (o.transferType == kTransferAsciiListings && listingKind_ != 0);
+    for (int attempt = 0;; ++attempt) {
+        int reply = control_->Command(ascii ? "TYPE A" : "TYPE I", true);
+        if (IsCompletion(reply)) break;
+        DropControl();
+        if (attempt >= kTypeRetries || !ConnectAndLogin()) {
+            SetError(kFtpTypeRefused);
+            return kFtpTypeRefused;
+        }
+    }
+    if (listingKind_ != 0) {
+        changedDirectory_ = 1;
+        std::string cwd = "CWD " + path_;
+        if (!IsCompletion(control_->Command(cwd.c_str(), true))) {
+            SetError(kFtpCommandRefused);
+            return kFtpCommandRefused;
+        }
+    }
+    if (uint32_t rc = OpenDataChannel(); rc != 0) {
+        SetError(rc);
+        return rc;
+    }
+
+    // Where the data will begin.
+    int64_t dataOffset = 0;
+    if (position_ != 0 || restState_ == -1) {
+        if (openMode_ == kOpenRead) {
+            std::string rest = "REST " + std::to_string(position_);
+            if (IsIntermediate(control_->Command(rest.c_str(), true))) {
+                dataOffset = position_;
+                restState_ = 1;
+            } else {
+                restState_ = 0;
+            }
+        } else if (openMode_ == kOpenWrite) {
+            position_ = 0;
+        } else {
+            dataOffset = position_;
+        }
+    }
+
+    std::string command;
+    if (listingKind_ != 0)
+        command = listingKind_ == 2 ? "LIST -a" : listingKind_ == 3 ? "NLST" : "LIST";
+    else
+        command = (openMode_ == kOpenRead ? "RETR " : openMode_ == kOpenWrite ? "STOR " : "APPE ") + path_;
+    int reply = control_->Command(command.c_str(), true);
+    bool ok = IsPreliminary(reply);
+    if (ok && !o.passive) {
+        uint32_t server = control_->Tcp()->PeerAddress().sin_addr.s_addr;
+        ok = data_->Accept(server) == kTcpConnected;
+    }
+    if (!ok) {
+        DropData();
+        SetError(kFtpCommandRefused);
+        return kFtpCommandRefused;
+    }
+
+    // Skip forward to the position when the server began earlier. A server
+    // that claims to begin past it cannot be served.
+    if (dataOffset > position_) {
+        DropData();
+        SetError(kFtpSkipFailed);
+        return kFtpSkipFailed;
+    }
+    char discard[270];
+    while (dataOffset < position_) {
+        int want = int(std::min<int64_t>(position_ - dataOffset, int64_t(sizeof discard)));
+        int got = data_->Receive(discard, want);
+        if (got < 1) {
+            DropData();
+            SetError(kFtpSkipFailed);
+            return kFtpSkipFailed;
+        }
+        dataOffset += got;
+    }
+    if (error_ != 0 || remembered != 0) SetError(remembered);
+    return 0;
+}
+
+uint32_t FtpConnection::OpenDataChannel() {
+    const HostOptions& o = host_->Options();
+    if (o.passive) {
+        if (!IsCompletion(control_->Command("PASV", true))) return kFtpConnectFailed;
+        sockaddr_in address{};
+        if (!ParsePassiveReply(control_->Reply(), address)) return kFtpConnectFailed;
+        const sockaddr_in& peer = control_->Tcp()->PeerAddress();
+        if (address.sin_addr.s_addr != peer.sin_addr.s_addr && !o.allowForeignPassive) {
+            // A reply pointing elsewhere would make us connect wherever the
+            // server says; the server itself is where its data lives.
+            Trace("%08x: PASV named %s, connecting to the server %s instead\n", Id(), FormatAddress(address).c_str(),
+                  FormatAddress(peer).c_str());
+            address.sin_addr = peer.sin_addr;
+        }
+        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address);
+        data_->Lock();
+        data_->ReleaseCreationHold();
+        if (data_->GetState() != kTcpConnected) {
+            DropData();
+            return kFtpConnectFailed;
+        }
+        return 0;
+    }
+    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0);
+    data_->Lock();
+    data_->ReleaseCreationHold();
+    sockaddr_in listening{}, local{};
+    if (data_->GetState() != kTcpListening || data_->GetLocalAddress(listening) != 0 ||
+        !control_->Tcp()->LocalAddress(local)) {
+        DropData();
+        return kFtpActiveFailed;
+    }
+    uint32_t a = ntohl(local.sin_addr.s_addr);
+    uint16_t port = ntohs(listening.sin_port);
+    char command[64];
+    std::snprintf(command, sizeof command, "PORT %u,%u,%u,%u,%u,%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255,
+                  unsigned(port >> 8), unsigned(port & 255));
+    if (!IsCompletion(control_->Command(command, true))) {
+        DropData();
+        return kFtpActiveFailed;
+    }
+    return 0;
+}
+
+int FtpConnection::Read(void* buffer, int size) {
+    if (path_.empty()) {
+        SetError(kFtpNoTransfer);
+        return -1;
+    }
+    if (openMode_ != kOpenRead) {
+        SetError(kFtpReadOnWrite);
+        return -1;
+    }
+    if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
+    if (OpenTransfer() != 0) return -1;
+    int n = data_ ? data_->Receive(buffer, size) : -1;
+    if (n < 0) {
+        // A receive that failed (time-out, reset) is no end of the data.
+        CloseTransfer();
+        SetError(kFtpDataBroken);
+        return -1;
+    }
+    if (n == 0) {
+        int code = CloseTransfer();
+        return code > 0 ? -code : -1;
+    }
+    bytes_ += n;
+    position_ += n;
+    int64_t elapsed = int64_t(MillisecondsNow() - startTime_);
+    if (elapsed - lastReport_ > 100) {
+        lastReport_ = elapsed;
+        AnnounceProperty(*this, kPropBytes, bytes_);
+        AnnounceProperty(*this, kPropMillis, elapsed);
+        AnnounceProperty(*this, kPropPosition, position_);
+    }
+    ClearError();
+    return n;
+}
+
+int FtpConnection::Write(const void* bytes, int length) {
+    if (path_.empty()) {
+        SetError(kFtpNoTransfer);
+        return -1;
+    }
+    if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
+    if (OpenTransfer() != 0) return -1;
+    int n = data_ ? data_->Send(bytes, length) : -1;
+    if (n < 1) {
+        int code = CloseTransfer();
+        if (code > 0 && !IsCompletion(code)) return -code;
+        SetError(kFtpDataBroken);
+        return -1;
+    }
+    bytes_ += n;
+    position_ += n;
+    int64_t elapsed = int64_t(MillisecondsNow() - startTime_);
+    if (elapsed - lastReport_ > 100) {
+        lastReport_ = elapsed;
+        AnnounceProperty(*this, kPropBytes, bytes_);
+        AnnounceProperty(*this, kPropMillis, elapsed);
+        AnnounceProperty(*this, kPropPosition, position_);
+    }
+    ClearError();
+    return n;
+}
+
+int FtpConnection::CloseTransfer() {
+    int result = 0;
+    if (data_) {
+        result = 200;
+        if (host_ && host_->Type() == kHostHttpProxy && openMode_ == kOpenWrite) result = CloseProxyUpload();
+        DropData();
+        if (control_) {
+            result = 100;
+            while (control_->BytesAvailable() > 0) {
+                result = control_->Command(nullptr, true);
+                if (result < 0) break;
+            }
+            while (IsPreliminary(result)) result = control_->Command(nullptr, true);
+        }
+    }
+    path_.clear();
+    AnnounceProperty(*this, kPropPath, std::string_view(path_));
+    SetState(kConnInUse);
+    if (IsCompletion(result)) ClearError();
+    return result;
+}
+
+int FtpConnection::SendCommand(const char* command, bool wantReply, bool reconnect) {
+    int result = control_ ? control_->Command(command, wantReply) : -1;
+    if (reconnect && result == -1) {
+        ConnectAndLogin();
+        if (control_) result = control_->Command(command, wantReply);
+    }
+    return result;
+}
+
+}  // namespace skiffd

@@ -1,0 +1,129 @@
+// One logged-in connection to an FTP server: it owns the control
+// connection, opens one transfer at a time (file read, write or append, or a
+// listing) over a data connection, moves the bytes and closes the transfer.
+// Hosts keep these in a pool and hand each to one thread at a time; every
+// change of state, error, path and statistics is announced to the monitors.
+//
+// For a host reached through an HTTP proxy the same object carries the
+// proxy requests (FtpConnectionProxy.cpp) instead of an FTP login.
+#pragma once
+#include "FtpControlConnection.h"
+#include "FtpDataConnection.h"
+#include "FtpReplyCodes.h"
+#include "HostCon.h"
+#include "Item.h"
+
+#include <cstdint>
+#include <string>
+
+namespace skiffd {
+
+// States (property 7).
+enum FtpConnState : int32_t {
+    kConnIdle = 0,        // in the host's pool
+    kConnInUse = 1,       // taken, no transfer open
+    kConnTransfer = 2,    // a transfer is open
+    kConnOpening = 3,     // opening a transfer
+    kConnConnecting = 4,  // connecting
+    kConnLoggingIn = 5,   // logging in
+};
+
+// Property numbers of an FTP connection on the pipe.
+enum FtpConnProperty : int {
+    kPropState = 7, kPropError = 8, kPropErrorText = 9, kPropPath = 10, kPropPosition = 11,
+    kPropListingKind = 12, kPropBytes = 13, kPropMillis = 14,
+};
+
+enum OpenMode : int32_t { kOpenRead = 0, kOpenWrite = 1, kOpenAppend = 2 };
+
+class FtpConnection : public Item {
+public:
+    static constexpr size_t kHostNameSize = 100, kCommandSize = 100, kPathSize = 300, kErrorTextSize = 256;
+    static constexpr int kTypeRetries = 2;  // logins again after a refused TYPE
+
+    // host must outlive the connection (its pool owns the connection). The
+    // object enters registry 5 as the last step; with connectNow it logs in.
+    FtpConnection(HostCon* host, const std::string& hostName, int port, const std::string& user,
+                  const std::string& password, bool connectNow);
+    ~FtpConnection() override;
+
+    // The logged-in control connection, or nullptr with the error set.
+    FtpControlConnection* ConnectAndLogin();
+    // Opens a file transfer at position with mode 0 read, 1 write, 2 append.
+    // Answers 0 or the error code.
+    uint32_t OpenFile(const std::string& path, int64_t position, int32_t mode);
+    // Opens a listing of the directory (empty: "/"; a trailing '/' is cut).
+    uint32_t OpenListing(std::string directory);
+    // Opens (or reopens) the transfer described by path, position and mode.
+    // 0, the error code, or -1 when the login failed on an FTP server host.
+    int64_t OpenTransfer();
+    // Bytes read (> 0); -1 on an error; at the end of the data minus the
+    // final reply code (-226 for a complete transfer). A transfer that
+    // breaks off answers -1 (or minus the server's failure code), never a
+    // count or a completion.
+    int Read(void* buffer, int size);
+    // Bytes sent (> 0, at most 4096; loop on the count); -1 or minus the
+    // server's failure code when the upload broke off.
+    int Write(const void* bytes, int length);
+    // Closes the transfer: the final reply code, 0 when none was open.
+    int CloseTransfer();
+    // Sends a command on the control connection; with reconnect, a failed
+    // channel is logged in again and the command repeated once. The reply
+    // code, 0 without a wanted reply, -1 on failure.
+    int SendCommand(const char* command, bool wantReply, bool reconnect);
+
+    std::string GetErrorText() const;
+    void SetError(uint32_t code);
+    uint32_t Error() const { return error_; }
+    int32_t State() const { return state_; }
+    void SetState(int32_t state);  // announces it
+    const std::string& Path() const { return path_; }
+    int64_t Position() const { return position_; }
+    int64_t Bytes() const { return bytes_; }
+    int ChangedDirectory() const { return changedDirectory_; }
+    void SetChangedDirectory(int flag) { changedDirectory_ = flag; }
+    int RestState() const { return restState_; }
+    int32_t Mode() const { return openMode_; }
+    HostCon* Host() const { return host_; }
+    FtpControlConnection* Control() const { return control_; }
+    const std::string& HostName() const { return hostName_; }
+    int Port() const { return port_; }
+    const std::string& UserCommand() const { return userCommand_; }
+
+private:
+    friend class ConnStateGuard;
+    void ClearError();
+    void DropData();
+    void DropControl();
+    void StartStatistics();
+    int64_t OpenFtpTransfer();
+    uint32_t OpenDataChannel();
+    // HTTP proxy hosts (FtpConnectionProxy.cpp).
+    int64_t OpenProxyTransfer();
+    int CloseProxyUpload();
+
+    FtpControlConnection* control_ = nullptr;  // locked by this object
+    uint32_t error_ = 0;
+    uint32_t startTime_ = 0;
+    FtpDataConnection* data_ = nullptr;        // locked by this object
+    std::string hostName_;
+    int port_;
+    int changedDirectory_ = 0;
+    int32_t state_ = kConnInUse;
+    std::string userCommand_;
+    std::string passwordCommand_;  // never traced or announced
+    std::string path_;
+    int64_t position_ = 0;
+    int32_t openMode_ = kOpenRead;
+    int32_t listingKind_ = 0;
+    int32_t restState_ = 0;
+    HostCon* host_;                            // not locked: the host's pool outlives us
+    std::string errorText_;
+    int64_t bytes_ = 0;
+    int64_t lastReport_ = 0;
+};
+
+// Milliseconds of a monotonic clock (statistics are differences of it).
+uint32_t MillisecondsNow();
+
+}  // namespace skiffd

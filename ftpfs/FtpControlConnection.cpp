@@ -1,0 +1,53 @@
+#include "FtpControlConnection.h"
+
+#include "FtpReplyParser.h"
+#include "Trace.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace skiffd {
+
+FtpControlConnection::FtpControlConnection(const sockaddr_in& server, int timeoutSec)
+    : Item(kTypeFtpControlConnection, "FTP Control Connection") {
+    if (Tracing()) Trace("%08x: New Control Connection. Creating TCP connection\n", Id());
+    tcp_ = TcpConnection::CreateClient(server, timeoutSec);
+    if (Tracing()) Trace("%08x:   TCP connection created\n", Id());
+    tcp_->Lock();
+    tcp_->ReleaseCreationHold();
+}
+
+FtpControlConnection::~FtpControlConnection() {
+    if (tcp_) tcp_->Unlock();
+}
+
+int32_t FtpControlConnection::GetState() { return tcp_ ? tcp_->GetState() : kTcpNotConnected; }
+
+int FtpControlConnection::BytesAvailable() { return tcp_ ? tcp_->BytesAvailable() : -1; }
+
+int FtpControlConnection::Command(const char* command, bool wantReply) {
+    if (GetState() != kTcpConnected) return -1;
+    bool secret = command && std::strncmp(command, "PASS", 4) == 0 && (command[4] == ' ' || command[4] == '\0');
+    if (Tracing())
+        Trace("%08x: Command received: %s (%s)\n", Id(), command ? (secret ? "PASS ****" : command) : "",
+              wantReply ? "response" : "no response");
+    if (command) {
+        // A line break inside a command would let a name smuggle in commands of its own.
+        if (std::strpbrk(command, "\r\n")) {
+            Trace("%08x: Refused a command that holds a line break\n", Id());
+            return -1;
+        }
+        if (tcp_->WriteLine(command, secret) != 0) return -1;
+    }
+    if (!wantReply) return 0;
+    for (int lines = 0; lines < kMaxReplyLines; ++lines) {
+        if (tcp_->ReadLine(reply_, kReplySize) != 1) return -1;
+        int code = FinalReplyCode(reply_);
+        if (code < 0) continue;
+        if (Tracing()) Trace("%08x: Response received: %d\n", Id(), code);
+        return code;
+    }
+    return -1;
+}
+
+}  // namespace skiffd

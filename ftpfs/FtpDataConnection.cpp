@@ -1,0 +1,39 @@
+#include "FtpDataConnection.h"
+
+namespace skiffd {
+
+FtpDataConnection::FtpDataConnection(const char* className) : Item(kTypeFtpDataConnection, className) {}
+
+FtpDataConnection* FtpDataConnection::CreateClient(int timeoutSec, const sockaddr_in& address) {
+    auto* d = new FtpDataConnection("FTP Data Connection");
+    d->tcp_ = TcpConnection::CreateClient(address, timeoutSec);
+    d->tcp_->Lock();
+    d->tcp_->ReleaseCreationHold();
+    return d;
+}
+
+FtpDataConnection* FtpDataConnection::CreateServer(int timeoutSec, uint16_t port) {
+    auto* d = new FtpDataConnection("FTP Data Connection(server)");
+    d->tcp_ = TcpConnection::CreateServer(port, timeoutSec);
+    d->tcp_->Lock();
+    d->tcp_->ReleaseCreationHold();
+    return d;
+}
+
+FtpDataConnection::~FtpDataConnection() {
+    if (tcp_) tcp_->Unlock();
+}
+
+int FtpDataConnection::GetLocalAddress(sockaddr_in& out) {
+    if (GetState() != kTcpListening) return -1;
+    return tcp_->LocalAddress(out) ? 0 : -1;
+}
+
+int32_t FtpDataConnection::Accept(uint32_t allowedPeer) { return tcp_ ? tcp_->Accept(allowedPeer) : -1; }
+int FtpDataConnection::Receive(void* buffer, int size) { return tcp_ ? tcp_->Receive(buffer, size) : -1; }
+int FtpDataConnection::Send(const void* bytes, int length, bool secret) {
+    return tcp_ ? tcp_->Send(bytes, length, secret) : -1;
+}
+int32_t FtpDataConnection::GetState() { return tcp_ ? tcp_->GetState() : kTcpNotConnected; }
+
+}  // namespace skiffd

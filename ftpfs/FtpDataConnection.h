@@ -1,0 +1,32 @@
+// The FTP data channel of one transfer: a client of the server's passive
+// address, or a listening socket announced with PORT.
+#pragma once
+#include "Item.h"
+#include "TcpConnection.h"
+
+namespace skiffd {
+
+class FtpDataConnection : public Item {
+public:
+    // Connects to the server's data address.
+    static FtpDataConnection* CreateClient(int timeoutSec, const sockaddr_in& address);
+    // Listens on the local port (0: any) for the server to connect.
+    static FtpDataConnection* CreateServer(int timeoutSec, uint16_t port);
+    ~FtpDataConnection() override;
+
+    // The listening socket's address: 0 when filled, -1 when not listening.
+    int GetLocalAddress(sockaddr_in& out);
+    // Takes the server's connection, refusing any other peer than
+    // allowedPeer (network order; 0 = any). State afterwards, -1 without TCP.
+    int32_t Accept(uint32_t allowedPeer);
+    int Receive(void* buffer, int size);
+    int Send(const void* bytes, int length, bool secret = false);
+    int32_t GetState();
+    TcpConnection* Tcp() const { return tcp_; }
+
+private:
+    FtpDataConnection(const char* className);
+    TcpConnection* tcp_ = nullptr;  // locked by this object
+};
+
+}  // namespace skiffd

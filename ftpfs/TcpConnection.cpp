@@ -1,0 +1,253 @@
+#include "TcpConnection.h"
+
+#include "Trace.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace skiffd {
+
+namespace {
+
+constexpr int kMillisPerSecond = 1000;
+
+int TimeoutMs(int seconds) { return seconds <= 0 ? -1 : seconds * kMillisPerSecond; }
+
+// Connects within the time-out: the socket is non-blocking only for the connect.
+bool ConnectWithin(int fd, const sockaddr_in& peer, int timeoutSec) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        do rc = poll(&p, 1, TimeoutMs(timeoutSec));
+        while (rc < 0 && errno == EINTR);
+        int err = 0;
+        socklen_t len = sizeof err;
+        rc = (rc == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) ? 0 : -1;
+    }
+    fcntl(fd, F_SETFL, flags);
+    return rc == 0;
+}
+
+}  // namespace
+
+std::string FormatAddress(const sockaddr_in& a) {
+    char ip[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+TcpConnection::TcpConnection(const char* className, int timeoutSec)
+    : Item(kTypeTcpConnection, className), timeoutSec_(timeoutSec) {}
+
+TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutSec) {
+    auto* c = new TcpConnection("TCP client Connection", timeoutSec);
+    if (Tracing()) Trace("%08x: Creating TCP connection to %s (%d)\n", c->Id(), FormatAddress(peer).c_str(), peer.sin_family);
+    c->SetState(kTcpNotConnected);
+    c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (Tracing()) Trace("%08x:   New socket %d\n", c->Id(), c->socket_);
+    if (c->socket_ < 0) return c;
+    if (ConnectWithin(c->socket_, peer, timeoutSec)) {
+        c->peer_ = peer;
+        int one = 1;
+        setsockopt(c->socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        c->SetTimeouts(timeoutSec);
+        c->SetState(kTcpConnected);
+    } else if (Tracing()) {
+        Trace("%08x:   Error connecting.\n", c->Id());
+    }
+    return c;
+}
+
+TcpConnection* TcpConnection::CreateServer(uint16_t port, int timeoutSec) {
+    auto* c = new TcpConnection("TCP server Connection", timeoutSec);
+    if (Tracing()) Trace("%08x: Creating TCP server connection on port %d\n", c->Id(), port);
+    c->SetState(kTcpNotConnected);
+    c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (c->socket_ < 0) return c;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(c->socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return c;
+    if (listen(c->socket_, 1) != 0) return c;
+    c->SetTimeouts(timeoutSec);
+    c->SetState(kTcpListening);
+    return c;
+}
+
+TcpConnection* TcpConnection::FromSocket(int fd, int timeoutSec) {
+    auto* c = new TcpConnection("TCP socket Connection", timeoutSec);
+    if (Tracing()) Trace("%08x: Creating TCP connection using socket %d\n", c->Id(), fd);
+    c->socket_ = fd;
+    socklen_t len = sizeof c->peer_;
+    getpeername(fd, reinterpret_cast<sockaddr*>(&c->peer_), &len);
+    c->SetTimeouts(timeoutSec);
+    c->SetState(kTcpConnected);
+    return c;
+}
+
+TcpConnection::~TcpConnection() {
+    if (socket_ >= 0) {
+        if (GetState() != kTcpNotConnected) shutdown(socket_, SHUT_RDWR);
+        close(socket_);
+    }
+}
+
+void TcpConnection::SetState(int32_t state) {
+    state_ = state;
+    if (Tracing()) Trace("%08x: New state=%d\n", Id(), state);
+}
+
+int TcpConnection::SetTimeouts(int seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+int32_t TcpConnection::GetState() {
+    if (state_ != kTcpConnected) return state_;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) state_ = kTcpNotConnected;
+    return state_;
+}
+
+int32_t TcpConnection::Accept(uint32_t allowedPeer) {
+    if (GetState() != kTcpListening) return -1;
+    // One deadline for the whole wait, also across refused strangers.
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int waited = int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        int left = timeoutSec_ <= 0 ? -1 : timeoutSec_ * 1000 - waited;
+        if (timeoutSec_ > 0 && left <= 0) return GetState();
+        pollfd p{socket_, POLLIN, 0};
+        int rc = poll(&p, 1, left);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc <= 0) return GetState();
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        int fd = accept4(socket_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return GetState();
+        }
+        if (allowedPeer != 0 && from.sin_addr.s_addr != allowedPeer) {
+            Trace("%08x: Refused data connection from %s: not the server\n", Id(), FormatAddress(from).c_str());
+            close(fd);
+            continue;
+        }
+        close(socket_);
+        socket_ = fd;
+        peer_ = from;
+        SetTimeouts(timeoutSec_);
+        SetState(kTcpConnected);
+        return GetState();
+    }
+}
+
+void TcpConnection::TraceBytes(const void* bytes, int length) {
+    std::string dump;
+    dump.reserve(size_t(length) * 9);
+    char cell[16];
+    auto* b = static_cast<const uint8_t*>(bytes);
+    for (int i = 0; i < length; ++i) {
+        std::snprintf(cell, sizeof cell, "%03d (%02x) ", b[i], b[i]);
+        dump += cell;
+    }
+    Trace("%s", dump.c_str());
+}
+
+int TcpConnection::Send(const void* bytes, int length, bool secret) {
+    bool dump = TracingBits(kTraceBytes);
+    if (dump) Trace("%08x: Sending %d bytes:\n", Id(), length);
+    if (GetState() != kTcpConnected) return -1;
+    if (dump && !secret) TraceBytes(bytes, length);
+    int n = length < kMaxSend ? length : kMaxSend;
+    ssize_t sent;
+    do sent = send(socket_, bytes, size_t(n), MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    // The socket reports an error once; keep it, so the next probe sees it.
+    if (sent < 0) state_ = kTcpNotConnected;
+    if (dump) Trace("\n%08x: Sent %d bytes.\n", Id(), int(sent));
+    return int(sent);
+}
+
+int TcpConnection::Receive(void* buffer, int size) {
+    bool dump = TracingBits(kTraceBytes);
+    if (dump) Trace("%08x: Receiving %d bytes:\n", Id(), size);
+    if (GetState() != kTcpConnected) return -1;
+    ssize_t got;
+    do got = recv(socket_, buffer, size_t(size), 0);
+    while (got < 0 && errno == EINTR);
+    // An error, a time-out (a late reply would be taken for the next one)
+    // or the peer's end of stream: the connection is of no further use.
+    if (got <= 0 && size > 0) state_ = kTcpNotConnected;
+    if (dump) {
+        if (got > 0) TraceBytes(buffer, int(got));
+        Trace("\n%08x: Got %d bytes.\n", Id(), int(got));
+    }
+    return int(got);
+}
+
+int TcpConnection::ReadLine(char* buffer, int size) {
+    if (GetState() != kTcpConnected) return -1;
+    if (Tracing()) Trace("%08x: Want string\n", Id());
+    if (size < 1) return -1;
+    int n = 0;
+    while (n < size - 1) {
+        if (Receive(buffer + n, 1) != 1) return -1;
+        ++n;
+        if (n >= 2 && buffer[n - 1] == '\n' && buffer[n - 2] == '\r') {
+            buffer[n - 2] = '\0';
+            if (Tracing()) Trace("%08x: Got string (#13 #10) %s\n", Id(), buffer);
+            return 1;
+        }
+    }
+    buffer[size - 1] = '\0';
+    if (Tracing()) Trace("%08x: Got string (EOB) %s\n", Id(), buffer);
+    return 0;
+}
+
+int TcpConnection::WriteLine(const std::string& text, bool secret) {
+    std::string shown = secret ? text.substr(0, text.find(' ')) + " ****" : text;
+    if (Tracing()) Trace("%08x: Sending string %s\n", Id(), shown.c_str());
+    std::string line = text + "\r\n";
+    // Command lines are far below 4096 bytes; a longer one goes in pieces.
+    size_t done = 0;
+    while (done < line.size()) {
+        int n = Send(line.data() + done, int(line.size() - done), secret);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    if (Tracing()) Trace("%08x: Sent string %s\n", Id(), shown.c_str());
+    return GetState() == kTcpConnected && done == line.size() ? 0 : -1;
+}
+
+int TcpConnection::BytesAvailable() {
+    if (GetState() != kTcpConnected) return -1;
+    int count = 0;
+    return ioctl(socket_, FIONREAD, &count) == 0 ? count : -1;
+}
+
+void TcpConnection::Shutdown() {
+    if (GetState() == kTcpConnected) shutdown(socket_, SHUT_RDWR);
+}
+
+bool TcpConnection::LocalAddress(sockaddr_in& out) const {
+    socklen_t len = sizeof out;
+    return socket_ >= 0 && getsockname(socket_, reinterpret_cast<sockaddr*>(&out), &len) == 0;
+}
+
+}  // namespace skiffd

@@ -1,0 +1,74 @@
+// The daemon's wrapper around one IPv4 TCP socket: a client connected to a
+// peer, a server listening on a local port, or an already connected socket.
+// Every operation first probes the connection state, so a broken connection
+// shows at its next use. Used by one thread at a time (its owner's).
+#pragma once
+#include "Item.h"
+
+#include <cstdint>
+#include <netinet/in.h>
+#include <string>
+
+namespace skiffd {
+
+enum TcpState : int32_t { kTcpNotConnected = 1, kTcpListening = 2, kTcpConnected = 3 };
+
+class TcpConnection : public Item {
+public:
+    static constexpr int kMaxSend = 4096;
+
+    // Connects to peer, waiting at most timeoutSec (also the later send and
+    // receive time-out). State 3 when connected, else 1.
+    static TcpConnection* CreateClient(const sockaddr_in& peer, int timeoutSec);
+    // Listens on the local port (0: any free port). State 2, else 1.
+    static TcpConnection* CreateServer(uint16_t port, int timeoutSec);
+    // Wraps a connected socket (taken over). State 3.
+    static TcpConnection* FromSocket(int socket, int timeoutSec);
+
+    int32_t GetState();
+    void SetState(int32_t state);
+    int SetTimeouts(int seconds);
+
+    // Takes one peer on a listening socket, within the time-out. With
+    // allowedPeer (an IPv4 address in network order, not 0) connections
+    // from any other address are closed and waiting goes on. Answers the
+    // state afterwards (3 when a peer was taken), -1 when not listening.
+    int32_t Accept(uint32_t allowedPeer = 0);
+    // Sends at most 4096 bytes once; answers the count, -1 when not
+    // connected or on error. secret: the bytes are never byte-traced.
+    int Send(const void* bytes, int length, bool secret = false);
+    // One receive of at most size bytes: the count, 0 at the end of the
+    // stream, -1 when not connected or on error (time-out included).
+    int Receive(void* buffer, int size);
+    // Reads a CR LF line (stored without it): 1 a line, 0 the buffer filled
+    // first (cut, NUL-terminated), -1 on error.
+    int ReadLine(char* buffer, int size);
+    // Writes text and CR LF: 0 when still connected afterwards, else -1.
+    // secret: traces show the text up to its first blank and "****".
+    int WriteLine(const std::string& text, bool secret = false);
+    // Bytes waiting to be read, -1 when not connected or on error.
+    int BytesAvailable();
+    void Shutdown();
+
+    // The connected peer (zero for a server that accepted nothing).
+    const sockaddr_in& PeerAddress() const { return peer_; }
+    // The socket's local address; false when it cannot be read.
+    bool LocalAddress(sockaddr_in& out) const;
+    int Socket() const { return socket_; }
+
+    ~TcpConnection() override;
+
+private:
+    TcpConnection(const char* className, int timeoutSec);
+    void TraceBytes(const void* bytes, int length);
+
+    int32_t state_ = kTcpNotConnected;
+    sockaddr_in peer_{};
+    int socket_ = -1;
+    int timeoutSec_;
+};
+
+// "a.b.c.d:port" for traces.
+std::string FormatAddress(const sockaddr_in& address);
+
+}  // namespace skiffd

@@ -1,0 +1,40 @@
+// Pointers loaded from resources. The display shows system shapes; a
+// loaded pointer keeps its resource for those who draw it themselves.
+#include "WindowSystem.h"
+#if __has_include("os2/resources.h")
+#include "os2/resources.h"
+#define TW_HAVE_RESOURCES 1
+#endif
+
+using namespace os2::pm;
+
+namespace {
+std::unordered_map<HPOINTER, std::pair<HMODULE, ULONG>> loaded;  // tree lock
+[[maybe_unused]] HPOINTER nextPointer = 0xE000;
+}  // namespace
+
+HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
+#ifdef TW_HAVE_RESOURCES
+    ULONG size = 0;
+    if (DosQueryResourceSize(hmod, RT_POINTER, idres, &size) || size == 0) {
+        SetError(PMERR_RESOURCE_NOT_FOUND);
+        return 0;
+    }
+    TreeGuard g(TreeLock());
+    HPOINTER h = nextPointer++;
+    loaded[h] = {hmod, idres};
+    return h;
+#else
+    (void)hmod;
+    (void)idres;
+    SetError(PMERR_RESOURCE_NOT_FOUND);
+    return 0;
+#endif
+}
+
+BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
+    TreeGuard g(TreeLock());
+    if (hptr >= 0xF000) return TRUE;  // system pointers stay
+    if (!loaded.erase(hptr)) { SetError(PMERR_INVALID_HPTR); return FALSE; }
+    return TRUE;
+}

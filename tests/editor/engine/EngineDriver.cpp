@@ -1,0 +1,304 @@
+// The script driver of the engine. Text arguments are the rest of the line
+// with C escapes (\n \r \t \\ \xNN).
+#include "EngineDriver.h"
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include "BusyState.h"
+#include "CursorMoves.h"
+#include "EngineContext.h"
+#include "EngineSettings.h"
+#include "HexNavigation.h"
+#include "LineMarks.h"
+#include "RecordingWindowServices.h"
+#include "TextOperations.h"
+#include "TextStore.h"
+#include "UndoRing.h"
+
+namespace {
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out.push_back(s[i]);
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case '0': out.push_back('\0'); break;
+            case 'x':
+                if (i + 2 < s.size()) {
+                    out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+                    i += 2;
+                }
+                break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            default:
+                if (c < 32 || c > 126) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out;
+}
+
+// The world the script works in: main window 0, edit window 0, buffer 0.
+struct World {
+    MainWindow main;
+    EditWindow window;
+    TextView view;
+    EditCursor cursor;
+    EditBuffer buffer;
+    HexView hex;
+    RecordingWindowServices services;
+
+    World() {
+        MainWindows().Slots[0] = &main;
+        MainWindows().Allocated[0] = 1;
+        main.EditWindows[0] = &window;
+        main.TextViews[0] = &view;
+        main.EditCursors[0] = &cursor;
+        main.EWndInUse[0] = 1;
+        main.Buffers[0] = &buffer;
+        main.BufAllocated[0] = 1;
+        main.EWndCount = main.BufCount = 1;
+        cursor.eBuf = 0;
+        view.VisibleRows = 25;
+        view.VisibleColumns = 80;
+        window.ClientHeight = 25 * view.CellHeight;
+        window.ClientWidth = 80 * view.CellWidth;
+        SetWindowServices(&services);
+        ResetBufferText(&buffer);
+        ResetEditCursor(&cursor);
+        AllocLineTags(&buffer);
+    }
+    ~World() {
+        SetWindowServices(nullptr);
+        MainWindows().Slots[0] = nullptr;
+        MainWindows().Allocated[0] = 0;
+    }
+
+    void Load(const std::string& bytes) {
+        FillBufferText(&buffer, bytes.data(), static_cast<LONG>(bytes.size()));
+        ResetEditCursor(&cursor);
+        AllocLineTags(&buffer);
+        buffer.Modified = 0;
+    }
+
+    std::string Text() {
+        std::string s(static_cast<size_t>(buffer.TextLen), '\0');
+        CopyTextOut(&buffer, 0, buffer.TextLen, s.data());
+        return s;
+    }
+
+    void Print(std::ostream& out) {
+        out << "text: \"" << Escape(Text()) << "\"\n";
+        out << "length: " << buffer.TextLen << " lines: " << buffer.Lines << " modified: " << buffer.Modified
+            << "\n";
+        out << "cursor: offset " << cursor.CursorOffset << " line " << cursor.CursorLine << " column "
+            << cursor.CursorColumn << " linestart " << cursor.LineStart << " top " << cursor.TopOffset << "/"
+            << cursor.TopLine << " hscroll " << cursor.HScroll << "\n";
+        out << "block: " << cursor.BlockBegin.offset << "/" << cursor.BlockBegin.line << "/"
+            << cursor.BlockBegin.column << " - " << cursor.BlockEnd.offset << "/" << cursor.BlockEnd.line << "/"
+            << cursor.BlockEnd.column << "\n";
+        out << "blocks:";
+        for (LONG k = FirstTextList(&buffer); k >= 0; k = buffer.TextLists[k].next)
+            out << " " << buffer.TextLists[k].used;
+        out << "\nmarks:";
+        for (LONG i = 1; i < MarkEntries(&buffer); ++i)
+            if (IsLineMarked(&buffer, i)) out << " " << i;
+        out << " (count " << cursor.MarkedCount << ")\n";
+        out << "undo: head " << buffer.UndoHead << " tail " << buffer.UndoTail << " last " << buffer.UndoLast
+            << " full " << buffer.UndoFull << " can-undo " << CanUndo(&buffer) << " can-redo " << CanRedo(&buffer)
+            << "\n";
+        if (cursor.Hexedit) out << "hex: top " << hex.TopOffset << " rows " << hex.Rows << "\n";
+    }
+};
+
+LONG Num(std::istringstream& in) {
+    long v = 0;
+    if (!(in >> v)) throw std::invalid_argument("number expected");
+    return static_cast<LONG>(v);
+}
+
+std::string Rest(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    return Unescape(rest);
+}
+
+} // namespace
+
+int RunEngineScript(std::istream& script, std::ostream& out) {
+    World w;
+    EditCursor* c = &w.cursor;
+    int failures = 0;
+    using Op = std::function<void(std::istringstream&)>;
+    std::map<std::string, Op> keys = {
+        {"down", [&](auto&) { MoveCursorDown(c, 1); }},
+        {"up", [&](auto&) { MoveCursorUp(c, 1); }},
+        {"left", [&](auto&) { if (c->CursorOffset > 0 || c->CursorColumn > 1) MoveCursorLeft(c); }},
+        {"right", [&](auto&) { MoveCursorRight(c); }},
+        {"home", [&](auto&) { MoveHome(c); }},
+        {"end", [&](auto&) { MoveEnd(c); }},
+        {"pgdn", [&](auto&) { PageDown(c); }},
+        {"pgup", [&](auto&) { PageUp(c); }},
+        {"docstart", [&](auto&) { CursorToDocStart(c); }},
+        {"docend", [&](auto&) { CursorToDocEnd(c); }},
+        {"wordright", [&](auto&) { MoveWordRight(c); }},
+        {"wordleft", [&](auto&) { MoveWordLeft(c); }},
+        {"break", [&](auto&) { InsertLineBreak(c); }},
+        {"backspace", [&](auto&) { DeleteLeft(c); }},
+        {"del", [&](auto&) { DeleteChar(c); }},
+        {"delword", [&](auto&) { DeleteWordRight(c); }},
+        {"deleol", [&](auto&) { DeleteToLineEnd(c); }},
+        {"delline", [&](auto&) { DeleteCursorLine(c); }},
+    };
+    std::map<std::string, Op> hexOps = {
+        {"on", [&](auto&) {
+             w.main.HexViews[0] = &w.hex;
+             w.hex = HexView{};
+             w.hex.TopOffset = c->CursorOffset / 16 * 16;
+             SizeHexView(&w.hex);
+         }},
+        {"off", [&](auto&) { w.hex.Closing = 1; SizeHexView(&w.hex); w.main.HexViews[0] = nullptr; }},
+        {"right", [&](auto&) { HexCursorRight(&w.hex); }},
+        {"left", [&](auto&) { HexCursorLeft(&w.hex); }},
+        {"down", [&](std::istringstream& in) { HexCursorDown(&w.hex, Num(in)); }},
+        {"up", [&](std::istringstream& in) { HexCursorUp(&w.hex, Num(in)); }},
+        {"pgdn", [&](auto&) { HexPageDown(&w.hex); }},
+        {"pgup", [&](auto&) { HexPageUp(&w.hex); }},
+        {"start", [&](auto&) { HexDocStart(&w.hex); }},
+        {"end", [&](auto&) { HexDocEnd(&w.hex); }},
+    };
+    std::map<std::string, Op> ops = {
+        {"load", [&](std::istringstream& in) { w.Load(Rest(in)); }},
+        {"loadfile", [&](std::istringstream& in) {
+             std::string name;
+             in >> name;
+             std::ifstream f(name, std::ios::binary);
+             if (!f) throw std::invalid_argument("cannot open " + name);
+             std::stringstream ss;
+             ss << f.rdbuf();
+             w.Load(ss.str());
+         }},
+        {"insert", [&](std::istringstream& in) {
+             LONG off = Num(in);
+             std::string t = Rest(in);
+             GoToOffset(c, off, 0, 0);
+             InsertText(c, off, t.data(), static_cast<LONG>(t.size()), c->CursorLine, 0);
+         }},
+        {"delete", [&](std::istringstream& in) {
+             LONG off = Num(in), n = Num(in);
+             GoToOffset(c, off, 0, 0);
+             out << "delete: " << DeleteText(c, off, n, c->CursorLine, 0) << "\n";
+         }},
+        {"replace", [&](std::istringstream& in) {
+             LONG off = Num(in), n = Num(in);
+             std::string t = Rest(in);
+             GoToOffset(c, off, 0, 0);
+             BeginUndoGroup(&w.buffer);
+             ReplaceRange(c, off, n, t.data(), static_cast<LONG>(t.size()), c->CursorLine);
+             EndUndoGroup(&w.buffer);
+         }},
+        {"type", [&](std::istringstream& in) {
+             std::string t = Rest(in);
+             for (char ch : t) TypeText(c, &ch, 1, 0);
+         }},
+        {"goto", [&](std::istringstream& in) { GoToOffset(c, Num(in), 1, 1); }},
+        {"line", [&](std::istringstream& in) { GoToLine(c, Num(in), 1); }},
+        {"column", [&](std::istringstream& in) { c->CursorColumn = Num(in); ColumnToOffset(c, kSnapColumn); }},
+        {"key", [&](std::istringstream& in) {
+             std::string k;
+             in >> k;
+             auto it = keys.find(k);
+             if (it == keys.end()) throw std::invalid_argument("unknown key " + k);
+             LONG n = 1;
+             if (!(in >> n)) n = 1;
+             for (LONG i = 0; i < n; ++i) it->second(in);
+         }},
+        {"hex", [&](std::istringstream& in) {
+             std::string k;
+             in >> k;
+             auto it = hexOps.find(k);
+             if (it == hexOps.end()) throw std::invalid_argument("unknown hex operation " + k);
+             it->second(in);
+         }},
+        {"undo", [&](auto&) { out << "undo: " << UndoStep(&w.buffer) << "\n"; }},
+        {"redo", [&](auto&) { RedoStep(&w.buffer); }},
+        {"begingroup", [&](auto&) { BeginUndoGroup(&w.buffer); }},
+        {"endgroup", [&](auto&) { EndUndoGroup(&w.buffer); }},
+        {"setmark", [&](std::istringstream& in) { SavePosition(c, Num(in)); }},
+        {"gomark", [&](std::istringstream& in) { out << "restore: " << RestorePosition(c, Num(in), 1) << "\n"; }},
+        {"push", [&](auto&) { out << "push: " << SavePosition(c, 10) << "\n"; }},
+        {"markline", [&](auto&) { MarkCursorLine(c, 0); }},
+        {"clearmarks", [&](auto&) { ClearLineMarks(c, 0); c->MarkedCount = 0; }},
+        {"selectline", [&](auto&) { SelectLine(c, 0); }},
+        {"selectword", [&](auto&) { SelectWord(c); }},
+        {"unmark", [&](auto&) { ClearBlock(c); }},
+        {"set", [&](std::istringstream& in) {
+             std::string name;
+             in >> name;
+             LONG v = Num(in);
+             if (name == "tabsize") Settings().TabSize = v;
+             else if (name == "lineend") Settings().LineEndMode = static_cast<BYTE>(v);
+             else if (name == "undokb") Settings().UndoMaxSize = v;
+             else if (name == "insert") w.window.Options.InsertMode = v;
+             else if (name == "autoindent") w.window.Options.AutoIndent = v;
+             else if (name == "wrapcursor") Settings().WrapCursor = v;
+             else if (name == "filltabs") Settings().FillWithTabs = v;
+             else if (name == "rows") w.view.VisibleRows = v, w.window.ClientHeight = v * w.view.CellHeight;
+             else if (name == "columns") w.view.VisibleColumns = v;
+             else throw std::invalid_argument("unknown setting " + name);
+         }},
+        {"print", [&](auto&) { w.Print(out); }},
+        {"status", [&](auto&) {
+             for (const std::string& s : w.services.statusTexts) out << "status: " << s << "\n";
+             w.services.statusTexts.clear();
+         }},
+    };
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string op;
+        in >> op;
+        auto it = ops.find(op);
+        try {
+            if (it == ops.end()) throw std::invalid_argument("unknown operation " + op);
+            it->second(in);
+        } catch (const std::exception& e) {
+            out << "error: line " << number << ": " << e.what() << "\n";
+            ++failures;
+        }
+    }
+    return failures;
+}
