@@ -65,7 +65,8 @@ APIRET OpenExisting(const std::string& path, const struct stat& st, const Reques
                     ULONG attribute, PEAOP2 eaop2, fs::UniqueFd* out, ULONG* action) {
     if (S_ISDIR(st.st_mode) && r.share.write) return ERROR_ACCESS_DENIED;
     // The read-only attribute holds even for a user whom Linux lets write.
-    if (r.share.write && (st.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
+    bool readOnly = (st.st_mode & 0222) == 0;
+    if (readOnly && (r.share.write || r.existsAction == OPEN_ACTION_REPLACE_IF_EXISTS)) return ERROR_ACCESS_DENIED;
     fs::UniqueFd fd(OpenFor(path, r, 0));
     if (!fd.Valid()) return fs::ErrnoToApiret(errno);
     if (APIRET rc = fs::TakeShareLocks(fd.Get(), r.share)) return rc;

@@ -49,6 +49,7 @@ void ZOrderChild(Window* parent, HWND child, HWND behind) { InsertChild(parent, 
 void ForgetWindowInFocus(HWND hwnd);
 void StopTimersOfWindow(HWND hwnd);
 void DestroyCursorOf(HWND hwnd);
+void RemoveSwitchEntriesOf(HWND hwnd);
 
 // Destroys one window and its children (children first lose their tree
 // links after their WM_DESTROY). Runs on the window's thread.
@@ -80,6 +81,7 @@ static void DestroyTree(HWND hwnd) {
         if (other->owner == hwnd) other->owner = 0;
     Ws().windows.erase(hwnd);
     ForgetPresentationSpacesOf(hwnd);
+    RemoveSwitchEntriesOf(hwnd);
 }
 
 void DestroyWindowsOfQueue(MessageQueue& q) {
@@ -222,13 +224,10 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
         if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) { SetError(PMERR_INVALID_HWND); return FALSE; }
         if (!w->queue || w->queue->thread != std::this_thread::get_id()) { SetError(PMERR_CALL_FROM_WRONG_THREAD); return FALSE; }
     }
-    RECTL area{0, 0, 0, 0};
     bool wasShowing;
     {
         TreeGuard g(TreeLock());
-        Window* w = FindWindow(hwnd);
-        wasShowing = IsShowing(w);
-        area = WindowRectOnDesktop(w);
+        wasShowing = IsShowing(FindWindow(hwnd));
     }
     if (wasShowing) WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE);
     DestroyTree(hwnd);

@@ -34,14 +34,12 @@ static void ApplyStateChange(Window* w, SWP& swp) {
         saveRestore();
         w->style = (w->style & ~ULONG(WS_MAXIMIZED)) | WS_MINIMIZED;
     } else if (swp.fl & SWP_RESTORE) {
-        if ((minimized || maximized) && w->hasRestore && !(minimized && maximized)) {
-            if (!(minimized && (w->style & WS_MAXIMIZED) && false)) {
-                swp.x = w->restore.x;
-                swp.y = w->restore.y;
-                swp.cx = w->restore.cx;
-                swp.cy = w->restore.cy;
-                swp.fl |= SWP_MOVE | SWP_SIZE;
-            }
+        if ((minimized || maximized) && w->hasRestore) {
+            swp.x = w->restore.x;
+            swp.y = w->restore.y;
+            swp.cx = w->restore.cx;
+            swp.cy = w->restore.cy;
+            swp.fl |= SWP_MOVE | SWP_SIZE;
         }
         w->style &= ~ULONG(WS_MINIMIZED | WS_MAXIMIZED);
     }

@@ -5,6 +5,8 @@
 #include "os2/errors.h"
 #include "os2/prf.h"
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,18 @@ void open_close_deny_write(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(open_close_deny_write);
+
+// The same open and close with plain Linux calls, for the ratio.
+void open_close_linux_baseline(benchmark::State& state) {
+    std::string dir = MakeDir(1), name = dir + "/file0.txt";
+    for (auto _ : state) {
+        int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) state.SkipWithError("open failed");
+        ::close(fd);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(open_close_linux_baseline);
 
 void find_all_1000_files(benchmark::State& state) {
     std::string dir = MakeDir(1000), spec = dir + "/*";
@@ -74,6 +88,26 @@ void profile_write_string(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(profile_write_string)->Unit(benchmark::kMicrosecond);
+
+// A durable replace with plain Linux calls (write, fsync, rename, fsync of
+// the folder): the floor under a profile write.
+void durable_replace_linux_baseline(benchmark::State& state) {
+    std::string dir = MakeDir(0), name = dir + "/plain.ini", temp = name + ".new";
+    int i = 0;
+    for (auto _ : state) {
+        std::string text = std::to_string(i++);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (::write(fd, text.data(), text.size()) < 0) state.SkipWithError("write failed");
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temp.c_str(), name.c_str());
+        int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(d);
+        ::close(d);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(durable_replace_linux_baseline)->Unit(benchmark::kMicrosecond);
 
 void profile_query_string(benchmark::State& state) {
     std::string dir = MakeDir(0);

@@ -15,6 +15,9 @@
 #pragma once
 #include "os2/types.h"
 #include "os2/pmtypes.h"
+#if __has_include("os2/pmgpi.h")
+#include "os2/pmgpi.h"  // regions, bitmaps and the drawing helpers the window calls take
+#endif
 
 typedef ULONG ERRORID;
 typedef LHANDLE HENUM;
@@ -899,9 +902,11 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd);
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN 0x0002
-#define RGN_NULL 1
-#define RGN_RECT 2
-#define RGN_COMPLEX 3
+#ifndef RGN_NULL
+#define RGN_NULL 1L
+#define RGN_RECT 2L
+#define RGN_COMPLEX 3L
+#endif
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
                               HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
 LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);  // 0xRRGGBB

@@ -16,6 +16,7 @@ HWND CreateMinMaxMenu(HWND frame, ULONG fcf);
 bool MenuMnemonic(HWND menu, UCHAR ch);
 void StartMenuMode(HWND menu, bool openFirst);
 BOOL TranslateSystemAccel(HWND frame, PQMSG pqmsg);
+void ShowTaskList();
 LONG MenuHeight(HWND menu, LONG width);
 
 namespace {
@@ -260,6 +261,7 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
     case SC_SYSMENU:
         if (HWND s = Control(hwnd, FID_SYSMENU)) StartMenuMode(s, true);
         return nullptr;
+    case SC_TASKMANAGER: ShowTaskList(); return nullptr;
     case SC_APPMENU:
         if (HWND m = Control(hwnd, FID_MENU)) StartMenuMode(m, false);
         return nullptr;
@@ -302,12 +304,10 @@ USHORT BorderHit(HWND hwnd, POINTL p) {
     WinQueryWindowRect(hwnd, &r);
     LONG corner = LONG(SysValue(SV_CYTITLEBAR));
     USHORT tf = 0;
-    bool nearLeft = p.x < b.x + (p.y < corner || p.y >= r.yTop - corner ? 0 : 0);
     if (p.x < b.x || (p.x < corner && (p.y < b.y || p.y >= r.yTop - b.y))) tf |= TF_LEFT;
     if (p.x >= r.xRight - b.x || (p.x >= r.xRight - corner && (p.y < b.y || p.y >= r.yTop - b.y))) tf |= TF_RIGHT;
     if (p.y < b.y || (p.y < corner && (p.x < b.x || p.x >= r.xRight - b.x))) tf |= TF_BOTTOM;
     if (p.y >= r.yTop - b.y || (p.y >= r.yTop - corner && (p.x < b.x || p.x >= r.xRight - b.x))) tf |= TF_TOP;
-    (void)nearLeft;
     return tf;
 }
 
@@ -348,7 +348,7 @@ MRESULT OnQueryTrackInfo(HWND hwnd, USHORT tf, PTRACKINFO ti) {
     LONG minH = 2 * b.y + LONG(SysValue(SV_CYTITLEBAR));
     ti->ptlMinTrackSize = POINTL{minW, minH};
     ti->ptlMaxTrackSize = POINTL{32767, 32767};
-    ti->fs = tf | TF_ALLINBOUNDARY * 0;
+    ti->fs = tf;
     return MRFROMLONG(TRUE);
 }
 
@@ -357,9 +357,7 @@ MRESULT OnTrackFrame(HWND hwnd, USHORT tf) {
     if (!WinSendMsg(hwnd, WM_QUERYTRACKINFO, MPFROMSHORT(tf), MPFROMP(&ti))) return MRFROMLONG(FALSE);
     ti.fs |= tf & TF_MOVE;
     // The track follows live: the frame itself moves while tracking.
-    HWND parent = WinQueryWindow(hwnd, QW_PARENT);
     if (!WinTrackRect(hwnd, NULLHANDLE, &ti)) return MRFROMLONG(FALSE);
-    (void)parent;
     WinSetWindowPos(hwnd, 0, ti.rclTrack.xLeft, ti.rclTrack.yBottom, ti.rclTrack.xRight - ti.rclTrack.xLeft,
                     ti.rclTrack.yTop - ti.rclTrack.yBottom, SWP_MOVE | SWP_SIZE);
     return MRFROMLONG(TRUE);

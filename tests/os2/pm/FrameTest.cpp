@@ -2,6 +2,7 @@
 // frame-control protocol of a subclassed frame, WinCalcFrameRect.
 #include "PmTestKit.h"
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +91,45 @@ TEST_F(Frames, ExtraControlThroughFormatFrame) {
         WinCalcFrameRect(frame, &r, TRUE);
         EXPECT_EQ(r.yBottom, b + kStatusHeight);
         WinDestroyWindow(frame);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaskList, EntriesAndSwitchingFromTheWindowList) {
+    os2::pmtest::PmThread pm;
+    HWND a = 0, b = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "TClient", WinDefWindowProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_TASKLIST;
+        a = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "TClient", "Alpha", 0, 0, 1, nullptr);
+        b = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "TClient", "Beta", 0, 0, 2, nullptr);
+        HSWITCH ha = WinQuerySwitchHandle(a, 0);
+        ASSERT_TRUE(ha);
+        SWCNTRL e{};
+        ASSERT_EQ(WinQuerySwitchEntry(ha, &e), 0u);
+        EXPECT_STREQ(e.szSwtitle, "Alpha");
+        std::strcpy(e.szSwtitle, "Alpha renamed");
+        EXPECT_EQ(WinChangeSwitchEntry(ha, &e), 0u);
+        WinQuerySwitchEntry(ha, &e);
+        EXPECT_STREQ(e.szSwtitle, "Alpha renamed");
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
+    os2::pmtest::PressKey(VK_ESC, false, true, false);  // the window list, first entry selected
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    os2::pmtest::PressKey(VK_ENTER);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+    pm.Run([&] {
+        HSWITCH hb = WinQuerySwitchHandle(b, 0);
+        EXPECT_EQ(WinRemoveSwitchEntry(hb), 0u);
+        EXPECT_NE(WinRemoveSwitchEntry(hb), 0u);
+        WinRemoveSwitchEntry(WinQuerySwitchHandle(a, 0));
+        WinDestroyWindow(a);
+        WinDestroyWindow(b);
     });
 }
 

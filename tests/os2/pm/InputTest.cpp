@@ -4,6 +4,7 @@
 #include "os2/internal/PmInput.h"
 #include <atomic>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -120,6 +121,111 @@ TEST_F(Input, InputHookCanSwallowKeys) {
     EXPECT_GE(hooked.load(), 1);
     EXPECT_TRUE(Take(WM_CHAR).empty());
     pm.Run([&] { EXPECT_TRUE(WinReleaseHook(pm.hab(), pm.hmq(), HK_INPUT, reinterpret_cast<PFN>(SwallowChars), 0)); });
+}
+
+}  // namespace
+
+namespace {
+
+// Journal playback: the hook hands the queue its input; real input waits.
+int playIndex = 0;
+ULONG EXPENTRY PlayTwoKeys(HAB, BOOL fSkip, PQMSG q) {
+    static const USHORT keys[] = {'p', 'q'};
+    if (fSkip) { ++playIndex; return 0; }
+    if (playIndex >= 2) return 1000;  // nothing more: come back later
+    q->hwnd = 0;  // to the focus window
+    q->msg = WM_CHAR;
+    q->mp1 = MPFROMSH2CH(KC_CHAR, 1, 0);
+    q->mp2 = MPFROM2SHORT(keys[playIndex], 0);
+    q->time = 0;
+    return 0;
+}
+
+TEST_F(Input, JournalPlaybackFeedsTheQueue) {
+    playIndex = 0;
+    pm.Run([&] { ASSERT_TRUE(WinSetHook(pm.hab(), NULLHANDLE, HK_JOURNALPLAYBACK, reinterpret_cast<PFN>(PlayTwoKeys), 0)); });
+    os2::pmtest::TypeText("z");  // held back while playback runs
+    ASSERT_TRUE(os2::pmtest::WaitUntil([] {
+        std::lock_guard lock(seenMutex);
+        return seen.size() >= 2;
+    }));
+    pm.Run([&] { WinReleaseHook(pm.hab(), NULLHANDLE, HK_JOURNALPLAYBACK, reinterpret_cast<PFN>(PlayTwoKeys), 0); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto chars = Take(WM_CHAR);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), 'p');
+    EXPECT_EQ(SHORT1FROMMP(chars[1].mp2), 'q');
+}
+
+TEST_F(Input, PresentationParametersComeFromTheOwner) {
+    pm.Run([&] {
+        LONG red = 0xFF0000;
+        ASSERT_TRUE(WinSetPresParam(frame, PP_BACKGROUNDCOLOR, sizeof(red), &red));
+        LONG got = 0;
+        ULONG id = 0;
+        EXPECT_EQ(WinQueryPresParam(client, PP_BACKGROUNDCOLOR, 0, &id, sizeof(got), &got, 0), sizeof(got));
+        EXPECT_EQ(got, red);
+        EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLOR));
+        EXPECT_EQ(WinQueryPresParam(client, PP_BACKGROUNDCOLOR, 0, &id, sizeof(got), &got, QPF_NOINHERIT), 0u);
+        EXPECT_TRUE(WinRemovePresParam(frame, PP_BACKGROUNDCOLOR));
+        EXPECT_EQ(WinQueryPresParam(client, PP_BACKGROUNDCOLOR, 0, &id, sizeof(got), &got, 0), 0u);
+    });
+}
+
+// The byte a typed national character arrives as draws the same glyph as
+// that character drawn from another code page that has it.
+MRESULT EXPENTRY GlyphProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    WinFillRect(hps, &r, CLR_WHITE);
+    auto* spec = static_cast<std::pair<USHORT, char>*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    if (spec) {
+        FATTRS fa{};
+        fa.usRecordLength = sizeof(fa);
+        std::strcpy(fa.szFacename, "System VIO");
+        fa.usCodePage = spec->first;
+        fa.lMaxBaselineExt = 16;
+        fa.lAveCharWidth = 8;
+        GpiCreateLogFont(hps, nullptr, 1, &fa);
+        GpiSetCharSet(hps, 1);
+        GpiSetColor(hps, CLR_BLACK);
+        POINTL p{2, 6};
+        GpiCharStringAt(hps, &p, 1, &spec->second);
+        GpiSetCharSet(hps, 0);
+        GpiDeleteSetId(hps, 1);
+    }
+    WinEndPaint(hps);
+    return nullptr;
+}
+
+TEST_F(Input, TypedNationalCharacterShowsTheRightGlyph) {
+    os2::pmtest::TypeText("\xC3\xA9");
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto chars = Take(WM_CHAR);
+    ASSERT_FALSE(chars.empty());
+    static std::pair<USHORT, char> typed{850, char(SHORT1FROMMP(chars[0].mp2))}, latin1{1252, char(0xE9)};
+    HWND a = 0, b = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "IGlyph", GlyphProc, 0, 4);
+        a = WinCreateWindow(HWND_DESKTOP, "IGlyph", nullptr, 0, 600, 600, 16, 24, 0, HWND_TOP, 1, nullptr, nullptr);
+        b = WinCreateWindow(HWND_DESKTOP, "IGlyph", nullptr, 0, 640, 600, 16, 24, 0, HWND_TOP, 2, nullptr, nullptr);
+        WinSetWindowPtr(a, QWL_USER, &typed);
+        WinSetWindowPtr(b, QWL_USER, &latin1);
+        WinShowWindow(a, TRUE);
+        WinShowWindow(b, TRUE);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    int ink = 0;
+    for (LONG y = 0; y < 24; ++y)
+        for (LONG x = 0; x < 16; ++x) {
+            ULONG pa = os2::pmtest::WindowPixel(a, x, y), pb = os2::pmtest::WindowPixel(b, x, y);
+            EXPECT_EQ(pa, pb) << x << "," << y;
+            if (pa != 0xFFFFFF) ++ink;
+        }
+    EXPECT_GT(ink, 5);  // a glyph was drawn at all
+    pm.Run([&] { WinDestroyWindow(a); WinDestroyWindow(b); });
 }
 
 }  // namespace

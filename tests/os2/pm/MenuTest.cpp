@@ -133,3 +133,34 @@ TEST_F(Menus, AltF4ClosesThroughTheSystemCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuResources, FrameLoadsItsMenuAndKeysFromResources) {
+    os2::pmtest::PmThread pm;
+    HWND frame = 0, client = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "MResClient", MenuClientProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MENU | FCF_ACCELTABLE;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "MResClient", "res", 0, NULLHANDLE, 1, &client);
+        ASSERT_TRUE(frame);
+        WinSetWindowPos(frame, HWND_TOP, 10, 10, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        HWND menu = WinWindowFromID(frame, FID_MENU);
+        ASSERT_TRUE(menu);
+        char text[64] = {};
+        WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(101, sizeof(text)), MPFROMP(text));
+        EXPECT_STREQ(text, "~Open...\tF3");
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    TakeCommands();
+    os2::pmtest::PressKey(VK_F3);
+    os2::pmtest::PressChar('x', false, true, false);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto c = TakeCommands();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].second, 101);
+    EXPECT_EQ(c[1].second, 102);
+    pm.Run([&] { WinDestroyWindow(frame); });
+}
+
+}  // namespace
