@@ -1,6 +1,7 @@
 #include "DaemonMain.h"
 
 #include "Registries.h"
+#include "Resolver.h"
 #include "RequestLoop.h"
 #include "Trace.h"
 #include "os2/internal/FsCtlChannel.h"
@@ -68,6 +69,10 @@ int DaemonMain(int argc, const char* const* argv) {
     Trace("Skiff daemon ver %s (build %s)\n", "0.04b", "774");
     Trace("\n");
 
+    if (!CreateResolverMutex()) {
+        Trace("Cant create semaphore\n");
+        return 1;
+    }
     if (int rc = FS_INIT(); rc != 0) {
         Trace("FS_INIT failed: rc=%d", rc);
         return 1;

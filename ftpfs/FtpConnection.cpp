@@ -1,5 +1,6 @@
 #include "FtpConnection.h"
 
+#include "FtpReplyParser.h"
 #include "IpcAnnouncer.h"
 #include "Registries.h"
 #include "Resolver.h"
@@ -35,34 +36,6 @@ namespace {
 std::string Cut(std::string text, size_t fieldSize) {
     if (text.size() >= fieldSize) text.resize(fieldSize - 1);
     return text;
-}
-
-// Reads the six numbers of a PASV reply "(h1,h2,h3,h4,p1,p2)". False for
-// a reply without them or with a number outside 0..255.
-bool ParsePassiveReply(const char* reply, sockaddr_in& out) {
-    const char* p = std::strchr(reply, '(');
-    if (!p) return false;
-    ++p;
-    int n[6];
-    for (int i = 0; i < 6; ++i) {
-        while (*p == ' ') ++p;
-        if (!std::isdigit((unsigned char)*p)) return false;
-        long v = 0;
-        int digits = 0;
-        while (std::isdigit((unsigned char)*p)) {
-            v = v * 10 + (*p++ - '0');
-            if (++digits > 3) return false;
-        }
-        if (v > 255) return false;
-        n[i] = int(v);
-        while (*p == ' ') ++p;
-        if (i < 5 && *p++ != ',') return false;
-    }
-    out = sockaddr_in{};
-    out.sin_family = AF_INET;
-    out.sin_addr.s_addr = htonl(uint32_t(n[0]) << 24 | uint32_t(n[1]) << 16 | uint32_t(n[2]) << 8 | uint32_t(n[3]));
-    out.sin_port = htons(uint16_t(n[4] << 8 | n[5]));
-    return true;
 }
 
 }  // namespace

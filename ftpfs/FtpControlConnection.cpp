@@ -1,5 +1,6 @@
 #include "FtpControlConnection.h"
 
+#include "FtpReplyParser.h"
 #include "Trace.h"
 
 #include <cctype>
@@ -24,11 +25,6 @@ int32_t FtpControlConnection::GetState() { return tcp_ ? tcp_->GetState() : kTcp
 
 int FtpControlConnection::BytesAvailable() { return tcp_ ? tcp_->BytesAvailable() : -1; }
 
-static bool IsFinalReplyLine(const char* line) {
-    return std::strlen(line) >= 4 && std::isdigit((unsigned char)line[0]) && std::isdigit((unsigned char)line[1]) &&
-           std::isdigit((unsigned char)line[2]) && line[3] == ' ';
-}
-
 int FtpControlConnection::Command(const char* command, bool wantReply) {
     if (GetState() != kTcpConnected) return -1;
     bool secret = command && std::strncmp(command, "PASS", 4) == 0 && (command[4] == ' ' || command[4] == '\0');
@@ -46,8 +42,8 @@ int FtpControlConnection::Command(const char* command, bool wantReply) {
     if (!wantReply) return 0;
     for (int lines = 0; lines < kMaxReplyLines; ++lines) {
         if (tcp_->ReadLine(reply_, kReplySize) != 1) return -1;
-        if (!IsFinalReplyLine(reply_)) continue;
-        int code = (reply_[0] - '0') * 100 + (reply_[1] - '0') * 10 + (reply_[2] - '0');
+        int code = FinalReplyCode(reply_);
+        if (code < 0) continue;
         if (Tracing()) Trace("%08x: Response received: %d\n", Id(), code);
         return code;
     }

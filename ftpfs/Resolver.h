@@ -9,6 +9,10 @@ namespace skiffd {
 
 enum class ResolveResult { Ok, NotFound, TryAgain };
 
+// Creates the resolver mutex (a platform mutex semaphore); false when it
+// cannot be made. ResolveHost creates it on first use when start-up did not.
+bool CreateResolverMutex();
+
 // A dotted IPv4 address is taken as it stands; every other name (also one
 // that begins with a digit, such as "1host.example") is looked up.
 ResolveResult ResolveHost(const std::string& host, in_addr& out, int& resolverError);

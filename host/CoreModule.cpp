@@ -55,5 +55,6 @@ bool CoreModule::Load(std::string* error) {
            Resolve(handle, "TwHeadlessRegisterMessage", TwHeadlessRegisterMessage, error) &&
            Resolve(handle, "TwHeadlessQueryText", TwHeadlessQueryText, error) &&
            Resolve(handle, "TwHeadlessSetWindowWord", TwHeadlessSetWindowWord, error) &&
-           Resolve(handle, "TwHeadlessSetSize", TwHeadlessSetSize, error);
+           Resolve(handle, "TwHeadlessSetSize", TwHeadlessSetSize, error) &&
+           Resolve(handle, "TwUseWindowSystem", TwUseWindowSystem, error);
 }

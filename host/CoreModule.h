@@ -19,6 +19,7 @@ struct CoreModule {
     ULONG (*TwHeadlessQueryText)(HWND, PSZ, ULONG) = nullptr;
     void (*TwHeadlessSetWindowWord)(HWND, LONG, ULONG) = nullptr;
     void (*TwHeadlessSetSize)(HWND, LONG, LONG) = nullptr;
+    void (*TwUseWindowSystem)(BOOL) = nullptr;
 
     // Loads the library and resolves every export; the error text on failure.
     bool Load(std::string* error);

@@ -1,6 +1,7 @@
 // Allocation and defaults of the program's blocks.
 #include "HostBlocks.h"
-#include "os2.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <cstring>
 
 namespace {

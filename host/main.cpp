@@ -1,14 +1,21 @@
 // tarnhost: the stand-in for the file manager's main program. It owns the
-// shared blocks, loads TARNCORE as a module, hands it the blocks, runs the
-// editor's thread with its object window and shows what the libraries post
-// on its message line. Without a window system it runs on TARNCORE's
-// headless desk and writes each new message-line text to standard output.
+// shared blocks, loads TARNCORE as a module and hands it the blocks, runs its
+// main window with the message line that shows what the libraries post, and
+// the editor's thread with its object window. It runs on the display that
+// TW_DISPLAY chooses (headless without a desktop).
 //
-//   tarnhost [--post-error TEXT] [--post-info TEXT] [--exit] [FILE...]
+//   tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] [--exit] [FILE...]
+//
+// --probe writes the message line's text and colour to standard output once
+// the program is idle; --exit ends it then instead of running the window.
 #include "CoreModule.h"
+#include "EditorThread.h"
 #include "HostBlocks.h"
 #include "HostMessages.h"
-#include "os2.h"
+#include "MainWindow.h"
+#include "os2/doscalls.h"
+#include "os2/internal/Display.h"
+#include "os2/pmwin.h"
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -25,16 +32,19 @@ void OnSignal(int) { quitRequested = true; }
 
 struct Options {
     std::vector<std::string> errors, infos, files;
-    bool exitAfterStart = false;
+    std::string screenshot;
+    bool probe = false, exitAfterStart = false;
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--post-error" || a == "--post-info") && i + 1 < argc) (a == "--post-error" ? o->errors : o->infos).push_back(argv[++i]);
+        if ((a == "--post-error" || a == "--post-info") && i + 1 < argc)
+            (a == "--post-error" ? o->errors : o->infos).push_back(argv[++i]);
+        else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
+        else if (a == "--probe") o->probe = true;
         else if (a == "--exit") o->exitAfterStart = true;
-        else if (a == "--help" || a == "-h") return false;
-        else if (a.rfind("--", 0) == 0) { std::fprintf(stderr, "tarnhost: unknown option %s\n", a.c_str()); return false; }
+        else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
     return true;
@@ -51,46 +61,45 @@ std::string UserDir(const char* override, const char* xdgVar, const char* fallba
     return dir;
 }
 
-// The editor's thread: until the editor library is loaded it only holds
-// its place in the thread table and waits for the program's end.
-struct EditorThread {
-    HEV quit = 0;
-    TID tid = 0;
-    AppData* app = nullptr;
-};
-
-void APIENTRY EditorThreadMain(ULONG_PTR arg) {
-    auto* et = reinterpret_cast<EditorThread*>(arg);
-    PTIB tib = nullptr;
-    DosGetInfoBlocks(&tib, nullptr);
-    TID tid = tib->tib_ptib2->tib2_ultid;
-    et->app->tidObjEditor = tid;
-    DosWaitEventSem(et->quit, SEM_INDEFINITE_WAIT);
-    et->app->tidObjEditor = 0;
+// Dispatches what the queue holds until it stays empty.
+void PumpUntilIdle(HAB hab) {
+    QMSG qmsg;
+    for (int quiet = 0; quiet < 3;) {
+        if (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) {
+            quiet = 0;
+            if (qmsg.msg == WM_QUIT) return;
+            WinDispatchMsg(hab, &qmsg);
+        } else {
+            ++quiet;
+            DosSleep(10);
+        }
+    }
 }
 
-class MessageLineEcho {
-public:
-    explicit MessageLineEcho(CoreModule& core) : core_(core) {}
-    void Poll() {
-        char text[300] = {};
-        core_.TwHeadlessQueryText(hostwnd::kMsgLine, text, sizeof text);
-        if (last_ == text) return;
-        last_ = text;
-        if (!last_.empty()) std::printf("Message line: %s\n", text);
-        std::fflush(stdout);
-    }
-private:
-    CoreModule& core_;
-    std::string last_;
-};
+ULONG PixelAt(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL p{swp.cx / 2, 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    os2::Surface& s = os2::CurrentDisplay().Desktop();
+    if (p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) return 0;
+    return s.At(p.x, s.height - 1 - p.y) & 0xFFFFFF;
+}
+
+void Probe(const MainWindow& win) {
+    char text[300] = {};
+    WinQueryWindowText(win.msgLine, sizeof text, text);
+    std::printf("Message line: %s\nMessage line colour: %06lX\n", text, (unsigned long)PixelAt(win.msgLine));
+    std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: tarnhost [--post-error TEXT] [--post-info TEXT] [--exit] [FILE...]\n");
+        std::fprintf(stderr, "usage: tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] "
+                             "[--exit] [FILE...]\n");
         return 2;
     }
     CoreModule core;
@@ -101,55 +110,68 @@ int main(int argc, char** argv) {
     }
     for (ULONG i = 0; i < kHostMessageCount; ++i) core.TwHeadlessRegisterMessage(0, kHostMessages[i].id, kHostMessages[i].text);
 
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
     auto blocks = std::make_unique<HostBlocks>();
     blocks->Fill(core, UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell"),
                  UserDir("TW_LOG_DIR", "XDG_STATE_HOME", "/.local/state/tarnwell"));
+    blocks->app->hab = hab;
     blocks->tw->hmodCore = 1;
-    ULONG start = core.SetDLLGlobalVars(blocks->ini.get(), blocks->app.get(), blocks->size.get(), blocks->wnd.get(),
-                                        blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), 1);
-    if (start == 2 || start == 0xFFFF) {
-        std::fprintf(stderr, "tarnhost: TARNCORE refused the program's blocks (%lu)\n", (unsigned long)start);
-        blocks->Release(core);
+    MainWindow win;
+    if (!win.Create(hab, *blocks, core)) {
+        std::fprintf(stderr, "tarnhost: the main window could not be created\n");
         return 1;
     }
-    ThreadEntry& main = blocks->app->aThreads[1];
-    main.tid = 1;
-    main.counted = 1;
-    std::strcpy(main.szText, "Main");
-
+    core.TwUseWindowSystem(TRUE);
+    ULONG start = core.SetDLLGlobalVars(blocks->ini.get(), blocks->app.get(), blocks->size.get(), blocks->wnd.get(),
+                                        blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), 1);
+    int status = 0;
     EditorThread editor;
-    editor.app = blocks->app.get();
-    DosCreateEventSem(nullptr, &editor.quit, 0, FALSE);
-    DosCreateThread(&editor.tid, EditorThreadMain, reinterpret_cast<ULONG_PTR>(&editor), 0, 256 * 1024);
+    if (start == 2 || start == 0xFFFF) {
+        std::fprintf(stderr, "tarnhost: TARNCORE refused the program's blocks (%lu)\n", (unsigned long)start);
+        status = 1;
+    } else {
+        ThreadEntry& mainEntry = blocks->app->aThreads[1];
+        mainEntry.tid = 1;
+        mainEntry.hab = hab;
+        mainEntry.hmq = hmq;
+        mainEntry.counted = 1;
+        std::strcpy(mainEntry.szText, "Main");
+        editor.Start(*blocks);
 
-    MessageLineEcho echo(core);
-    for (const std::string& text : opt.errors) {
-        std::snprintf(blocks->app->szError, sizeof blocks->app->szError, "%s", text.c_str());
-        core.PostErrorMsg(0, TRUE, 1);
-        echo.Poll();
-    }
-    for (const std::string& text : opt.infos) {
-        std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
-        core.PostInfoMsg(0, FALSE, TRUE, TRUE);
-        echo.Poll();
-    }
-    for (const std::string& file : opt.files)
-        std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
-
-    if (!opt.exitAfterStart) {
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::printf("tarnhost: running (Ctrl+C ends it)\n");
-        std::fflush(stdout);
-        while (!quitRequested) {
-            DosSleep(100);
-            echo.Poll();
+        for (const std::string& text : opt.errors) {
+            std::snprintf(blocks->app->szError, sizeof blocks->app->szError, "%s", text.c_str());
+            core.PostErrorMsg(0, TRUE, 1);
+        }
+        for (const std::string& text : opt.infos) {
+            std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
+            core.PostInfoMsg(0, FALSE, TRUE, TRUE);
+        }
+        for (const std::string& file : opt.files)
+            std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
+        PumpUntilIdle(hab);
+        if (opt.probe) Probe(win);
+        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot))
+            std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
+        if (!opt.exitAfterStart) {
+            std::signal(SIGINT, OnSignal);
+            std::signal(SIGTERM, OnSignal);
+            QMSG qmsg;
+            while (!quitRequested) {
+                if (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) {
+                    if (qmsg.msg == WM_QUIT) break;
+                    WinDispatchMsg(hab, &qmsg);
+                } else {
+                    DosSleep(10);
+                }
+            }
         }
     }
-    DosPostEventSem(editor.quit);
-    TID wait = editor.tid;
-    DosWaitThread(&wait, DCWW_WAIT);
-    DosCloseEventSem(editor.quit);
+    editor.Stop();
+    core.TwUseWindowSystem(FALSE);
+    win.Destroy();
     blocks->Release(core);
-    return 0;
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return status;
 }

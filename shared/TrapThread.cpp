@@ -11,6 +11,7 @@
 #include "TextUtil.h"
 #include "ThreadTable.h"
 #include "Ui.h"
+#include <cstdlib>
 #include <unistd.h>
 
 namespace tw {
@@ -164,8 +165,10 @@ void StopScreen() {
         if (entry->counted) LowerThreadCount();
         LogDebugMsg(Format("EH ThreadTrap exit 00:  tid[%lu]  ulThreadCnt[%lu]  szText[%s]", (unsigned long)tid,
                            (unsigned long)app->ulThreadCnt, FieldText(entry->szText).c_str()).c_str(), FALSE);
-        // A fatal fault ends the process with a failure status.
-        DosExit(EXIT_PROCESS, 3);
+        // A fatal fault ends the process with a failure status, at once: the
+        // logs are closed after every entry, and running exit handlers while
+        // other threads go on could let the process end with status 0.
+        std::_Exit(3);
     }
     if (entry->pRegrec != regrec || thread1Trapped || tid == 1) EndThread(tid, entry);
     std::string text = FieldText(entry->szText);

@@ -83,6 +83,8 @@ struct EditBuffer {
     LONG NumTextLists = 0;          // descriptors in TextLists
     LONG TextListsCapacity = 0;     // ours: descriptors allocated
     LONG FreeListHint = 0;          // ours: no free descriptor below this index
+    LONG FirstListHint = 0;         // ours: first block of the chain, when still so
+    LONG LastListHint = 0;          // ours: last block of the chain, when still so
     LONG CacheList = 0;             // access cache: descriptor
     LONG CacheOffset = 0;           // access cache: offset inside the block
     LONG CachePos = 0;              // access cache: text offset

@@ -296,7 +296,9 @@ static void TopToLineStart(EditCursor* cur) { cur->TopOffset = LineStartOf(cur, 
 
 BOOL InsertText(EditCursor* cur, LONG offset, const char* text, LONG length, LONG line, LONG flags) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf || !buf->TextLists || length <= 0 || !text) return 0;
+    if (!buf || !buf->TextLists) return 0;
+    if (length <= 0) return 1;   // nothing to insert
+    if (!text) return 0;
     offset = std::clamp<LONG>(offset, 0, buf->TextLen);
     // The bytes go in first: when memory runs out nothing else has moved.
     if (!(flags & kPositionsOnly) && !StoreBytes(cur, buf, offset, text, length)) {
@@ -396,7 +398,7 @@ BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text
     if (!buf || !buf->TextLists || offset < 0 || offset > buf->TextLen) return 0;
     oldLength = std::clamp<LONG>(oldLength, 0, buf->TextLen - offset);
     if (newLength < 0 || (newLength > 0 && !text)) return 0;
-    if (oldLength == 0 && newLength == 0) return 0;
+    if (oldLength == 0 && newLength == 0) return 1;   // nothing to replace
     bool record = !buf->ReadOnly;
     if (record && oldLength > 0 && !CopyToScratch(buf, offset, oldLength)) {
         ReportNoMemory();

@@ -27,17 +27,29 @@ LONG FirstTextList(const EditBuffer* buf) {
     return k;
 }
 
-BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
+namespace {
+
+// The remembered first and last blocks of the chain, when they still are.
+LONG ValidFirst(const EditBuffer* buf) {
+    LONG h = buf->FirstListHint;
+    if (h < 0 || h >= buf->NumTextLists || h >= buf->TextListsCapacity) return -1;
+    const TextList& t = buf->TextLists[h];
+    return t.used >= 0 && t.previous < 0 ? h : -1;
+}
+
+LONG ValidLast(const EditBuffer* buf) {
+    LONG h = buf->LastListHint;
+    if (h < 0 || h >= buf->NumTextLists || h >= buf->TextListsCapacity) return -1;
+    const TextList& t = buf->TextLists[h];
+    return t.used >= 0 && t.next < 0 && t.used <= buf->TextLen ? h : -1;
+}
+
+// Walks from block k (starting at text offset start) to the block holding
+// the offset. Returns false when the offset lies beyond the text; k and
+// start then name the last block.
+bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
     TextList* lists = buf->TextLists;
-    if (!lists) return 0;   // a buffer without text reads as empty
-    LONG k = buf->CacheList;
-    LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
-    if (offset < 0) {
-        while (lists[k].previous >= 0) k = lists[k].previous;
-        SetAccessCache(buf, k, 0, 0);
-        return 0;
-    }
-    if (offset < buf->CachePos) {
+    if (offset < start) {
         while (offset < start && lists[k].previous >= 0) {
             LONG p = lists[k].previous;
             // A loaded chain runs through the array in order; guessing the
@@ -50,27 +62,73 @@ BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
             }
             start -= lists[k].used;
         }
-    } else {
-        for (;;) {
-            const TextList& t = lists[k];
-            if (offset < start + t.used || t.next < 0) break;
-            start += t.used;
-            LONG n = t.next;
-            if (__builtin_expect(n != k + 1, 0)) {
-                k = n;
-                asm volatile("" : "+r"(k));
-            } else {
-                ++k;
-            }
+        if (lists[k].previous < 0) buf->FirstListHint = k;
+        return true;
+    }
+    for (;;) {
+        const TextList& t = lists[k];
+        if (offset < start + t.used || t.next < 0) break;
+        start += t.used;
+        LONG n = t.next;
+        if (__builtin_expect(n != k + 1, 0)) {
+            k = n;
+            asm volatile("" : "+r"(k));
+        } else {
+            ++k;
         }
-        if (offset >= start + lists[k].used) {
-            // Beyond the text: park at the end of the last block.
+    }
+    if (lists[k].next < 0) buf->LastListHint = k;
+    return offset < start + lists[k].used;
+}
+
+} // namespace
+
+BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
+    TextList* lists = buf->TextLists;
+    if (!lists) return 0;   // a buffer without text reads as empty
+    LONG k = buf->CacheList;
+    LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
+    if (offset < 0) {
+        LONG first = ValidFirst(buf);
+        if (first < 0) {
+            while (lists[k].previous >= 0) k = lists[k].previous;
+            buf->FirstListHint = first = k;
+        }
+        SetAccessCache(buf, first, 0, 0);
+        return 0;
+    }
+    // Start from the nearest known point: the cache, the text start or its end.
+    LONG fromCache = offset > buf->CachePos ? offset - buf->CachePos : buf->CachePos - offset;
+    if (offset < fromCache) {
+        if (LONG first = ValidFirst(buf); first >= 0) {
+            k = first;
+            start = 0;
+        }
+    } else if (buf->TextLen - offset < fromCache) {
+        if (LONG last = ValidLast(buf); last >= 0) {
+            k = last;
+            start = buf->TextLen - lists[last].used;
+        }
+    }
+    if (!WalkTo(buf, offset, k, start)) {
+        // Beyond the text: park at the end of the last block.
+        SetAccessCache(buf, k, lists[k].used, start + lists[k].used);
+        return 0;
+    }
+    LONG rel = offset - start;
+    if (rel < 0 || rel >= lists[k].used) {
+        // A start point did not fit the chain: walk from its first block.
+        k = FirstTextList(buf);
+        start = 0;
+        buf->FirstListHint = k;
+        if (!WalkTo(buf, offset, k, start)) {
             SetAccessCache(buf, k, lists[k].used, start + lists[k].used);
             return 0;
         }
+        rel = offset - start;
     }
-    SetAccessCache(buf, k, offset - start, offset);
-    return static_cast<BYTE>(lists[k].data[buf->CacheOffset]);
+    SetAccessCache(buf, k, rel, offset);
+    return static_cast<BYTE>(lists[k].data[rel]);
 }
 
 BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
@@ -261,6 +319,7 @@ BOOL ResetBufferText(EditBuffer* buf) {
     // never hands out the block in use.
     buf->NumTextLists = 1;
     buf->FreeListHint = 0;
+    buf->FirstListHint = buf->LastListHint = 0;
     buf->TextLists[0] = TextList{-1, -1, first, 0, kNewBlockSize};
     if (EditCursor* cur = CursorOfBuffer(buf)) cur->StackDepth = 0;
     return 1;

@@ -47,8 +47,8 @@ inline BYTE GetCharAt(EditCursor* cur, LONG offset) {
 }
 
 // Inserts length bytes at the offset (line = line number of the offset).
-// 1 when done; 0 when memory for the bytes ran out, after a message box, and
-// then nothing has changed.
+// 1 when done (also for length 0); 0 without a buffer, or when memory for
+// the bytes ran out, after a message box, and then nothing has changed.
 BOOL InsertText(EditCursor* cur, LONG offset, const char* text, LONG length, LONG line, LONG flags);
 
 // Deletes length bytes at the offset, clamped to the text end. 0 without

@@ -21,7 +21,7 @@ BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LON
         table.rgbMode = true;
         return TRUE;
     case LCOLF_CONSECRGB: {
-        if (lStart < 0 || lStart + lCount > 0x10000) return FALSE;
+        if (lStart < 0 || int64_t(lStart) + lCount > 0x10000) return FALSE;
         if (flOptions & LCOL_RESET) table.Reset();
         table.rgbMode = false;
         if (table.entries.size() < size_t(lStart + lCount)) table.entries.resize(size_t(lStart + lCount), 0);

@@ -4,6 +4,7 @@
 #include "PresentationSpace.h"
 #include "os2/internal/BitmapAccess.h"
 #include <cstring>
+#include <new>
 
 using namespace os2;
 using namespace os2::gpi;
@@ -20,6 +21,7 @@ HandleTable<Bitmap>& Bitmaps() {
 namespace {
 
 const ULONG kMaxSide = 16384;
+const uint64_t kMaxPixels = 64u << 20;  // 256 MB of pixels at most per bitmap
 
 // The fields of either header form: the 12-byte BITMAPINFOHEADER or the
 // longer BITMAPINFOHEADER2 (of which cbFix says how much is there).
@@ -184,9 +186,14 @@ extern "C" {
 HBITMAP APIENTRY GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData, PBITMAPINFO2 pbmiInfoTable) {
     HeaderFields h;
     if (!PresentationSpaces().Find(hps) || !ReadHeader(pbmpNew, &h)) return GPI_ERROR;
-    if (h.cx == 0 || h.cy == 0 || h.cx > kMaxSide || h.cy > kMaxSide) return GPI_ERROR;
+    if (h.cx == 0 || h.cy == 0 || h.cx > kMaxSide || h.cy > kMaxSide || uint64_t(h.cx) * h.cy > kMaxPixels) return GPI_ERROR;
+    if (h.bitCount && !SupportedBitCount(h.bitCount)) return GPI_ERROR;
     auto bitmap = std::make_shared<Bitmap>();
-    bitmap->surface.Resize(int(h.cx), int(h.cy), 0xFF000000u);
+    try {
+        bitmap->surface.Resize(int(h.cx), int(h.cy), 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        return GPI_ERROR;
+    }
     bitmap->bitCount = USHORT(h.bitCount ? h.bitCount : 24);
     if (flOptions & CBM_INIT) {
         HeaderFields info;

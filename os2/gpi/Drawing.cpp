@@ -4,6 +4,7 @@
 #include "PresentationSpace.h"
 #include <cairo.h>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 using namespace os2;
@@ -26,6 +27,28 @@ uint16_t LinePattern(LONG lineType) {
     }
 }
 
+// Cuts a line to a box (Liang-Barsky), so that far-off end points cost
+// nothing; false when no part of it is inside.
+bool ClipLine(double& x0, double& y0, double& x1, double& y1, double minX, double minY, double maxX, double maxY) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    double sx = x0, sy = y0;
+    x0 = sx + t0 * dx; y0 = sy + t0 * dy;
+    x1 = sx + t1 * dx; y1 = sy + t1 * dy;
+    return true;
+}
+
 void DrawLine(PresentationSpace& ps, POINTL from, POINTL to) {
     if (!ps.CanDraw()) return;
     uint16_t pattern = LinePattern(ps.attrs.lineType);
@@ -33,7 +56,13 @@ void DrawLine(PresentationSpace& ps, POINTL from, POINTL to) {
     uint32_t rgb = ForegroundRGB(ps);
     LONG mix = EffectiveMix(ps);
     const auto& clip = ps.Clip();
-    int x0 = ps.DeviceX(from.x), y0 = ps.DeviceY(from.y), x1 = ps.DeviceX(to.x), y1 = ps.DeviceY(to.y);
+    double fx0 = double(from.x) + ps.origin.x, fy0 = double(ps.surface->height - 1) - (double(from.y) + ps.origin.y);
+    double fx1 = double(to.x) + ps.origin.x, fy1 = double(ps.surface->height - 1) - (double(to.y) + ps.origin.y);
+    double startX = fx0, startY = fy0;
+    if (!ClipLine(fx0, fy0, fx1, fy1, -1, -1, ps.surface->width, ps.surface->height)) return;
+    int x0 = int(std::lround(fx0)), y0 = int(std::lround(fy0)), x1 = int(std::lround(fx1)), y1 = int(std::lround(fy1));
+    // The pattern keeps its phase from the line's real start.
+    unsigned phase = unsigned(std::max(std::fabs(fx0 - startX), std::fabs(fy0 - startY)));
     if (pattern == 0xFFFF && (x0 == x1 || y0 == y1)) {
         DeviceRect r{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
         FillDeviceRect(*ps.surface, clip, r, rgb, mix);
@@ -42,7 +71,7 @@ void DrawLine(PresentationSpace& ps, POINTL from, POINTL to) {
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    for (unsigned step = 0;; ++step) {
+    for (unsigned step = phase;; ++step) {
         if (pattern & (0x8000u >> (step & 15))) SetDevicePixel(*ps.surface, clip, x0, y0, rgb, mix);
         if (x0 == x1 && y0 == y1) break;
         int e2 = 2 * err;

@@ -2,6 +2,7 @@
 #include "os2/internal/BitmapAccess.h"
 #include "os2/internal/ResourceRegistry.h"
 #include "os2/pmgpi.h"
+#include <new>
 
 namespace os2 {
 
@@ -28,8 +29,12 @@ bool DecodeImageResource(const unsigned char* data, ULONG size, Surface* pixels,
     const unsigned char* bih = data + header;
     uint32_t w = U32(bih + 4), h = U32(bih + 8);
     uint16_t bits = U16(bih + 14);
-    if (bits != 32 || w == 0 || h == 0 || w > 16384 || h > 16384 || offBits > size || (size - offBits) / 4 / w < h) return false;
-    pixels->Resize(int(w), int(h));
+    if (bits != 32 || w == 0 || uint64_t(w) * h > (64u << 20) || h == 0 || w > 16384 || h > 16384 || offBits > size || (size - offBits) / 4 / w < h) return false;
+    try {
+        pixels->Resize(int(w), int(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (uint32_t row = 0; row < h; ++row) {
         const unsigned char* p = data + offBits + size_t(row) * w * 4;
         for (uint32_t x = 0; x < w; ++x, p += 4)
@@ -54,7 +59,11 @@ extern "C" HBITMAP APIENTRY GpiLoadBitmap(HPS, HMODULE Resource, ULONG idBitmap,
     if (lWidth < 0 || lHeight < 0 || lWidth > 16384 || lHeight > 16384) return GPI_ERROR;
     if (!os2::FindResourceData(Resource, RT_BITMAP, idBitmap, &data, &size) || !os2::DecodeImageResource(data, size, &pixels, nullptr))
         return GPI_ERROR;
-    if ((lWidth && lWidth != pixels.width) || (lHeight && lHeight != pixels.height))
-        pixels = os2::Scaled(pixels, lWidth ? lWidth : pixels.width, lHeight ? lHeight : pixels.height);
-    return os2::CreateBitmapFromSurface(std::move(pixels));
+    try {
+        if ((lWidth && lWidth != pixels.width) || (lHeight && lHeight != pixels.height))
+            pixels = os2::Scaled(pixels, lWidth ? lWidth : pixels.width, lHeight ? lHeight : pixels.height);
+        return os2::CreateBitmapFromSurface(std::move(pixels));
+    } catch (const std::bad_alloc&) {
+        return GPI_ERROR;
+    }
 }

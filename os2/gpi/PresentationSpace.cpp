@@ -2,6 +2,7 @@
 #include "Bitmap.h"
 #include "Region.h"
 #include "os2/internal/WindowPS.h"
+#include <algorithm>
 
 namespace os2::gpi {
 
@@ -16,9 +17,13 @@ PsLock::PsLock(HPS hps) : ps_(PresentationSpaces().Find(hps)) {
     if (ps_) lock_ = std::unique_lock(ps_->mutex);
 }
 
+// Far-off coordinates are held to a range where the sums cannot overflow.
+static int Clamp(int64_t v) { return int(std::clamp<int64_t>(v, -0x40000000, 0x40000000)); }
+
 DeviceRect PresentationSpace::ToDevice(const RECTL& r) const {
-    int h = surface ? surface->height : 0;
-    return {int(r.xLeft + origin.x), int(h - (r.yTop + origin.y)), int(r.xRight + origin.x), int(h - (r.yBottom + origin.y))};
+    int64_t h = surface ? surface->height : 0;
+    return {Clamp(int64_t(r.xLeft) + origin.x), Clamp(h - (int64_t(r.yTop) + origin.y)), Clamp(int64_t(r.xRight) + origin.x),
+            Clamp(h - (int64_t(r.yBottom) + origin.y))};
 }
 
 const std::vector<DeviceRect>& PresentationSpace::Clip() {

@@ -4,6 +4,7 @@
 #include "Cursor.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/WindowPS.h"
+#include "os2/pmgpi.h"
 #include <cstring>
 #include <functional>
 
@@ -138,9 +139,20 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChild
     return TRUE;
 }
 
-BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN, BOOL fIncludeChildren) {
-    // Regions are the graphics' objects; the whole window stands in for one.
-    return WinInvalidateRect(hwnd, nullptr, fIncludeChildren);
+BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
+    if (!hrgn) return WinInvalidateRect(hwnd, nullptr, fIncludeChildren);
+    // The region's rectangles, read in batches from the graphics.
+    std::vector<RECTL> rects;
+    RECTL batch[64];
+    for (ULONG start = 1;; start += 64) {
+        RGNRECT ctl{start, 64, 0, RECTDIR_LFRT_BOTTOP};
+        if (!GpiQueryRegionRects(NULLHANDLE, hrgn, nullptr, &ctl, batch)) { SetError(PMERR_INVALID_PARAMETERS); return FALSE; }
+        rects.insert(rects.end(), batch, batch + ctl.crcReturned);
+        if (ctl.crcReturned < 64) break;
+    }
+    for (auto& r : rects)
+        if (!WinInvalidateRect(hwnd, &r, fIncludeChildren)) return FALSE;
+    return TRUE;
 }
 
 BOOL APIENTRY WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
@@ -222,7 +234,7 @@ static void MovePixels(const Region& dst, LONG dx, LONG dy) {
 }
 
 LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip,
-                              HRGN, PRECTL prclUpdate, ULONG rgfsw) {
+                              HRGN hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw) {
     TreeGuard g(TreeLock());
     Window* w = FindWindow(hwnd);
     if (!w) { SetError(PMERR_INVALID_HWND); return 0; }
@@ -266,6 +278,10 @@ LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScro
     if (!w->update.Empty() && w->queue) w->queue->needPaint.insert(hwnd);
     RefreshPresentationSpaces();
     if (prclUpdate) *prclUpdate = exposed.Bounds();
+    if (hrgnUpdate) {
+        std::vector<RECTL> rects = exposed.Rects();
+        GpiSetRegion(NULLHANDLE, hrgnUpdate, LONG(rects.size()), rects.data());
+    }
     if (exposed.Empty()) return RGN_NULL;
     return exposed.Rects().size() == 1 ? RGN_RECT : RGN_COMPLEX;
 }

@@ -22,7 +22,7 @@ struct HostRun { int status = -1; std::string out; };
 
 HostRun RunHost(const std::vector<std::string>& args, const std::string& dir) {
     std::string outPath = dir + "/stdout";
-    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir};
+    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir, "TW_DISPLAY=headless"};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5)) env.push_back(*e);
     std::vector<char*> argv{const_cast<char*>(TARNHOST_PATH)}, envp;
@@ -61,18 +61,27 @@ struct HostFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(HostFixture, PostedErrorReachesTheMessageLineAndTheLog) {
-    HostRun run = RunHost({"--post-error", "Drive E: is not ready", "--exit"}, dir);
+TEST_F(HostFixture, PostedErrorIsRedOnTheMessageLineAndLogged) {
+    std::string shot = dir + "/desktop.png";
+    HostRun run = RunHost({"--post-error", "Drive E: is not ready", "--probe", "--screenshot", shot, "--exit"}, dir);
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    EXPECT_NE(run.out.find("Message line: Drive E: is not ready"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Message line: Drive E: is not ready\nMessage line colour: C04040"), std::string::npos)
+        << run.out;
     EXPECT_NE(Read("tw_msg.log").find(" - Drive E: is not ready"), std::string::npos);
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
 }
 
-TEST_F(HostFixture, InformationFollowsOnTheLine) {
-    HostRun run = RunHost({"--post-info", "Copied 12 files", "--exit"}, dir);
+TEST_F(HostFixture, InformationTakesTheLineInItsDefaultColours) {
+    HostRun run = RunHost({"--post-info", "Copied 12 files", "--probe", "--exit"}, dir);
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    EXPECT_NE(run.out.find("Message line: Copied 12 files"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Message line: Copied 12 files\nMessage line colour: CCCCCC"), std::string::npos) << run.out;
+}
+
+TEST_F(HostFixture, NothingPostedLeavesTheLineEmpty) {
+    HostRun run = RunHost({"--probe", "--exit"}, dir);
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.out.find("Message line: \n"), std::string::npos) << run.out;
 }
 
 TEST_F(HostFixture, UnknownOptionIsRefusedWithUsage) {

@@ -130,3 +130,29 @@ TEST(ExceptionTrap, GuardPageAndSignalAreNotTaken) {
     }
     EXPECT_TRUE(b.Log("tw_except.log").empty());
 }
+
+namespace {
+void APIENTRY FaultWithoutUi(ULONG_PTR) {
+    HAB hab = 0;
+    HMQ hmq = 0;
+    if (!StartMsgQueue(&hab, &hmq, TRUE, TRUE, 512, "PrintAsciiText")) return;
+    *WildPointer() = 2;
+    TerminateThread(hab, hmq, TRUE, 0);
+}
+
+void TrapWithTheUserInterfaceDown() {
+    TestBlocks b;
+    tw::CopyText(b.app->szHomeDir, b.dir.c_str());
+    b.flag->fUiUp = 0;
+    b.Init();
+    TID tid = 0;
+    DosCreateThread(&tid, FaultWithoutUi, 0, 0, 256 * 1024);
+    DosWaitThread(&tid, DCWW_WAIT);
+    std::_Exit(0);  // not reached: the trap ends the process
+}
+}  // namespace
+
+TEST(ExceptionTrapDeathTest, FatalTrapEndsTheProcessWithAFailureStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TrapWithTheUserInterfaceDown(), ::testing::ExitedWithCode(3), "");
+}

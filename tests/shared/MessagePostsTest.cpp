@@ -1,6 +1,7 @@
 // Posts to the message line: classes, colours, repeats, histories, logs and
 // PostMessage's warning and error texts.
 #include "Blocks.h"
+#include "LogFiles.h"
 #include "MessagePosts.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -157,4 +158,26 @@ TEST_F(PostFixture, PostsFromManyThreadsKeepEveryTextWhole) {
     std::string log = b.Log("tw_msg.log");
     for (int t = 0; t < 4; ++t) EXPECT_NE(log.find("thread " + std::to_string(t) + " post 49"), std::string::npos);
     for (auto& hist : b.app->aszErrorHist) EXPECT_EQ(std::string(hist).rfind("thread ", 0), 0u) << hist;
+}
+
+TEST_F(PostFixture, TextsOfExactlyTheFieldSizeKeepTheirNul) {
+    std::string text128(128, 'e');
+    tw::CopyText(b.app->szError, text128.c_str());
+    EXPECT_EQ(strnlen(b.app->szError, 128), 127u);
+    PostErrorMsg(0, FALSE, 1);
+    EXPECT_EQ(std::string(b.app->aszErrorHist[0]), std::string(127, 'e'));
+    std::string text256(256, 'i');
+    tw::CopyText(b.app->szInfo, text256.c_str());
+    PostInfoMsg(0, FALSE, TRUE, FALSE);
+    EXPECT_EQ(strnlen(b.app->szInfo, 256), 255u);
+}
+
+TEST_F(PostFixture, FailingDebugLogWriteDoesNotRecurse) {
+    // Every write to the debug log fails; the failure is reported through
+    // PostMessage, which, with the user interface down, writes the debug
+    // log again. The report must not come back around.
+    std::filesystem::create_symlink("/dev/full", b.dir + "/tw_debug.log");
+    b.flag->fUiUp = 0;
+    tw::LogDebugMsg("first entry", FALSE);
+    EXPECT_NE(std::string(b.app->szWarn).find("SYS0112"), std::string::npos) << b.app->szWarn;
 }

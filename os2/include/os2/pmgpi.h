@@ -141,9 +141,11 @@ typedef STR8* PSTR8;
 
 // ---------------------------------------------------------------- regions and clipping
 #define RGN_ERROR 0
-#define RGN_NULL 1L
-#define RGN_RECT 2L
-#define RGN_COMPLEX 3L
+#ifndef RGN_NULL  // also in os2/pmwin.h
+#define RGN_NULL 1
+#define RGN_RECT 2
+#define RGN_COMPLEX 3
+#endif
 #define CRGN_OR 1
 #define CRGN_COPY 2
 #define CRGN_XOR 4

@@ -296,4 +296,34 @@ TEST(TextStore, BytesOnlyAndPositionsOnlyFlags) {
     EXPECT_EQ(w.buf()->Lines, 2);
 }
 
+TEST(TextStore, RandomReadsOverASplitChainMatchTheText) {
+    EngineWorld w;
+    std::string text = Pattern(8192 * 12, 1);
+    w.Load(text);
+    unsigned seed = 17;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 60; ++i) {   // splits spread the chain over the array
+        LONG off = static_cast<LONG>(next() % text.size());
+        std::string add = Pattern(1 + next() % 3000, i);
+        ASSERT_TRUE(InsertText(&w.cursor, off, add.data(), static_cast<LONG>(add.size()), 1, 0));
+        text.insert(static_cast<size_t>(off), add);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        LONG off = static_cast<LONG>(next() % (text.size() + 40)) - 20;
+        BYTE expect = off >= 0 && off < static_cast<LONG>(text.size()) ? static_cast<BYTE>(text[off]) : 0;
+        ASSERT_EQ(GetCharAt(&w.cursor, off), expect) << off;
+    }
+    w.CheckChain();
+}
+
+TEST(TextStore, EmptyInsertionsAndReplacementsDoNothingAndSucceed) {
+    EngineWorld w;
+    w.Load("abc");
+    EXPECT_TRUE(InsertText(&w.cursor, 1, "", 0, 1, 0));
+    EXPECT_TRUE(ReplaceRange(&w.cursor, 1, 0, "", 0, 1));
+    EXPECT_EQ(w.Text(), "abc");
+    EXPECT_EQ(w.buf()->Modified, 0);
+    EXPECT_FALSE(CanUndo(w.buf()));
+}
+
 } // namespace

@@ -145,6 +145,13 @@ TEST(Bitmaps, BitsRoundTripAndErrors) {
     huge.cx = 100000;
     huge.cy = 1;
     EXPECT_EQ(GpiCreateBitmap(t.hps, &huge, 0, nullptr, nullptr), NULLHANDLE);
+    huge.cx = 16384;
+    huge.cy = 16384;  // each side allowed, but too many pixels together
+    EXPECT_EQ(GpiCreateBitmap(t.hps, &huge, 0, nullptr, nullptr), NULLHANDLE);
+    huge.cx = 4;
+    huge.cy = 4;
+    huge.cBitCount = 7;
+    EXPECT_EQ(GpiCreateBitmap(t.hps, &huge, 0, nullptr, nullptr), NULLHANDLE);
 }
 
 TEST(Bitmaps, ReadyPixelsBlendTheirAlpha) {

@@ -79,6 +79,23 @@ TEST(Lines, DiagonalAndDotted) {
     EXPECT_EQ(t.CountPels(0xFF0000), 8);
 }
 
+TEST(Lines, FarOffEndPointsAreCutToTheWindow) {
+    PaintTarget t(20, 20);
+    GpiSetColor(t.hps, CLR_RED);
+    POINTL a{-2000000000, -2000000000}, b{2000000000, 2000000000};
+    GpiMove(t.hps, &a);
+    EXPECT_EQ(GpiLine(t.hps, &b), GPI_OK);  // returns at once, draws the diagonal through the window
+    EXPECT_EQ(t.Pel(10, 10), 0xFF0000u);
+    EXPECT_EQ(t.CountPels(0xFF0000), 20);
+    POINTL c{-5, 30}, d{1000000000, 30};
+    GpiMove(t.hps, &c);
+    GpiLine(t.hps, &d);  // wholly above the window
+    EXPECT_EQ(t.CountPels(0xFF0000), 20);
+    RECTL huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_TRUE(WinFillRect(t.hps, &huge, CLR_BLUE));
+    EXPECT_EQ(t.CountPels(0x0000FF), 400);
+}
+
 TEST(Box, OutlineAndFillIncludeTheCorners) {
     PaintTarget t(20, 20);
     GpiSetColor(t.hps, CLR_RED);

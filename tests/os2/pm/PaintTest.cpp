@@ -96,3 +96,26 @@ TEST_F(Painting, HiddenWindowUncoversTheDesktop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Painting, RegionInvalidatesOnlyItsRectangles) {
+    pm.Run([&] {
+        HPS hps = WinGetPS(hwnd);
+        RECTL parts[2] = {{0, 0, 200, kRow}, {0, 5 * kRow, 200, 6 * kRow}};
+        HRGN rgn = GpiCreateRegion(hps, 2, parts);
+        EXPECT_TRUE(WinInvalidateRegion(hwnd, rgn, FALSE));
+        RECTL r;
+        EXPECT_TRUE(WinQueryUpdateRect(hwnd, &r));
+        EXPECT_EQ(r.yBottom, 0);
+        EXPECT_EQ(r.yTop, 6 * kRow);
+        // Rows between the two rectangles stay valid.
+        WinValidateRect(hwnd, &parts[0], FALSE);
+        WinValidateRect(hwnd, &parts[1], FALSE);
+        EXPECT_FALSE(WinQueryUpdateRect(hwnd, &r));
+        GpiDestroyRegion(hps, rgn);
+        WinReleasePS(hps);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The program's main window on the window system: a frame whose client holds
+// the info bar with the message line and the thread bar, the main object
+// window and the active directory window, whose window word 0 holds its pane
+// data. The info bar hides the message line when TARNCORE's timer 12 ends.
+#pragma once
+#include "HostBlocks.h"
+
+struct MainWindow {
+    HAB hab = 0;
+    HWND frame = 0, client = 0, infoBar = 0, msgLine = 0, threadBar = 0, object = 0, dirWindow = 0, paneObject = 0;
+
+    // Creates the windows and enters their handles in the blocks.
+    bool Create(HAB hab, HostBlocks& blocks, CoreModule& core);
+    void Destroy();
+};
+
+// Window messages the libraries post to the program.
+constexpr ULONG kWmObjectGone = 4328;    // WM_USER+232: an object thread ended after a trap
+constexpr ULONG kWmThreadTrapped = 4330;  // WM_USER+234: a thread was trapped
