@@ -552,3 +552,36 @@ TEST_F(Fixture, PathsWithSecretsAreMaskedInTraces) {
     EXPECT_EQ(out.find("topsecret"), std::string::npos);
     EXPECT_NE(out.find("fopen() filename=/joe=****@host/f"), std::string::npos) << out;
 }
+
+TEST_F(Fixture, ServerThatDroppedTheControlConnectionIsLoggedInAgain) {
+    Seen seen;
+    std::atomic<int> session{0};
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+        s.Login();
+        if (session++ == 0) {
+            // Serves one transfer, then goes away as an idle time-out would.
+            s.Expect("TYPE", "200 ok\r\n");
+            s.ReadLine();
+            s.ReplyPassive();
+            s.Expect("REST", "350 ok\r\n");
+            s.Expect("RETR", "150 go\r\n");
+            s.AcceptData();
+            s.SendData("first");
+            s.CloseData();
+            s.Send("226 done\r\n");
+            s.ReadLine(200);  // then goes away
+            return;
+        }
+        ServeSession(s, seen, "second", true);
+    });
+    Owned<HostCon> host(MakeHost(true));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
+    int last = 0;
+    ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
+    EXPECT_EQ(ReadAll(*c.p, last), "first");
+    EXPECT_EQ(last, -226);
+    ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u) << std::hex << c->Error();
+    EXPECT_EQ(ReadAll(*c.p, last), "second");
+    EXPECT_EQ(last, -226);
+    EXPECT_EQ(server.Sessions(), 2);
+}
