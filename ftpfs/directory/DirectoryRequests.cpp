@@ -157,7 +157,25 @@ uint16_t HandleCopy(RequestRecord& record, uint8_t*) {
     return uint16_t(CopyRemote(*from.host, from.remotePath, *to.host, to.remotePath, flags));
 }
 
+uint16_t HandleChDir(RequestRecord& record, uint8_t*) {
+    namespace f = rec::ChDir;
+    uint16_t flag = record.U16(f::Flag);
+    std::string directory = record.Text(f::Path);
+    if (ListingTracing()) ListingTrace("FS_CHDIR: flag=%d, iCurDirEnd=%d, pDir='%s'\n", flag, int(record.U16(f::RootEnd)), directory.c_str());
+    HandleData cdfsd = HandleData::Read(record, f::Cdfsd);
+    if (!cdfsd.Check()) return kNotReady;
+    if (directory.empty() || (directory.back() != '\\' && directory.back() != '/')) directory.push_back('/');
+    DirectoryResolver* resolver = g_resolver.load();
+    if (!resolver) return kNotReady;
+    ResolvedPath resolved;
+    if (uint32_t rc = resolver->Resolve(cdfsd, directory, resolved)) return uint16_t(rc);
+    if (flag == 2) return 0;  // the directory is only being released
+    int code = resolved.host->CheckCwd(resolved.remotePath);
+    return code >= 200 && code <= 299 ? 0 : 3;
+}
+
 void InstallDirectoryRequestHandlers() {
+    SetRequestHandler(FS_CHDIR, HandleChDir);
     SetRequestHandler(FS_FINDFIRST, HandleFindFirst);
     SetRequestHandler(FS_FINDNEXT, HandleFindNext);
     SetRequestHandler(FS_FINDFROMNAME, HandleFindFromName);

@@ -1,6 +1,7 @@
 // The kernel's directory requests: searches (FS_FINDFIRST, FS_FINDNEXT,
 // FS_FINDFROMNAME, FS_FINDCLOSE) and changes (FS_DELETE, FS_MKDIR,
-// FS_RMDIR, FS_MOVE, FS_COPY), read from and answered in the request record.
+// FS_RMDIR, FS_MOVE, FS_COPY) and the current-directory check (FS_CHDIR),
+// read from and answered in the request record.
 // The drive layer installs the resolver that turns a drive path into a host
 // and a remote path; until it does, every path request answers 21.
 #pragma once
@@ -53,5 +54,6 @@ uint16_t HandleMkDir(RequestRecord& record, uint8_t* data);
 uint16_t HandleRmDir(RequestRecord& record, uint8_t* data);
 uint16_t HandleMove(RequestRecord& record, uint8_t* data);
 uint16_t HandleCopy(RequestRecord& record, uint8_t* data);
+uint16_t HandleChDir(RequestRecord& record, uint8_t* data);
 
 }  // namespace skiffd

@@ -55,6 +55,16 @@ uint32_t FindFromName(uint32_t search, uint16_t attribute, uint32_t position, Fi
     return Fill(*directory, attribute, request);
 }
 
+uint32_t ListWholeDirectory(ListingHost& host, const std::string& directory, bool withDots,
+                            std::vector<DirEntry>& entries) {
+    entries.clear();
+    auto dir = MakeFtpDirectory(host, directory, !withDots);
+    if (!dir->cache() || dir->cache()->complete.load() == DirCache::kIncomplete) return kPathNotFound;
+    DirEntry entry;
+    while (dir->NextEntry(entry) == 0) entries.push_back(entry);
+    return 0;
+}
+
 void FindClose(uint32_t search) {
     if (ListingTracing()) ListingTrace("FS_FINDCLOSE\n");
     ItemRef held(Item::LockById(search, kTypeFtpDirectory));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace skiffd {
 
@@ -36,5 +37,11 @@ uint32_t FindNext(uint32_t search, uint16_t attribute, FindRequest& request);
 uint32_t FindFromName(uint32_t search, uint16_t attribute, uint32_t position, FindRequest& request);
 // Ends a search (unknown searches are ignored).
 void FindClose(uint32_t search);
+
+// Every entry of a directory at once (a file-system front end holds them
+// from opening the directory to closing it): 0, or 3 when the directory
+// could not be listed to its end.
+uint32_t ListWholeDirectory(ListingHost& host, const std::string& directory, bool withDots,
+                            std::vector<DirEntry>& entries);
 
 }  // namespace skiffd

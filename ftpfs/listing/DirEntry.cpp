@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace skiffd {
 namespace {
@@ -37,6 +38,18 @@ uint16_t MakeFatTime(int hours, int minutes, int seconds) {
     minutes = std::clamp(minutes, 0, 59);
     seconds = std::clamp(seconds, 0, 59);
     return uint16_t((seconds / 2) | (minutes << 5) | (hours << 11));
+}
+
+int64_t FatToUnixTime(uint16_t date, uint16_t time) {
+    std::tm local{};
+    local.tm_year = FatYear(date) - 1900;
+    local.tm_mon = std::max(FatMonth(date), 1) - 1;
+    local.tm_mday = std::max(FatDay(date), 1);
+    local.tm_hour = FatHours(time);
+    local.tm_min = FatMinutes(time);
+    local.tm_sec = FatSeconds(time);
+    local.tm_isdst = -1;
+    return int64_t(std::mktime(&local));
 }
 
 void DirEntry::Clear() {

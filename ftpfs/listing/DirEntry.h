@@ -27,6 +27,8 @@ constexpr size_t kDirEntryInfoSize = 22;
 uint16_t MakeFatDate(int year, int month, int day);
 // FAT time: bits 0-4 seconds/2, 5-10 minutes, 11-15 hours (clamped).
 uint16_t MakeFatTime(int hours, int minutes, int seconds);
+// Seconds since 1970 of a FAT date and time read as local time.
+int64_t FatToUnixTime(uint16_t date, uint16_t time);
 inline int FatDay(uint16_t date) { return date & 0x1F; }
 inline int FatMonth(uint16_t date) { return (date >> 5) & 0x0F; }
 inline int FatYear(uint16_t date) { return 1980 + (date >> 9); }

@@ -6,6 +6,7 @@
 #include "MonthTable.h"
 
 #include <string>
+#include <vector>
 
 namespace skiffd {
 namespace {
@@ -60,6 +61,91 @@ std::string_view LinkTarget(std::string_view line, size_t start, size_t& end) {
     return line.substr(start, stop - start);
 }
 
+// The text of a line as a browser shows it: every tag becomes a blank.
+std::string VisibleText(std::string_view line) {
+    std::string text;
+    text.reserve(line.size());
+    bool inTag = false;
+    for (char c : line) {
+        if (c == '<') inTag = true;
+        if (inTag) {
+            if (c == '>') {
+                inTag = false;
+                text.push_back(' ');
+            }
+            continue;
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+// A proxy shows sizes as bytes or rounded up to kilobytes ("12k") or
+// megabytes. The rounded value is taken as it stands: on the mount a size a
+// little too large is put right by the short read at the end of the file,
+// while one too small would hide the file's last bytes.
+uint64_t HtmlSize(std::string_view word, char lineEnd) {
+    uint64_t size = ListingNumber(word);
+    char unit = word.empty() ? '\0' : Upper(word.back());
+    if (unit != 'K' && unit != 'M') unit = lineEnd;
+    if (unit == 'K') return size * 1024;
+    if (unit == 'M') return size * 1048576;
+    return size;
+}
+
+// The date and size that follow the links: the month name (a word of its
+// own, followed by the day), then the time or the year, then the size. The
+// name itself may hold a month name, so the last month word counts.
+void ReadHtmlDateAndSize(std::string_view line, ListingFields& fields) {
+    std::string text = VisibleText(line);
+    while (!text.empty() && IsListingBlank(text.back())) text.pop_back();
+    const char lineEnd = text.empty() ? '\0' : Upper(text.back());
+    std::vector<std::string_view> words;
+    ListingWords cursor(text);
+    for (std::string_view w = cursor.First(); !w.empty(); w = cursor.Next()) words.push_back(w);
+    for (size_t i = words.size(); i-- > 0;) {
+        if (words[i].size() != 3 || MonthOfWord(words[i]) == 0) continue;
+        if (i + 1 >= words.size() || !IsDigit(words[i + 1][0])) continue;
+        fields.month = MonthOfWord(words[i]);
+        fields.day = ListingNumberAt(words[i + 1], 0);
+        if (i + 2 < words.size()) {
+            std::string_view timeOrYear = words[i + 2];
+            if (timeOrYear.size() >= 3 && timeOrYear[2] == ':') {
+                ReadListingTime(timeOrYear, fields);
+            } else {
+                uint64_t year = ListingNumber(timeOrYear);
+                fields.year = year > 9999 ? 9999 : int(year);
+            }
+        }
+        if (i + 3 < words.size() && IsDigit(words[i + 3][0])) fields.size = HtmlSize(words[i + 3], lineEnd);
+        return;
+    }
+}
+
+// Character references a proxy may leave in a link target.
+std::string DecodeEntities(std::string_view text) {
+    static const struct {
+        std::string_view entity;
+        char c;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (auto& e : kEntities) {
+                if (text.substr(i, e.entity.size()) == e.entity) {
+                    out.push_back(e.c);
+                    i += e.entity.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out.push_back(text[i]);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ParseHtmlLine(std::string_view line, const ListingContext& context, ListingFields& fields) {
@@ -80,44 +166,13 @@ bool ParseHtmlLine(std::string_view line, const ListingContext& context, Listing
         raw.pop_back();
     }
     // Decoded before the checks, so "%2F" cannot smuggle a '/' into a name.
-    fields.name = PercentDecode(raw);
+    fields.name = PercentDecode(DecodeEntities(raw));
     if (!IsUsableEntryName(fields.name) || fields.name.find('\\') != std::string::npos) {
         if (tracing) ListingTrace("%08x:   Not directory entry(2) - skipped\n", context.traceId);
         return false;
     }
 
-    // The date and size stand behind the links; the name itself could hold
-    // a month name, so the search starts after the last closing tag.
-    std::string upper(line);
-    for (char& c : upper) c = Upper(c);
-    size_t tail = upper.rfind("</A>");
-    tail = tail == std::string::npos ? targetEnd : tail + 4;
-    std::string_view text(upper);
-    const char last = line.empty() ? '\0' : Upper(line.back());
-    for (int m = 0; m < 12; ++m) {
-        size_t found = text.find(kMonthTable[m], tail);
-        if (found == std::string_view::npos) continue;
-        ListingWords words(text);
-        words.MoveTo(found);
-        fields.month = m + 1;
-        fields.day = ListingNumberAt(words.Next(), 0);
-        std::string_view timeOrYear = words.Next();
-        if (timeOrYear.size() >= 3 && timeOrYear[2] == ':') {
-            ReadListingTime(timeOrYear, fields);
-        } else {
-            uint64_t year = ListingNumber(timeOrYear);
-            fields.year = year > 9999 ? 9999 : int(year);
-        }
-        uint64_t size = ListingNumber(words.Next());
-        fields.size = 0;
-        if (size != 0) {
-            // Sizes in K or M are rounded up by the proxy: one unit less
-            // never claims bytes the file does not have.
-            if (last == 'K') fields.size = (size - 1) * 1024;
-            else if (last == 'M') fields.size = (size - 1) * 1048576;
-            else fields.size = size;
-        }
-    }
+    ReadHtmlDateAndSize(line, fields);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // our build ("TARNCORE" -> libtarncore.so); a handle stays the same for
 // every load of a module and the library goes at its last free.
 #include "os2/doscalls.h"
+#include "os2/internal/DriveTable.h"
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -52,9 +53,10 @@ std::string RealPath(const std::string& path) {
 // The library file for a module name, or empty.
 std::string FindLibrary(const std::string& name) {
     std::string host = name;
-    std::replace(host.begin(), host.end(), '\\', '/');
-    if (host.size() >= 2 && host[1] == ':' && (host[0] == 'C' || host[0] == 'c')) host = host.substr(2);
-    if (host.find('/') != std::string::npos) return Exists(host) ? RealPath(host) : std::string();
+    if (host.find_first_of("/\\:") != std::string::npos) {
+        if (host[0] != '/') host = os2::LinuxPathOf(host);
+        return !host.empty() && Exists(host) ? RealPath(host) : std::string();
+    }
     std::string base = host;
     for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dll") == 0) base.resize(base.size() - 4);

@@ -1,6 +1,7 @@
 // The directory requests as the kernel sends them: request records with
 // drive paths, answered through a resolver that maps drive X: to a host.
 #include "DirectoryRequests.h"
+#include "DirectorySearch.h"
 
 #include "ScriptedHost.h"
 
@@ -207,6 +208,27 @@ TEST(DirectoryRequests, CopyToADriveWithoutHost) {
     EXPECT_EQ(HandleCopy(copy, f.data.data()), 0);
 }
 
+TEST(DirectoryRequests, ChangeDirectoryAsksTheServer) {
+    Fixture f;
+    f.host.listings.SetDirectories({"/dir/", "/"});
+    struct {
+        const char* path;
+        uint16_t flag;
+        uint16_t rc;
+    } cases[] = {{"X:\\dir", 0, 0}, {"X:\\dir\\", 0, 0}, {"X:\\", 0, 0}, {"X:\\nowhere", 0, 3}, {"X:\\nowhere", 2, 0}};
+    for (auto& c : cases) {
+        RequestRecord cd;
+        f.Cdfsd(cd, rec::ChDir::Cdfsd);
+        cd.SetU16(rec::ChDir::Flag, c.flag);
+        cd.SetText(rec::ChDir::Path, c.path);
+        EXPECT_EQ(HandleChDir(cd, f.data.data()), c.rc) << c.path;
+    }
+    RequestRecord foreign;
+    f.Cdfsd(foreign, rec::ChDir::Cdfsd, DaemonPid() + 1);
+    foreign.SetText(rec::ChDir::Path, "X:\\dir");
+    EXPECT_EQ(HandleChDir(foreign, f.data.data()), 21);
+}
+
 TEST(DirectoryRequests, NoResolverAnswersNotReady) {
     Fixture f;
     SetDirectoryResolver(nullptr);
@@ -214,6 +236,22 @@ TEST(DirectoryRequests, NoResolverAnswersNotReady) {
     f.Cdfsd(del, rec::Delete::Cdfsd);
     del.SetText(rec::Delete::Path, "X:\\dir\\one.txt");
     EXPECT_EQ(HandleDelete(del, f.data.data()), 21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirectorySearch, WholeDirectoryAtOnce) {
+    Fixture f;
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(ListWholeDirectory(f.host, "/dir/", true, entries), 0u);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[2].Name(), "sub");
+    ASSERT_EQ(ListWholeDirectory(f.host, "/dir", false, entries), 0u);
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(ListWholeDirectory(f.host, "/missing/", false, entries), 3u);
+    EXPECT_TRUE(entries.empty());
 }
 
 }  // namespace

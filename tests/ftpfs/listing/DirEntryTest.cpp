@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace skiffd;
 
 TEST(DirEntry, ClearedEntryIsDated1980) {
@@ -75,4 +77,17 @@ TEST(DirEntry, FatDateAndTimeClamp) {
     EXPECT_EQ(FatHours(t), 23);
     EXPECT_EQ(FatMinutes(t), 59);
     EXPECT_EQ(FatSeconds(t), 58);
+}
+
+TEST(DirEntry, FatTimeToUnixTimeIsLocalTime) {
+    int64_t t = FatToUnixTime(MakeFatDate(2001, 2, 21), MakeFatTime(15, 34, 10));
+    std::time_t tt = std::time_t(t);
+    std::tm local{};
+    localtime_r(&tt, &local);
+    EXPECT_EQ(local.tm_year, 101);
+    EXPECT_EQ(local.tm_mon, 1);
+    EXPECT_EQ(local.tm_mday, 21);
+    EXPECT_EQ(local.tm_hour, 15);
+    EXPECT_EQ(local.tm_min, 34);
+    EXPECT_EQ(local.tm_sec, 10);
 }

@@ -96,7 +96,31 @@ const LineCase kCases[] = {
      "<A HREF=\"pub/\"><IMG border=\"0\" SRC=\"/icons/dir.gif\"></A> <A HREF=\"pub/\">pub</A> Jan 16 18:53", true,
      ListingFormat::Html, -1, "pub", 0, 0x10, 0, 1, 16, 18, 53},
     {"HTML file in K", ListingKind::Html, "<a href=\"readme.txt\">readme.txt</a> . . . . Mar 04  2019     12k", true,
-     ListingFormat::Html, -1, "readme.txt", 11 * 1024, 0, 2019, 3, 4, 0, 0},
+     ListingFormat::Html, -1, "readme.txt", 12 * 1024, 0, 2019, 3, 4, 0, 0},
+    {"HTML squid file row", ListingKind::Html,
+     "<tr class=\"entry\"><td class=\"icon\"><a href=\"big.dat\"><img border=\"0\" "
+     "src=\"/squid-internal-static/icons/silk/bullet_red.png\" alt=\"[FILE]\"></a></td><td class=\"filename\">"
+     "<a href=\"big.dat\">big.dat</a></td><td class=\"date\">Dec 19 05:21</td><td class=\"size\">   2930k</td>"
+     "<td class=\"actions\"><a href=\"big.dat;type=a\"><img border=\"0\" src=\"/x.png\" alt=\"[VIEW]\"></a></td></tr>",
+     true, ListingFormat::Html, -1, "big.dat", 2930 * 1024, 0, 0, 12, 19, 5, 21},
+    {"HTML squid directory row", ListingKind::Html,
+     "<tr class=\"entry\"><td class=\"icon\"><a href=\"sub/\"><img border=\"0\" src=\"/folder.png\" "
+     "alt=\"[DIR] \"></a></td><td class=\"filename\"><a href=\"sub/\">sub</a></td><td class=\"date\">Jan  2  2020"
+     "</td><td class=\"size\"></td><td class=\"actions\"></td></tr>",
+     true, ListingFormat::Html, -1, "sub", 0, 0x10, 2020, 1, 2, 0, 0},
+    {"HTML squid encoded name", ListingKind::Html,
+     "<tr class=\"entry\"><td class=\"icon\"><a href=\"with%20blank.bin\"><img alt=\"[FILE]\"></a></td>"
+     "<td class=\"filename\"><a href=\"with%20blank.bin\">with blank.bin</a></td><td class=\"date\">Dec 19 05:21"
+     "</td><td class=\"size\">      5k</td></tr>",
+     true, ListingFormat::Html, -1, "with blank.bin", 5 * 1024, 0, 0, 12, 19, 5, 21},
+    {"HTML squid parent row", ListingKind::Html,
+     "<th nowrap=\"nowrap\"><a href=\"../\">Parent Directory</a> (<a href=\"/\">Root Directory</a>)</th>", true,
+     ListingFormat::Html, -1, "..", 0, 0x10, 0, 1, 1, 0, 0},
+    {"HTML squid title link", ListingKind::Html,
+     "<h2>Directory: <a href=\"ftp://test@127.0.0.1:21/\">ftp://test@127.0.0.1:21/</a>/</h2>", false,
+     ListingFormat::Html, -1, "", 0, 0, 0, 1, 1, 0, 0},
+    {"HTML entity in the target", ListingKind::Html, "<a href=\"a&amp;b.txt\">a&amp;b.txt</a> Jan 16 2001 7", true,
+     ListingFormat::Html, -1, "a&b.txt", 7, 0, 2001, 1, 16, 0, 0},
     {"HTML plain byte count", ListingKind::Html, "<A HREF=\"a.bin\">a.bin</A> Dec 24 2020 1234", true, ListingFormat::Html,
      -1, "a.bin", 1234, 0, 2020, 12, 24, 0, 0},
     {"HTML month in the name", ListingKind::Html, "<A HREF=\"janet.txt\">janet.txt</A> Aug 01 2010 5", true,
