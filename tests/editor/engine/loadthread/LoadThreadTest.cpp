@@ -83,6 +83,32 @@ TEST_F(LoadThreadTest, FailedOpenClosesTheEditWindow) {
     CloseSem(w.buf());
 }
 
+TEST_F(LoadThreadTest, FailedLineMarksAreReportedAndCloseTheWindow) {
+    std::string path = Write("b.txt", "x\ny\n");
+    bool seen = false;
+    // Fail each allocation in turn until the text loads and only the line
+    // marks are missing.
+    for (long k = 0; k < 40 && !seen; ++k) {
+        EngineWorld w;
+        FreeBufferText(w.buf());
+        ResetBufferText(w.buf());
+        displayed = 0;
+        closedMain = 0;
+        qp::FailAllocationAfter(k);
+        ASSERT_TRUE(qp::StartLoadFileThread(w.buf(), path));
+        ASSERT_TRUE(ThreadsEnded());
+        qp::FailAllocationAfter(-1);
+        if (w.buf()->TextLen == 4 && closedMain.load() == 1) {
+            seen = true;
+            EXPECT_EQ(displayed.load(), 0);
+            EXPECT_EQ(w.buf()->Displayed, 0);
+            EXPECT_FALSE(w.services.boxes.empty());
+        }
+        CloseSem(w.buf());
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(LoadThreadTest, RefusesBufferOutsideTheTable) {
     EngineWorld w;
     EditBuffer stray;
