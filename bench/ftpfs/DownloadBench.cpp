@@ -116,10 +116,15 @@ void BM_trace_line_to_log(benchmark::State& state) {
 
 }  // namespace
 
-// Interleaved so that machine load hits each side alike.
-BENCHMARK(BM_read_1gb_curl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_1gb_ftpconnection)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_1gb_ftpconnection_trace37)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_1gb_curl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read_1gb_ftpconnection)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Interleaved rounds, so that the machine's load hits each side alike;
+// compare the medians of the rounds.
+#define DOWNLOAD_ROUND()                                                                                       \
+    BENCHMARK(BM_read_1gb_curl)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);                  \
+    BENCHMARK(BM_read_1gb_ftpconnection)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);         \
+    BENCHMARK(BM_read_1gb_ftpconnection_trace37)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond)
+DOWNLOAD_ROUND();
+DOWNLOAD_ROUND();
+DOWNLOAD_ROUND();
+DOWNLOAD_ROUND();
+DOWNLOAD_ROUND();
 BENCHMARK(BM_trace_line_to_log);

@@ -1,6 +1,7 @@
 // Environment, path search and child programs over posix_spawn. Arguments
 // always travel as a vector: nothing here passes through a shell.
 #include "os2/doscalls.h"
+#include "os2/internal/DriveTable.h"
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,13 +20,12 @@ extern char** environ;
 
 namespace {
 
-// "C:\dir\file" -> "/dir/file" (C: is the Linux root); other names keep
-// their form, with "\" as "/".
+// Platform names ("C:\\dir\\file", "dir\\file") through the drive table;
+// Linux absolute paths as they are.
 std::string ToHostPath(const std::string& name) {
-    std::string path = name;
-    if (path.size() >= 2 && path[1] == ':' && (path[0] == 'C' || path[0] == 'c')) path = path.substr(2);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    if (!name.empty() && name[0] == '/') return name;
+    std::string path = os2::LinuxPathOf(name);
+    return path.empty() ? name : path;
 }
 
 bool IsFile(const std::string& path) {
@@ -73,15 +73,14 @@ std::vector<std::string> ProgramSpellings(const std::string& name) {
 
 // The program file to start, or empty.
 std::string ResolveProgram(const std::string& given) {
-    std::string name = ToHostPath(given);
-    if (name.find('/') != std::string::npos) {
-        for (auto& candidate : ProgramSpellings(name))
+    if (given.find_first_of("/\\:") != std::string::npos) {
+        for (auto& candidate : ProgramSpellings(ToHostPath(given)))
             if (IsExecutable(candidate)) return candidate;
         return {};
     }
     const char* path = std::getenv("PATH");
     for (auto& dir : SplitPathList(path ? path : "/usr/bin:/bin"))
-        for (auto& candidate : ProgramSpellings(name))
+        for (auto& candidate : ProgramSpellings(given))
             if (std::string full = ToHostPath(Join(dir, candidate)); IsExecutable(full)) return full;
     return {};
 }
@@ -206,8 +205,10 @@ APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, 
     }
     std::vector<std::string> dirs = SplitPathList(list);
     if (flag & SEARCH_CUR_DIRECTORY) {
+        std::string current = os2::LinuxPathOf(".");
         char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) dirs.insert(dirs.begin(), cwd);
+        if (current.empty() && getcwd(cwd, sizeof cwd)) current = cwd;
+        if (!current.empty()) dirs.insert(dirs.begin(), current);
     }
     for (auto& dir : dirs) {
         std::string full = Join(dir, pszFilename);

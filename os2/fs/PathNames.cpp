@@ -16,15 +16,14 @@ bool Exists(const std::string& path) {
 }
 
 // An entry of folder `dir` whose name equals `part` without case, or "".
+// Of several such names the smallest in byte order wins, so that the
+// choice does not depend on the order of the folder.
 std::string FindCaseless(const std::string& dir, const std::string& part) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return "";
     std::string found;
     while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, part.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
+        if (::strcasecmp(e->d_name, part.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
     }
     ::closedir(d);
     return found;

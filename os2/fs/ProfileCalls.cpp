@@ -38,11 +38,12 @@ Handles& TheHandles() {
     return h;
 }
 
-APIRET OpenStore(const std::string& path, ProfileStore::Defaults defaults, std::shared_ptr<ProfileStore>* out) {
+APIRET OpenStore(const std::string& path, bool create, ProfileStore::Defaults defaults,
+                 std::shared_ptr<ProfileStore>* out) {
     auto& h = TheHandles();
     if (auto it = h.open.find(path); it != h.open.end())
         if ((*out = it->second.lock())) return NO_ERROR;
-    APIRET rc = ProfileStore::Open(path, true, std::move(defaults), out);
+    APIRET rc = ProfileStore::Open(path, create, std::move(defaults), out);
     if (rc == NO_ERROR) h.open[path] = *out;
     return rc;
 }
@@ -68,7 +69,8 @@ std::shared_ptr<ProfileStore> StoreOf(HINI hini, APIRET* rc) {
             ProfileStore::Defaults defaults;
             if (user) defaults = []() -> const os2::fs::ProfileData& { return os2::fs::UserProfileDefaults(); };
             std::shared_ptr<ProfileStore> store;
-            if ((*rc = OpenStore(path, defaults, &store))) {
+            // Reading the user or system profile makes no file yet.
+            if ((*rc = OpenStore(path, false, defaults, &store))) {
                 lastErrorFile = path;
                 return nullptr;
             }
@@ -149,7 +151,7 @@ HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
     std::shared_ptr<ProfileStore> store;
     {
         std::lock_guard lock(h.mutex);
-        if (APIRET rc = OpenStore(path, nullptr, &store)) return Fail(rc, path), NULLHANDLE;
+        if (APIRET rc = OpenStore(path, true, nullptr, &store)) return Fail(rc, path), NULLHANDLE;
     }
     return h.table.Add(store);
 }

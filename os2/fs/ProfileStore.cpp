@@ -73,6 +73,10 @@ APIRET ProfileStore::Open(const std::string& path, bool create, Defaults default
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) rc = WriteFileDurably(path, EncodeProfile({}));
         if (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND) rc = store->Refresh();
+    } else if (rc == ERROR_FILE_NOT_FOUND) {
+        // Empty until the first write makes the file.
+        store->loaded_ = true;
+        rc = NO_ERROR;
     }
     if (rc != NO_ERROR) return rc;
     *out = std::move(store);

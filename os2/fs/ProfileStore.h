@@ -17,7 +17,8 @@ public:
     // Entries a profile shows while it does not hold them itself.
     using Defaults = std::function<const ProfileData&()>;
 
-    // Opens `path`, made empty when it does not exist (with `create`).
+    // Opens `path`. A missing file is made empty at once with `create`,
+    // else it reads as empty and is made by the first write.
     static APIRET Open(const std::string& path, bool create, Defaults defaults, std::shared_ptr<ProfileStore>* out);
 
     const std::string& Path() const { return path_; }

@@ -100,6 +100,45 @@ void RawBlockSum_sequential_100mb(benchmark::State& state) {
 }
 BENCHMARK(RawBlockSum_sequential_100mb)->Unit(benchmark::kMillisecond);
 
+void GoToLastLine_100mb(benchmark::State& state) {
+    BigText& b = Big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetEditCursor(&b.cursor);
+        BufferCharAt(&b.buffer, 0);
+        state.ResumeTiming();
+        GoToLine(&b.cursor, b.buffer.Lines, 0);
+        benchmark::DoNotOptimize(b.cursor.CursorOffset);
+    }
+}
+BENCHMARK(GoToLastLine_100mb)->Unit(benchmark::kMillisecond);
+
+void GoToTextEnd_100mb(benchmark::State& state) {
+    BigText& b = Big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetEditCursor(&b.cursor);
+        BufferCharAt(&b.buffer, 0);
+        state.ResumeTiming();
+        GoToOffset(&b.cursor, b.buffer.TextLen, 0, 1);
+        benchmark::DoNotOptimize(b.cursor.CursorLine);
+    }
+}
+BENCHMARK(GoToTextEnd_100mb)->Unit(benchmark::kMillisecond);
+
+void LineToOffset_random_100mb(benchmark::State& state) {
+    BigText& b = Big();
+    std::mt19937 rng(5);
+    for (auto _ : state) {
+        LONG line = 1 + static_cast<LONG>(rng() % static_cast<unsigned>(b.buffer.Lines));
+        GoToLine(&b.cursor, line, 0);
+        benchmark::DoNotOptimize(b.cursor.LineStart);
+    }
+}
+BENCHMARK(LineToOffset_random_100mb)->Unit(benchmark::kMillisecond);
+
+// Typing splits full blocks: these run last so that the jumps above see
+// the text as loaded.
 void TypeChar_random_offset_100mb(benchmark::State& state) {
     BigText& b = Big();
     std::mt19937 rng(11);
@@ -138,42 +177,5 @@ BENCHMARK(TypeChar_at_caret_random_offset_100mb)->Unit(benchmark::kMicrosecond)-
 
 BENCHMARK(TypeChar_random_offset_100mb)->Unit(benchmark::kMicrosecond)->Iterations(20000)->Repetitions(3)
     ->ReportAggregatesOnly(true);
-
-void GoToLastLine_100mb(benchmark::State& state) {
-    BigText& b = Big();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetEditCursor(&b.cursor);
-        BufferCharAt(&b.buffer, 0);
-        state.ResumeTiming();
-        GoToLine(&b.cursor, b.buffer.Lines, 0);
-        benchmark::DoNotOptimize(b.cursor.CursorOffset);
-    }
-}
-BENCHMARK(GoToLastLine_100mb)->Unit(benchmark::kMillisecond);
-
-void GoToTextEnd_100mb(benchmark::State& state) {
-    BigText& b = Big();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetEditCursor(&b.cursor);
-        BufferCharAt(&b.buffer, 0);
-        state.ResumeTiming();
-        GoToOffset(&b.cursor, b.buffer.TextLen, 0, 1);
-        benchmark::DoNotOptimize(b.cursor.CursorLine);
-    }
-}
-BENCHMARK(GoToTextEnd_100mb)->Unit(benchmark::kMillisecond);
-
-void LineToOffset_random_100mb(benchmark::State& state) {
-    BigText& b = Big();
-    std::mt19937 rng(5);
-    for (auto _ : state) {
-        LONG line = 1 + static_cast<LONG>(rng() % static_cast<unsigned>(b.buffer.Lines));
-        GoToLine(&b.cursor, line, 0);
-        benchmark::DoNotOptimize(b.cursor.LineStart);
-    }
-}
-BENCHMARK(LineToOffset_random_100mb)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -129,3 +129,27 @@ TEST_F(Programs, StartSessionSplitsItsInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string DriveForm(const std::string& linuxPath) {
+    std::string out = "C:" + linuxPath;
+    for (char& c : out) if (c == '/') c = '\\';
+    return out;
+}
+
+TEST_F(Programs, DriveFormNamesGoThroughTheDriveTable) {
+    std::string args = ArgBlock({"argdump", "x"});
+    std::string env = Env("5");
+    RESULTCODES res{};
+    std::string program = DriveForm(ARGDUMP);
+    ASSERT_EQ(DosExecPgm(nullptr, 0, EXEC_SYNC, args.c_str(), env.c_str(), &res, program.c_str()), NO_ERROR);
+    EXPECT_EQ(res.codeResult, 5u);
+    std::ofstream(dir_ + "/HELP.TXT") << "x";
+    std::string list = DriveForm(dir_);
+    BYTE buf[512];
+    ASSERT_EQ(DosSearchPath(SEARCH_PATH, list.c_str(), "HELP.TXT", buf, sizeof buf), NO_ERROR);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf)), list + "\\HELP.TXT");
+}
+
+}  // namespace

@@ -108,6 +108,7 @@ TEST_F(ProfileTest, DamagedAndForeignFilesAreRefusedClearly) {
 
 TEST_F(ProfileTest, UserProfileSuppliesNationalBrowserAndAssociationDefaults) {
     EXPECT_NE(QueryString(HINI_USERPROFILE, "PM_National", "iCountry"), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(config / "OS2.INI"));  // reading makes no file
     std::string iDate = QueryString(HINI_USERPROFILE, "PM_National", "iDate");
     EXPECT_TRUE(iDate == "0" || iDate == "1" || iDate == "2") << iDate;
     EXPECT_EQ(QueryString(HINI_USERPROFILE, "PM_National", "sTime").size(), 1u);
