@@ -149,8 +149,9 @@ TEST_F(IpcServerTest, EnumeratesRegistryToRequesterOnly) {
     }
     EXPECT_EQ(listed, (std::set<uint32_t>{hosts[0]->Id(), hosts[1]->Id(), hosts[2]->Id()}));
     EXPECT_EQ(other.Next(300ms), std::nullopt);
+    uint32_t ids[3] = {hosts[0]->Id(), hosts[1]->Id(), hosts[2]->Id()};
     for (HostCon* h : hosts) h->Unlock();
-    for (HostCon* h : hosts) EXPECT_EQ(other.Next(), EncodeDoneObject({1, h->Id()}));
+    for (uint32_t id : ids) EXPECT_EQ(other.Next(), EncodeDoneObject({1, id}));
 }
 
 TEST_F(IpcServerTest, PropertiesOfHostAndLastAnnouncedValues) {
