@@ -30,6 +30,10 @@ const char* kPipe = "\\PIPE\\SKIFF\\IPCTEST";
 // A monitor: reads messages with a deadline.
 class Monitor {
 public:
+    void Close() {
+        if (h_) DosClose(h_);
+        h_ = 0;
+    }
     bool Open(std::chrono::milliseconds within = 20s) {
         auto end = std::chrono::steady_clock::now() + within;
         ULONG action = 0;
@@ -285,6 +289,22 @@ TEST_F(IpcServerTest, RequestsAndRegistryChangesDoNotDeadlock) {
     }
     stop.store(true);
     churn.join();
+}
+
+TEST_F(IpcServerTest, NineteenthMonitorWaitsForAFreeInstance) {
+    IpcServer& server = Server();
+    std::vector<std::unique_ptr<Monitor>> monitors;
+    for (int i = 0; i < IpcServer::kMaxInstances; ++i) {
+        monitors.push_back(std::make_unique<Monitor>());
+        ASSERT_TRUE(monitors.back()->Open()) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == IpcServer::kMaxInstances; }));
+    Monitor late;
+    EXPECT_FALSE(late.Open(300ms));
+    monitors.front()->Close();
+    EXPECT_TRUE(late.Open());  // the listener retries and serves it
+    late.Send(Request(1, kReqGetProperty, 0, 0, 1));
+    EXPECT_EQ(late.Answer(1), (std::vector<std::string>{EncodeReqStart(1), EncodePropInt({}, 1, 0), EncodeReqEnd(1)}));
 }
 
 }  // namespace
