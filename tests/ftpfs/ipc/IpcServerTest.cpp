@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -208,6 +210,8 @@ TEST_F(IpcServerTest, BadRequestsEndOnlyThatMonitor) {
 }
 
 TEST_F(IpcServerTest, AttachAnswersHandlerResultAndAnnouncesToAll) {
+    const std::string log = dir_ + "/trace.log";
+    SetTraceLog(log, "", 0);
     IpcServer& server = Server();
     std::vector<HostCon*> made;
     std::string seenParameter;
@@ -236,6 +240,11 @@ TEST_F(IpcServerTest, AttachAnswersHandlerResultAndAnnouncesToAll) {
     asking.Send(Request(10, kReqAttach, 5, 0, 0));
     EXPECT_EQ(asking.Answer(10), (std::vector<std::string>{EncodeReqStart(10), EncodeReqDone(1), EncodeReqEnd(10)}));
     for (HostCon* h : made) h->Unlock();
+    SetTraceLog("", "", 0);
+    std::ifstream in(log);
+    std::string traced((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(traced.find("IPC: Creating hostcon: F: h;bob;****\n"), std::string::npos);
+    EXPECT_EQ(traced.find("secret"), std::string::npos);
 }
 
 TEST_F(IpcServerTest, MonitorThatNeverReadsIsDroppedAndBlocksNobody) {
