@@ -266,6 +266,10 @@ int64_t FtpConnection::OpenFtpTransfer() {
             return kFtpDataBroken;
         }
         remembered = kFtpDataBroken;
+        // The server's answer to the broken transfer may wait on the control
+        // connection; read it now, so it is not taken for the answer to TYPE.
+        while (control_->BytesAvailable() > 0 && control_->Command(nullptr, true) >= 0) {
+        }
     }
     ConnStateGuard opening(this, kConnOpening);
     if (Tracing())

@@ -5,7 +5,9 @@
 #include "TextUtil.h"
 #include "ThreadTable.h"
 #include "Ui.h"
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,9 +29,12 @@ bool TakenByTheTrap(ULONG number) {
     }
 }
 
+// The handler runs on the faulting thread's signal stack: it pauses with a
+// plain sleep, never with a semaphore whose lock the fault may hold.
 void ShortWait(ULONG ms) {
-    AppData* app = App();
-    if (app && app->hevWait) DosWaitEventSem(app->hevWait, ms);
+    timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include "LogFiles.h"
 #include "TextUtil.h"
 #include "Ui.h"
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 #include <cstring>
 
 namespace tw {
@@ -17,8 +19,8 @@ extern "C" ULONG APIENTRY SetDLLGlobalVars(IniData* pIni, AppData* pData, SizeQu
     Globals& g = G();
     g.ini = pIni; g.app = pData; g.size = pSize; g.wnd = pWnd;
     g.flag = pFlag; g.tw = pTW; g.bbl = pBbl; g.hmod = hmod;
-    g.cxScreen = 1024;
-    g.cyTitleBar = 20;
+    g.cxScreen = UiNow().SysValue(20);    // SV_CXSCREEN
+    g.cyTitleBar = UiNow().SysValue(30);  // SV_CYTITLEBAR
 
     HWND owner = pWnd ? pWnd->hwndClient : kHwndDesktop;
     if (!pData || !pIni || !pWnd || !pFlag || !pBbl) {
@@ -31,7 +33,8 @@ extern "C" ULONG APIENTRY SetDLLGlobalVars(IniData* pIni, AppData* pData, SizeQu
         // The box's answer (OK) would look like a good start to the caller.
         return kTwMbidError;
     }
-    g.minorVersion = 45;
+    ULONG minor = 0;
+    if (DosQuerySysInfo(QSV_VERSION_MINOR, QSV_VERSION_MINOR, &minor, sizeof minor) == NO_ERROR) g.minorVersion = minor;
 
     ULONG sum = ULONG(pData->cb) + pWnd->cb + pFlag->cb + pBbl->cb;
     bool layoutOk = pIni->ulCheckValue == kTwIniCheckValue && sum == kTwBlockSizeSum;

@@ -59,6 +59,8 @@ public:
     // Loads a message-table text of a module (0 = the program); returns its
     // length, 0 when there is none.
     virtual ULONG LoadMessage(HAB hab, HMODULE hmod, ULONG id, char* buf, ULONG cb) = 0;
+    // Screen width (20) and title-bar height (30) of the window system.
+    virtual LONG SysValue(LONG id) = 0;
     // The last window-system error: id (severity << 16 | number) and texts.
     virtual bool LastError(ULONG* id, std::string* text1, std::string* text2) = 0;
 };

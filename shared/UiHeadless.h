@@ -59,6 +59,7 @@ public:
     bool Terminate(HAB hab) override;
     ULONG LoadMessage(HAB hab, HMODULE hmod, ULONG id, char* buf, ULONG cb) override;
     bool LastError(ULONG*, std::string*, std::string*) override { return false; }
+    LONG SysValue(LONG id) override { return id == 20 ? 1024 : id == 30 ? 20 : 0; }
 
 private:
     ULONG NextAnswer(ULONG fallback);

@@ -95,6 +95,7 @@ public:
         // resources do not hold them yet.
         return Headless().LoadMessage(hab, hmod, id, buf, cb);
     }
+    LONG SysValue(LONG id) override { return WinQuerySysValue(HWND_DESKTOP, id); }
     bool LastError(ULONG* id, std::string* text1, std::string* text2) override {
         PERRINFO info = WinGetErrorInfo(WinInitialize(0));
         if (!info) return false;

@@ -79,6 +79,9 @@ struct EditCursor {
     // window so that a load in another window cannot cut a running
     // operation's stack short.
     LONG StackDepth = 0;
+    // Block marking is on: set by BeginBlock, cleared by EndBlock and by a
+    // cut; while set, every movement extends the block.
+    LONG BlockMarking = 0;
 };
 
 // Puts the cursor at the start of a text. Keeps mWnd, eWnd, eBuf,

@@ -35,23 +35,47 @@ bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+// Ends a store that is waiting for its data connection: ABOR, then the
+// replies up to the abort's own.
+void AbortStore(DirectoryConnection& receiver) {
+    int code = receiver.ControlCommand("ABOR");
+    for (int guard = 0; guard < 3 && code > 0 && !Is2xx(code); ++guard) code = receiver.ControlCommand("");
+}
+
 // The server-to-server transfer: `receiver` opens a passive port and
-// stores, `sender` connects to it and retrieves. Answers true only when
-// both ends reported a complete transfer. `passiveRefused` tells a refused
-// PASV apart from a later failure.
+// stores, `sender` connects to it and retrieves. The store is sent first,
+// before the sender is told where to connect, so that no data can reach the
+// receiver before it knows what to do with it; its reply is read after the
+// retrieve's, since some servers answer a passive store only once the data
+// connection is there. Answers true only when both ends reported a complete
+// transfer. `passiveRefused` tells a refused PASV apart from a later failure.
 bool ServerToServer(DirectoryConnection& receiver, DirectoryConnection& sender, const std::string& source,
                     const std::string& storeCommand, bool& passiveRefused) {
     passiveRefused = false;
+    // Both ends in image mode: a copy is byte for byte, whatever a server's
+    // default type (ASCII would change line ends on the way).
+    if (!Is2xx(receiver.SendCommand("TYPE I"))) {
+        passiveRefused = true;
+        return false;
+    }
+    if (!Is2xx(sender.SendCommand("TYPE I"))) return false;
     int code = receiver.SendCommand("PASV");
     std::string address = Is2xx(code) ? PassiveAddress(receiver.Reply()) : std::string();
     if (!Is2xx(code) || !IsPortArgument(address)) {
         passiveRefused = true;
         return false;
     }
-    if (!Is2xx(sender.SendCommand("PORT " + address))) return false;
+    if (receiver.SendOnly(storeCommand) != 0) return false;
+    if (!Is2xx(sender.SendCommand("PORT " + address))) {
+        AbortStore(receiver);
+        return false;
+    }
     int retr = sender.ControlCommand("RETR " + source);
-    if (!Is1xx(retr)) return false;
-    int stor = receiver.ControlCommand(storeCommand);
+    if (!Is1xx(retr)) {
+        AbortStore(receiver);
+        return false;
+    }
+    int stor = receiver.ControlCommand("");
     bool stored = false;
     if (Is1xx(stor)) {
         stored = Is2xx(FinalReply(receiver, stor));

@@ -17,6 +17,9 @@ public:
     // Sends a command on the control connection as it is (empty: only reads
     // the next reply). The reply code, -1 on failure.
     virtual int ControlCommand(const std::string& command) = 0;
+    // Sends a command on the control connection without reading its reply
+    // (read later with ControlCommand("")). 0, or -1 on failure.
+    virtual int SendOnly(const std::string& command) = 0;
     // The last final reply line.
     virtual std::string Reply() const = 0;
     // Logs in when needed; false when that fails.

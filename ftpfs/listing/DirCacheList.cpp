@@ -84,11 +84,19 @@ void DirCacheList::StartRefresh(const std::shared_ptr<DirCache>& entry) {
         }
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    threads_.push_back({std::thread([this, entry, done] {
-                            Refresh(entry);
-                            done->store(true);
-                        }),
-                        done});
+    try {
+        threads_.push_back({std::thread([this, entry, done] {
+                                Refresh(entry);
+                                done->store(true);
+                            }),
+                            done});
+    } catch (const std::exception&) {
+        // No thread to spare: the listing stays as it is, unrefreshed.
+        entry->replacement.reset();
+        entry->state.store(DirCache::kLoaded);
+        --runningRefreshes_;
+        if (ListingTracing()) ListingTrace("%08x: Cant start refresh of %s\n", hostId_, entry->path().c_str());
+    }
 }
 
 void DirCacheList::Refresh(std::shared_ptr<DirCache> entry) {

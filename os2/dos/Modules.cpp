@@ -1,6 +1,7 @@
 // Modules over dlopen. Platform module names map to shared libraries of
 // our build ("TARNCORE" -> libtarncore.so); a handle stays the same for
 // every load of a module and the library goes at its last free.
+#include "os2/internal/ResourceRegistry.h"
 #include "os2/doscalls.h"
 #include "os2/internal/DriveTable.h"
 #include <algorithm>
@@ -109,6 +110,19 @@ void* LibraryOf(HMODULE hmod) {
 
 extern "C" {
 
+// "TARNCORE", "C:\\TW\\TARNCORE.DLL" and "libtarncore.so" all name the
+// module TARNCORE.
+static std::string ResourceModuleName(const char* name) {
+    std::string s(name);
+    size_t slash = s.find_last_of("/\\");
+    if (slash != std::string::npos) s.erase(0, slash + 1);
+    size_t dot = s.find('.');
+    bool file = dot != std::string::npos;
+    if (file) s.erase(dot);
+    if (file && s.size() > 3 && s.compare(0, 3, "lib") == 0) s.erase(0, 3);
+    return s;
+}
+
 APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod) {
     if (!pszModname || !*pszModname || !phmod) return ERROR_INVALID_PARAMETER;
     std::string path = FindLibrary(pszModname);
@@ -130,6 +144,9 @@ APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODU
     while (nextHandle == 0 || Table().count(nextHandle)) ++nextHandle;
     HMODULE handle = nextHandle++;
     Table()[handle] = {library, path, 1};
+    // The module's resources are registered under its name when it loads;
+    // tie the handle to that name so that loads by handle find them.
+    os2::BindModuleHandle(handle, ResourceModuleName(pszModname).c_str());
     *phmod = handle;
     return NO_ERROR;
 }

@@ -35,6 +35,14 @@ char32_t Convert(iconv_t cd, unsigned char byte) {
 
 std::unique_ptr<CodePageMap> BuildMap(ULONG cp) {
     if (cp == 1208 || cp == 1200 || cp == 0) return nullptr;  // multi-byte pages
+    if (os2::IsSupportedCp(cp)) {
+        // The platform's own table, with the PC symbols for control bytes.
+        auto map = std::make_unique<CodePageMap>(os2::CodePageTable(cp, IsPcCodePage(cp)));
+        (*map)[0] = 0x20;
+        if (!IsPcCodePage(cp))
+            for (int b = 1; b < 32; ++b) (*map)[b] = 0x20;
+        return map;
+    }
     char names[3][32];
     std::snprintf(names[0], sizeof names[0], "IBM%u", unsigned(cp));
     std::snprintf(names[1], sizeof names[1], "CP%u", unsigned(cp));

@@ -1,5 +1,6 @@
 // Activation of top-level frames and the keyboard focus.
 #include "WindowSystem.h"
+#include "os2/internal/Display.h"
 #include <cstring>
 
 namespace os2::pm {
@@ -76,6 +77,9 @@ BOOL APIENTRY WinFocusChange(HWND, HWND hwndNew, ULONG fl) {
             Ws().active = newFrame;
         }
         if (newFrame) {
+            char title[128] = {};
+            WinQueryWindowText(newFrame, sizeof(title), title);
+            if (title[0]) os2::CurrentDisplay().SetTitle(title);  // the desktop window is named after the active frame
             if (!(fl & FC_NOBRINGTOTOP)) WinSetWindowPos(newFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
             if (!(fl & FC_NOSETACTIVE)) WinSendMsg(newFrame, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(newFrame));
         }

@@ -1,5 +1,6 @@
 // Anchor blocks, message queues, posting, sending and the message loop.
 #include "WindowSystem.h"
+#include "Cursor.h"
 #include "Hooks.h"
 #include "os2/internal/PmInput.h"
 #include "os2/internal/Display.h"
@@ -151,6 +152,13 @@ static bool FetchMessage(MessageQueue& q, QMSG* out, HWND filter, ULONG first, U
             if (InRange(WM_TIMER, first, last))
                 for (auto& t : q.timers) {
                     if (!WindowMatches(t.hwnd, filter)) continue;
+                    if (t.due <= now && t.id == TID_CURSOR) {
+                        // The text cursor's blink is the system's own business.
+                        BlinkCursor();
+                        t.due = now + std::chrono::milliseconds(t.interval);
+                        nextTimer = std::min(nextTimer, t.due);
+                        continue;
+                    }
                     if (t.due <= now) {
                         *out = QMSG{t.hwnd, WM_TIMER, MPFROMSHORT(t.id), nullptr, Now(), {0, 0}, 0};
                         if (remove) t.due = now + std::chrono::milliseconds(t.interval);

@@ -11,6 +11,8 @@ TEST(Handshake, GoodBlocksStartWithoutABox) {
     EXPECT_TRUE(b.ui.Boxes().empty());
     EXPECT_STREQ(b.app->szCoreVersion, "Version 1.01.01");
     EXPECT_EQ(tw::App(), b.app.get());
+    EXPECT_EQ(tw::G().minorVersion.load(), 45u);
+    EXPECT_EQ(tw::G().cxScreen.load(), 1024);
 }
 
 TEST(Handshake, MissingBlockWarnsAndReturnsAResultOfItsOwn) {

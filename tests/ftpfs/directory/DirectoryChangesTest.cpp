@@ -93,8 +93,8 @@ TEST(DirectoryChanges, RenameRefusedAnswersAccessDenied) {
 TEST(DirectoryChanges, MoveAcrossDirectoriesCopiesServerSideThenDeletes) {
     Fixture f;
     EXPECT_EQ(MoveRemote(f.host, "/a/bc", "/a/b/c"), 0u);  // a common prefix is not the same directory
-    EXPECT_EQ(f.host.Log(), (Log{"1: PASV", "2: PORT 127,0,0,1,4,1", "2: RETR /a/bc", "1: STOR /a/b/c", "1: ", "2: ",
-                                 "1: DELE /a/bc"}));
+    EXPECT_EQ(f.host.Log(), (Log{"1: TYPE I", "2: TYPE I", "1: PASV", "1: STOR /a/b/c", "2: PORT 127,0,0,1,4,1",
+                                 "2: RETR /a/bc", "1: ", "2: ", "1: DELE /a/bc"}));
     EXPECT_EQ(f.host.invalidated, (Log{"/a/b/", "/a/"}));
     EXPECT_EQ(f.host.taken, 2);
     EXPECT_EQ(f.host.returned, 2);
@@ -118,7 +118,16 @@ TEST(DirectoryChanges, RefusedStoreAbortsTheRetrieve) {
     Fixture f;
     f.server.codes["STOR"] = 553;
     EXPECT_EQ(MoveRemote(f.host, "/a/f", "/b/f"), 5u);
-    EXPECT_EQ(f.host.Log(), (Log{"1: PASV", "2: PORT 127,0,0,1,4,1", "2: RETR /a/f", "1: STOR /b/f", "2: ABOR", "2: "}));
+    EXPECT_EQ(f.host.Log(), (Log{"1: TYPE I", "2: TYPE I", "1: PASV", "1: STOR /b/f", "2: PORT 127,0,0,1,4,1", "2: RETR /a/f",
+                                 "2: ABOR", "2: "}));
+}
+
+TEST(DirectoryChanges, RefusedRetrieveAbortsTheWaitingStore) {
+    Fixture f;
+    f.server.codes["RETR"] = 550;
+    EXPECT_EQ(MoveRemote(f.host, "/a/f", "/b/f"), 5u);
+    EXPECT_EQ(f.host.Log(), (Log{"1: TYPE I", "2: TYPE I", "1: PASV", "1: STOR /b/f", "2: PORT 127,0,0,1,4,1",
+                                 "2: RETR /a/f", "1: ABOR"}));
 }
 
 TEST(DirectoryChanges, MoveWithOneConnectionOnlyFails) {
@@ -131,7 +140,8 @@ TEST(DirectoryChanges, MoveWithOneConnectionOnlyFails) {
 TEST(DirectoryChanges, CopyStoresOrAppends) {
     Fixture store;
     EXPECT_EQ(CopyRemote(store.host, "/a/f", store.host, "/b/g", kCopyReplace), 0u);
-    EXPECT_EQ(store.host.Log(), (Log{"2: PASV", "1: PORT 127,0,0,1,4,1", "1: RETR /a/f", "2: STOR /b/g", "2: ", "1: "}));
+    EXPECT_EQ(store.host.Log(), (Log{"2: TYPE I", "1: TYPE I", "2: PASV", "2: STOR /b/g", "1: PORT 127,0,0,1,4,1", "1: RETR /a/f",
+                                 "2: ", "1: "}));
     EXPECT_EQ(store.host.invalidated, (Log{"/b/"}));
 
     Fixture append;

@@ -4,7 +4,21 @@ class ScriptedConnection : public skiffd::DirectoryConnection {
 public:
     ScriptedConnection(ScriptedHost& host, int number) : host_(host), number_(number) {}
     int SendCommand(const std::string& command) override { return Answer(command); }
-    int ControlCommand(const std::string& command) override { return Answer(command); }
+    int ControlCommand(const std::string& command) override {
+        if (command.empty() && !pending_.empty()) {
+            std::string sent = std::move(pending_);
+            pending_.clear();
+            int code = host_.script_(number_, sent);
+            reply_ = std::to_string(code) + " ok";
+            return code;
+        }
+        return Answer(command);
+    }
+    int SendOnly(const std::string& command) override {
+        host_.Record(number_, command);
+        pending_ = command;
+        return 0;
+    }
     std::string Reply() const override { return reply_; }
     bool EnsureLoggedIn() override { return true; }
     void SetChangedDirectory() override { changed = true; }
@@ -20,6 +34,7 @@ private:
     ScriptedHost& host_;
     int number_;
     std::string reply_;
+    std::string pending_;  // sent without its reply
 };
 
 ScriptedHost::ScriptedHost(Script script) : script_(std::move(script)) {}

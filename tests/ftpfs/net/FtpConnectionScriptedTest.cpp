@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <poll.h>
+#include <sys/socket.h>
 
 using namespace skiffd;
 using ftptest::ScriptedFtpServer;
@@ -584,4 +587,63 @@ TEST_F(Fixture, ServerThatDroppedTheControlConnectionIsLoggedInAgain) {
     EXPECT_EQ(ReadAll(*c.p, last), "second");
     EXPECT_EQ(last, -226);
     EXPECT_EQ(server.Sessions(), 2);
+}
+
+TEST_F(Fixture, BrokenDownloadIsReopenedAtItsPositionAndAnnounced) {
+    RecordingAnnouncer announcer;
+    Seen seen;
+    std::string content = "0123456789abcdefghij";
+    std::atomic<bool> clientRead{false};  // set by the test once it has the first bytes
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+        s.Login();
+        s.Expect("TYPE", "200 ok\r\n");
+        s.ReadLine();
+        s.ReplyPassive();
+        s.Expect("REST", "350 ok\r\n");
+        s.Expect("RETR", "150 go\r\n");
+        s.AcceptData();
+        s.SendData(content.substr(0, 8));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!clientRead && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        linger l{1, 0};   // then the data connection breaks with a reset
+        setsockopt(s.DataFd(), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        s.CloseData();
+        s.Send("426 broken\r\n");
+        long rest = 0;
+        for (std::string line; !(line = s.ReadLine()).empty();) {
+            seen.Add(line);
+            if (line.rfind("TYPE", 0) == 0) s.Send("200 ok\r\n");
+            else if (line == "PASV") s.ReplyPassive();
+            else if (line.rfind("REST", 0) == 0) {
+                rest = std::atol(line.c_str() + 5);
+                s.Send("350 ok\r\n");
+            } else if (line.rfind("RETR", 0) == 0) {
+                s.Send("150 again\r\n");
+                s.AcceptData();
+                s.SendData(content.substr(size_t(rest)));
+                s.CloseData();
+                s.Send("226 done\r\n");
+            }
+        }
+    });
+    Owned<HostCon> host(MakeHost(true));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
+    ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
+    char buf[8];
+    int n = c->Read(buf, 8);
+    clientRead = true;
+    ASSERT_EQ(n, 8);
+    // Wait until the reset has arrived, so the next read finds the channel broken.
+    pollfd p{c->Control()->Tcp()->Socket(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1);  // the 426 is there, so is the reset
+    std::string rest;
+    int last = 0;
+    rest = ReadAll(*c.p, last);
+    EXPECT_EQ(std::string(buf, 8) + rest, content);
+    EXPECT_EQ(last, -226);
+    EXPECT_TRUE(seen.Has("REST 8"));
+    auto errors = announcer.Values(c->Id(), kPropError);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), int64_t(kFtpDataBroken)), errors.end());
+    EXPECT_EQ(c->Error(), 0u);  // cleared by the successful reads
 }

@@ -42,6 +42,7 @@ public:
     // Closes the control connection at once.
     void CloseControl();
     int ControlFd() const { return fd_; }
+    int DataFd() const { return data_; }
 
 private:
     int fd_;

@@ -53,3 +53,25 @@ TEST(Modules, TheProgramItselfIsHandleZero) {
 }
 
 }  // namespace
+
+#include "os2/internal/ResourceRegistry.h"
+
+namespace {
+
+TEST(Modules, ALoadedModuleFindsTheResourcesRegisteredUnderItsName) {
+    static const unsigned char bytes[] = {'h', 'i'};
+    static const os2::ResourceRecord records[] = {{300, 7, bytes, sizeof bytes}};
+    os2::RegisterModuleResources("TWDOSTESTMOD", records, 1);
+    HMODULE h = 0;
+    char failed[64] = "";
+    ASSERT_EQ(DosLoadModule(failed, sizeof failed, "libtwdostestmod.so", &h), NO_ERROR) << failed;
+    const unsigned char* data = nullptr;
+    ULONG size = 0;
+    EXPECT_TRUE(os2::FindResourceData(h, 300, 7, &data, &size));
+    EXPECT_EQ(size, 2u);
+    EXPECT_FALSE(os2::FindResourceData(h, 300, 8, &data, &size));
+    EXPECT_EQ(DosFreeModule(h), NO_ERROR);
+    os2::UnregisterModuleResources("TWDOSTESTMOD");
+}
+
+}  // namespace

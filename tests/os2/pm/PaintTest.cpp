@@ -119,3 +119,25 @@ TEST_F(Painting, RegionInvalidatesOnlyItsRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Painting, TextCursorInvertsItsCellAndBlinks) {
+    ULONG before = os2::pmtest::WindowPixel(hwnd, 11, 11);
+    pm.Run([&] {
+        ASSERT_TRUE(WinCreateCursor(hwnd, 10, 10, 2, 16, CURSOR_SOLID | CURSOR_FLASH, nullptr));
+        ASSERT_TRUE(WinShowCursor(hwnd, TRUE));
+        CURSORINFO ci{};
+        ASSERT_TRUE(WinQueryCursorInfo(HWND_DESKTOP, &ci));
+        EXPECT_EQ(ci.hwnd, hwnd);
+        EXPECT_EQ(ci.x, 10);
+        EXPECT_EQ(ci.cy, 16);
+    });
+    EXPECT_EQ(os2::pmtest::WindowPixel(hwnd, 11, 11), before ^ 0xFFFFFFu);
+    // It blinks: within a few blink periods it is seen off once.
+    EXPECT_TRUE(os2::pmtest::WaitUntil([&] { return os2::pmtest::WindowPixel(hwnd, 11, 11) == before; }, std::chrono::seconds(10)));
+    pm.Run([&] { EXPECT_TRUE(WinDestroyCursor(hwnd)); });
+    EXPECT_EQ(os2::pmtest::WindowPixel(hwnd, 11, 11), before);
+}
+
+}  // namespace

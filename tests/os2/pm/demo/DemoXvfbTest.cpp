@@ -116,9 +116,8 @@ TEST(PmDemo, TypedTextShowsUnderXvfbAndTheProgramEndsCleanly) {
     ASSERT_GT(demo, 0);
     std::vector<std::string> xenv = {"DISPLAY=" + x.display};
     ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "PM Demo", "windowfocus", "--sync"}, xenv), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first frame reaches the server
+    // X delivers events in order: the close comes after the typed keys.
     EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "40", "hello"}, xenv), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
     int rc = WaitFor(demo, std::chrono::seconds(40));
     if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }

@@ -1,0 +1,55 @@
+#include "FtpDirectoryConnection.h"
+
+#include "RemotePaths.h"
+
+namespace skiffd {
+
+int FtpDirectoryConnection::SendCommand(const std::string& command) {
+    return connection_.SendCommand(command.c_str(), true, true);
+}
+
+int FtpDirectoryConnection::ControlCommand(const std::string& command) {
+    FtpControlConnection* control = connection_.Control();
+    if (!control) return -1;
+    return control->Command(command.empty() ? nullptr : command.c_str(), true);
+}
+
+int FtpDirectoryConnection::SendOnly(const std::string& command) {
+    FtpControlConnection* control = connection_.Control();
+    if (!control) return -1;
+    return control->Command(command.c_str(), false) < 0 ? -1 : 0;
+}
+
+std::string FtpDirectoryConnection::Reply() const {
+    FtpControlConnection* control = connection_.Control();
+    return control ? std::string(control->Reply()) : std::string();
+}
+
+bool FtpDirectoryConnection::EnsureLoggedIn() { return connection_.ConnectAndLogin() != nullptr; }
+
+void FtpDirectoryConnection::SetChangedDirectory() { connection_.SetChangedDirectory(1); }
+
+FtpListingStream::FtpListingStream(FtpConnection& connection, std::function<void()> release)
+    : connection_(connection), release_(std::move(release)) {}
+
+FtpListingStream::~FtpListingStream() {
+    if (open_) connection_.CloseTransfer();
+    if (release_) release_();
+}
+
+bool FtpListingStream::Open(const std::string& directory) {
+    open_ = connection_.OpenListing(directory) == 0;
+    return open_;
+}
+
+int FtpListingStream::Read(uint8_t* buffer, int size) {
+    if (!open_ || ended_) return 0;
+    int count = connection_.Read(buffer, size);
+    if (count > 0) return count;
+    // The end answers minus the final reply: only a 2xx completes the listing.
+    ended_ = true;
+    complete_ = count < 0 && Is2xx(-count);
+    return complete_ ? 0 : -1;
+}
+
+}  // namespace skiffd

@@ -1,0 +1,26 @@
+// The engine's smallest world with the executor's process-wide state reset.
+#pragma once
+#include "EditExecutor.h"
+#include "EngineFixture.h"
+
+struct ExecWorld : EngineWorld {
+    explicit ExecWorld(LONG slot = 0) : EngineWorld(slot) {
+        DeadKeyState = 0;
+        ExecSettings() = ExecutorSettings{};
+        ExecHooks() = ExecutorHooks{};
+        Recorder() = MacroRecorder{};
+        main.HexViews[0] = &hex;
+    }
+    LONG Do(LONG command, LONG key = 0, LONG character = 0) {
+        return DoEditCommand(&cursor, command, 0, key, character);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) Do(kTypedChar, static_cast<BYTE>(c), static_cast<BYTE>(c));
+    }
+    void Mark(LONG from, LONG to) {
+        GoToOffset(&cursor, from, 0, 1);
+        cursor.BlockBegin = {cursor.CursorColumn, cursor.CursorLine, from};
+        GoToOffset(&cursor, to, 0, 1);
+        cursor.BlockEnd = {cursor.CursorColumn, cursor.CursorLine, to};
+    }
+};
