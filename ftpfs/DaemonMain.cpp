@@ -46,7 +46,7 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& o, std
     return true;
 }
 
-int DaemonMain(int argc, const char* const* argv) {
+int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices) {
     DaemonOptions options;
     std::string error;
     if (!ParseDaemonOptions(argc, argv, options, error)) {
@@ -78,6 +78,7 @@ int DaemonMain(int argc, const char* const* argv) {
         return 1;
     }
     CreateRegistries();
+    if (startServices) startServices();
 
     auto& channel = os2::FsCtlChannel::ForRoute("FTP");
     std::atomic<bool> loopEnded{false};  // written by the main thread, read by the signal thread

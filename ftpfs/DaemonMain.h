@@ -4,6 +4,7 @@
 // and ends in order (exit code 0) on SIGINT or SIGTERM.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace skiffd {
@@ -19,7 +20,8 @@ struct DaemonOptions {
 // file name too long to keep.
 bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& options, std::string& error);
 
-// The whole daemon; answers the process exit code.
-int DaemonMain(int argc, const char* const* argv);
+// The whole daemon; answers the process exit code. startServices runs once
+// the registries exist and before the driver is registered (the pipe server).
+int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices = {});
 
 }  // namespace skiffd

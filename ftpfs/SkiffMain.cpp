@@ -1,4 +1,8 @@
 // skiffd: the FTP file-system daemon.
 #include "DaemonMain.h"
+#include "IpcServer.h"
 
-int main(int argc, char** argv) { return skiffd::DaemonMain(argc, argv); }
+int main(int argc, char** argv) {
+    skiffd::IpcServer ipc;  // stops (and drops its monitors) when the daemon ends
+    return skiffd::DaemonMain(argc, argv, [&] { ipc.Start(); });
+}

@@ -414,3 +414,124 @@ TEST(Executor, HexDeleteRemovesByte) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+TEST(ExecutorMore, PagingAndScrolling) {
+    ExecWorld w;
+    w.Load(Lines(50));
+    EXPECT_EQ(w.Do(kCursorPageDown), 1);
+    LONG afterPage = w.cursor.CursorLine;
+    EXPECT_GT(afterPage, 1);
+    EXPECT_EQ(w.Do(kCursorPageUp), 1);
+    EXPECT_LT(w.cursor.CursorLine, afterPage);
+    EXPECT_EQ(w.Do(kScrollDown), 0);
+    EXPECT_EQ(w.cursor.TopLine, 2);
+    EXPECT_EQ(w.Do(kScrollPageDown), 1);
+    EXPECT_EQ(w.Do(kScrollPageUp), 1);
+    EXPECT_EQ(w.Text(), Lines(50));
+}
+
+TEST(ExecutorMore, SidewaysScrollKeepsCursorColumn) {
+    ExecWorld w;
+    w.Load(std::string(200, 'x'));
+    EXPECT_EQ(w.Do(kScrollRight), 1);
+    EXPECT_EQ(w.cursor.HScroll, 10);
+    EXPECT_EQ(w.Do(kCursorEndOfLine), 1);
+    // The tail brings the column back into the window.
+    EXPECT_GT(w.cursor.HScroll, 150);
+    EXPECT_LE(w.cursor.CursorColumn, w.cursor.HScroll + 40);
+}
+
+TEST(ExecutorMore, WordAndLineSelection) {
+    ExecWorld w;
+    w.Load("alpha beta\r\ngamma\r\n");
+    GoToOffset(&w.cursor, 7, 0, 1);
+    w.Do(kBlockWord);
+    EXPECT_EQ(w.cursor.BlockBegin.offset, 6);
+    EXPECT_EQ(w.cursor.BlockEnd.offset, 10);
+    EXPECT_EQ(Finds().SelectionFinds, 1);
+    w.Do(kBlockLine);
+    EXPECT_EQ(w.cursor.BlockBegin.offset, 0);
+    EXPECT_TRUE(HasBlock(&w.cursor));
+}
+
+TEST(ExecutorMore, EndBlockBeforeBeginInTextAndHex) {
+    ExecWorld w;
+    w.Load("0123456789");
+    GoToOffset(&w.cursor, 6, 0, 1);
+    w.Do(kBeginBlock);
+    GoToOffset(&w.cursor, 2, 0, 1);
+    w.cursor.BlockMarking = 1;
+    w.Do(kEndBlock);
+    EXPECT_EQ(w.cursor.BlockBegin.offset, 2);
+    EXPECT_EQ(w.cursor.BlockEnd.offset, 6);
+
+    ExecWorld h;
+    h.Load("0123456789");
+    h.cursor.Hexedit = 1;
+    GoToOffset(&h.cursor, 6, 0, 1);
+    h.Do(kBeginBlock);
+    GoToOffset(&h.cursor, 2, 0, 1);
+    h.Do(kEndBlock);
+    EXPECT_EQ(h.cursor.BlockBegin.offset, 2);
+    EXPECT_EQ(h.cursor.BlockEnd.offset, 2);
+}
+
+TEST(ExecutorMore, AppendingClipboardCommands) {
+    ExecWorld w;
+    w.Load("ab\r\ncd\r\nef\r\n");
+    w.services.clipboard = "[";
+    w.Mark(0, 2);
+    w.Do(kAddBlockToClipbrd);
+    EXPECT_EQ(w.services.clipboard, "[ab");
+    w.Mark(4, 6);
+    w.Do(kCutAndAddBlockToClipbrd);
+    EXPECT_EQ(w.services.clipboard, "[abcd");
+    EXPECT_EQ(w.Text(), "ab\r\n\r\nef\r\n");
+    GoToOffset(&w.cursor, 6, 0, 1);
+    w.Do(kCutandAddLineToClipbrd);
+    EXPECT_EQ(w.services.clipboard, "[abcdef\r\n");
+    EXPECT_EQ(w.Text(), "ab\r\n\r\n");
+}
+
+TEST(ExecutorMore, BlockVariantsExtendFromPreviousPosition) {
+    struct Case {
+        LONG command;
+        LONG start;
+        LONG begin, end;
+    };
+    const Case cases[] = {
+        {kBlockRight, 0, 0, 1},       {kBlockLeft, 2, 1, 2},       {kBlockEndOfLine, 0, 0, 3},
+        {kBlockStartOfLine, 2, 0, 2}, {kBlockEndOfDoc, 0, 0, 10},  {kBlockStartOfDoc, 7, 0, 7},
+        {kBlockUp, 6, 1, 6},          {kBlockWordRight, 0, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ExecWorld w;
+        w.Load("abc\r\ndef\r\n");
+        GoToOffset(&w.cursor, c.start, 0, 1);
+        w.Do(c.command);
+        EXPECT_EQ(w.cursor.BlockBegin.offset, c.begin);
+        EXPECT_EQ(w.cursor.BlockEnd.offset, c.end);
+    }
+}
+
+TEST(ExecutorMore, PersistentBlockSurvivesTypingElsewhere) {
+    ExecWorld w;
+    w.Load("abcdef");
+    w.Mark(0, 3);
+    w.window.Options.PersistentBlocking = 1;
+    GoToOffset(&w.cursor, 6, 0, 1);
+    w.Type("g");
+    EXPECT_EQ(w.Text(), "abcdefg");
+    EXPECT_TRUE(HasBlock(&w.cursor));
+}
+
+}  // namespace
