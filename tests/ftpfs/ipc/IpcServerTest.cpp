@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +32,10 @@ const char* kPipe = "\\PIPE\\SKIFF\\IPCTEST";
 // A monitor: reads messages with a deadline.
 class Monitor {
 public:
+    void Close() {
+        if (h_) DosClose(h_);
+        h_ = 0;
+    }
     bool Open(std::chrono::milliseconds within = 20s) {
         auto end = std::chrono::steady_clock::now() + within;
         ULONG action = 0;
@@ -204,6 +210,8 @@ TEST_F(IpcServerTest, BadRequestsEndOnlyThatMonitor) {
 }
 
 TEST_F(IpcServerTest, AttachAnswersHandlerResultAndAnnouncesToAll) {
+    const std::string log = dir_ + "/trace.log";
+    SetTraceLog(log, "", 0);
     IpcServer& server = Server();
     std::vector<HostCon*> made;
     std::string seenParameter;
@@ -232,6 +240,11 @@ TEST_F(IpcServerTest, AttachAnswersHandlerResultAndAnnouncesToAll) {
     asking.Send(Request(10, kReqAttach, 5, 0, 0));
     EXPECT_EQ(asking.Answer(10), (std::vector<std::string>{EncodeReqStart(10), EncodeReqDone(1), EncodeReqEnd(10)}));
     for (HostCon* h : made) h->Unlock();
+    SetTraceLog("", "", 0);
+    std::ifstream in(log);
+    std::string traced((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(traced.find("IPC: Creating hostcon: F: h;bob;****\n"), std::string::npos);
+    EXPECT_EQ(traced.find("secret"), std::string::npos);
 }
 
 TEST_F(IpcServerTest, MonitorThatNeverReadsIsDroppedAndBlocksNobody) {
@@ -285,6 +298,22 @@ TEST_F(IpcServerTest, RequestsAndRegistryChangesDoNotDeadlock) {
     }
     stop.store(true);
     churn.join();
+}
+
+TEST_F(IpcServerTest, NineteenthMonitorWaitsForAFreeInstance) {
+    IpcServer& server = Server();
+    std::vector<std::unique_ptr<Monitor>> monitors;
+    for (int i = 0; i < IpcServer::kMaxInstances; ++i) {
+        monitors.push_back(std::make_unique<Monitor>());
+        ASSERT_TRUE(monitors.back()->Open()) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == IpcServer::kMaxInstances; }));
+    Monitor late;
+    EXPECT_FALSE(late.Open(300ms));
+    monitors.front()->Close();
+    EXPECT_TRUE(late.Open());  // the listener retries and serves it
+    late.Send(Request(1, kReqGetProperty, 0, 0, 1));
+    EXPECT_EQ(late.Answer(1), (std::vector<std::string>{EncodeReqStart(1), EncodePropInt({}, 1, 0), EncodeReqEnd(1)}));
 }
 
 }  // namespace
