@@ -3,17 +3,19 @@
 // other names go to the disk opener, which the file part registers under "".
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
+#include "os2/internal/DiskOpen.h"
 #include "os2/internal/FileObject.h"
 
 extern "C" {
 
 APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                         ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
-    (void)cbFile; (void)ulAttribute; (void)peaop2;
     if (!pszFileName || !phf) return ERROR_INVALID_PARAMETER;
     ULONG action = 0;
     auto opener = os2::FindDeviceOpener(pszFileName);
     if (!opener) return ERROR_PATH_NOT_FOUND;
+    // The disk opener takes the size, attributes and EAs of a new file from here.
+    os2::DiskOpenArgsScope diskArgs(cbFile, ulAttribute, peaop2);
     APIRET rc = opener(pszFileName, fsOpenFlags, fsOpenMode, phf, &action);
     if (pulAction) *pulAction = action;
     return rc;
