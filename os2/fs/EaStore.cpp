@@ -7,6 +7,7 @@
 #include "os2/internal/DriveTable.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -29,8 +30,17 @@ bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(
 // Errors that mean "the file system cannot hold this one here".
 bool DoesNotFit(int err) { return err == E2BIG || err == ENOSPC || err == ERANGE || err == ENOTSUP || err == EDQUOT; }
 
+// TW_EA_NO_XATTR=1 makes the store behave as on a file system without
+// user attributes (FAT, some network and FUSE file systems), so that the
+// tests can run that road on any disk.
+bool XattrsOff() {
+    const char* v = std::getenv("TW_EA_NO_XATTR");
+    return v && *v == '1';
+}
+
 APIRET ReadXattrs(const std::string& path, std::vector<Ea>* out, bool* supported) {
-    *supported = true;
+    *supported = !XattrsOff();
+    if (!*supported) return ::access(path.c_str(), F_OK) == 0 ? NO_ERROR : MissingCode(path);
     std::vector<char> names(1024);
     for (;;) {
         ssize_t n = ::listxattr(path.c_str(), names.data(), names.size());

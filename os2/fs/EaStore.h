@@ -10,7 +10,9 @@
 // not taken for the EAs of a new file of that name. Our copy, move and
 // delete calls carry the store along. Names match without case. Only the
 // "user.os2ea." names are ever listed or removed: security, ACL and other
-// attributes stay untouched.
+// attributes stay untouched. On a file system without user attributes
+// every EA goes to the fallback store (TW_EA_NO_XATTR=1 makes any disk
+// behave so, for tests).
 //
 // Fallback store layout (little-endian):
 //   "TWEA" | u16 version (1) | u16 0 | u64 id | u32 count |

@@ -207,6 +207,20 @@ TEST_F(IpcServerTest, BadRequestsEndOnlyThatMonitor) {
     ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }));
     good.Send(Request(2, kReqEnumerate, 9, 0, 0));
     EXPECT_EQ(good.Next(), std::nullopt);
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 0; }));
+    // Too short to be a request, and longer than a request may be.
+    const std::string refused[] = {std::string("\x01\0\0\0\0\0", 6), Request(3, kReqEnumerate, 0, 0, 1).substr(0, 12),
+                                   Request(4, kReqEnumerate, 0, 0, 1) + std::string(40000, 'x')};
+    for (const std::string& request : refused) {
+        Monitor m;
+        ASSERT_TRUE(m.Open());
+        m.Send(request);
+        EXPECT_EQ(m.Next(), std::nullopt) << request.size();
+    }
+    Monitor after;  // the server still serves
+    ASSERT_TRUE(after.Open());
+    after.Send(Request(5, kReqEnumerate, 0, 0, 1));
+    EXPECT_EQ(after.Answer(5), (std::vector<std::string>{EncodeReqStart(5), EncodeReqEnd(5)}));
 }
 
 TEST_F(IpcServerTest, AttachAnswersHandlerResultAndAnnouncesToAll) {

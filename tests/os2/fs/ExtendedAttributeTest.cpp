@@ -89,6 +89,36 @@ TEST_P(EaRoundTrip, ValueComesBackWholeAndSurvivesCopyAndMove) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EaRoundTrip, ::testing::Values(1, 4096, 65535));
 
+// The same on a file system without user attributes: all in the store.
+class EaRoundTripWithoutXattrs : public EaRoundTrip {
+    void SetUp() override { ::setenv("TW_EA_NO_XATTR", "1", 1); }
+    void TearDown() override { ::unsetenv("TW_EA_NO_XATTR"); }
+};
+
+TEST_P(EaRoundTripWithoutXattrs, ValueComesBackWholeAndSurvivesCopyAndMove) {
+    TempDir dir;
+    dir.Write("f", "data");
+    std::string value = Pattern(GetParam());
+    ASSERT_EQ(SetEas(dir / "f", {{"BIG.EA", value, FEA_NEEDEA}, {"SMALL", "s"}}), NO_ERROR);
+    EXPECT_TRUE(std::filesystem::exists(dir / ".os2ea.f"));
+    char probe[4];
+    EXPECT_LT(::getxattr((dir / "f").c_str(), "user.os2ea.SMALL", probe, sizeof probe), 0);
+    ASSERT_EQ(DosCopy((dir / "f").c_str(), (dir / "copy").c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosMove((dir / "copy").c_str(), (dir / "moved").c_str()), NO_ERROR);
+    auto got = GetEas(dir / "moved", {"big.ea", "SMALL"});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[0].value == value);
+    EXPECT_EQ(got[0].flags, FEA_NEEDEA);
+    EXPECT_EQ(got[1].value, "s");
+    EXPECT_EQ(EnumNames(dir / "moved"), (std::vector<std::string>{"BIG.EA", "SMALL"}));
+    ASSERT_EQ(SetEas(dir / "moved", {{"BIG.EA", ""}, {"SMALL", ""}}), NO_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".os2ea.moved"));
+    ASSERT_EQ(DosDelete((dir / "f").c_str()), NO_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".os2ea.f"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EaRoundTripWithoutXattrs, ::testing::Values(1, 4096, 65535));
+
 TEST(ExtendedAttributes, ManyLargeValuesOverflowIntoTheFallbackStore) {
     TempDir dir;
     dir.Write("f", "");

@@ -18,6 +18,11 @@ using namespace quillpad;
 class KeyDriver {
 public:
     explicit KeyDriver(ExecWorld& w) : w_(w) { keys_.UseDefaultKeys(); }
+    // Keys from a key file's text instead of the built-in table.
+    KeyDriver(ExecWorld& w, const std::string& keyFileText) : w_(w) {
+        keys_.ParseKeyFile(keyFileText, [this](const Notice& n) { notices.push_back(n.text); });
+    }
+    std::vector<std::string> notices;
 
     // One key by its key-file name, parts joined by '^' ("Ctrl^Home").
     void Press(const std::string& name) {
@@ -120,6 +125,22 @@ TEST_F(KeyDriverTest, BlockKeysAndClipboard) {
     keys.Press("Delete");
     keys.Press("Tab");
     EXPECT_EQ(w.Text(), "        lpha\nbeta\nalpha");
+}
+
+TEST_F(KeyDriverTest, ShippedKeyFileDrivesTheEditor) {
+    std::ifstream in(QUILLPAD_DEFAULT_KBD, std::ios::binary);
+    ASSERT_TRUE(in) << QUILLPAD_DEFAULT_KBD;
+    std::string kbd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ExecWorld w;
+    LoadInto(w, Write("c.txt", "abc\r\ndef\r\n"));
+    KeyDriver keys(w, kbd);
+    EXPECT_TRUE(keys.notices.empty());
+    keys.Press("DownArrow");
+    keys.Press("RightArrow");
+    keys.Type("X");
+    keys.Press("Home");
+    keys.Press("Delete");
+    EXPECT_EQ(w.Text(), "abc\r\nXef\r\n");
 }
 
 }  // namespace
