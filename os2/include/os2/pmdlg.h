@@ -114,6 +114,47 @@ typedef struct _ENTRYFDATA {
     USHORT ichMaxSel;
 } ENTRYFDATA, *PENTRYFDATA;
 
+// ---------------------------------------------------------------- list box (WC_LISTBOX, "#7")
+#define LS_MULTIPLESEL 0x00000001L
+#define LS_OWNERDRAW 0x00000002L
+#define LS_NOADJUSTPOS 0x00000004L
+#define LS_HORZSCROLL 0x00000008L
+#define LS_EXTENDEDSEL 0x00000010L
+
+#define LM_QUERYITEMCOUNT 0x0160
+#define LM_INSERTITEM 0x0161
+#define LM_SETTOPINDEX 0x0162
+#define LM_DELETEITEM 0x0163
+#define LM_SELECTITEM 0x0164
+#define LM_QUERYSELECTION 0x0165
+#define LM_SETITEMTEXT 0x0166
+#define LM_QUERYITEMTEXTLENGTH 0x0167
+#define LM_QUERYITEMTEXT 0x0168
+#define LM_SETITEMHANDLE 0x0169
+#define LM_QUERYITEMHANDLE 0x016a
+#define LM_SEARCHSTRING 0x016b
+#define LM_SETITEMHEIGHT 0x016c
+#define LM_QUERYTOPINDEX 0x016d
+#define LM_DELETEALL 0x016e
+
+#define LIT_END (-1)
+#define LIT_SORTASCENDING (-2)
+#define LIT_SORTDESCENDING (-3)
+#define LIT_NONE (-1)
+#define LIT_FIRST (-1)
+#define LIT_MEMERROR (-2)
+#define LIT_ERROR (-3)
+
+#define LSS_SUBSTRING 0x0001
+#define LSS_PREFIX 0x0002
+#define LSS_CASESENSITIVE 0x0004
+
+#define LN_SELECT 1
+#define LN_SETFOCUS 2
+#define LN_KILLFOCUS 3
+#define LN_SCROLL 4
+#define LN_ENTER 5
+
 #ifdef __cplusplus
 }
 #endif
