@@ -443,12 +443,7 @@ namespace {
 // The class is there as soon as the library is loaded, like the other standard ones.
 const bool registered = [] {
     os2::pm::TreeGuard g(os2::pm::TreeLock());
-    auto cls = std::make_shared<os2::pm::WindowClass>();
-    cls->name = "#6";
-    cls->proc = EntryFieldWndProc;
-    cls->style = CS_PARENTCLIP | CS_SYNCPAINT;
-    cls->cbWindowData = 8;
-    os2::pm::Ws().classes["#6"] = cls;
+    os2::pm::AddClass("#6", EntryFieldWndProc, CS_PARENTCLIP | CS_SYNCPAINT, 8);
     return true;
 }();
 }  // namespace

@@ -341,12 +341,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
 namespace {
 const bool registered = [] {
     os2::pm::TreeGuard g(os2::pm::TreeLock());
-    auto cls = std::make_shared<os2::pm::WindowClass>();
-    cls->name = "#7";
-    cls->proc = ListBoxWndProc;
-    cls->style = CS_PARENTCLIP | CS_SYNCPAINT;
-    cls->cbWindowData = 8;
-    os2::pm::Ws().classes["#7"] = cls;
+    os2::pm::AddClass("#7", ListBoxWndProc, CS_PARENTCLIP | CS_SYNCPAINT, 8);
     return true;
 }();
 }  // namespace

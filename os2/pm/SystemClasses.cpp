@@ -16,7 +16,7 @@ static MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-static void AddClass(const char* name, PFNWP proc, ULONG style, ULONG bytes) {
+void AddClass(const char* name, PFNWP proc, ULONG style, ULONG bytes) {
     auto cls = std::make_shared<WindowClass>();
     cls->name = name;
     cls->proc = proc;

@@ -155,6 +155,8 @@ void ServeSentMessages(MessageQueue& q);
 
 // Installs the predefined classes (frame, title bar, scroll bar, ...).
 void RegisterSystemClasses();
+// Puts a predefined class in the class table (the caller holds the tree lock).
+void AddClass(const char* name, PFNWP proc, ULONG style, ULONG bytes);
 ULONG SysValue(LONG index);
 void SetSysValueInternal(LONG index, LONG value);
 ULONG SysColorRgb(LONG sysclr);
