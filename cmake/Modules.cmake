@@ -26,7 +26,9 @@ function(tw_add_test name)
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # Tests are listed when ctest starts, not right after linking: running a
+    # program just linked during a parallel build can fail ("Text file busy").
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
 # tw_add_bench(name SOURCES a.cpp LIBS lib1)
@@ -52,7 +54,7 @@ function(tw_add_fuzz name)
     add_executable(fuzz_replay_${name} ${F_SOURCES})
     target_link_libraries(fuzz_replay_${name} PRIVATE ${F_LIBS} tw_fuzz_replay GTest::gtest Threads::Threads)
     target_compile_definitions(fuzz_replay_${name} PRIVATE TW_FUZZ_CORPUS="${F_CORPUS}")
-    gtest_discover_tests(fuzz_replay_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    gtest_discover_tests(fuzz_replay_${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
         ENVIRONMENT "TW_FUZZ_CORPUS=${F_CORPUS}")
     if(TW_FUZZ)
         add_executable(fuzz_${name} ${F_SOURCES})
