@@ -103,6 +103,10 @@ std::shared_ptr<DialogState> FindDialog(HWND hwnd) {
 
 bool IsDialog(HWND hwnd) { return FindDialog(hwnd) != nullptr; }
 
+HWND LoadDialogFromTemplate(HWND parent, HWND owner, PFNWP dlgProc, const DialogTemplate& t, PVOID createParams) {
+    return CreateDialogFromTemplate(parent, owner, dlgProc, t, createParams);
+}
+
 }  // namespace os2::dlg
 
 using namespace os2::dlg;

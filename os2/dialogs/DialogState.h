@@ -4,6 +4,10 @@
 #include <atomic>
 #include <memory>
 
+namespace os2 {
+struct DialogTemplate;
+}
+
 namespace os2::dlg {
 
 struct DialogState {
@@ -18,6 +22,9 @@ struct DialogState {
 // Shared so that a run keeps its state while the window goes away under it.
 std::shared_ptr<DialogState> FindDialog(HWND hwnd);
 bool IsDialog(HWND hwnd);
+// A dialog made from a template built in memory (as WinLoadDlg does from a
+// resource); NULLHANDLE when a control cannot be made.
+HWND LoadDialogFromTemplate(HWND parent, HWND owner, PFNWP dlgProc, const DialogTemplate& t, PVOID createParams);
 
 // Keyboard handling of WinDefDlgProc: TRUE when the key was used.
 bool HandleDialogKey(HWND hwndDlg, MPARAM mp1, MPARAM mp2);

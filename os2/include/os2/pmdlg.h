@@ -158,3 +158,5 @@ typedef struct _ENTRYFDATA {
 #ifdef __cplusplus
 }
 #endif
+
+#include "os2/pmfiledlg.h"
