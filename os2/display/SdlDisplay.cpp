@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace os2 {
 
@@ -259,6 +260,14 @@ private:
             pm::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_DROPBEGIN: dropped_.clear(); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                dropped_.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        case SDL_DROPCOMPLETE: DeliverDrop(e.drop.windowID); break;
         case SDL_CLIPBOARDUPDATE:
             if (char* t = SDL_GetClipboardText()) {
                 std::lock_guard lock(clipMutex_);
@@ -270,6 +279,21 @@ private:
         }
     }
 
+    // The drop lands where the pointer is; during a desktop drag the window
+    // sees no motion events, so the position is read from the desktop.
+    void DeliverDrop(Uint32 windowId) {
+        if (dropped_.empty()) return;
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+            int gx, gy, wx, wy;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(w, &wx, &wy);
+            pm::InjectMouseMove(gx - wx, desktop_.height - 1 - (gy - wy));
+        }
+        pm::InjectFileDrop(dropped_);
+        dropped_.clear();
+    }
+
+    std::vector<std::string> dropped_;  // display thread only: files of the drop in progress
     Surface desktop_;
     std::thread thread_;
     std::atomic<bool> stop_{false};   // written by the destructor

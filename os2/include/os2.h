@@ -24,6 +24,9 @@
 #if __has_include("os2/pmgpi.h")
 #include "os2/pmgpi.h"
 #endif
+#if __has_include("os2/pmdrag.h")
+#include "os2/pmdrag.h"
+#endif
 #if __has_include("os2/pmdlg.h")
 #include "os2/pmdlg.h"
 #endif

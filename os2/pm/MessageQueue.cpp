@@ -2,6 +2,7 @@
 #include "WindowSystem.h"
 #include "Cursor.h"
 #include "Hooks.h"
+#include "drag/DesktopDrop.h"
 #include "os2/internal/PmInput.h"
 #include "os2/internal/Display.h"
 #include <functional>
@@ -388,6 +389,7 @@ void ValidateAfterPaint(HWND hwnd);
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (!pqmsg || !pqmsg->hwnd) return nullptr;
+    if (pqmsg->msg == kDesktopDropMessage) return RunDesktopDrop(*pqmsg);
     MRESULT r = CallWindowProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
     if (pqmsg->msg == WM_PAINT) ValidateAfterPaint(pqmsg->hwnd);
     return r;

@@ -6,6 +6,7 @@
 #include "os2/types.h"
 #include "os2/pmtypes.h"
 #include <string>
+#include <vector>
 
 namespace os2::pm {
 
@@ -22,6 +23,9 @@ void InjectDeadKey(char32_t accent);
 void InjectMouseMove(LONG x, LONG y);
 // A mouse button (1, 2 or 3) going down or up at the current position.
 void InjectMouseButton(int button, bool down);
+// Files dropped from the Linux desktop at the current pointer position: a
+// drop of DRM_OS2FILE items on the window under the pointer.
+void InjectFileDrop(const std::vector<std::string>& linuxPaths);
 // The desktop window was asked to close: WM_CLOSE to the active frame.
 void InjectClose();
 // The desktop changed size (SV_CXSCREEN/SV_CYSCREEN follow).
