@@ -1,0 +1,111 @@
+// Reads one large file from a loopback FTP server (vsftpd when it can run,
+// else pyftpdlib) sequentially, side by side in one run:
+//   read_<n>mb_fs_read_records   FS_OPEN, FS_READ records of 65535 bytes
+//                                through the daemon's channel, FS_CLOSE
+//   read_<n>mb_ftpconnection     FtpConnection::Read of 65535 bytes
+//   SKIFFD_BENCH_MB   file size in MiB (default 256)
+#include "DirectoryRequests.h"
+#include "FileRequests.h"
+#include "FileTestHost.h"
+#include "FtpConnection.h"
+#include "FtpTestServer.h"
+#include "Trace.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace skiffd;
+
+namespace {
+
+struct BenchServer {
+    std::unique_ptr<ftptest::FtpTestServer> server;
+    int64_t size = 0;
+    std::string name = "bench.bin";
+    BenchServer() {
+        SetTraceToStdout(false);
+        SetTraceLevel(0);
+        server = ftptest::FtpTestServer::Start(ftptest::ServerKind::Vsftpd);
+        if (!server) server = ftptest::FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
+        if (!server) return;
+        const char* mb = std::getenv("SKIFFD_BENCH_MB");
+        size = int64_t(mb ? std::atoll(mb) : 256) << 20;
+        server->WriteFile(name, "");
+        int fd = open(server->LocalPath(name).c_str(), O_WRONLY | O_TRUNC);
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = char(i * 131 + 7);
+        for (int64_t done = 0; done < size; done += int64_t(block.size()))
+            if (write(fd, block.data(), block.size()) < 0) break;
+        close(fd);
+    }
+};
+
+BenchServer& Server() {
+    static BenchServer s;
+    return s;
+}
+
+void BM_read_fs_read_records(benchmark::State& state) {
+    auto& s = Server();
+    if (!s.server) {
+        state.SkipWithError("no FTP server can run here");
+        return;
+    }
+    FileTestHost host(s.server->Port(), s.server->User(), s.server->Password());
+    std::string base = s.server->RemotePath("x");
+    base.pop_back();
+    DriveX drive(host, base);
+    SetDirectoryResolver(&drive);
+    InstallFileRequestHandlers();
+    {
+        ftptest::RunningDaemon daemon;
+        FileClient client;
+        for (auto _ : state) {
+            FileHandle handle;
+            int64_t got = 0;
+            if (client.Open("X:\\" + s.name, kReadOnly, kOpenExisting, handle) == 0) {
+                std::string piece;
+                while (client.Read(handle, 65535, piece) == 0 && !piece.empty()) got += int64_t(piece.size());
+                client.Close(handle);
+            }
+            if (got != s.size) state.SkipWithError("short read");
+        }
+    }
+    SetDirectoryResolver(nullptr);
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
+void BM_read_ftpconnection(benchmark::State& state) {
+    auto& s = Server();
+    if (!s.server) {
+        state.SkipWithError("no FTP server can run here");
+        return;
+    }
+    RealFtpHost host(s.server->Port(), s.server->User(), s.server->Password(), true);
+    std::vector<char> buffer(65535);
+    for (auto _ : state) {
+        FtpConnection* c = host.TakeFtp();
+        int64_t got = 0;
+        if (c && c->OpenFile(s.server->RemotePath(s.name), 0, kOpenRead) == 0) {
+            int n;
+            while ((n = c->Read(buffer.data(), int(buffer.size()))) > 0) got += n;
+        }
+        if (c) host.PutFtp(c);
+        if (got != s.size) state.SkipWithError("short download");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
+}  // namespace
+
+// Interleaved rounds, so that the machine's load hits each side alike;
+// compare the medians.
+#define READ_ROUND()                                                                                   \
+    BENCHMARK(BM_read_ftpconnection)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);     \
+    BENCHMARK(BM_read_fs_read_records)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond)
+READ_ROUND();
+READ_ROUND();
+READ_ROUND();
