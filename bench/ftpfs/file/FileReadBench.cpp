@@ -57,11 +57,8 @@ void BM_read_fs_read_records(benchmark::State& state) {
     FileTestHost host(s.server->Port(), s.server->User(), s.server->Password());
     std::string base = s.server->RemotePath("x");
     base.pop_back();
-    DriveX drive(host, base);
-    SetDirectoryResolver(&drive);
-    InstallFileRequestHandlers();
     {
-        ftptest::RunningDaemon daemon;
+        FileDrive drive(host, base);
         FileClient client;
         for (auto _ : state) {
             FileHandle handle;
@@ -74,7 +71,6 @@ void BM_read_fs_read_records(benchmark::State& state) {
             if (got != s.size) state.SkipWithError("short read");
         }
     }
-    SetDirectoryResolver(nullptr);
     state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
 }
 

@@ -134,8 +134,7 @@ struct Faults : testing::Test {
     FaultyServer faulty;
     std::unique_ptr<ScriptedFtpServer> server;
     std::unique_ptr<FileTestHost> host;
-    std::unique_ptr<DriveX> drive;
-    std::unique_ptr<ftptest::RunningDaemon> daemon;
+    std::unique_ptr<FileDrive> drive;
     FileClient client;
 
     void SetUp() override {
@@ -143,14 +142,10 @@ struct Faults : testing::Test {
         faulty.files["data"] = PatternBytes(100000);
         server = std::make_unique<ScriptedFtpServer>([this](ScriptedSession& s) { faulty.Serve(s); });
         host = std::make_unique<FileTestHost>(server->Port(), "user", "secret");
-        drive = std::make_unique<DriveX>(*host, "/");
-        SetDirectoryResolver(drive.get());
-        InstallFileRequestHandlers();
-        daemon = std::make_unique<ftptest::RunningDaemon>();
+        drive = std::make_unique<FileDrive>(*host, "/");
     }
     void TearDown() override {
-        daemon.reset();
-        SetDirectoryResolver(nullptr);
+        drive.reset();
         host.reset();
         server.reset();
     }

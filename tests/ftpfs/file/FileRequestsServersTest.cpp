@@ -21,8 +21,7 @@ class FileServers : public testing::TestWithParam<ServerKind> {
 protected:
     std::unique_ptr<FtpTestServer> server;
     std::unique_ptr<FileTestHost> host;
-    std::unique_ptr<DriveX> drive;
-    std::unique_ptr<ftptest::RunningDaemon> daemon;
+    std::unique_ptr<FileDrive> drive;
     FileClient client;
 
     void SetUp() override {
@@ -32,14 +31,10 @@ protected:
         host = std::make_unique<FileTestHost>(server->Port(), server->User(), server->Password());
         std::string base = server->RemotePath("x");
         base.pop_back();
-        drive = std::make_unique<DriveX>(*host, base);
-        SetDirectoryResolver(drive.get());
-        InstallFileRequestHandlers();
-        daemon = std::make_unique<ftptest::RunningDaemon>();
+        drive = std::make_unique<FileDrive>(*host, base);
     }
     void TearDown() override {
-        daemon.reset();
-        SetDirectoryResolver(nullptr);
+        drive.reset();
         host.reset();
     }
     std::string Local(const std::string& name) { return server->ReadFile(name); }
@@ -214,7 +209,6 @@ TEST_P(FileServers, OpenReportsTheListedFile) {
 
     std::vector<uint8_t> info;
     ASSERT_EQ(client.FileInfo(h, 1, 22, info), 0);
-    DirEntry entry;
     EXPECT_EQ(info[12] | info[13] << 8 | info[14] << 16, 1234);
     EXPECT_EQ(info[16] | info[17] << 8 | info[18] << 16, 1234);
     EXPECT_EQ(std::vector<uint8_t>(info.begin(), info.begin() + 12),

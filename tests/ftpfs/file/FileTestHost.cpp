@@ -1,5 +1,7 @@
 #include "FileTestHost.h"
 
+#include "FileRequests.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -15,6 +17,13 @@ uint32_t DriveX::ResolveOnDrive(const std::string& path, ResolvedPath& out) {
     if (out.remotePath.size() > 1 && out.remotePath.back() == '/') out.remotePath.pop_back();
     return 0;
 }
+
+FileDrive::FileDrive(FileTestHost& host, std::string base) : drive_(host, std::move(base)) {
+    SetDirectoryResolver(&drive_);
+    InstallFileRequestHandlers();
+}
+
+FileDrive::~FileDrive() { SetDirectoryResolver(nullptr); }
 
 namespace {
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {

@@ -48,6 +48,18 @@ private:
     std::string base_;  // ends in '/'
 };
 
+// Drive X: on a host, served by the daemon's request loop with the file
+// requests installed, for the length of a test.
+class FileDrive {
+public:
+    FileDrive(FileTestHost& host, std::string base);
+    ~FileDrive();
+
+private:
+    DriveX drive_;
+    ftptest::RunningDaemon daemon_;
+};
+
 // One open file as the client sees it: its handle data and the sffsi.
 struct FileHandle {
     std::vector<uint8_t> sffsi = std::vector<uint8_t>(skiffd::kSffsiSize);
