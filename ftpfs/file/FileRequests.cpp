@@ -135,6 +135,8 @@ uint16_t HandleWrite(RequestRecord& record, uint8_t* data) {
     if (Tracing())
         Trace("FS_WRITE: pLen=%i, IOflag=%i (pos=%lld, fsize=%u)\n", length, record.U16(f::IoFlag),
               (long long)file->Position(), record.U32(f::Sffsi + rec::sffsi::Size));
+    // What a handle opened for reading writes would never be stored.
+    if (file->WriteAccess() == 0) return kAccessDenied;
     if (length == 0) return 0;
     int written = file->Write(data, length);
     record.SetU16(f::Length, uint16_t(written > 0 ? written : 0));
@@ -196,6 +198,7 @@ uint16_t HandleNewSize(RequestRecord& record, uint8_t*) {
     if (file.Error()) return file.Error();
     const uint32_t size = record.U32(f::Size);
     if (Tracing()) Trace("FS_NEWSIZE: len=%u IOflag=%i\n", size, record.U16(f::IoFlag));
+    if (file->WriteAccess() == 0) return kAccessDenied;
     const int64_t result = file->SetSize(int64_t(size));
     file.UpdateSffsi(record, f::Sffsi);
     return result < 0 ? kWriteFault : 0;

@@ -21,6 +21,10 @@
 // - Changes reach the server at FS_COMMIT and FS_CLOSE, which answer 29
 //   when they could not be stored; a created or replaced file is stored at
 //   the close even when it stayed empty.
+// - FS_WRITE and FS_NEWSIZE on a handle opened for reading answer 5.
+// - FS_CHGFILEPTR takes a signed 32-bit offset: positions beyond 2 GiB are
+//   reached from the current position (type 1); sizes and positions beyond
+//   4 GiB read 0xFFFFFFFF in the sffsi.
 // - Names are matched exactly (case-sensitively).
 // Requests on one handle must come one at a time in the order of the
 // caller; the handlers still serialise the requests on a file.

@@ -194,8 +194,11 @@ TEST_F(Faults, AWriteBackTheServerDoesNotStoreFailsTheClose) {
         ASSERT_EQ(rc, 0);
         uint16_t written = 0;
         rc = client.Write(h, "streamed bytes", &written);
-        if (rc == 0) EXPECT_EQ(written, 14);
-        else EXPECT_EQ(rc, 29);
+        if (rc == 0) {
+            EXPECT_EQ(written, 14);
+        } else {
+            EXPECT_EQ(rc, 29);
+        }
         EXPECT_EQ(client.Close(h), 29);
     }
     std::lock_guard lock(faulty.mutex);

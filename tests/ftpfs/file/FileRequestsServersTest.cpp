@@ -345,6 +345,16 @@ TEST_P(FileServers, HandlesOfAnotherProcessOrClosedFiles) {
     EXPECT_EQ(client.Close(h), 0);
 }
 
+TEST_P(FileServers, AHandleOpenedForReadingRefusesChanges) {
+    server->WriteFile("ro", "read only");
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\ro", kReadOnly, kOpenExisting, h), 0);
+    EXPECT_EQ(client.Write(h, "x"), 5);
+    EXPECT_EQ(client.NewSize(h, 2), 5);
+    EXPECT_EQ(client.Close(h), 0);
+    EXPECT_EQ(Local("ro"), "read only");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FileServers,
                          testing::Values(ServerKind::PyFtpd, ServerKind::Vsftpd, ServerKind::PureFtpd), KindName);
 
