@@ -3,7 +3,7 @@
 namespace skiffd {
 
 uint8_t* FilePage::Buffer() {
-    if (!bytes) bytes = std::make_unique<uint8_t[]>(kSize);
+    if (!bytes) bytes = std::make_unique_for_overwrite<uint8_t[]>(kSize);
     return bytes.get();
 }
 

@@ -27,6 +27,7 @@ FtpFile::FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t 
         hostHold_ = ItemRef(item);
     }
     connection_ = host.TakeFileConnection();
+    reader_.SetConnection(connection_);
     Registry(kTypeFtpFile).Add(this);
 }
 
@@ -42,6 +43,7 @@ FtpFile::~FtpFile() {
 
 int FtpFile::CloseTransfer() {
     if (!connection_) return 0;
+    reader_.Discard();
     const bool upload = !connection_->Path().empty() && connection_->Mode() != kOpenRead;
     int result = connection_->CloseTransfer();
     if (upload && !Is2xx(result)) writeFailed_ = true;
@@ -57,18 +59,17 @@ void FtpFile::LearnedEnd(int64_t end) {
 int FtpFile::SkipTo(int64_t offset) {
     if (!connection_) return -1;
     if (sizeKnown_ && serverSize_ <= offset) return -1;
-    FtpConnection& c = *connection_;
-    if (c.Path().empty() || c.Mode() != kOpenRead || c.Position() > offset) {
+    if (!reader_.Reading() || reader_.Position() > offset) {
         CloseTransfer();
-        return c.OpenFile(path_, offset, kOpenRead) == 0 ? 0 : -1;
+        return connection_->OpenFile(path_, offset, kOpenRead) == 0 ? 0 : -1;
     }
     // Forward on the open transfer: reading on is cheaper than a new one.
     uint8_t discard[4096];
-    while (c.Position() < offset) {
-        int n = c.Read(discard, int(std::min<int64_t>(offset - c.Position(), sizeof discard)));
+    while (reader_.Position() < offset) {
+        int n = reader_.Read(discard, int(std::min<int64_t>(offset - reader_.Position(), sizeof discard)));
         if (n > 0) continue;
         if (n < -1 && Is2xx(-n)) {
-            if (!sizeKnown_) LearnedEnd(c.Position());
+            if (!sizeKnown_) LearnedEnd(reader_.Position());
             return n;  // the file ends before the offset
         }
         return -1;
@@ -80,7 +81,7 @@ int FtpFile::ReadInto(uint8_t* into, int64_t offset, int count, int& got) {
     got = 0;
     if (int rc = SkipTo(offset)) return rc;
     while (got < count) {
-        int n = connection_->Read(into + got, count - got);
+        int n = reader_.Read(into + got, count - got);
         if (n <= 0) return n < 0 ? n : -1;
         got += n;
     }

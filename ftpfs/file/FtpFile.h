@@ -18,6 +18,7 @@
 #include "FilePages.h"
 #include "FileHost.h"
 #include "Item.h"
+#include "TransferReader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -116,6 +117,7 @@ private:
     int64_t position_ = 0;
     bool sizeKnown_;
     FtpConnection* connection_ = nullptr;  // locked for this file, from the host's pool
+    TransferReader reader_;                // reads of connection_'s read transfer
     int64_t size_;
     int64_t serverSize_;          // bytes known to exist on the server
     int64_t lowestCached_ = -1;   // lowest offset read into the pages

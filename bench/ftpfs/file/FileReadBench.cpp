@@ -2,12 +2,15 @@
 // else pyftpdlib) sequentially, side by side in one run:
 //   read_<n>mb_fs_read_records   FS_OPEN, FS_READ records of 65535 bytes
 //                                through the daemon's channel, FS_CLOSE
+//   read_<n>mb_ftpfile           FtpFile::Read of 65535 bytes (the page cache alone)
 //   read_<n>mb_ftpconnection     FtpConnection::Read of 65535 bytes
 //   SKIFFD_BENCH_MB   file size in MiB (default 256)
 #include "DirectoryRequests.h"
 #include "FileRequests.h"
 #include "FileTestHost.h"
 #include "FtpConnection.h"
+#include "FtpFile.h"
+#include "ItemPtr.h"
 #include "FtpTestServer.h"
 #include "Trace.h"
 
@@ -74,6 +77,26 @@ void BM_read_fs_read_records(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
 }
 
+void BM_read_ftpfile(benchmark::State& state) {
+    auto& s = Server();
+    if (!s.server) {
+        state.SkipWithError("no FTP server can run here");
+        return;
+    }
+    FileTestHost host(s.server->Port(), s.server->User(), s.server->Password());
+    std::vector<char> buffer(65535);
+    for (auto _ : state) {
+        int64_t got = 0;
+        {
+            ItemPtr<FtpFile> file = MakeItem<FtpFile>(host, s.server->RemotePath(s.name), 0, 1, s.size, false, false);
+            int n;
+            while ((n = file->Read(buffer.data(), int(buffer.size()))) > 0) got += n;
+        }
+        if (got != s.size) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
 void BM_read_ftpconnection(benchmark::State& state) {
     auto& s = Server();
     if (!s.server) {
@@ -101,6 +124,7 @@ void BM_read_ftpconnection(benchmark::State& state) {
 // compare the medians.
 #define READ_ROUND()                                                                                   \
     BENCHMARK(BM_read_ftpconnection)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);     \
+    BENCHMARK(BM_read_ftpfile)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);           \
     BENCHMARK(BM_read_fs_read_records)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond)
 READ_ROUND();
 READ_ROUND();
