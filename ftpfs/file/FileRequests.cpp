@@ -37,6 +37,14 @@ void FillSffsi(RequestRecord& record, const DirEntry& entry, int64_t size) {
     record.SetU8(at + rec::sffsi::Attribute, uint8_t(entry.attributes));
 }
 
+// True when the parent's listing came whole, so that a name missing from it
+// is really absent (a create must not replace a file that a broken listing
+// left out).
+bool ListingIsWhole(FileHost& host, const std::string& path) {
+    std::shared_ptr<DirCache> cache = host.GetDirCache(ParentDirectoryKey(path));
+    return cache && cache->complete.load() == DirCache::kComplete;
+}
+
 void DropParentListing(FtpFile& file) { file.Host().InvalidateDirCache(ParentDirectoryKey(file.Path())); }
 
 }  // namespace
@@ -70,6 +78,7 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
 
     DirEntry entry;
     const bool exists = FindFileInfo(path, *host, entry) == 0;
+    if (!exists && !ListingIsWhole(*host, path)) return kAccessDenied;
     if (exists && entry.IsDirectory()) return kAccessDenied;
     uint16_t action = kActionCreated;
     int64_t size = 0;

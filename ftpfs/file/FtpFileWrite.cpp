@@ -136,7 +136,14 @@ int FtpFile::WriteBack() {
     if (Tracing()) Trace("%08x:   openacc=%i start=%lld\n", Id(), mode, (long long)start);
     if (FillPages(start, size_ - start) != 0) return -1;
     CloseTransfer();
-    if (writeFailed_ || connection_->OpenFile(path_, start, mode) != 0) return -1;
+    if (writeFailed_) return -1;
+    if (connection_->OpenFile(path_, start, mode) != 0) {
+        // A server that refuses the append still takes the whole file.
+        if (mode != kOpenAppend || FillPages(0, size_) != 0) return -1;
+        CloseTransfer();
+        start = 0;
+        if (connection_->OpenFile(path_, 0, kOpenWrite) != 0) return -1;
+    }
     for (int64_t at = start; at < size_;) {
         const FilePage& page = pages_[FilePages::IndexOf(at)];
         const int64_t inPage = at % FilePage::kSize;

@@ -39,6 +39,8 @@ struct FaultyServer {
     std::atomic<ReadFault> readFault{ReadFault::None};
     std::atomic<size_t> breakAfter{0};  // bytes sent before a read fault
     std::atomic<StoreFault> storeFault{StoreFault::None};
+    std::atomic<bool> refuseAppend{false};
+    std::atomic<bool> breakListing{false};  // the listing stops after its first line
     std::mutex mutex;
     std::map<std::string, std::string> stored;
 
@@ -112,9 +114,12 @@ struct FaultyServer {
             } else if (line.rfind("LIST", 0) == 0) {
                 s.Send("150 listing\r\n");
                 s.AcceptData();
-                s.SendData(Listing());
+                std::string text = Listing();
+                s.SendData(breakListing ? text.substr(0, text.find('\n') + 1) : text);
                 s.CloseData();
-                s.Send("226 listed\r\n");
+                s.Send(breakListing ? "426 listing aborted\r\n" : "226 listed\r\n");
+            } else if (line.rfind("APPE", 0) == 0 && refuseAppend) {
+                s.Send("502 no appends here\r\n");
             } else if (line.rfind("RETR", 0) == 0) {
                 Retrieve(s, NameArgument(line), rest);
                 rest = 0;
@@ -212,6 +217,26 @@ TEST_F(Faults, ACommitTheServerDoesNotStoreFails) {
     ASSERT_EQ(client.Write(h, "x"), 0);
     EXPECT_EQ(client.Commit(h), 29);
     EXPECT_EQ(client.Close(h), 29);
+}
+
+TEST_F(Faults, AServerThatRefusesAppendsGetsTheWholeFile) {
+    faulty.refuseAppend = true;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\data", kReadWrite, kOpenExisting, h), 0);
+    ASSERT_EQ(client.Seek(h, 0, 2), 0);
+    ASSERT_EQ(client.Write(h, "tail"), 0);
+    EXPECT_EQ(client.Close(h), 0);
+    std::lock_guard lock(faulty.mutex);
+    EXPECT_EQ(faulty.stored["data"], faulty.files["data"] + "tail");
+}
+
+TEST_F(Faults, ACreateAfterABrokenListingReplacesNothing) {
+    faulty.files["zlast"] = "the listing breaks off before this file";
+    faulty.breakListing = true;
+    FileHandle h;
+    EXPECT_EQ(client.Open("X:\\zlast", kWriteOnly, kCreateNew | kOpenExisting, h), 5);
+    std::lock_guard lock(faulty.mutex);
+    EXPECT_TRUE(faulty.stored.empty());
 }
 
 TEST_F(Faults, AnEmptyNewFileIsStoredAtTheClose) {

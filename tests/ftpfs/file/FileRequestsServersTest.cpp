@@ -101,6 +101,28 @@ TEST_P(FileServers, ReadsAtOffsetsFollowTheFilePointer) {
     EXPECT_EQ(client.Close(h), 0);
 }
 
+TEST_P(FileServers, TwoHandlesReadOneFileAtOnce) {
+    const std::string content = PatternBytes(400000);
+    server->WriteFile("shared", content);
+    FileHandle first, second;
+    ASSERT_EQ(client.Open("X:\\shared", kReadOnly, kOpenExisting, first), 0);
+    ASSERT_EQ(client.Open("X:\\shared", kReadOnly, kOpenExisting, second), 0);
+    std::string a, b, piece;
+    for (bool more = true; more;) {
+        more = false;
+        ASSERT_EQ(client.Read(first, 65535, piece), 0);
+        a += piece;
+        more |= !piece.empty();
+        ASSERT_EQ(client.Read(second, 30000, piece), 0);
+        b += piece;
+        more |= !piece.empty();
+    }
+    EXPECT_EQ(Digest(a), Digest(content));
+    EXPECT_EQ(Digest(b), Digest(content));
+    EXPECT_EQ(client.Close(first), 0);
+    EXPECT_EQ(client.Close(second), 0);
+}
+
 TEST_P(FileServers, SeekFromTheEndOfAHundredByteFile) {
     server->WriteFile("hundred", std::string(100, 'h'));
     FileHandle h;
@@ -232,6 +254,7 @@ TEST_P(FileServers, PathInfoAndAttributesFromTheListing) {
     EXPECT_EQ(client.PathInfo("X:\\p\\file", 3, 100, info), 0);
     EXPECT_EQ(info[0], 4);
     EXPECT_EQ(client.PathInfo("X:\\p\\file", 9, 100, info), 124);
+    EXPECT_EQ(client.PathInfo("X:\\p\\fi\rle", 1, 22, info), 123);
     uint16_t attribute = 0xFFFF;
     EXPECT_EQ(client.Attribute("X:\\p", attribute), 0);
     EXPECT_TRUE(attribute & kAttrDirectory);
