@@ -5,49 +5,26 @@
 //   read_<n>mb_ftpfile           FtpFile::Read of 65535 bytes (the page cache alone)
 //   read_<n>mb_ftpconnection     FtpConnection::Read of 65535 bytes
 //   SKIFFD_BENCH_MB   file size in MiB (default 256)
+#include "../BenchFileServer.h"
 #include "DirectoryRequests.h"
 #include "FileRequests.h"
 #include "FileTestHost.h"
 #include "FtpConnection.h"
 #include "FtpFile.h"
 #include "ItemPtr.h"
-#include "FtpTestServer.h"
 #include "Trace.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace skiffd;
 
 namespace {
 
-struct BenchServer {
-    std::unique_ptr<ftptest::FtpTestServer> server;
-    int64_t size = 0;
-    std::string name = "bench.bin";
-    BenchServer() {
-        SetTraceToStdout(false);
-        SetTraceLevel(0);
-        server = ftptest::FtpTestServer::Start(ftptest::ServerKind::Vsftpd);
-        if (!server) server = ftptest::FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
-        if (!server) return;
-        const char* mb = std::getenv("SKIFFD_BENCH_MB");
-        size = int64_t(mb ? std::atoll(mb) : 256) << 20;
-        server->WriteFile(name, "");
-        int fd = open(server->LocalPath(name).c_str(), O_WRONLY | O_TRUNC);
-        std::vector<char> block(1 << 20);
-        for (size_t i = 0; i < block.size(); ++i) block[i] = char(i * 131 + 7);
-        for (int64_t done = 0; done < size; done += int64_t(block.size()))
-            if (write(fd, block.data(), block.size()) < 0) break;
-        close(fd);
-    }
-};
-
-BenchServer& Server() {
-    static BenchServer s;
+BenchFileServer& Server() {
+    static BenchFileServer s(256);
+    SetTraceLevel(0);
     return s;
 }
 
