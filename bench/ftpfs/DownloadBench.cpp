@@ -2,8 +2,8 @@
 // run, else pyftpdlib) through FtpConnection with tracing off and at the
 // default level 37, and with curl, side by side in one run.
 //   SKIFFD_BENCH_MB   file size in MiB (default 1024)
+#include "BenchFileServer.h"
 #include "FtpConnection.h"
-#include "FtpTestServer.h"
 #include "Trace.h"
 
 #include <benchmark/benchmark.h>
@@ -20,30 +20,8 @@ using namespace skiffd;
 
 namespace {
 
-struct BenchServer {
-    std::unique_ptr<ftptest::FtpTestServer> server;
-    int64_t size = 0;
-    std::string name = "bench.bin";
-    BenchServer() {
-        SetTraceToStdout(false);
-        server = ftptest::FtpTestServer::Start(ftptest::ServerKind::Vsftpd);
-        if (!server) server = ftptest::FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
-        if (!server) return;
-        const char* mb = std::getenv("SKIFFD_BENCH_MB");
-        size = int64_t(mb ? std::atoll(mb) : 1024) << 20;
-        server->WriteFile(name, "");
-        // A file of real bytes (not a sparse hole), written in 1 MiB blocks.
-        int fd = open(server->LocalPath(name).c_str(), O_WRONLY | O_TRUNC);
-        std::vector<char> block(1 << 20);
-        for (size_t i = 0; i < block.size(); ++i) block[i] = char(i * 131 + 7);
-        for (int64_t done = 0; done < size; done += int64_t(block.size()))
-            if (write(fd, block.data(), block.size()) < 0) break;
-        close(fd);
-    }
-};
-
-BenchServer& Server() {
-    static BenchServer s;
+BenchFileServer& Server() {
+    static BenchFileServer s(1024);
     return s;
 }
 

@@ -48,6 +48,7 @@ FindRequest ReadFindRequest(const RequestRecord& record, uint8_t* data, size_t s
 }  // namespace
 
 void SetDirectoryResolver(DirectoryResolver* resolver) { g_resolver.store(resolver); }
+DirectoryResolver* CurrentDirectoryResolver() { return g_resolver.load(); }
 
 uint16_t HandleFindFirst(RequestRecord& record, uint8_t* data) {
     namespace f = rec::FindFirst;

@@ -41,6 +41,8 @@ public:
 
 // Installs the resolver (nullptr: none); it must outlive the request loop.
 void SetDirectoryResolver(DirectoryResolver* resolver);
+// The installed resolver (the file requests share it); nullptr when none.
+DirectoryResolver* CurrentDirectoryResolver();
 // Installs the handlers of the directory requests in the dispatch table.
 void InstallDirectoryRequestHandlers();
 

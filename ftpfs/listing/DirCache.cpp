@@ -37,26 +37,17 @@ int DirCache::setcache(const uint8_t* bytes, size_t size) {
     return newState;
 }
 
-namespace {
-
-std::string LowerName(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return lower;
-}
-
-}  // namespace
-
 const DirEntry* DirCache::Lookup(const std::string& name, const std::function<ItemPtr<FtpDirectory>()>& makeWalk) {
     std::call_once(indexOnce_, [&] {
         ItemPtr<FtpDirectory> walk = makeWalk();
         DirEntry entry;
         while (walk->NextEntry(entry) == 0) {
-            if (byName_.emplace(LowerName(entry.Name()), entries_.size()).second) entries_.push_back(entry);
+            // Names are matched exactly: the servers' file systems tell
+            // "README" and "readme" apart, and so does Linux.
+            if (byName_.emplace(std::string(entry.Name()), entries_.size()).second) entries_.push_back(entry);
         }
     });
-    auto it = byName_.find(LowerName(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 

@@ -77,7 +77,7 @@ public:
     // The fresh copy being loaded while the state is 2 (guarded by the cache mutex).
     std::shared_ptr<DirCache> replacement;
 
-    // The entry of a name (ignoring case; the first of equal names), or
+    // The entry of a name (matched exactly; the first of equal names), or
     // none. The first lookup walks the listing once with the directory that
     // `makeWalk` makes over this object and keeps every entry by name, so a
     // lookup per entry of a long listing stays cheap. Safe from any thread
@@ -88,7 +88,7 @@ private:
     ListingSource* host_;
     std::once_flag indexOnce_;
     std::vector<DirEntry> entries_;                     // filled once by Lookup
-    std::unordered_map<std::string, size_t> byName_;    // lower-case name -> entries_ index
+    std::unordered_map<std::string, size_t> byName_;    // name -> entries_ index
     std::string path_;
     std::vector<uint8_t> text_;
 };

@@ -73,8 +73,9 @@ TEST_P(DirectoryServers, ListingShowsFilesDirectoriesAndLinks) {
     EXPECT_EQ(inner["inner.txt"].size, 2u);
 
     DirEntry info;
-    EXPECT_EQ(FindFileInfo(base + "A.TXT", *host, info), 0);
+    EXPECT_EQ(FindFileInfo(base + "a.txt", *host, info), 0);
     EXPECT_EQ(info.size, 5u);
+    EXPECT_EQ(FindFileInfo(base + "A.TXT", *host, info), 2);  // names differ in case: two files
     EXPECT_EQ(FindFileInfo(base + "missing", *host, info), 2);
 }
 

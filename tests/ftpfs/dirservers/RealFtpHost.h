@@ -26,9 +26,11 @@ public:
 
     skiffd::DirCacheList caches{this, 0x5151};
 
-private:
+    // A logged-in FtpConnection locked for the caller, or nullptr; and back.
     skiffd::FtpConnection* TakeFtp();
     void PutFtp(skiffd::FtpConnection* connection);
+
+private:
 
     skiffd::HostCon* hostCon_;
     int port_;

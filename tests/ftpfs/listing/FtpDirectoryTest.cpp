@@ -140,14 +140,17 @@ TEST(FtpDirectory, HtmlHostsUseTheHtmlFormat) {
     EXPECT_EQ(all[1].size, 42u);
 }
 
-TEST(FindFileInfo, FindsIgnoringCaseAndAnswersNotFound) {
+TEST(FindFileInfo, FindsExactNamesAndAnswersNotFound) {
     FakeListingHost host;
-    host.SetListing("/", "-rw-r--r-- 1 a b 77 Jan 1 2000 Top.TXT\r\n");
+    host.SetListing("/", "-rw-r--r-- 1 a b 77 Jan 1 2000 Top.TXT\r\n-rw-r--r-- 1 a b 5 Jan 1 2000 top.txt\r\n");
     host.SetListing("/data/", kUnixListing);
     DirEntry entry;
-    EXPECT_EQ(FindFileInfo("/top.txt", host, entry), 0);
+    EXPECT_EQ(FindFileInfo("/Top.TXT", host, entry), 0);
     EXPECT_EQ(entry.size, 77u);
-    EXPECT_EQ(FindFileInfo("/data/PUB", host, entry), 0);
+    EXPECT_EQ(FindFileInfo("/top.txt", host, entry), 0);  // names that differ in case are two files
+    EXPECT_EQ(entry.size, 5u);
+    EXPECT_EQ(FindFileInfo("/TOP.TXT", host, entry), 2);
+    EXPECT_EQ(FindFileInfo("/data/pub", host, entry), 0);
     EXPECT_TRUE(entry.IsDirectory());
     EXPECT_EQ(FindFileInfo("/data/missing", host, entry), 2);
 }
@@ -215,11 +218,11 @@ TEST(FindFileInfo, EveryEntryOfALongListingFromOneWalk) {
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "-rw-r--r-- 1 a b " + std::to_string(i) + " Jan 1 2000 file" + std::to_string(i) + "\r\n";
-    text += "-rw-r--r-- 1 a b 1 Jan 1 2000 FILE7\r\n";  // the first of equal names wins
+    text += "-rw-r--r-- 1 a b 1 Jan 1 2000 file7\r\n";  // the first of equal names wins
     host.SetListing("/long/", text);
     for (int i = 0; i < 2000; i += 97) {
         DirEntry entry;
-        ASSERT_EQ(FindFileInfo("/long/FILE" + std::to_string(i), host, entry), 0);
+        ASSERT_EQ(FindFileInfo("/long/file" + std::to_string(i), host, entry), 0);
         EXPECT_EQ(entry.size, uint64_t(i));
     }
     DirEntry seven;

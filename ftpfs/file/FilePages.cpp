@@ -1,0 +1,33 @@
+#include "FilePages.h"
+
+namespace skiffd {
+
+uint8_t* FilePage::Buffer() {
+    if (!bytes) bytes = std::make_unique_for_overwrite<uint8_t[]>(kSize);
+    return bytes.get();
+}
+
+void FilePages::Grow(size_t count) {
+    if (pages_.size() < count) pages_.resize(count);
+}
+
+void FilePages::Release(size_t index) {
+    FilePage& page = pages_[index];
+    page.start = 0;
+    page.length = 0;
+    page.dirty = false;
+    page.bytes.reset();
+}
+
+void FilePages::MarkClean() {
+    for (FilePage& page : pages_) page.dirty = false;
+}
+
+int64_t FilePages::BytesHeld() const {
+    int64_t held = 0;
+    for (const FilePage& page : pages_)
+        if (page.bytes) held += FilePage::kSize;
+    return held;
+}
+
+}  // namespace skiffd

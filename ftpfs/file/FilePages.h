@@ -1,0 +1,50 @@
+// The page table of an open remote file: one entry per 4096-byte page of
+// the file, each holding one contiguous range of valid bytes and a dirty
+// flag. Buffers are allocated on first use and freed when a page is let go.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace skiffd {
+
+// One 4096-byte page of a file: the valid bytes are [start, start + length).
+struct FilePage {
+    static constexpr int64_t kSize = 4096;
+
+    uint16_t start = 0;   // first valid byte in the page
+    uint16_t length = 0;  // valid bytes from start (0: the page holds nothing)
+    bool dirty = false;   // written and not yet sent to the server
+    std::unique_ptr<uint8_t[]> bytes;  // kSize bytes, none until first used
+
+    bool Empty() const { return length == 0; }
+    int End() const { return start + length; }
+    // Allocates the buffer when the page has none.
+    uint8_t* Buffer();
+};
+
+class FilePages {
+public:
+    // Index of the page that holds a byte offset, and the page's first offset.
+    static size_t IndexOf(int64_t offset) { return size_t(offset / FilePage::kSize); }
+    static int64_t StartOf(size_t index) { return int64_t(index) * FilePage::kSize; }
+
+    // Makes sure the table has at least `count` entries (new ones empty).
+    void Grow(size_t count);
+    size_t Count() const { return pages_.size(); }
+    FilePage& operator[](size_t index) { return pages_[index]; }
+    const FilePage& operator[](size_t index) const { return pages_[index]; }
+
+    // Lets a page go: its buffer is freed and it holds nothing.
+    void Release(size_t index);
+    // Clears every page's dirty flag (after a write-back).
+    void MarkClean();
+    // Bytes held in page buffers (for the memory bound of long reads).
+    int64_t BytesHeld() const;
+
+private:
+    std::vector<FilePage> pages_;
+};
+
+}  // namespace skiffd

@@ -1,0 +1,229 @@
+#include "FileRequests.h"
+
+#include "DirectoryRequests.h"
+#include "FtpDirectory.h"
+#include "ItemPtr.h"
+#include "OpenFileHandle.h"
+#include "RemotePaths.h"
+#include "RequestHandlers.h"
+#include "Trace.h"
+
+#include <algorithm>
+
+namespace skiffd {
+namespace {
+
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kOpenFailed = 110,
+                   kInvalidName = 123, kNegativeSeek = 131;
+constexpr uint32_t kDirectVolumeAccess = 0x8000;  // open mode: the raw volume
+constexpr uint16_t kActionExisted = 1, kActionCreated = 2, kActionReplaced = 3;
+
+// Open flag: low four bits for an existing file, high four for an absent one.
+constexpr uint16_t kExistingFail = 0, kExistingReplace = 2, kAbsentFail = 0;
+
+bool IsRefusedProbeName(const std::string& name) {
+    return name.find("\\A.+,;=[].B") != std::string::npos || name.find("\\WP ROOT. SF") != std::string::npos;
+}
+
+// Writes the entry's dates and times and its size into the sffsi; the
+// position starts at 0.
+void FillSffsi(RequestRecord& record, const DirEntry& entry, int64_t size) {
+    const size_t at = rec::Open::Sffsi;
+    const uint16_t words[6] = {entry.creationDate, entry.creationTime, entry.accessDate,
+                               entry.accessTime,   entry.writeDate,    entry.writeTime};
+    for (int i = 0; i < 6; ++i) record.SetU16(at + rec::sffsi::DateTimes + 2 * size_t(i), words[i]);
+    record.SetU32(at + rec::sffsi::Size, RecordU32(size));
+    record.SetU32(at + rec::sffsi::Position, 0);
+    record.SetU8(at + rec::sffsi::Attribute, uint8_t(entry.attributes));
+}
+
+// True when the parent's listing came whole, so that a name missing from it
+// is really absent (a create must not replace a file that a broken listing
+// left out).
+bool ListingIsWhole(FileHost& host, const std::string& path) {
+    std::shared_ptr<DirCache> cache = host.GetDirCache(ParentDirectoryKey(path));
+    return cache && cache->complete.load() == DirCache::kComplete;
+}
+
+void DropParentListing(FtpFile& file) { file.Host().InvalidateDirCache(ParentDirectoryKey(file.Path())); }
+
+}  // namespace
+
+uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
+    namespace f = rec::Open;
+    const std::string name = record.Text(f::Path);
+    const uint32_t mode = record.U32(f::Mode);
+    const uint16_t flag = record.U16(f::Flag);
+    if (Tracing())
+        Trace("FS_OPEN: openmode=%x, openflag=%x, attr=%x, pName=%s\n", mode, flag, record.U16(f::Attribute),
+              name.c_str());
+    HandleData cdfsd = HandleData::Read(record, f::Cdfsd);
+    if (!cdfsd.Check()) return kFileNotReady;
+    if (mode & kDirectVolumeAccess) return kAccessDenied;
+    if (IsRefusedProbeName(name)) return kOpenFailed;
+    // The name goes into FTP command lines: no control characters.
+    if (!IsSafeRemotePath(name)) return kInvalidName;
+    DirectoryResolver* resolver = CurrentDirectoryResolver();
+    if (!resolver) return kFileNotReady;
+    ResolvedPath resolved;
+    if (uint32_t rc = resolver->Resolve(cdfsd, name, resolved)) return uint16_t(rc);
+    auto* host = dynamic_cast<FileHost*>(resolved.host);
+    if (!host) return kFileNotReady;
+    const std::string& path = resolved.remotePath;
+    if (!IsSafeRemotePath(path)) return kInvalidName;
+
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return kPathNotFound;
+    if (slash > 0 && !Is2xx(host->CheckCwd(path.substr(0, slash)))) return kPathNotFound;
+
+    DirEntry entry;
+    const bool exists = FindFileInfo(path, *host, entry) == 0;
+    if (!exists && !ListingIsWhole(*host, path)) return kAccessDenied;
+    if (exists && entry.IsDirectory()) return kAccessDenied;
+    uint16_t action = kActionCreated;
+    int64_t size = 0;
+    bool sizeKnown = true, replace = true;
+    if (exists) {
+        if ((flag & 0x0F) == kExistingFail) return kOpenFailed;
+        if ((flag & 0x0F) == kExistingReplace) {
+            action = kActionReplaced;
+        } else {
+            action = kActionExisted;
+            size = int64_t(entry.size);
+            sizeKnown = false;  // the listing may be out of date
+            replace = false;
+        }
+    } else {
+        if ((flag >> 4 & 0x0F) == kAbsentFail) return kFileNotFound;
+        entry = DirEntry{};
+    }
+
+    ItemPtr<FtpFile> file =
+        MakeItem<FtpFile>(*host, path, int32_t(mode & 7), int32_t(flag & 0x0F), size, sizeKnown, replace);
+    // Without a connection nothing written could ever reach the server.
+    if (!file->HasConnection()) return kFileNotReady;
+    file->info = entry;
+    FillSffsi(record, entry, size);
+    HandleData sffsd;
+    sffsd.object = file->Id();
+    sffsd.pid = DaemonPid();
+    sffsd.Write(record, f::Sffsd);
+    DropParentListing(*file);
+    file.release();  // the handle owns the one reference now
+    record.SetU16(f::Action, action);
+    return 0;
+}
+
+uint16_t HandleRead(RequestRecord& record, uint8_t* data) {
+    namespace f = rec::Read;
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return file.Error();
+    const uint16_t wanted = record.U16(f::Length);
+    if (Tracing())
+        Trace("FS_READ: pLen=%i, IOflag=%i (pos=%lld, fsize=%u)\n", wanted, record.U16(f::IoFlag),
+              (long long)file->Position(), record.U32(f::Sffsi + rec::sffsi::Size));
+    int got = file->Read(data, wanted);
+    if (got < 0) {
+        // A transfer that broke off is no end of the file.
+        record.SetU16(f::Length, 0);
+        return kAccessDenied;
+    }
+    record.SetU16(f::Length, uint16_t(got));
+    file.UpdateSffsi(record, f::Sffsi);
+    if (Tracing())
+        Trace("FS_READ: Read %i bytes (pos=%lld, fsize=%lld)\n", got, (long long)file->Position(),
+              (long long)file->Size());
+    return 0;
+}
+
+uint16_t HandleWrite(RequestRecord& record, uint8_t* data) {
+    namespace f = rec::Write;
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return file.Error();
+    const uint16_t length = record.U16(f::Length);
+    if (Tracing())
+        Trace("FS_WRITE: pLen=%i, IOflag=%i (pos=%lld, fsize=%u)\n", length, record.U16(f::IoFlag),
+              (long long)file->Position(), record.U32(f::Sffsi + rec::sffsi::Size));
+    // What a handle opened for reading writes would never be stored.
+    if (file->WriteAccess() == 0) return kAccessDenied;
+    if (length == 0) return 0;
+    int written = file->Write(data, length);
+    record.SetU16(f::Length, uint16_t(written > 0 ? written : 0));
+    file.UpdateSffsi(record, f::Sffsi);
+    if (Tracing())
+        Trace("FS_WRITE: Written %i bytes (pos=%lld, fsize=%lld)\n", written, (long long)file->Position(),
+              (long long)file->Size());
+    return written < 1 ? kWriteFault : 0;
+}
+
+uint16_t HandleClose(RequestRecord& record, uint8_t*) {
+    namespace f = rec::Close;
+    if (Tracing()) Trace("FS_CLOSE\n");
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return 0;
+    // The write-back's result is the close's: lost data must not look saved.
+    const int written = file->WriteBack();
+    if (file->WriteAccess() != 0) DropParentListing(*file);
+    file.ReleaseHandle();
+    return written == 0 ? 0 : kWriteFault;
+}
+
+uint16_t HandleCommit(RequestRecord& record, uint8_t*) {
+    namespace f = rec::Commit;
+    if (Tracing()) Trace("FS_COMMIT\n");
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return file.Error();
+    const int written = file->WriteBack();
+    if (file->WriteAccess() != 0) DropParentListing(*file);
+    file.UpdateSffsi(record, f::Sffsi);
+    return written == 0 ? 0 : kWriteFault;
+}
+
+uint16_t HandleChgFilePtr(RequestRecord& record, uint8_t*) {
+    namespace f = rec::ChgFilePtr;
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return file.Error();
+    const int32_t offset = record.I32(f::Offset);
+    const uint16_t type = record.U16(f::Type);
+    if (Tracing()) Trace("FS_CHGFILEPTR: offset=%i, type=%i\n", offset, type);
+    int64_t position = offset;
+    if (type == 1) {
+        position = file->Position() + offset;
+    } else if (type == 2) {
+        // The end must be the true one, not the listing's hint.
+        if (file->SeekToEnd() < 0) return kAccessDenied;
+        position = file->Position() + offset;
+    }
+    if (position < 0) return kNegativeSeek;
+    file->SetPosition(position);
+    file.UpdateSffsi(record, f::Sffsi);
+    if (Tracing()) Trace("FS_CHGFILEPTR: moved to %lld (fsize=%lld)\n", (long long)position, (long long)file->Size());
+    return 0;
+}
+
+uint16_t HandleNewSize(RequestRecord& record, uint8_t*) {
+    namespace f = rec::NewSize;
+    OpenFileHandle file(record, f::Sffsd);
+    if (file.Error()) return file.Error();
+    const uint32_t size = record.U32(f::Size);
+    if (Tracing()) Trace("FS_NEWSIZE: len=%u IOflag=%i\n", size, record.U16(f::IoFlag));
+    if (file->WriteAccess() == 0) return kAccessDenied;
+    const int64_t result = file->SetSize(int64_t(size));
+    file.UpdateSffsi(record, f::Sffsi);
+    return result < 0 ? kWriteFault : 0;
+}
+
+void InstallFileRequestHandlers() {
+    SetRequestHandler(FS_OPEN, HandleOpen);
+    SetRequestHandler(FS_READ, HandleRead);
+    SetRequestHandler(FS_WRITE, HandleWrite);
+    SetRequestHandler(FS_CLOSE, HandleClose);
+    SetRequestHandler(FS_COMMIT, HandleCommit);
+    SetRequestHandler(FS_CHGFILEPTR, HandleChgFilePtr);
+    SetRequestHandler(FS_NEWSIZE, HandleNewSize);
+    SetRequestHandler(FS_FILEINFO, HandleFileInfo);
+    SetRequestHandler(FS_PATHINFO, HandlePathInfo);
+    SetRequestHandler(FS_FILEATTRIBUTE, HandleFileAttribute);
+}
+
+}  // namespace skiffd

@@ -1,0 +1,182 @@
+#include "FtpFile.h"
+
+#include "Registries.h"
+#include "RemotePaths.h"
+#include "Trace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace skiffd {
+
+FtpFile::FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t openFlags, int64_t size,
+                 bool sizeKnown, bool replace)
+    : Item(kTypeFtpFile, "FTP File", true, false),
+      host_(host),
+      writeAccess_(writeAccess),
+      openFlags_(openFlags),
+      path_(path.substr(0, kPathSize - 1)),
+      sizeKnown_(sizeKnown),
+      size_(size),
+      serverSize_(size),
+      mustStore_(replace) {
+    pages_.Grow(FilePages::IndexOf(size) + 1);
+    if (Item* item = host.HostItem()) {
+        item->Lock();
+        hostHold_ = ItemRef(item);
+    }
+    connection_ = host.TakeFileConnection();
+    reader_.SetConnection(connection_);
+    Registry(kTypeFtpFile).Add(this);
+}
+
+FtpFile::~FtpFile() {
+    if (connection_) {
+        if (WriteBack() != 0 && Tracing())
+            Trace("%08x: Write-back of %s failed\n", Id(), path_.c_str());
+        CloseTransfer();
+        host_.PutFileConnection(connection_);
+        connection_ = nullptr;
+    }
+}
+
+int FtpFile::CloseTransfer() {
+    if (!connection_) return 0;
+    reader_.Discard();
+    const bool upload = !connection_->Path().empty() && connection_->Mode() != kOpenRead;
+    int result = connection_->CloseTransfer();
+    if (upload && !Is2xx(result)) writeFailed_ = true;
+    return result;
+}
+
+void FtpFile::LearnedEnd(int64_t end) {
+    serverSize_ = end;
+    size_ = std::max(end, writtenEnd_);
+    sizeKnown_ = true;
+}
+
+int FtpFile::SkipTo(int64_t offset) {
+    if (!connection_) return -1;
+    if (sizeKnown_ && serverSize_ <= offset) return -1;
+    if (!reader_.Reading() || reader_.Position() > offset) {
+        CloseTransfer();
+        return connection_->OpenFile(path_, offset, kOpenRead) == 0 ? 0 : -1;
+    }
+    // Forward on the open transfer: reading on is cheaper than a new one.
+    uint8_t discard[4096];
+    while (reader_.Position() < offset) {
+        int n = reader_.Read(discard, int(std::min<int64_t>(offset - reader_.Position(), sizeof discard)));
+        if (n > 0) continue;
+        if (n < -1 && Is2xx(-n)) {
+            if (!sizeKnown_) LearnedEnd(reader_.Position());
+            return n;  // the file ends before the offset
+        }
+        return -1;
+    }
+    return 0;
+}
+
+int FtpFile::ReadInto(uint8_t* into, int64_t offset, int count, int& got) {
+    got = 0;
+    if (int rc = SkipTo(offset)) return rc;
+    while (got < count) {
+        int n = reader_.Read(into + got, count - got);
+        if (n <= 0) return n < 0 ? n : -1;
+        got += n;
+    }
+    return 0;
+}
+
+int FtpFile::FillPages(int64_t offset, int64_t count) {
+    if (count <= 0) return 0;
+    const int64_t end = offset + count;
+    pages_.Grow(FilePages::IndexOf(end) + 1);
+    for (size_t i = FilePages::IndexOf(offset); FilePages::StartOf(i) < end; ++i) {
+        FilePage& page = pages_[i];
+        const int64_t pageStart = FilePages::StartOf(i);
+        const int want = int(std::min<int64_t>(end - pageStart, FilePage::kSize));
+        uint8_t* buffer = page.Buffer();
+        if (page.Empty()) page.start = 0;
+        if (page.start != 0) {
+            // The bytes in front of the valid range exist on the server;
+            // a partial front is dropped, the page stays as it was.
+            int got = 0;
+            if (int rc = ReadInto(buffer, pageStart, page.start, got)) return rc < -1 ? rc : -1;
+            page.length = uint16_t(page.length + page.start);
+            page.start = 0;
+        }
+        if (page.length < want) {
+            int got = 0;
+            int rc = ReadInto(buffer + page.length, pageStart + page.length, want - page.length, got);
+            page.length = uint16_t(page.length + got);
+            if (rc != 0) {
+                const int64_t reached = pageStart + page.length;
+                highestCached_ = std::max(highestCached_, reached);
+                // Only a transfer that ended normally marks the end of the
+                // file; a broken one leaves the size as it was.
+                if (rc < -1 && Is2xx(-rc) && !sizeKnown_) LearnedEnd(reached);
+                return rc < -1 ? rc : -1;
+            }
+        }
+    }
+    if (lowestCached_ == -1 || lowestCached_ > offset) lowestCached_ = offset;
+    highestCached_ = std::max(highestCached_, end);
+    if (!sizeKnown_ && highestCached_ >= size_) size_ = serverSize_ = highestCached_;
+    return 0;
+}
+
+void FtpFile::ReleaseBehind() {
+    if (writeAccess_ != 0 || mustStore_ || highestCached_ - lowestCached_ <= kReleaseSpan) return;
+    const size_t from = FilePages::IndexOf(lowestCached_), to = FilePages::IndexOf(highestCached_ - kKeepBehind);
+    for (size_t i = from; i < to; ++i) pages_.Release(i);
+    lowestCached_ = FilePages::StartOf(to);
+}
+
+int FtpFile::Read(void* buffer, int count) {
+    if (count <= 0) return 0;
+    for (;;) {
+        if (sizeKnown_ && position_ >= size_) return 0;
+        int64_t want = count;
+        if (sizeKnown_ && position_ + want > size_) want = size_ - position_;
+        const bool wasKnown = sizeKnown_;
+        if (int rc = FillPages(position_, want)) {
+            // The end came before the wanted bytes: read up to it.
+            if (!wasKnown && sizeKnown_ && rc < -1 && Is2xx(-rc)) continue;
+            return -1;
+        }
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (int64_t done = 0; done < want;) {
+            const int64_t at = position_ + done;
+            const FilePage& page = pages_[FilePages::IndexOf(at)];
+            const int64_t inPage = at % FilePage::kSize;
+            const int64_t piece = std::min(FilePage::kSize - inPage, want - done);
+            std::memcpy(out + done, page.bytes.get() + inPage, size_t(piece));
+            done += piece;
+        }
+        position_ += want;
+        ReleaseBehind();
+        return int(want);
+    }
+}
+
+int64_t FtpFile::SeekToEnd() {
+    std::vector<uint8_t> discard;
+    for (;;) {
+        position_ = size_;
+        if (sizeKnown_) return size_;
+        if (discard.empty()) discard.resize(65536);
+        int n = Read(discard.data(), int(discard.size()));
+        if (n < 0) return n;
+    }
+}
+
+int FtpFile::LearnEnd() {
+    if (sizeKnown_) return 0;
+    const int64_t saved = position_;
+    const int64_t end = SeekToEnd();
+    position_ = saved;
+    return end < 0 ? -1 : 0;
+}
+
+}  // namespace skiffd

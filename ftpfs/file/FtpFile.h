@@ -1,0 +1,134 @@
+// An open remote file as the file requests see it: random-access reads and
+// writes at a position over an FTP server that offers only sequential
+// streams. The bytes seen are kept in 4096-byte pages (FilePages); one
+// pooled FtpConnection, held from open to close, reads forward on its open
+// transfer, reopens it at an offset when the wanted bytes lie behind, and
+// sends the whole result back at the write-back (close or commit).
+//
+// Sizes: a file opened from a listing starts with the listed size as a hint
+// (SizeKnown() false); reading learns the true end, and only a transfer
+// that ends with a 2xx reply fixes it. A broken or aborted transfer is an
+// error, never an end of the file. A file that is written learns its true
+// end first, so that a write-back never cuts what the listing left out.
+//
+// Thread use: one request at a time; the file requests hold OperationLock()
+// for the length of each request on the file.
+#pragma once
+#include "DirEntry.h"
+#include "FilePages.h"
+#include "FileHost.h"
+#include "Item.h"
+#include "TransferReader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace skiffd {
+
+class FtpFile : public Item {
+public:
+    static constexpr size_t kPathSize = 260;
+    // A file read only forgets pages far behind the reading point.
+    static constexpr int64_t kReleaseSpan = 1'500'000, kKeepBehind = 500'000;
+
+    // Takes a connection from the host's pool (none when the pool has none:
+    // HasConnection() tells) and locks the host's item while it lives.
+    // `replace`: a created or replaced file, whose server content is
+    // replaced at the write-back even when it stays empty. The host outlives
+    // the file.
+    FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t openFlags, int64_t size, bool sizeKnown,
+            bool replace);
+    // Writes back what is left (its failure only traced), closes the
+    // transfer, returns the connection and frees the pages.
+    ~FtpFile() override;
+
+    // Copies up to `count` bytes at the position into buffer and advances:
+    // the bytes copied (fewer only at the known end), 0 at or beyond the
+    // known end, -1 on failure (the server broke off or refused, no
+    // connection).
+    int Read(void* buffer, int count);
+    // Writes `count` bytes at the position (padding with zero bytes from the
+    // size up to it) and advances: count, or a negative value on failure.
+    int Write(const void* bytes, int count);
+    // Changes the size (-1: only asks): growth is padded with zero bytes, a
+    // cut is sent at the write-back. The position stays. Answers the size,
+    // -1 when the growth failed.
+    int64_t SetSize(int64_t newSize);
+    // Reads on until the end is known and puts the position there: the
+    // size, or a negative value when the end could not be learned.
+    int64_t SeekToEnd();
+    bool AtEnd() const { return position_ == size_; }
+    // Sends the changes (or the whole file) to the server; nothing for a
+    // file opened for reading that is not to be replaced. 0, or -1 when the
+    // file could not be stored completely (then the close answers 29).
+    int WriteBack();
+
+    int64_t Position() const { return position_; }
+    void SetPosition(int64_t position) { position_ = position; }
+    int64_t Size() const { return size_; }
+    int64_t ServerSize() const { return serverSize_; }
+    bool SizeKnown() const { return sizeKnown_; }
+    int32_t WriteAccess() const { return writeAccess_; }
+    int32_t OpenFlags() const { return openFlags_; }
+    const std::string& Path() const { return path_; }
+    bool HasConnection() const { return connection_ != nullptr; }
+    FileHost& Host() const { return host_; }
+    // Bytes of page buffers held now (the memory bound of long reads).
+    int64_t BytesHeld() const { return pages_.BytesHeld(); }
+
+    // Dates, times and attribute of the file at open (FS_FILEINFO).
+    DirEntry info;
+    // Held by each request on the file for its duration.
+    std::mutex& OperationLock() { return operation_; }
+    // True for the first close only: the handle's reference is given up once.
+    bool MarkClosed() { return !closed_.exchange(true); }
+
+private:
+    // Fills every byte of [offset, offset + count) into the pages from the
+    // server: 0, else -1 or minus the final reply code of a transfer that
+    // ended before (minus a 2xx code: the end of the file was reached).
+    int FillPages(int64_t offset, int64_t count);
+    // Reads `count` bytes from the transfer at `offset` into page memory.
+    int ReadInto(uint8_t* into, int64_t offset, int count, int& got);
+    // Makes the open read transfer stand at offset: 0, else not 0.
+    int SkipTo(int64_t offset);
+    // The end of the file was reached at `end` (a 2xx final reply).
+    void LearnedEnd(int64_t end);
+    // Copies written bytes into the pages: 0, or a failure value.
+    int StorePages(const uint8_t* bytes, int64_t offset, int count);
+    // Sends bytes at the end straight to the server: 0, or a failure value.
+    int StreamToServer(const uint8_t* bytes, int count);
+    // A write or append transfer stands at the server size: 0, else not 0.
+    int ReopenForAppend();
+    // Learns the true end without moving the position: 0, or -1.
+    int LearnEnd();
+    // Closes the open transfer; a failed upload marks the file failed.
+    int CloseTransfer();
+    // Frees pages far behind the reading point (files read only).
+    void ReleaseBehind();
+
+    FileHost& host_;
+    ItemRef hostHold_;
+    int32_t writeAccess_;
+    int32_t openFlags_;
+    std::string path_;
+    int64_t position_ = 0;
+    bool sizeKnown_;
+    FtpConnection* connection_ = nullptr;  // locked for this file, from the host's pool
+    TransferReader reader_;                // reads of connection_'s read transfer
+    int64_t size_;
+    int64_t serverSize_;          // bytes known to exist on the server
+    int64_t lowestCached_ = -1;   // lowest offset read into the pages
+    int64_t highestCached_ = -1;  // end of the highest range read into the pages
+    int64_t firstDirty_ = -1;     // lowest offset written into the pages
+    int64_t writtenEnd_ = -1;     // end of the highest range written into the pages
+    bool mustStore_;              // the server's content must be replaced (new, replaced, cut)
+    bool writeFailed_ = false;    // an upload broke off: the written data did not arrive
+    FilePages pages_;
+    std::mutex operation_;
+    std::atomic<bool> closed_{false};  // set by the first FS_CLOSE
+};
+
+}  // namespace skiffd

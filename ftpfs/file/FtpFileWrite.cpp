@@ -1,0 +1,173 @@
+// The writing half of FtpFile: writes into dirty pages or straight to the
+// server at the end, size changes, and the write-back.
+#include "FtpFile.h"
+
+#include "RemotePaths.h"
+#include "Trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace skiffd {
+
+int FtpFile::Write(const void* bytes, int count) {
+    if (count <= 0) return 0;
+    // A write-back stores the whole file: its true end must be known first.
+    if (LearnEnd() != 0) return -1;
+    if (size_ < position_ && SetSize(position_) < 0) return -1;
+    if (int rc = StorePages(static_cast<const uint8_t*>(bytes), position_, count)) return rc < 0 ? rc : -1;
+    position_ += count;
+    return count;
+}
+
+int64_t FtpFile::SetSize(int64_t newSize) {
+    if (newSize < 0) return size_;
+    if (newSize > size_) {
+        if (LearnEnd() != 0) return -1;
+    } else if (!sizeKnown_ || newSize < size_) {
+        // A cut, or a size fixed without knowing the server's: the server's
+        // content is replaced at the write-back.
+        if (newSize != size_ || !sizeKnown_) mustStore_ = true;
+        size_ = newSize;
+        sizeKnown_ = true;
+        writtenEnd_ = std::min(writtenEnd_, newSize);
+        return size_;
+    }
+    sizeKnown_ = true;
+    static const uint8_t kZeros[FilePage::kSize] = {};
+    const int64_t saved = position_;
+    while (size_ < newSize) {
+        position_ = size_;
+        const int piece = int(std::min<int64_t>(newSize - size_, FilePage::kSize));
+        if (Write(kZeros, piece) != piece) {
+            position_ = saved;
+            return -1;
+        }
+    }
+    position_ = saved;
+    return size_;
+}
+
+int FtpFile::ReopenForAppend() {
+    FtpConnection& c = *connection_;
+    if (!c.Path().empty() && c.Mode() != kOpenRead) return 0;
+    CloseTransfer();
+    if (c.OpenFile(path_, serverSize_, kOpenAppend) != 0) return -1;
+    // An append at 0 is a STOR: the old content is replaced from here on.
+    if (serverSize_ == 0) mustStore_ = false;
+    return 0;
+}
+
+int FtpFile::StreamToServer(const uint8_t* bytes, int count) {
+    for (int sent = 0; sent < count;) {
+        int n = connection_->Write(bytes + sent, count - sent);
+        if (n < 1) {
+            writeFailed_ = true;
+            return n < 0 ? n : -1;
+        }
+        sent += n;
+        serverSize_ += n;
+    }
+    size_ = serverSize_;
+    pages_.Grow(FilePages::IndexOf(size_) + 1);
+    return 0;
+}
+
+int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
+    if (count == 0) return 0;
+    // At the end of a clean file the bytes go straight to the server (a
+    // file to be replaced only while nothing of its old content is left).
+    const bool atEnd = sizeKnown_ && offset == size_ && size_ == serverSize_ && firstDirty_ < 0;
+    if (connection_ && atEnd && (!mustStore_ || serverSize_ == 0) && ReopenForAppend() == 0)
+        return StreamToServer(bytes, count);
+
+    const int64_t end = offset + count;
+    if (end > size_) {
+        size_ = end;
+        pages_.Grow(FilePages::IndexOf(size_) + 1);
+    }
+    firstDirty_ = firstDirty_ < 0 ? offset : std::min(firstDirty_, offset);
+    writtenEnd_ = std::max(writtenEnd_, end);
+    for (int64_t at = offset; at < end;) {
+        const size_t index = FilePages::IndexOf(at);
+        const int64_t pageStart = FilePages::StartOf(index);
+        const int g = int(at - pageStart);
+        const int h = int(std::min<int64_t>(FilePage::kSize - g, end - at));
+        FilePage& page = pages_[index];
+        // Each page keeps one contiguous valid range: a gap between the old
+        // range and the written piece is read from the server first.
+        if (!page.Empty() && page.End() < g) {
+            if (int rc = FillPages(pageStart, g)) return rc;
+        } else if (!page.Empty() && g + h < page.start) {
+            if (int rc = FillPages(pageStart, page.start)) return rc;
+        }
+        if (page.Empty()) {
+            page.start = uint16_t(g);
+            page.length = uint16_t(h);
+        } else {
+            const int start = std::min<int>(page.start, g), stop = std::max(page.End(), g + h);
+            page.start = uint16_t(start);
+            page.length = uint16_t(stop - start);
+        }
+        page.dirty = true;
+        std::memcpy(page.Buffer() + g, bytes + (at - offset), size_t(h));
+        at += h;
+    }
+    return 0;
+}
+
+int FtpFile::WriteBack() {
+    if (writeAccess_ == 0 && !mustStore_) return 0;
+    if (Tracing())
+        Trace("%08x: Writing file %s. fbdirty=%lld fsz=%lld realsize=%lld\n", Id(), path_.c_str(),
+              (long long)firstDirty_, (long long)size_, (long long)serverSize_);
+    if (!mustStore_ && firstDirty_ < 0 && size_ == serverSize_) {
+        CloseTransfer();  // an upload streamed at the end ends here
+        return writeFailed_ ? -1 : 0;
+    }
+    if (!connection_ || writeFailed_) return -1;
+    int64_t start = 0;
+    int32_t mode = kOpenWrite;
+    const bool ftpServer = connection_->Host() && connection_->Host()->Type() == kHostFtpServer;
+    if (!mustStore_ && serverSize_ < firstDirty_ && ftpServer) {
+        start = serverSize_;  // only the tail is sent
+        mode = kOpenAppend;
+    }
+    if (Tracing()) Trace("%08x:   openacc=%i start=%lld\n", Id(), mode, (long long)start);
+    if (FillPages(start, size_ - start) != 0) return -1;
+    CloseTransfer();
+    if (writeFailed_) return -1;
+    if (connection_->OpenFile(path_, start, mode) != 0) {
+        // A server that refuses the append still takes the whole file.
+        if (mode != kOpenAppend || FillPages(0, size_) != 0) return -1;
+        CloseTransfer();
+        start = 0;
+        if (connection_->OpenFile(path_, 0, kOpenWrite) != 0) return -1;
+    }
+    for (int64_t at = start; at < size_;) {
+        const FilePage& page = pages_[FilePages::IndexOf(at)];
+        const int64_t inPage = at % FilePage::kSize;
+        const int piece = int(std::min(FilePage::kSize - inPage, size_ - at));
+        for (int sent = 0; sent < piece;) {
+            int n = connection_->Write(page.bytes.get() + inPage + sent, piece - sent);
+            if (n < 1) {
+                writeFailed_ = true;
+                return -1;
+            }
+            sent += n;
+        }
+        at += piece;
+    }
+    // The server's final reply says whether the bytes were stored.
+    if (!Is2xx(connection_->CloseTransfer())) {
+        writeFailed_ = true;
+        return -1;
+    }
+    pages_.MarkClean();
+    firstDirty_ = writtenEnd_ = -1;
+    serverSize_ = size_;
+    mustStore_ = false;
+    return 0;
+}
+
+}  // namespace skiffd

@@ -1,0 +1,26 @@
+#include "TransferReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace skiffd {
+
+bool TransferReader::Reading() const {
+    return Buffered() > 0 || (!connection_->Path().empty() && connection_->Mode() == kOpenRead);
+}
+
+int TransferReader::Read(void* into, int count) {
+    if (Buffered() == 0) {
+        if (!ahead_) ahead_ = std::make_unique_for_overwrite<uint8_t[]>(kAheadSize);
+        int n = connection_->Read(ahead_.get(), kAheadSize);
+        if (n <= 0) return n;
+        start_ = 0;
+        end_ = n;
+    }
+    const int piece = std::min(count, Buffered());
+    std::memcpy(into, ahead_.get() + start_, size_t(piece));
+    start_ += piece;
+    return piece;
+}
+
+}  // namespace skiffd

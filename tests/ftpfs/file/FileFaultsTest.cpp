@@ -1,0 +1,251 @@
+// The file requests against a server that fails them: transfers that break
+// off in the middle of a read, and uploads the server does not store. The
+// kernel must see an error, never a short file or a saved one.
+#include "FileRequests.h"
+#include "FileTestHost.h"
+#include "ScriptedFtpServer.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+using namespace skiffd;
+using ftptest::ScriptedFtpServer;
+using ftptest::ScriptedSession;
+
+namespace {
+
+// The file name of a command "RETR /dir/name".
+std::string NameArgument(const std::string& line) {
+    size_t space = line.find(' ');
+    std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+    size_t slash = argument.rfind('/');
+    return slash == std::string::npos ? argument : argument.substr(slash + 1);
+}
+
+// How the scripted server fails.
+enum class ReadFault { None, Abort426, DropControl, CompleteThen451 };
+enum class StoreFault { None, FailAfterData, RefuseAtOpen };
+
+// A small server with the files of `files`, listed in ls form, that fails
+// the way the test says. What arrives by STOR is kept in `stored`.
+struct FaultyServer {
+    std::map<std::string, std::string> files;
+    // Set by the test between requests, read by the server's sessions.
+    std::atomic<ReadFault> readFault{ReadFault::None};
+    std::atomic<size_t> breakAfter{0};  // bytes sent before a read fault
+    std::atomic<StoreFault> storeFault{StoreFault::None};
+    std::atomic<bool> refuseAppend{false};
+    std::atomic<bool> breakListing{false};  // the listing stops after its first line
+    std::mutex mutex;
+    std::map<std::string, std::string> stored;
+
+    std::string Listing() {
+        std::string text;
+        for (auto& [name, content] : files)
+            text += "-rw-r--r-- 1 u g " + std::to_string(content.size()) + " Jan 01 12:00 " + name + "\r\n";
+        return text;
+    }
+    void Retrieve(ScriptedSession& s, const std::string& name, long rest) {
+        auto it = files.find(name);
+        if (it == files.end()) {
+            s.Send("550 no such file\r\n");
+            return;
+        }
+        std::string content = it->second.substr(size_t(std::min<long>(rest, long(it->second.size()))));
+        s.Send("150 here it comes\r\n");
+        s.AcceptData();
+        switch (readFault.load()) {
+        case ReadFault::None:
+            s.SendData(content);
+            s.CloseData();
+            s.Send("226 done\r\n");
+            break;
+        case ReadFault::Abort426:
+            s.SendData(content.substr(0, breakAfter));
+            s.CloseData();
+            s.Send("426 connection closed; transfer aborted\r\n");
+            break;
+        case ReadFault::DropControl:
+            s.SendData(content.substr(0, breakAfter));
+            s.CloseData();
+            s.CloseControl();
+            break;
+        case ReadFault::CompleteThen451:
+            s.SendData(content);
+            s.CloseData();
+            s.Send("451 local error in processing\r\n");
+            break;
+        }
+    }
+    void Store(ScriptedSession& s, const std::string& name) {
+        if (storeFault == StoreFault::RefuseAtOpen) {
+            s.Send("552 quota exceeded\r\n");
+            return;
+        }
+        s.Send("150 send it\r\n");
+        s.AcceptData();
+        std::string data = s.ReceiveData();
+        s.CloseData();
+        if (storeFault == StoreFault::FailAfterData) {
+            s.Send("451 disk full, file not stored\r\n");
+            return;
+        }
+        std::lock_guard lock(mutex);
+        stored[name] = data;
+        s.Send("226 stored\r\n");
+    }
+    void Serve(ScriptedSession& s) {
+        s.Login();
+        long rest = 0;
+        for (;;) {
+            std::string line = s.ReadLine();
+            if (line.empty()) return;
+            if (line.rfind("TYPE", 0) == 0) s.Send("200 type set\r\n");
+            else if (line == "PASV") s.ReplyPassive();
+            else if (line.rfind("CWD", 0) == 0) s.Send("250 ok\r\n");
+            else if (line.rfind("REST", 0) == 0) {
+                rest = std::atol(line.c_str() + 5);
+                s.Send("350 restarting\r\n");
+            } else if (line.rfind("LIST", 0) == 0) {
+                s.Send("150 listing\r\n");
+                s.AcceptData();
+                std::string text = Listing();
+                s.SendData(breakListing ? text.substr(0, text.find('\n') + 1) : text);
+                s.CloseData();
+                s.Send(breakListing ? "426 listing aborted\r\n" : "226 listed\r\n");
+            } else if (line.rfind("APPE", 0) == 0 && refuseAppend) {
+                s.Send("502 no appends here\r\n");
+            } else if (line.rfind("RETR", 0) == 0) {
+                Retrieve(s, NameArgument(line), rest);
+                rest = 0;
+            } else if (line.rfind("STOR", 0) == 0 || line.rfind("APPE", 0) == 0) {
+                Store(s, NameArgument(line));
+            } else if (line == "QUIT") {
+                s.Send("221 bye\r\n");
+                return;
+            } else {
+                s.Send("200 ok\r\n");
+            }
+        }
+    }
+};
+
+struct Faults : testing::Test {
+    FaultyServer faulty;
+    std::unique_ptr<ScriptedFtpServer> server;
+    std::unique_ptr<FileTestHost> host;
+    std::unique_ptr<FileDrive> drive;
+    FileClient client;
+
+    void SetUp() override {
+        SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
+        faulty.files["data"] = PatternBytes(100000);
+        server = std::make_unique<ScriptedFtpServer>([this](ScriptedSession& s) { faulty.Serve(s); });
+        host = std::make_unique<FileTestHost>(server->Port(), "user", "secret");
+        drive = std::make_unique<FileDrive>(*host, "/");
+    }
+    void TearDown() override {
+        drive.reset();
+        host.reset();
+        server.reset();
+    }
+};
+
+TEST_F(Faults, ATransferThatBreaksOffIsAnErrorNeverAShortFile) {
+    struct Case {
+        ReadFault fault;
+        size_t breakAfter;
+    };
+    for (Case c : {Case{ReadFault::Abort426, 30000}, Case{ReadFault::DropControl, 30000},
+                   Case{ReadFault::Abort426, 0}, Case{ReadFault::CompleteThen451, 0}}) {
+        SCOPED_TRACE(int(c.fault));
+        faulty.readFault = c.fault;
+        faulty.breakAfter = c.breakAfter;
+        FileHandle h;
+        ASSERT_EQ(client.Open("X:\\data", kReadOnly, kOpenExisting, h), 0);
+        std::string got;
+        EXPECT_EQ(client.ReadAll(h, got, 65535), 5);
+        EXPECT_LT(got.size(), faulty.files["data"].size());
+        EXPECT_EQ(got, faulty.files["data"].substr(0, got.size()));  // what came is right
+        EXPECT_EQ(client.Close(h), 0);
+    }
+    // The same file read whole when the server behaves.
+    faulty.readFault = ReadFault::None;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\data", kReadOnly, kOpenExisting, h), 0);
+    std::string got;
+    EXPECT_EQ(client.ReadAll(h, got), 0);
+    EXPECT_EQ(got, faulty.files["data"]);
+    EXPECT_EQ(client.Close(h), 0);
+}
+
+TEST_F(Faults, AWriteBackTheServerDoesNotStoreFailsTheClose) {
+    for (StoreFault fault : {StoreFault::FailAfterData, StoreFault::RefuseAtOpen}) {
+        SCOPED_TRACE(int(fault));
+        faulty.storeFault = fault;
+        FileHandle h;
+        // Written into the middle: the pages are sent at the close.
+        ASSERT_EQ(client.Open("X:\\data", kReadWrite, kOpenExisting, h), 0);
+        ASSERT_EQ(client.Seek(h, 50, 0), 0);
+        ASSERT_EQ(client.Write(h, "changed"), 0);
+        EXPECT_EQ(client.Close(h), 29);
+        // A new file streamed to the server as it is written.
+        uint16_t rc = client.Open("X:\\new", kWriteOnly, kCreateNew, h);
+        ASSERT_EQ(rc, 0);
+        uint16_t written = 0;
+        rc = client.Write(h, "streamed bytes", &written);
+        if (rc == 0) {
+            EXPECT_EQ(written, 14);
+        } else {
+            EXPECT_EQ(rc, 29);
+        }
+        EXPECT_EQ(client.Close(h), 29);
+    }
+    std::lock_guard lock(faulty.mutex);
+    EXPECT_TRUE(faulty.stored.empty());
+}
+
+TEST_F(Faults, ACommitTheServerDoesNotStoreFails) {
+    faulty.storeFault = StoreFault::FailAfterData;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\data", kReadWrite, kOpenExisting, h), 0);
+    ASSERT_EQ(client.Write(h, "x"), 0);
+    EXPECT_EQ(client.Commit(h), 29);
+    EXPECT_EQ(client.Close(h), 29);
+}
+
+TEST_F(Faults, AServerThatRefusesAppendsGetsTheWholeFile) {
+    faulty.refuseAppend = true;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\data", kReadWrite, kOpenExisting, h), 0);
+    ASSERT_EQ(client.Seek(h, 0, 2), 0);
+    ASSERT_EQ(client.Write(h, "tail"), 0);
+    EXPECT_EQ(client.Close(h), 0);
+    std::lock_guard lock(faulty.mutex);
+    EXPECT_EQ(faulty.stored["data"], faulty.files["data"] + "tail");
+}
+
+TEST_F(Faults, ACreateAfterABrokenListingReplacesNothing) {
+    faulty.files["zlast"] = "the listing breaks off before this file";
+    faulty.breakListing = true;
+    FileHandle h;
+    EXPECT_EQ(client.Open("X:\\zlast", kWriteOnly, kCreateNew | kOpenExisting, h), 5);
+    std::lock_guard lock(faulty.mutex);
+    EXPECT_TRUE(faulty.stored.empty());
+}
+
+TEST_F(Faults, AnEmptyNewFileIsStoredAtTheClose) {
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\empty", kWriteOnly, kCreateNew, h), 0);
+    EXPECT_EQ(client.Close(h), 0);
+    std::lock_guard lock(faulty.mutex);
+    ASSERT_TRUE(faulty.stored.count("empty"));
+    EXPECT_EQ(faulty.stored["empty"], "");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// FtpFile on its own over a real server: the memory bound of a long
+// sequential read, and the page edges of writes.
+#include "FtpFile.h"
+
+#include "FileTestHost.h"
+#include "FtpTestServer.h"
+#include "ItemPtr.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+using namespace skiffd;
+using ftptest::FtpTestServer;
+using ftptest::ServerKind;
+
+namespace {
+
+struct FtpFileOnServer : testing::Test {
+    std::unique_ptr<FtpTestServer> server;
+    std::unique_ptr<FileTestHost> host;
+    std::string base;
+
+    void SetUp() override {
+        SetTraceLevel(0);
+        server = FtpTestServer::Start(ServerKind::PyFtpd);
+        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        host = std::make_unique<FileTestHost>(server->Port(), server->User(), server->Password());
+        base = server->RemotePath("x");
+        base.pop_back();
+    }
+    void TearDown() override { host.reset(); }
+    ItemPtr<FtpFile> Open(const std::string& name, int32_t access, int64_t size, bool known, bool replace) {
+        return MakeItem<FtpFile>(*host, base + name, access, 1, size, known, replace);
+    }
+};
+
+TEST_F(FtpFileOnServer, ReadingALargeFileKeepsAboutOneAndAHalfMegabytes) {
+    const std::string content = PatternBytes(3000000);
+    server->WriteFile("large", content);
+    ItemPtr<FtpFile> file = Open("large", 0, int64_t(content.size()), false, false);
+    ASSERT_TRUE(file->HasConnection());
+    std::string back, piece(65535, '\0');
+    int64_t most = 0;
+    for (;;) {
+        int n = file->Read(piece.data(), int(piece.size()));
+        ASSERT_GE(n, 0);
+        if (n == 0) break;
+        back.append(piece.data(), size_t(n));
+        most = std::max(most, file->BytesHeld());
+    }
+    EXPECT_EQ(Digest(back), Digest(content));
+    EXPECT_TRUE(file->SizeKnown());
+    EXPECT_LE(most, FtpFile::kReleaseSpan + 65535 + 2 * FilePage::kSize);
+    EXPECT_GT(most, FtpFile::kKeepBehind);  // pages behind are kept up to the span
+}
+
+TEST_F(FtpFileOnServer, WritesAcrossPageEdgesKeepEveryByte) {
+    const std::string content = PatternBytes(20000);
+    server->WriteFile("edges", content);
+    std::string expected = content;
+    {
+        ItemPtr<FtpFile> file = Open("edges", 2, int64_t(content.size()), false, false);
+        struct Piece {
+            int64_t at;
+            size_t length;
+        };
+        // Inside a page never read, across a page edge, before and after a
+        // written range of the same page (its gaps read from the server).
+        for (Piece p : {Piece{5000, 6}, Piece{8190, 10}, Piece{4200, 3}, Piece{6000, 4}, Piece{19990, 30}}) {
+            const std::string bytes = PatternBytes(p.length, uint32_t(p.at));
+            file->SetPosition(p.at);
+            ASSERT_EQ(file->Write(bytes.data(), int(bytes.size())), int(bytes.size()));
+            if (expected.size() < size_t(p.at) + p.length) expected.resize(size_t(p.at) + p.length);
+            expected.replace(size_t(p.at), p.length, bytes);
+        }
+        std::string middle(100, '\0');
+        file->SetPosition(4150);
+        ASSERT_EQ(file->Read(middle.data(), 100), 100);
+        EXPECT_EQ(middle, expected.substr(4150, 100));
+        EXPECT_EQ(file->WriteBack(), 0);
+    }
+    EXPECT_EQ(Digest(server->ReadFile("edges")), Digest(expected));
+}
+
+TEST_F(FtpFileOnServer, AFileOpenedForReadingIsNeverStored) {
+    server->WriteFile("ro", "read only");
+    {
+        ItemPtr<FtpFile> file = Open("ro", 0, 9, false, false);
+        char buffer[4];
+        ASSERT_EQ(file->Read(buffer, 4), 4);
+        EXPECT_EQ(file->WriteBack(), 0);
+    }
+    EXPECT_EQ(server->ReadFile("ro"), "read only");
+}
+
+}  // namespace
