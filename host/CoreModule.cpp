@@ -56,5 +56,7 @@ bool CoreModule::Load(std::string* error) {
            Resolve(handle, "TwHeadlessQueryText", TwHeadlessQueryText, error) &&
            Resolve(handle, "TwHeadlessSetWindowWord", TwHeadlessSetWindowWord, error) &&
            Resolve(handle, "TwHeadlessSetSize", TwHeadlessSetSize, error) &&
-           Resolve(handle, "TwUseWindowSystem", TwUseWindowSystem, error);
+           Resolve(handle, "TwUseWindowSystem", TwUseWindowSystem, error) &&
+           Resolve(handle, "CreateBubbleWindow", CreateBubbleWindow, error) &&
+           Resolve(handle, "TWHookInput", TWHookInput, error);
 }

@@ -20,6 +20,8 @@ struct CoreModule {
     void (*TwHeadlessSetWindowWord)(HWND, LONG, ULONG) = nullptr;
     void (*TwHeadlessSetSize)(HWND, LONG, LONG) = nullptr;
     void (*TwUseWindowSystem)(BOOL) = nullptr;
+    void (*CreateBubbleWindow)(HWND, BblData*) = nullptr;
+    BOOL (*TWHookInput)(HAB, struct _QMSG*, ULONG) = nullptr;
 
     // Loads the library and resolves every export; the error text on failure.
     bool Load(std::string* error);

@@ -3,6 +3,7 @@
 #include "os2/pmgpi.h"
 #include "os2/pmwin.h"
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -114,11 +115,24 @@ bool MainWindow::Create(HAB anchor, HostBlocks& blocks, CoreModule& core) {
         WinSetWindowULong(home, i == 0 ? 72 : i == 1 ? 76 : 80, core.TwBlockRef(blocks.heaps[i].data()));
     }
     WinSetWindowULong(client, 92, core.TwBlockRef(blocks.bbl.get()));
+    bubbleSettings = WinCreateWindow(HWND_OBJECT, "TarnwellObject", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    ULONG delay = 250, display = 1500;  // half a second to wait, 4.5 s to show
+    std::memcpy(bubbleBlock + 100, &delay, sizeof delay);
+    std::memcpy(bubbleBlock + 104, &display, sizeof display);
+    WinSetWindowULong(bubbleSettings, 0, core.TwBlockRef(bubbleBlock));
+    wnd->hwndBubbleSettings = bubbleSettings;
+    blocks.app->fBubbleOn = 1;
+    blocks.ini->ulBubbleHelp = 1;
     WinSetWindowPos(frame, HWND_TOP, 40, 40, 800, 500, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     return true;
 }
 
+void MainWindow::StartBubbleHelp(HostBlocks& blocks, CoreModule& core) {
+    core.CreateBubbleWindow(client, blocks.bbl.get());
+    WinSetHook(hab, HMQ_CURRENT, HK_INPUT, reinterpret_cast<PFN>(core.TWHookInput), 0);
+}
+
 void MainWindow::Destroy() {
-    for (HWND* w : {&paneObject, &object, &frame})
+    for (HWND* w : {&paneObject, &object, &bubbleSettings, &frame})
         if (*w) { WinDestroyWindow(*w); *w = 0; }
 }

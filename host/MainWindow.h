@@ -8,6 +8,12 @@
 struct MainWindow {
     HAB hab = 0;
     HWND frame = 0, client = 0, infoBar = 0, msgLine = 0, threadBar = 0, object = 0, dirWindow = 0, paneObject = 0;
+    HWND bubbleSettings = 0;  // holds the bubble settings block in its window word 0
+    BYTE bubbleBlock[256] = {};
+
+    // Shows the bubble help over the main window's controls (after TARNCORE
+    // has the blocks): the bubble window and the queue's input hook.
+    void StartBubbleHelp(HostBlocks& blocks, CoreModule& core);
 
     // Creates the windows and enters their handles in the blocks.
     bool Create(HAB hab, HostBlocks& blocks, CoreModule& core);

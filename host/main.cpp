@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         mainEntry.hmq = hmq;
         mainEntry.counted = 1;
         std::strcpy(mainEntry.szText, "Main");
+        win.StartBubbleHelp(*blocks, core);
         editor.Start(*blocks);
 
         for (const std::string& text : opt.errors) {

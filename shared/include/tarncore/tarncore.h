@@ -67,4 +67,12 @@ PSZ APIENTRY GetPMError(void);
 // Recounts the thread table and redraws the thread bar.
 void APIENTRY UpdateThreadDisplay(void);
 
+// --- Bubble help -------------------------------------------------------------
+// Makes the "BubbleHelp" window owned by owner (nothing without the block or
+// the bubble settings block) and stores it in the block.
+void APIENTRY CreateBubbleWindow(HWND owner, BblData* pBbl);
+// The input hook the file manager installs for its queue (HK_INPUT): follows
+// the pointer and the buttons for the bubbles. Never swallows a message.
+BOOL APIENTRY TWHookInput(HAB hab, struct _QMSG* pQmsg, ULONG fs);
+
 }  // extern "C"

@@ -136,7 +136,14 @@ bool FtpTestServer::Launch(const std::vector<std::string>& args, bool portFromSt
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/server.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    // A group of its own, so that the session processes a server forks go
+    // with it when the test ends.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    int rc = posix_spawn(&pid_, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {
@@ -297,6 +304,7 @@ FtpTestServer::~FtpTestServer() {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        kill(-pid_, SIGKILL);  // sessions still open in the server's group
     }
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
