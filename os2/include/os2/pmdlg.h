@@ -160,3 +160,4 @@ typedef struct _ENTRYFDATA {
 #endif
 
 #include "os2/pmfiledlg.h"
+#include "os2/pmcontainer.h"
