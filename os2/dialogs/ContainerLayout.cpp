@@ -282,6 +282,33 @@ void EnsureLayout(Container& c) {
     UpdateScrollBars(c);
 }
 
+bool RefreshSlot(Container& c, RecordNode* n) {
+    ULONG view = CurrentView(c);
+    if (c.layoutStale || view == CV_DETAIL || view == CV_ICON || (c.Attr() & CV_FLOW)) return false;
+    auto it = c.layout.index.find(n);
+    if (it == c.layout.index.end()) return false;
+    HPS hps = WinGetPS(c.hwnd);
+    if (!hps) return false;
+    LONG lines = n->textLines, width = n->textWidth;
+    n->measured = false;
+    Measure(c, hps, *n, view);
+    WinReleasePS(hps);
+    Slot& s = c.layout.slots[it->second];
+    LONG right = s.text.x + s.text.cx;
+    // Only a text of as many lines that leaves the content's width as it was
+    // keeps the other records where they are.
+    if (n->textLines != lines || (n->textWidth < width && right + kMargin >= c.layout.width)) return false;
+    InvalidateSlot(c, n);
+    s.text.cx = n->textWidth + 2 * kTextPad;
+    s.row.cx = s.text.x + s.text.cx - s.row.x;
+    if (s.text.x + s.text.cx + kMargin > c.layout.width) {
+        c.layout.width = s.text.x + s.text.cx + kMargin;
+        UpdateScrollBars(c);
+    }
+    InvalidateSlot(c, n);
+    return true;
+}
+
 void Relayout(Container& c) {
     c.layoutStale = true;
     WinInvalidateRect(c.hwnd, nullptr, FALSE);

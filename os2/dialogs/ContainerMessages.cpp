@@ -149,7 +149,15 @@ MRESULT InvalidateRecord(Container& c, MPARAM mp1, MPARAM mp2) {
         if (!recs) return MRFROMLONG(FALSE);
         for (USHORT i = 0; i < count; ++i)
             if (!Inserted(c, recs[i])) return MRFROMLONG(FALSE);
-        for (USHORT i = 0; i < count; ++i) Inserted(c, recs[i])->measured = false;
+        bool moved = false;
+        for (USHORT i = 0; i < count; ++i) {
+            RecordNode* n = Inserted(c, recs[i]);
+            if (moved || !RefreshSlot(c, n)) {
+                n->measured = false;
+                moved = true;
+            }
+        }
+        if (!moved) return MRFROMLONG(TRUE);
     }
     Relayout(c);
     return MRFROMLONG(TRUE);

@@ -249,11 +249,14 @@ MRESULT OnPaint(Container& c) {
         FillRgb(hps, todo, k.back);
         if (CurrentView(c) == CV_TREE && (c.Attr() & CA_TREELINE)) PaintTreeLines(c, hps, k, todo);
         bool focus = WinQueryFocus(HWND_DESKTOP) == c.hwnd;
+        // The content rows the repaint covers; records elsewhere are skipped
+        // without a look at the window.
+        LONG yMin = c.scrollY + (area.yTop - todo.yTop) - 2, yMax = c.scrollY + (area.yTop - todo.yBottom) + 2;
+        LONG xMin = c.scrollX + (todo.xLeft - area.xLeft) - 2, xMax = c.scrollX + (todo.xRight - area.xLeft) + 2;
         for (const Slot& s : c.layout.slots) {
-            RECTL r = ToWindow(c, s.row), t = ToWindow(c, s.text), cut;
-            WinUnionRect(0, &r, &r, &t);
-            WinInflateRect(0, &r, 2, 2);
-            if (WinIntersectRect(0, &cut, &r, &todo)) PaintSlot(c, hps, k, s, focus);
+            LONG top = std::min(s.row.y, s.text.y), bottom = std::max(s.row.y + s.row.cy, s.text.y + s.text.cy);
+            LONG left = std::min(s.row.x, s.text.x), right = std::max(s.row.x + s.row.cx, s.text.x + s.text.cx);
+            if (bottom >= yMin && top <= yMax && right >= xMin && left <= xMax) PaintSlot(c, hps, k, s, focus);
         }
         if (c.sourceEmphasis) Frame(hps, area, k.fore, true);
     }

@@ -77,6 +77,9 @@ SIZEL PictureSize(const Container& c);
 SIZEL TreeButtonSize(const Container& c);
 // Lays out the current view when something changed since the last time.
 void EnsureLayout(Container& c);
+// Measures a record again after its text changed and repaints it where it
+// is; false when the others have to move too (then nothing changed).
+bool RefreshSlot(Container& c, RecordNode* n);
 // Marks the layout stale and repaints the records.
 void Relayout(Container& c);
 // The parts of the window (window coordinates).
