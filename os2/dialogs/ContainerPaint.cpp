@@ -201,6 +201,16 @@ void PaintDetailsRow(Container& c, HPS hps, const Colors& k, const Slot& s, bool
     }
 }
 
+// The lines between details columns run down as far as there are records.
+void PaintColumnSeparators(Container& c, HPS hps, const Colors& k, const RECTL& area) {
+    LONG bottom = std::max(area.yBottom, area.yTop - (c.layout.height - c.scrollY));
+    for (const Column& col : c.layout.columns) {
+        if (!(col.field->flData & CFA_SEPARATOR)) continue;
+        LONG x = area.xLeft + col.x + col.cx - 1 - c.scrollX;
+        FillRgb(hps, RECTL{x, bottom, x + 1, area.yTop}, k.line);
+    }
+}
+
 void PaintSlot(Container& c, HPS hps, const Colors& k, const Slot& s, bool focus) {
     ULONG attr = s.node->rec->flRecordAttr;
     bool selected = attr & CRA_SELECTED;
@@ -258,6 +268,7 @@ MRESULT OnPaint(Container& c) {
             LONG left = std::min(s.row.x, s.text.x), right = std::max(s.row.x + s.row.cx, s.text.x + s.text.cx);
             if (bottom >= yMin && top <= yMax && right >= xMin && left <= xMax) PaintSlot(c, hps, k, s, focus);
         }
+        if (CurrentView(c) == CV_DETAIL) PaintColumnSeparators(c, hps, k, area);
         if (c.sourceEmphasis) Frame(hps, area, k.fore, true);
     }
     WinEndPaint(hps);

@@ -151,6 +151,63 @@ TEST_F(ContainerInput, ProgramEmphasisIsAnnouncedOnce) {
     EXPECT_FALSE(pm_.Run([&] { return Send(t_.cnr, CM_SETRECORDEMPHASIS, &foreign, MPFROM2SHORT(TRUE, CRA_SELECTED)); }));
 }
 
+TEST_F(ContainerInput, HelpMenusAndDragsNameTheirRecord) {
+    pm_.Run([&] { Send(t_.cnr, CM_SETRECORDEMPHASIS, beta_, MPFROM2SHORT(TRUE, CRA_CURSORED)); });
+    TakeEvents();
+    POINTL alpha = Center(alpha_);
+    struct Case { ULONG msg; MPARAM mp1, mp2; Event event; };
+    const Case cases[] = {
+        {WM_HELP, MPVOID, MPVOID, {CN_HELP, "beta", 0}},
+        {WM_CONTEXTMENU, MPVOID, MPFROM2SHORT(TRUE, 0), {CN_CONTEXTMENU, "beta", 0}},  // from the keyboard: the cursor
+        {WM_CONTEXTMENU, MPFROM2SHORT(alpha.x, alpha.y), MPFROM2SHORT(FALSE, 0), {CN_CONTEXTMENU, "alpha", 0}},
+        {WM_CONTEXTMENU, MPFROM2SHORT(390, 5), MPFROM2SHORT(FALSE, 0), {CN_CONTEXTMENU, "", 0}},  // over no record
+        {WM_BEGINDRAG, MPFROM2SHORT(alpha.x, alpha.y), MPVOID, {CN_INITDRAG, "alpha", 0}},
+        {DM_DRAGOVER, MPVOID, MPVOID, {CN_DRAGOVER, "", 0}},
+    };
+    for (const auto& k : cases) {
+        pm_.Run([&] { WinSendMsg(t_.cnr, k.msg, k.mp1, k.mp2); });
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+        EXPECT_EQ(TakeEvents(), std::vector<Event>{k.event}) << k.msg;
+    }
+}
+
+TEST(ContainerScrolling, ScrollBarsAndKeysMoveTheView) {
+    os2::pmtest::PmThread pm;
+    cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_SINGLESEL, CV_TEXT);
+    PRECORDCORE last = nullptr;
+    pm.Run([&] {
+        for (int i = 0; i < 100; ++i) last = t.Add("line " + std::to_string(i));
+        WinSetFocus(HWND_DESKTOP, t.cnr);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto top = [&] {
+        return pm.Run([&] {
+            RECTL r{};
+            Send(t.cnr, CM_QUERYVIEWPORTRECT, &r, MPFROM2SHORT(CMA_WORKSPACE, FALSE));
+            return r.yTop;
+        });
+    };
+    LONG start = top();
+    TakeEvents();
+    pm.Run([&] { WinSendMsg(t.cnr, WM_VSCROLL, MPFROMSHORT(0x7ff0), MPFROM2SHORT(0, SB_LINEDOWN)); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    LONG line = start - top();
+    EXPECT_GT(line, 0) << "a line further down";
+    EXPECT_EQ(TakeEvents(), (std::vector<Event>{{CN_SCROLL, "", ULONG(line)}}));
+    pm.Run([&] { WinSendMsg(t.cnr, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(ULONG(-1000))); });
+    EXPECT_EQ(top(), start) << "not above the first record";
+    os2::pmtest::PressKey(VK_END);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    RECTL r = pm.Run([&] { return t.RecordRect(last); }), view{};
+    pm.Run([&] { Send(t.cnr, CM_QUERYVIEWPORTRECT, &view, MPFROM2SHORT(CMA_WINDOW, FALSE)); });
+    EXPECT_GE(r.yBottom, view.yBottom) << "End shows the last record";
+    EXPECT_EQ(pm.Run([&] { return TextOf(SendRec(t.cnr, CM_QUERYRECORDEMPHASIS, reinterpret_cast<PRECORDCORE>(CMA_FIRST), MPFROMSHORT(CRA_CURSORED))); }), "line 99");
+    QUERYRECFROMRECT q{sizeof(q), view, CMA_PARTIAL | CMA_ITEMORDER};
+    PRECORDCORE firstShown = pm.Run([&] { return SendRec(t.cnr, CM_QUERYRECORDFROMRECT, reinterpret_cast<PRECORDCORE>(CMA_FIRST), &q); });
+    EXPECT_NE(TextOf(firstShown), "line 0") << "the first records scrolled away";
+    EXPECT_NE(TextOf(firstShown), "");
+}
+
 TEST(ContainerMultipleSelection, ClicksAndSpaceToggle) {
     os2::pmtest::PmThread pm;
     cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_MULTIPLESEL, CV_TEXT);

@@ -14,7 +14,7 @@ namespace cnrtest {
 struct Event {
     USHORT code = 0;
     std::string record;
-    ULONG detail = 0;  // CN_EMPHASIS: the changed bits; CN_ENTER: fKey
+    ULONG detail = 0;  // CN_EMPHASIS: the changed bits; CN_ENTER: fKey; CN_SCROLL: the pixels
     bool operator==(const Event& o) const { return code == o.code && record == o.record && detail == o.detail; }
 };
 
@@ -57,7 +57,8 @@ inline MRESULT EXPENTRY OwnerProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case CN_CONTEXTMENU:
     case CN_HELP: e.record = TextOf(static_cast<PRECORDCORE>(PVOIDFROMMP(mp2))); break;
     case CN_INITDRAG: e.record = TextOf(static_cast<PCNRDRAGINIT>(PVOIDFROMMP(mp2))->pRecord); break;
-    case CN_SCROLL: return nullptr;  // not looked at by these tests
+    case CN_SCROLL: e.detail = ULONG(static_cast<PNOTIFYSCROLL>(PVOIDFROMMP(mp2))->lScrollInc); break;
+    case CN_DRAGOVER: e.record = TextOf(static_cast<PCNRDRAGINFO>(PVOIDFROMMP(mp2))->pRecord); break;
     default: break;
     }
     std::lock_guard g(EventsLock());

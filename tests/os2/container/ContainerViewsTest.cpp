@@ -3,6 +3,7 @@
 // tree paints (checked in pixels of the headless desktop).
 #include "ContainerFields.h"
 #include "ContainerTestSupport.h"
+#include "os2/internal/BitmapAccess.h"
 #include <gtest/gtest.h>
 #include <cstddef>
 #include <cstring>
@@ -199,6 +200,40 @@ TEST(ContainerPaint, SelectionCursorAndClosedBranches) {
     RECTL nowB = pm.Run([&] { return t.RecordRect(b); });
     EXPECT_EQ(nowB.yTop, child.yTop) << "beta moves up into the child's place";
     EXPECT_EQ(Ink(t.cnr, RECTL{0, 20, 380, nowB.yBottom - 2}, back), 0) << "nothing below the last record";
+}
+
+HBITMAP Solid(LONG cx, LONG cy, uint32_t rgb) { return os2::CreateBitmapFromSurface(os2::Surface(cx, cy, 0xFF000000u | rgb)); }
+
+// The monitor's tree: a picture for each record and bitmaps for the tree's
+// open and closed buttons, all drawn at the sizes the container was given.
+TEST(ContainerPaint, RecordPicturesAndTreeBitmaps) {
+    os2::pmtest::PmThread pm;
+    cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_SINGLESEL, CV_TREE | CV_TEXT | CA_DRAWICON | CA_TREELINE);
+    HBITMAP open = Solid(15, 15, 0xFF0000), closed = Solid(15, 15, 0x0000FF), picture = Solid(32, 32, 0x00FF00);
+    PRECORDCORE host = nullptr;
+    pm.Run([&] {
+        CNRINFO ci{};
+        ci.slBitmapOrIcon = SIZEL{20, 20};
+        ci.slTreeBitmapOrIcon = SIZEL{15, 15};
+        ci.hbmExpanded = open;
+        ci.hbmCollapsed = closed;
+        Send(t.cnr, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_SLBITMAPORICON | CMA_TREEBITMAP | CMA_SLTREEBITMAPORICON));
+        host = t.Make("host");
+        host->hptrIcon = picture;
+        t.Insert(host);
+        t.Add("connection", host);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    RECTL button = pm.Run([&] { return t.RecordRect(host, CMA_TREEICON); }), icon = pm.Run([&] { return t.RecordRect(host, CMA_ICON); });
+    EXPECT_EQ(button.xRight - button.xLeft, 15);
+    EXPECT_EQ(icon.yTop - icon.yBottom, 20);
+    EXPECT_EQ(os2::pmtest::WindowPixel(t.cnr, (button.xLeft + button.xRight) / 2, (button.yBottom + button.yTop) / 2), 0xFF0000u);
+    EXPECT_EQ(os2::pmtest::WindowPixel(t.cnr, (icon.xLeft + icon.xRight) / 2, (icon.yBottom + icon.yTop) / 2), 0x00FF00u);
+    pm.Run([&] { Send(t.cnr, CM_COLLAPSETREE, host); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowPixel(t.cnr, (button.xLeft + button.xRight) / 2, (button.yBottom + button.yTop) / 2), 0x0000FFu);
+    pm.Run([&] { WinDestroyWindow(t.owner); });  // before its bitmaps go
+    for (HBITMAP b : {open, closed, picture}) GpiDeleteBitmap(b);
 }
 
 TEST(ContainerPaint, TenThousandRecords) {
