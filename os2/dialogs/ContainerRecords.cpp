@@ -1,6 +1,7 @@
 // The records of one container and their tree.
 #include "ContainerRecords.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace os2::dlg::cnr {
@@ -8,9 +9,11 @@ namespace os2::dlg::cnr {
 RecordStore::~RecordStore() { FreeAll(); }
 
 PRECORDCORE RecordStore::Allocate(ULONG base, ULONG extra, ULONG count) {
-    // A record larger than this is a program's mistake, not a wish.
+    // Requests beyond these are a program's mistake, not a wish: refused
+    // before they take the machine's memory.
     constexpr ULONG kMaxExtra = 16u << 20;
-    if (count == 0 || extra > kMaxExtra) return nullptr;
+    constexpr uint64_t kMaxTotal = uint64_t(256) << 20;
+    if (count == 0 || extra > kMaxExtra || (uint64_t(base) + extra) * count > kMaxTotal) return nullptr;
     std::vector<RecordNode*> made;
     PRECORDCORE first = nullptr, prev = nullptr;
     for (ULONG i = 0; i < count; ++i) {

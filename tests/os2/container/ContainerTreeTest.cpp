@@ -65,6 +65,7 @@ TEST(ContainerTree, RefusesRecordsItDoesNotOwnOrCannotPlace) {
         EXPECT_EQ(Send(t.cnr, CM_REMOVERECORD, notInserted, MPFROM2SHORT(1, CMA_FREE)), -1);
         EXPECT_FALSE(Send(t.cnr, CM_INVALIDATERECORD, notInserted, MPFROM2SHORT(1, CMA_TEXTCHANGED)));
         EXPECT_EQ(SendRec(t.cnr, CM_ALLOCRECORD, MPFROMLONG(0), MPFROMSHORT(0)), nullptr) << "no records asked for";
+        EXPECT_EQ(SendRec(t.cnr, CM_ALLOCRECORD, MPFROMLONG(15u << 20), MPFROMSHORT(60000)), nullptr) << "more memory than a container may take";
         // A record whose parent comes later goes in once the parent is there.
         EXPECT_EQ(t.Insert(loose), 2);
         EXPECT_EQ(t.Insert(orphan, loose), 3);
