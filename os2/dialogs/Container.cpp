@@ -4,6 +4,7 @@
 #include "../pm/WindowSystem.h"
 #include "ContainerState.h"
 #include "os2/pmdlg.h"
+#include "os2/pmdrag.h"
 
 namespace os2::dlg::cnr {
 
@@ -65,9 +66,15 @@ MRESULT OnSize(Container& c) {
 }
 
 MRESULT OnDrag(Container& c, ULONG msg, MPARAM mp1) {
-    // The record under the pointer comes with the drag information of the
-    // drag-and-drop services; until then the owner gets none.
-    CNRDRAGINFO di{static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)), nullptr};
+    auto* info = static_cast<PDRAGINFO>(PVOIDFROMMP(mp1));
+    CNRDRAGINFO di{info, nullptr};
+    if (info) {
+        // The drop point is on the desktop; the owner gets the record under it.
+        POINTL p{info->xDrop, info->yDrop};
+        WinMapWindowPoints(HWND_DESKTOP, c.hwnd, &p, 1);
+        bool onButton;
+        if (const Slot* s = SlotAt(c, p, &onButton)) di.pRecord = s->node->rec;
+    }
     USHORT code = msg == DM_DRAGOVER ? CN_DRAGOVER : msg == DM_DRAGLEAVE ? CN_DRAGLEAVE : msg == DM_DROP ? CN_DROP : CN_DROPHELP;
     MRESULT r = Notify(c, code, &di);
     return msg == DM_DRAGOVER ? r : nullptr;

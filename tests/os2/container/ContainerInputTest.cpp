@@ -171,6 +171,26 @@ TEST_F(ContainerInput, HelpMenusAndDragsNameTheirRecord) {
     }
 }
 
+TEST_F(ContainerInput, DragOverNamesTheRecordUnderTheDropPoint) {
+    POINTL p = Center(gamma_);
+    PDRAGINFO info = pm_.Run([&] {
+        PDRAGINFO d = DrgAllocDraginfo(1);
+        POINTL desk = p;
+        WinMapWindowPoints(t_.cnr, HWND_DESKTOP, &desk, 1);
+        d->xDrop = SHORT(desk.x);
+        d->yDrop = SHORT(desk.y);
+        WinSendMsg(t_.cnr, DM_DRAGOVER, d, MPFROM2SHORT(desk.x, desk.y));
+        WinSendMsg(t_.cnr, DM_DROP, d, MPVOID);
+        return d;
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto events = TakeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (Event{CN_DRAGOVER, "gamma", 0}));
+    EXPECT_EQ(events[1].code, CN_DROP);
+    pm_.Run([&] { DrgFreeDraginfo(info); });
+}
+
 TEST(ContainerScrolling, ScrollBarsAndKeysMoveTheView) {
     os2::pmtest::PmThread pm;
     cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_SINGLESEL, CV_TEXT);
