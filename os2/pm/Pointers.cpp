@@ -1,6 +1,8 @@
 // Pointers loaded from resources. The display shows system shapes; a
 // loaded pointer keeps its resource for those who draw it themselves.
 #include "WindowSystem.h"
+#include "PointerImages.h"
+#include "os2/internal/BitmapAccess.h"
 #if __has_include("os2/resources.h")
 #include "os2/resources.h"
 #define TW_HAVE_RESOURCES 1
@@ -10,6 +12,7 @@ using namespace os2::pm;
 
 namespace {
 std::unordered_map<HPOINTER, std::pair<HMODULE, ULONG>> loaded;  // tree lock
+std::unordered_map<HPOINTER, HBITMAP> pictures;                   // tree lock: PointerBitmap's cache
 [[maybe_unused]] HPOINTER nextPointer = 0xE000;
 }  // namespace
 
@@ -36,5 +39,29 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
     TreeGuard g(TreeLock());
     if (hptr >= 0xF000) return TRUE;  // system pointers stay
     if (!loaded.erase(hptr)) { SetError(PMERR_INVALID_HPTR); return FALSE; }
+    if (auto it = pictures.find(hptr); it != pictures.end()) {
+        GpiDeleteBitmap(it->second);
+        pictures.erase(it);
+    }
     return TRUE;
+}
+
+HBITMAP os2::pm::PointerBitmap(HPOINTER hptr) {
+    std::pair<HMODULE, ULONG> resource;
+    {
+        TreeGuard g(TreeLock());
+        if (auto it = pictures.find(hptr); it != pictures.end()) return it->second;
+        auto it = loaded.find(hptr);
+        if (it == loaded.end()) return NULLHANDLE;
+        resource = it->second;
+    }
+    // Decoded outside the tree lock; a second thread that raced us keeps its copy.
+    os2::Surface pixels;
+    if (!os2::LoadPointerImage(resource.first, resource.second, &pixels, nullptr)) return NULLHANDLE;
+    HBITMAP made = os2::CreateBitmapFromSurface(std::move(pixels));
+    TreeGuard g(TreeLock());
+    if (!loaded.count(hptr)) { GpiDeleteBitmap(made); return NULLHANDLE; }
+    auto [it, fresh] = pictures.emplace(hptr, made);
+    if (!fresh) GpiDeleteBitmap(made);
+    return it->second;
 }

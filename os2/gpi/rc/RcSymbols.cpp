@@ -43,6 +43,8 @@ const std::map<std::string, int64_t>& Numbers() {
             {"SBS_HORZ", 0}, {"SBS_VERT", 1}, {"SBS_THUMBSIZE", 2}, {"SBS_AUTOTRACK", 4}, {"SBS_AUTOSIZE", 0x2000},
             {"MLS_WORDWRAP", 1}, {"MLS_BORDER", 2}, {"MLS_VSCROLL", 4}, {"MLS_HSCROLL", 8}, {"MLS_READONLY", 0x10},
             {"SPBS_ALLCHARACTERS", 0}, {"SPBS_NUMERICONLY", 1}, {"SPBS_READONLY", 2}, {"SPBS_MASTER", 0x10},
+            {"CCS_EXTENDSEL", 1}, {"CCS_MULTIPLESEL", 2}, {"CCS_SINGLESEL", 4}, {"CCS_AUTOPOSITION", 8},
+            {"CCS_VERIFYPOINTERS", 0x10}, {"CCS_READONLY", 0x20}, {"CCS_MINIRECORDCORE", 0x40}, {"CCS_MINIICONS", 0x800},
             {"SPBS_SERVANT", 0}, {"SPBS_JUSTLEFT", 0}, {"SPBS_JUSTRIGHT", 4}, {"SPBS_JUSTCENTER", 0xC},
             {"DT_LEFT", 0}, {"DT_CENTER", 0x100}, {"DT_RIGHT", 0x200}, {"DT_TOP", 0}, {"DT_VCENTER", 0x400},
             {"DT_BOTTOM", 0x800}, {"DT_HALFTONE", 0x1000}, {"DT_MNEMONIC", 0x2000}, {"DT_WORDBREAK", 0x4000},

@@ -9,6 +9,7 @@
 // of its own; any thread with a queue may run one.
 #pragma once
 #include "os2/pmwin.h"
+#include "os2/pmcontainer.h"
 #include <stdint.h>
 
 #ifdef __cplusplus

@@ -16,10 +16,13 @@ struct SWPREC {
     HWND hwndInsertBehind, hwnd;
     ULONG ulReserved1, ulReserved2;
 };
-// A container date: day, month, year.
+// A container date (day, month, year) and time (hours, minutes, seconds and
+// a reserved byte); the container header gives the same records.
+#ifndef OS2_CDATE_CTIME_DEFINED
+#define OS2_CDATE_CTIME_DEFINED
 struct CDATE { UCHAR day; UCHAR month; USHORT year; };
-// A container time: hours, minutes, seconds and a reserved byte.
 struct CTIME { UCHAR hours; UCHAR minutes; UCHAR seconds; UCHAR ucReserved; };
+#endif
 #pragma pack(pop)
 static_assert(sizeof(SWPREC) == 36 && sizeof(CDATE) == 4 && sizeof(CTIME) == 4);
 
