@@ -1,5 +1,6 @@
 #include "FtpConnection.h"
 
+#include "ConnStateGuard.h"
 #include "FtpReplyParser.h"
 #include "IpcAnnouncer.h"
 #include "Registries.h"
@@ -18,18 +19,6 @@ uint32_t MillisecondsNow() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
-
-// Sets a passing state for the length of a scope and puts the saved one
-// back on every way out.
-class ConnStateGuard {
-public:
-    ConnStateGuard(FtpConnection* c, int32_t state) : c_(c), saved_(c->state_) { c_->SetState(state); }
-    ~ConnStateGuard() { c_->SetState(saved_); }
-
-private:
-    FtpConnection* c_;
-    int32_t saved_;
-};
 
 namespace {
 
@@ -85,6 +74,7 @@ void FtpConnection::ClearError() {
 }
 
 void FtpConnection::DropData() {
+    proxyBody_.reset();  // it reads through data_
     if (data_) data_->Unlock();
     data_ = nullptr;
 }
@@ -109,17 +99,7 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
     ConnStateGuard connecting(this, kConnConnecting);
     if (Tracing()) Trace("%08x:   Creating new Connection\n", Id());
     in_addr address{};
-    int resolverError = 0;
-    if (!std::isdigit((unsigned char)hostName_[0]) || inet_pton(AF_INET, hostName_.c_str(), &address) != 1) {
-        if (Tracing()) Trace("%08x:     Resolving %s\n", Id(), hostName_.c_str());
-        ResolveResult r = ResolveHost(hostName_, address, resolverError);
-        if (r != ResolveResult::Ok) {
-            uint32_t code = r == ResolveResult::TryAgain ? kFtpResolveTryAgain : kFtpResolveFailed;
-            SetError(code);
-            if (Tracing()) Trace("%08x:     Error resolving:%d \n", Id(), resolverError);
-            return nullptr;
-        }
-    }
+    if (!ResolveName(hostName_, address)) return nullptr;
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(uint16_t(port_));
@@ -174,6 +154,17 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
     return nullptr;
 }
 
+bool FtpConnection::ResolveName(const std::string& name, in_addr& address) {
+    if (std::isdigit((unsigned char)name[0]) && inet_pton(AF_INET, name.c_str(), &address) == 1) return true;
+    if (Tracing()) Trace("%08x:     Resolving %s\n", Id(), name.c_str());
+    int resolverError = 0;
+    ResolveResult r = ResolveHost(name, address, resolverError);
+    if (r == ResolveResult::Ok) return true;
+    SetError(r == ResolveResult::TryAgain ? kFtpResolveTryAgain : kFtpResolveFailed);
+    if (Tracing()) Trace("%08x:     Error resolving:%d \n", Id(), resolverError);
+    return false;
+}
+
 void FtpConnection::StartStatistics() {
     startTime_ = MillisecondsNow() - 1;
     bytes_ = 0;
@@ -210,7 +201,7 @@ uint32_t FtpConnection::OpenListing(std::string directory) {
     return 0;
 }
 
-uint32_t FtpConnection::OpenFile(const std::string& path, int64_t position, int32_t mode) {
+uint32_t FtpConnection::OpenFile(const std::string& path, int64_t position, int32_t mode, int64_t uploadLength) {
     if (!path_.empty()) return kFtpTransferOpen;
     int type = host_ ? host_->Type() : kHostMeta;
     bool allowed = (type == kHostFtpServer && mode >= kOpenRead && mode <= kOpenAppend) ||
@@ -221,6 +212,7 @@ uint32_t FtpConnection::OpenFile(const std::string& path, int64_t position, int3
         return kFtpCommandRefused;
     }
     openMode_ = mode;
+    uploadLength_ = mode == kOpenWrite ? uploadLength : -1;
     position_ = position < 0 ? 0 : position;
     listingKind_ = 0;
     path_ = Cut(path.empty() ? "/" : path, kPathSize);
@@ -245,12 +237,8 @@ uint32_t FtpConnection::OpenFile(const std::string& path, int64_t position, int3
 }
 
 int64_t FtpConnection::OpenTransfer() {
-    if (host_ && host_->Type() == kHostHttpProxy) return OpenProxyTransfer();
-    if (!ConnectAndLogin()) return -1;
-    return OpenFtpTransfer();
-}
-
-int64_t FtpConnection::OpenFtpTransfer() {
+    const bool proxy = host_ && host_->Type() == kHostHttpProxy;
+    if (!proxy && !ConnectAndLogin()) return -1;
     uint32_t remembered = 0;
     if (data_) {
         if (data_->GetState() == kTcpConnected) {
@@ -260,7 +248,8 @@ int64_t FtpConnection::OpenFtpTransfer() {
         DropData();
         // An upload cannot go on from our own count: it counts what we handed
         // to send, not what the server stored, and an append from there would
-        // leave a silent gap. The write fails instead.
+        // leave a silent gap (a new PUT through a proxy would even replace the
+        // file with only the rest). The write fails instead.
         if (openMode_ != kOpenRead && listingKind_ == 0) {
             SetError(kFtpDataBroken);
             return kFtpDataBroken;
@@ -268,9 +257,13 @@ int64_t FtpConnection::OpenFtpTransfer() {
         remembered = kFtpDataBroken;
         // The server's answer to the broken transfer may wait on the control
         // connection; read it now, so it is not taken for the answer to TYPE.
-        while (control_->BytesAvailable() > 0 && control_->Command(nullptr, true) >= 0) {
+        while (control_ && control_->BytesAvailable() > 0 && control_->Command(nullptr, true) >= 0) {
         }
     }
+    return proxy ? OpenProxyTransfer(remembered) : OpenFtpTransfer(remembered);
+}
+
+int64_t FtpConnection::OpenFtpTransfer(uint32_t remembered) {
     ConnStateGuard opening(this, kConnOpening);
     if (Tracing())
         Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), MaskUserInfo(path_).c_str(), openMode_,
@@ -337,26 +330,25 @@ int64_t FtpConnection::OpenFtpTransfer() {
         return kFtpCommandRefused;
     }
 
-    // Skip forward to the position when the server began earlier. A server
-    // that claims to begin past it cannot be served.
-    if (dataOffset > position_) {
-        DropData();
-        SetError(kFtpSkipFailed);
-        return kFtpSkipFailed;
-    }
-    char discard[270];
-    while (dataOffset < position_) {
-        int want = int(std::min<int64_t>(position_ - dataOffset, int64_t(sizeof discard)));
-        int got = data_->Receive(discard, want);
-        if (got < 1) {
-            DropData();
-            SetError(kFtpSkipFailed);
-            return kFtpSkipFailed;
-        }
-        dataOffset += got;
-    }
+    if (uint32_t rc = SkipForward(dataOffset); rc != 0) return rc;
     if (error_ != 0 || remembered != 0) SetError(remembered);
     return 0;
+}
+
+uint32_t FtpConnection::SkipForward(int64_t dataOffset) {
+    // A peer that claims to begin past the position cannot be served.
+    bool ok = dataOffset <= position_;
+    char discard[270];
+    while (ok && dataOffset < position_) {
+        int want = int(std::min<int64_t>(position_ - dataOffset, int64_t(sizeof discard)));
+        int got = ReceiveData(discard, want);
+        ok = got >= 1;
+        dataOffset += got;
+    }
+    if (ok) return 0;
+    DropData();
+    SetError(kFtpSkipFailed);
+    return kFtpSkipFailed;
 }
 
 uint32_t FtpConnection::OpenDataChannel() {
@@ -403,6 +395,10 @@ uint32_t FtpConnection::OpenDataChannel() {
     return 0;
 }
 
+int FtpConnection::ReceiveData(void* buffer, int size) {
+    return proxyBody_ ? proxyBody_->Read(buffer, size) : data_->Receive(buffer, size);
+}
+
 int FtpConnection::Read(void* buffer, int size) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
@@ -414,7 +410,7 @@ int FtpConnection::Read(void* buffer, int size) {
     }
     if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
     if (OpenTransfer() != 0) return -1;
-    int n = data_ ? data_->Receive(buffer, size) : -1;
+    int n = data_ ? ReceiveData(buffer, size) : -1;
     if (n < 0) {
         // A receive that failed (time-out, reset) is no end of the data.
         CloseTransfer();
@@ -469,7 +465,7 @@ int FtpConnection::CloseTransfer() {
     int result = 0;
     if (data_) {
         result = 200;
-        if (host_ && host_->Type() == kHostHttpProxy && openMode_ == kOpenWrite) result = CloseProxyUpload();
+        if (host_ && host_->Type() == kHostHttpProxy && openMode_ != kOpenRead) result = CloseProxyUpload();
         DropData();
         if (control_) {
             result = 100;

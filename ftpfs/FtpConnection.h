@@ -11,9 +11,12 @@
 #include "FtpDataConnection.h"
 #include "FtpReplyCodes.h"
 #include "HostCon.h"
+#include "HttpBodyReader.h"
 #include "Item.h"
 
 #include <cstdint>
+#include <memory>
+#include <netinet/in.h>
 #include <string>
 
 namespace skiffd {
@@ -50,8 +53,11 @@ public:
     // The logged-in control connection, or nullptr with the error set.
     FtpControlConnection* ConnectAndLogin();
     // Opens a file transfer at position with mode 0 read, 1 write, 2 append.
-    // Answers 0 or the error code.
-    uint32_t OpenFile(const std::string& path, int64_t position, int32_t mode);
+    // uploadLength: the bytes a write will send, -1 when not known; an HTTP
+    // proxy upload declares it, so the proxy knows where the body ends (one
+    // of unknown length ends by shutting down the sending side). Answers 0
+    // or the error code.
+    uint32_t OpenFile(const std::string& path, int64_t position, int32_t mode, int64_t uploadLength = -1);
     // Opens a listing of the directory (empty: "/"; a trailing '/' is cut).
     uint32_t OpenListing(std::string directory);
     // Opens (or reopens) the transfer described by path, position and mode.
@@ -96,10 +102,24 @@ private:
     void DropData();
     void DropControl();
     void StartStatistics();
-    int64_t OpenFtpTransfer();
+    // The transfer after the common checks of OpenTransfer; remembered is
+    // 0, or 0xEE04 when a broken data connection was replaced.
+    int64_t OpenFtpTransfer(uint32_t remembered);
     uint32_t OpenDataChannel();
+    // Resolves a server or proxy name (a dotted address as it stands); false
+    // with the error set (0xEE00, 0xEE01) and traced.
+    bool ResolveName(const std::string& name, in_addr& address);
+    // One receive of the open transfer's data: the decoded body of a proxy
+    // download, else the data connection's bytes.
+    int ReceiveData(void* buffer, int size);
+    // Reads and discards the data from dataOffset (where the peer began) up
+    // to the position; 0, or 0xEE08 with the data connection dropped when
+    // the data ends first or began past the position.
+    uint32_t SkipForward(int64_t dataOffset);
     // HTTP proxy hosts (FtpConnectionProxy.cpp).
-    int64_t OpenProxyTransfer();
+    int64_t OpenProxyTransfer(uint32_t remembered);
+    uint32_t SendProxyRequest();
+    uint32_t ReadProxyResponse();
     int CloseProxyUpload();
 
     FtpControlConnection* control_ = nullptr;  // locked by this object
@@ -121,6 +141,8 @@ private:
     std::string errorText_;
     int64_t bytes_ = 0;
     int64_t lastReport_ = 0;
+    int64_t uploadLength_ = -1;                // declared length of a proxy upload, -1 none
+    std::unique_ptr<HttpBodyReader> proxyBody_; // body of a proxy download; reads data_
 };
 
 // Milliseconds of a monotonic clock (statistics are differences of it).

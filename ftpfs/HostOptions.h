@@ -1,6 +1,7 @@
 // The options of a host connection that its FTP connections read (set from
 // the attach parameter).
 #pragma once
+#include <string>
 
 namespace skiffd {
 
@@ -16,6 +17,12 @@ struct HostOptions {
     // connected to the control peer unless this is set (the server really
     // hands transfers to another machine).
     bool allowForeignPassive = false;
+    // HTTP proxy hosts: the proxy (PR option after "http://", port 80 when
+    // it names none) and the N option (ask the proxy not to answer from its
+    // cache).
+    std::string proxyHost;
+    int proxyPort = 80;
+    bool noCache = false;
 };
 
 }  // namespace skiffd

@@ -245,6 +245,10 @@ void TcpConnection::Shutdown() {
     if (GetState() == kTcpConnected) shutdown(socket_, SHUT_RDWR);
 }
 
+void TcpConnection::ShutdownSending() {
+    if (GetState() == kTcpConnected) shutdown(socket_, SHUT_WR);
+}
+
 bool TcpConnection::LocalAddress(sockaddr_in& out) const {
     socklen_t len = sizeof out;
     return socket_ >= 0 && getsockname(socket_, reinterpret_cast<sockaddr*>(&out), &len) == 0;

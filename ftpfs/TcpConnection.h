@@ -49,6 +49,9 @@ public:
     // Bytes waiting to be read, -1 when not connected or on error.
     int BytesAvailable();
     void Shutdown();
+    // Ends the sending side only (SHUT_WR): the peer reads the end of the
+    // stream, and its answer can still be received.
+    void ShutdownSending();
 
     // The connected peer (zero for a server that accepted nothing).
     const sockaddr_in& PeerAddress() const { return peer_; }

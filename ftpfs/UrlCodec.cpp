@@ -8,12 +8,17 @@ static bool MustEscape(unsigned char c) {
     return c < 0x20 || c >= 0x7F || std::strchr(" <>\"%{}|\\^[]`;#?", c) != nullptr;
 }
 
-std::string UrlEncode(std::string_view text) {
+static bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-._~", c);
+}
+
+template <typename Keep>
+static std::string PercentEncode(std::string_view text, Keep keep) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (c != 0 && !MustEscape(c)) {
+        if (c != 0 && keep(c)) {
             out += char(c);
         } else {
             out += '%';
@@ -23,6 +28,12 @@ std::string UrlEncode(std::string_view text) {
     }
     return out;
 }
+
+std::string UrlEncode(std::string_view text) {
+    return PercentEncode(text, [](unsigned char c) { return !MustEscape(c); });
+}
+
+std::string UrlEncodeUserInfo(std::string_view text) { return PercentEncode(text, IsUnreserved); }
 
 static int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

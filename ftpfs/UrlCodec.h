@@ -11,6 +11,11 @@ namespace skiffd {
 // control bytes (CR, LF) could otherwise end a request line, and "#", "?"
 // and ";" would make the proxy fetch a different resource.
 std::string UrlEncode(std::string_view text);
+// Percent-encodes every byte of a user name or password for the user part
+// of a URL except letters, digits and "-._~", so that "@", ":", "/", "#"
+// and CR LF in a password cannot move the request to another host, path or
+// header.
+std::string UrlEncodeUserInfo(std::string_view text);
 // Turns "%" and two hex digits (either case) into their byte; any other "%"
 // is kept as it is.
 std::string UrlDecode(std::string_view text);

@@ -8,6 +8,11 @@ HostOptions HostOptionsFrom(const AttachParameter& p) {
     o.passive = p.passive;
     o.transferType = p.transferType;
     o.listingKind = p.listingKind;
+    o.noCache = p.noCache;
+    if (p.proxyKind == ProxyKind::kHttp) {
+        o.proxyHost = p.proxyHost;
+        o.proxyPort = p.proxyPort == 0 ? 80 : p.proxyPort;
+    }
     return o;
 }
 

@@ -19,6 +19,28 @@ TEST(AttachHostOptionsTest, OptionsReachTheHost) {
     EXPECT_FALSE(o.allowForeignPassive);
 }
 
+TEST(AttachHostOptionsTest, HttpProxyAndNoCacheReachTheHost) {
+    struct Case {
+        std::string block;
+        std::string proxyHost;
+        int proxyPort;
+        bool noCache;
+    } cases[] = {
+        {Block("PR=http://squid:3128\x01N"), "squid", 3128, true},
+        {Block("PR=http://squid"), "squid", 80, false},
+        {Block("PR=ftp://gate:2121"), "", 80, false},  // an FTP proxy is no HTTP proxy
+        {"", "", 80, false},
+    };
+    for (const Case& c : cases) {
+        AttachParameter p;
+        ASSERT_EQ(ParseAttachParameter(c.block + "h", p), 0u) << c.block;
+        HostOptions o = HostOptionsFrom(p);
+        EXPECT_EQ(o.proxyHost, c.proxyHost) << c.block;
+        EXPECT_EQ(o.proxyPort, c.proxyPort) << c.block;
+        EXPECT_EQ(o.noCache, c.noCache) << c.block;
+    }
+}
+
 TEST(AttachHostOptionsTest, HostTypeFollowsMetaMarkAndProxy) {
     AttachParameter p;
     ASSERT_EQ(ParseAttachParameter("h", p), 0u);

@@ -19,6 +19,18 @@ TEST(UrlCodec, EncodeTable) {
     for (auto& c : cases) EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
 }
 
+TEST(UrlCodec, UserInfoEncodeTable) {
+    struct Case { std::string in, out; } cases[] = {
+        {"user", "user"},
+        {"A-z.0_9~", "A-z.0_9~"},
+        {"p@ss:w/rd#?", "p%40ss%3Aw%2Frd%23%3F"},
+        {"a\r\nHost: x", "a%0D%0AHost%3A%20x"},
+        {"%", "%25"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(UrlEncodeUserInfo(c.in), c.out) << c.in;
+}
+
 TEST(UrlCodec, DecodeTable) {
     struct Case { std::string in, out; } cases[] = {
         {"a%2fb", "a/b"}, {"a%2Fb", "a/b"}, {"end%", "end%"}, {"bad%zz", "bad%zz"},
@@ -31,4 +43,5 @@ TEST(UrlCodec, RoundTripOfEveryByte) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += char(c);
     EXPECT_EQ(UrlDecode(UrlEncode(all)), all);
+    EXPECT_EQ(UrlDecode(UrlEncodeUserInfo(all)), all);
 }

@@ -44,6 +44,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 authorizer = DummyAuthorizer()
 authorizer.add_user("test", "secret", sys.argv[1], perm="elradfmwMT")
+authorizer.add_user("u@x/#", "p@ss:/#?", sys.argv[1], perm="elradfmwMT")
 class Handler(FTPHandler):
     pass
 Handler.authorizer = authorizer

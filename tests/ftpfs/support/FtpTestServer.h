@@ -2,7 +2,9 @@
 // ephemeral port, a temporary root and a test login, and stopped (with its
 // root removed) by the destructor:
 //   pyftpdlib  always (Debian python3-pyftpdlib under /usr/bin/python3);
-//              user "test", password "secret", remote base "/".
+//              user "test", password "secret", remote base "/"; also
+//              user "u@x/#", password "p@ss:/#?" (texts that a URL must
+//              percent-encode).
 //   vsftpd     when /usr/sbin/vsftpd exists and the tests run as root;
 //              anonymous login (user "anonymous", any password; every other
 //              user is refused), remote base "/pub".
