@@ -107,7 +107,7 @@ MRESULT Dispatch(Container& c, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DM_DROPHELP: return OnDrag(c, msg, mp1);
     case WM_PRESPARAMCHANGED:
         // A new font changes every record's size.
-        c.fontMeasured = false;
+        c.fontMeasured = c.fontChosen = false;
         c.records.ForgetMeasurements();
         Relayout(c);
         return WinDefWindowProc(c.hwnd, msg, mp1, mp2);
