@@ -105,8 +105,13 @@ MRESULT Dispatch(Container& c, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case DM_DRAGLEAVE:
     case DM_DROP:
     case DM_DROPHELP: return OnDrag(c, msg, mp1);
-    case WM_ENABLE:
     case WM_PRESPARAMCHANGED:
+        // A new font changes every record's size.
+        c.fontMeasured = c.fontChosen = false;
+        c.records.ForgetMeasurements();
+        Relayout(c);
+        return WinDefWindowProc(c.hwnd, msg, mp1, mp2);
+    case WM_ENABLE:
     case WM_SYSCOLORCHANGE: WinInvalidateRect(c.hwnd, nullptr, FALSE); return WinDefWindowProc(c.hwnd, msg, mp1, mp2);
     case CM_QUERYCNRINFO:
     case CM_SETCNRINFO:

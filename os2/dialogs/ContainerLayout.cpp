@@ -270,12 +270,16 @@ void EnsureLayout(Container& c) {
     Collect(c, view, &shown);
     HPS hps = WinGetPS(c.hwnd);
     if (hps) {
+        UseContainerFont(c, hps);
         MeasureFont(c, hps);
         for (auto& [n, level] : shown) Measure(c, hps, *n, view);
     }
     if (view == CV_ICON) LayOutIcons(c, shown);
     else LayOutRows(c, view, shown, hps);
-    if (hps) WinReleasePS(hps);
+    if (hps) {
+        DropContainerFont(c, hps);
+        WinReleasePS(hps);
+    }
     l.index.reserve(l.slots.size());
     for (size_t i = 0; i < l.slots.size(); ++i) l.index[l.slots[i].node] = i;
     ClampScroll(c);
@@ -289,9 +293,11 @@ bool RefreshSlot(Container& c, RecordNode* n) {
     if (it == c.layout.index.end()) return false;
     HPS hps = WinGetPS(c.hwnd);
     if (!hps) return false;
+    UseContainerFont(c, hps);
     LONG lines = n->textLines, width = n->textWidth;
     n->measured = false;
     Measure(c, hps, *n, view);
+    DropContainerFont(c, hps);
     WinReleasePS(hps);
     Slot& s = c.layout.slots[it->second];
     LONG right = s.text.x + s.text.cx;

@@ -246,6 +246,7 @@ MRESULT OnPaint(Container& c) {
     if (!hps) return nullptr;
     os2::pm::UseRgb(hps);
     EnsureLayout(c);
+    UseContainerFont(c, hps);
     Colors k = ColorsOf(c.hwnd);
     PaintTitle(c, hps, k);
     PaintHeadings(c, hps, k);
@@ -271,6 +272,7 @@ MRESULT OnPaint(Container& c) {
         if (CurrentView(c) == CV_DETAIL) PaintColumnSeparators(c, hps, k, area);
         if (c.sourceEmphasis) Frame(hps, area, k.fore, true);
     }
+    DropContainerFont(c, hps);
     WinEndPaint(hps);
     return nullptr;
 }

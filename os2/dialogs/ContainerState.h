@@ -57,6 +57,9 @@ struct Container {
     HWND vscroll = 0, hscroll = 0;
     LONG lineHeight = 16;
     bool fontMeasured = false;
+    bool fontChosen = false;  // `font` and `hasFont` follow PP_FONTNAMESIZE
+    bool hasFont = false;
+    FATTRS font{};
     int busy = 0;            // window procedure calls running on this state
     bool destroyed = false;  // WM_DESTROY came; the state goes when busy drops to 0
 
@@ -99,6 +102,12 @@ bool ScrollBy(Container& c, LONG dx, LONG dy);
 void ScrollIntoView(Container& c, const RecordNode* n);
 void UpdateScrollBars(Container& c);
 void PlaceScrollBars(Container& c);
+
+// ---------------------------------------------------------------- font (ContainerFont.cpp)
+// Selects the container's font into a presentation space of the container.
+void UseContainerFont(Container& c, HPS hps);
+// Takes it out again before the presentation space is released.
+void DropContainerFont(Container& c, HPS hps);
 
 // ---------------------------------------------------------------- painting (ContainerPaint.cpp)
 MRESULT OnPaint(Container& c);

@@ -92,6 +92,29 @@ TEST(ContainerTree, AllocatesChainsWithRoomForProgramData) {
     });
 }
 
+BOOL EXPENTRY KeepsNoDigits(PRECORDCORE r, PVOID) { return !std::strpbrk(r->pszIcon, "0123456789"); }
+
+TEST(ContainerTree, ArraysOfRecordsAndFilters) {
+    os2::pmtest::PmThread pm;
+    cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_SINGLESEL, CV_TEXT);
+    pm.Run([&] {
+        PRECORDCORE recs[] = {t.Make("one"), t.Make("2"), t.Make("three")};
+        RECORDINSERT ri{sizeof(ri), At(CMA_END), nullptr, TRUE, CMA_TOP, 3};
+        EXPECT_EQ(Send(t.cnr, CM_INSERTRECORDARRAY, recs, &ri), 3);
+        EXPECT_EQ(t.Shape(), "one 2 three");
+        EXPECT_TRUE(Send(t.cnr, CM_FILTER, reinterpret_cast<PVOID>(KeepsNoDigits), MPVOID));
+        EXPECT_EQ(recs[1]->flRecordAttr & CRA_FILTERED, ULONG(CRA_FILTERED));
+        EXPECT_FALSE(Send(t.cnr, CM_QUERYRECORDRECT, nullptr, MPVOID)) << "no rectangle to fill";
+        QUERYRECORDRECT q{sizeof(q), recs[1], FALSE, CMA_TEXT};
+        RECTL r;
+        EXPECT_FALSE(Send(t.cnr, CM_QUERYRECORDRECT, &r, &q)) << "a filtered record is not shown";
+        EXPECT_EQ(t.RecordRect(recs[2], 0).yTop, t.RecordRect(recs[0], 0).yBottom) << "three follows one";
+        EXPECT_EQ(t.Shape(), "one 2 three") << "but it stays in the container";
+        EXPECT_TRUE(Send(t.cnr, CM_FILTER, MPVOID, MPVOID));
+        EXPECT_TRUE(Send(t.cnr, CM_QUERYRECORDRECT, &r, &q)) << "no filter: all are shown";
+    });
+}
+
 TEST(ContainerTree, MovesBranchesAndRefusesCycles) {
     os2::pmtest::PmThread pm;
     cnrtest::Tree t(pm);

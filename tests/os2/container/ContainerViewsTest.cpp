@@ -142,6 +142,24 @@ TEST(ContainerViews, NameFlowAndIconLayouts) {
     EXPECT_EQ(rect(1).yTop, rect(0).yTop);
 }
 
+TEST(ContainerViews, FontFromThePresentationParameter) {
+    os2::pmtest::PmThread pm;
+    cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_SINGLESEL, CV_TEXT);
+    PRECORDCORE r = nullptr;
+    pm.Run([&] { r = t.Add("Idle"); });
+    auto height = [&] {
+        RECTL rc = pm.Run([&] { return t.RecordRect(r); });
+        return rc.yTop - rc.yBottom;
+    };
+    LONG normal = height();
+    pm.Run([&] { WinSetPresParam(t.cnr, PP_FONTNAMESIZE, sizeof("24.Helv"), const_cast<char*>("24.Helv")); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_GT(height(), normal) << "24 points are taller";
+    pm.Run([&] { WinSetPresParam(t.cnr, PP_FONTNAMESIZE, sizeof("8.NoSuchFace"), const_cast<char*>("8.NoSuchFace")); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(height(), normal) << "an unknown face leaves the default font";
+}
+
 SHORT EXPENTRY ByTextDescending(PRECORDCORE a, PRECORDCORE b, PVOID) { return SHORT(-std::strcmp(a->pszIcon, b->pszIcon)); }
 
 TEST(ContainerViews, SearchAndSort) {
