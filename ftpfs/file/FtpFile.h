@@ -84,6 +84,7 @@ public:
     std::mutex& OperationLock() { return operation_; }
     // True for the first close only: the handle's reference is given up once.
     bool MarkClosed() { return !closed_.exchange(true); }
+    bool Closed() const { return closed_.load(); }
 
 private:
     // Fills every byte of [offset, offset + count) into the pages from the

@@ -15,6 +15,8 @@ OpenFileHandle::OpenFileHandle(const RequestRecord& record, size_t sffsdOffset) 
     }
     hold_ = ItemRef(file_);
     lock_ = std::unique_lock<std::mutex>(file_->OperationLock());
+    // Another holder (the pipe) may keep a closed file alive a little longer.
+    if (file_->Closed()) error_ = kFileInvalidHandle;
 }
 
 bool OpenFileHandle::ReleaseHandle() {

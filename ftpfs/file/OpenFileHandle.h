@@ -16,7 +16,8 @@ class OpenFileHandle {
 public:
     // Looks the handle up; Error() tells why it failed.
     OpenFileHandle(const RequestRecord& record, size_t sffsdOffset);
-    // 0 when the file is held, 21 for a foreign handle, 6 for an unknown one.
+    // 0 when the file is held, 21 for a foreign handle, 6 for an unknown or
+    // closed one.
     uint16_t Error() const { return error_; }
     FtpFile* operator->() const { return file_; }
     FtpFile& operator*() const { return *file_; }

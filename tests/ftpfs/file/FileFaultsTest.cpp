@@ -174,6 +174,13 @@ TEST_F(Faults, ATransferThatBreaksOffIsAnErrorNeverAShortFile) {
         EXPECT_EQ(got, faulty.files["data"].substr(0, got.size()));  // what came is right
         EXPECT_EQ(client.Close(h), 0);
     }
+    // Seeking to the end must learn the true end: a broken transfer is no end.
+    faulty.readFault = ReadFault::Abort426;
+    faulty.breakAfter = 30000;
+    FileHandle seeker;
+    ASSERT_EQ(client.Open("X:\\data", kReadOnly, kOpenExisting, seeker), 0);
+    EXPECT_EQ(client.Seek(seeker, 0, 2), 5);
+    EXPECT_EQ(client.Close(seeker), 0);
     // The same file read whole when the server behaves.
     faulty.readFault = ReadFault::None;
     FileHandle h;

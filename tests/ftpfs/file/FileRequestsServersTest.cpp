@@ -366,6 +366,16 @@ TEST_P(FileServers, HandlesOfAnotherProcessOrClosedFiles) {
     EXPECT_EQ(client.Close(h), 0);
     EXPECT_EQ(client.Read(h, 10, got), 6);  // closed: no such file any more
     EXPECT_EQ(client.Close(h), 0);
+
+    // A file that another holder (the pipe) keeps alive is closed all the same.
+    ASSERT_EQ(client.Open("X:\\h", kReadOnly, kOpenExisting, h), 0);
+    const uint32_t id = uint32_t(h.sffsd[0]) | uint32_t(h.sffsd[1]) << 8 | uint32_t(h.sffsd[2]) << 16 |
+                        uint32_t(h.sffsd[3]) << 24;
+    ItemRef holder(Item::LockById(id, kTypeFtpFile));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(client.Close(h), 0);
+    EXPECT_EQ(client.Read(h, 10, got), 6);
+    EXPECT_EQ(client.Close(h), 0);
 }
 
 TEST_P(FileServers, AHandleOpenedForReadingRefusesChanges) {
