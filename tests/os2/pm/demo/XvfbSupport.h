@@ -3,6 +3,8 @@
 // (on a display number it picks; an empty display when Xvfb is missing).
 #pragma once
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
@@ -96,6 +98,31 @@ struct Xvfb {
             kill(pid, SIGTERM);
             if (WaitFor(pid, std::chrono::seconds(10)) < 0) { kill(pid, SIGKILL); waitpid(pid, nullptr, 0); }
         }
+    }
+};
+
+// The files of one program run under Xvfb in a scratch folder of their own:
+// its screenshot, its output (and .err), and the leak suppressions for the
+// X and SDL libraries, which keep a few allocations to the end; they are not
+// ours. Removed again at the end.
+struct RunFiles {
+    std::string dir, shot, out, supp;
+    explicit RunFiles(const std::string& prefix) {
+        std::string name = "/tmp/" + prefix + "_XXXXXX";
+        if (!mkdtemp(name.data())) return;
+        dir = name;
+        shot = dir + "/shot.png";
+        out = dir + "/demo.out";
+        supp = dir + "/lsan.supp";
+        std::ofstream(supp) << "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libXext\nleak:libXcursor\nleak:libXi\n";
+    }
+    ~RunFiles() {
+        for (const std::string& f : {shot, out, out + ".err", supp}) std::remove(f.c_str());
+        if (!dir.empty()) rmdir(dir.c_str());
+    }
+    // The environment of a program on the X server's display.
+    std::vector<std::string> Environment(const std::string& display) const {
+        return {"DISPLAY=" + display, "TW_DISPLAY=sdl", "TW_DEMO_SHOT=" + shot, "LSAN_OPTIONS=suppressions=" + supp, "SDL_AUDIODRIVER=dummy"};
     }
 };
 
