@@ -106,10 +106,19 @@ bool Refill(HWND dlg, FileDialogState& st) {
     if (!ListDirectory(st.dir, st.pattern, &dirs, &files)) return false;
     st.filling = true;
     FillDirectories(dlg, st, dirs);
+    // Either filter hides a file; with FDS_FILTERUNION a file shows when one of them fits.
+    bool unite = (st.fd->fl & FDS_FILTERUNION) && !st.type.empty() && st.pattern != "*";
+    std::vector<std::string> byName, all;
+    if (unite) {
+        byName = files;
+        ListDirectory(st.dir, "*", &dirs, &all);
+        files = all;
+    }
     std::vector<std::string> shown;
     for (const auto& f : files) {
         std::string full = JoinPath(st.dir, f);
-        if (!TypeFits(full, st.type)) continue;
+        bool nameFits = unite && std::find(byName.begin(), byName.end(), f) != byName.end();
+        if (!nameFits && !TypeFits(full, st.type)) continue;
         if (!LONGFROMMR(WinSendMsg(dlg, FDM_FILTER, const_cast<char*>(f.c_str()), st.type.empty() ? nullptr : const_cast<char*>(st.type.c_str()))))
             continue;
         shown.push_back(f);
