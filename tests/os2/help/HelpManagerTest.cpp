@@ -4,10 +4,12 @@
 // hook, and the notices a program gets when help is missing.
 #include "PmTestKit.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +142,23 @@ TEST_F(Help, PanelsShowByIdAndByName) {
     EXPECT_EQ(Shown(), 100) << "a missing panel leaves the window as it was";
     EXPECT_EQ(Do(HM_DISMISS_WINDOW), 0);
     EXPECT_EQ(Viewer(), HWND(0));
+}
+
+TEST_F(Help, AnotherThreadDrivesTheInstanceThroughWinSendMsg) {
+    std::atomic<LONG> shown{-1}, missing{-1};
+    std::thread worker([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        EXPECT_EQ(Send(help_, HM_DISPLAY_HELP, MPFROMSHORT(300), MPFROMSHORT(HM_RESOURCEID)), 0);
+        shown = Send(help_, HM_QUERY, MPFROM2SHORT(HMQW_RES_VIEWPORT, 0));
+        missing = Send(help_, HM_DISPLAY_HELP, MPFROMSHORT(4), MPFROMSHORT(HM_RESOURCEID));
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    worker.join();
+    EXPECT_EQ(shown.load(), 300);
+    EXPECT_EQ(missing.load(), LONG(HMERR_PANEL_NOT_FOUND));
+    EXPECT_EQ(Shown(), 300);
 }
 
 TEST_F(Help, ContentsIndexAndSearch) {
