@@ -195,16 +195,16 @@ MRESULT OnInitDlg(HWND dlg, FileDialogState& st) {
     WinSetDlgItemText(dlg, DID_FILENAME_ED, entry.c_str());
     std::vector<std::string> drives;
     if (fd.papszIDriveList) {
-        for (size_t i = 0; (*fd.papszIDriveList)[i]; ++i) drives.push_back((*fd.papszIDriveList)[i]);
+        for (PSZ* d = *fd.papszIDriveList; *d; ++d) drives.push_back(*d);
     } else {
         for (char c : MappedDriveLetters()) drives.push_back(std::string(1, c) + ":");
     }
     std::vector<std::string> types = {"<All Files>"};
     LONG typeIndex = 0;
     if (fd.papszITypeList)
-        for (size_t i = 0; (*fd.papszITypeList)[i]; ++i) {
-            types.push_back((*fd.papszITypeList)[i]);
-            if (!st.type.empty() && strcasecmp(types.back().c_str(), st.type.c_str()) == 0) typeIndex = LONG(i + 1);
+        for (PSZ* t = *fd.papszITypeList; *t; ++t) {
+            types.push_back(*t);
+            if (!st.type.empty() && strcasecmp(*t, st.type.c_str()) == 0) typeIndex = LONG(types.size() - 1);
         }
     if (!st.type.empty() && !typeIndex) {
         types.push_back(st.type);
