@@ -330,8 +330,10 @@ MRESULT OnCommand(HWND dlg, FileDialogState& st, USHORT id) {
 
 MRESULT OnControl(HWND dlg, FileDialogState& st, USHORT id, USHORT code) {
     if (st.filling) return nullptr;
-    // A drop-down list reports its choice as LN_SELECT (list box) or CBN_LBSELECT (combo box, 4).
-    bool picked = code == LN_SELECT || (code == 4 && id != DID_FILES_LB && id != DID_DIRECTORY_LB);
+    // A drop-down list reports its choice as CBN_LBSELECT (4) when it is a combo box, as LN_SELECT when a list box.
+    char cls[8] = {};
+    WinQueryClassName(WinWindowFromID(dlg, id), sizeof(cls), cls);
+    bool picked = std::strcmp(cls, "#2") == 0 ? code == 4 : code == LN_SELECT;
     switch (id) {
     case DID_FILES_LB: {
         auto names = SelectedFiles(dlg);
