@@ -1,6 +1,6 @@
 // End to end: F1 in the help demo under Xvfb opens the help window on the
 // panel the help table names for the demo's client.
-#include "XvfbSupport.h"
+#include "XvfbSession.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -16,13 +16,14 @@ bool HaveProgram(const char* name) {
 
 TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
     if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    RunFiles files("help_demo");
-    ASSERT_FALSE(files.dir.empty());
-    const std::string &shot = files.shot, &out = files.out;
+    char dirTemplate[] = "/tmp/help_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate, shot = dir + "/shot.png", out = dir + "/demo.out", supp = dir + "/lsan.supp";
     Xvfb x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    std::vector<std::string> env = files.Environment(x.display);
-    env.push_back("TW_DEMO_HELP_EXIT=1");
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_DEMO_SHOT=" + shot, "TW_DEMO_HELP_EXIT=1",
+                                    "LSAN_OPTIONS=suppressions=" + supp, "SDL_AUDIODRIVER=dummy"};
     pid_t demo = Spawn({HELP_DEMO_PATH}, env, out);
     ASSERT_GT(demo, 0);
     std::vector<std::string> xenv = {"DISPLAY=" + x.display};
@@ -42,6 +43,8 @@ TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
             if ((*reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(px) * 4) & 0xFFFFFF) == 0x0000C0) ++link;
     EXPECT_GT(link, 20) << "the help window draws the panel's link";
     cairo_surface_destroy(img);
+    for (const std::string& f : {shot, out, out + ".err", supp}) std::remove(f.c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace
