@@ -181,8 +181,7 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_INITDLG: return MRFROMLONG(FALSE);
     case WM_COMMAND: WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1)); return nullptr;
     case WM_CLOSE: WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE)); return nullptr;
-    case WM_CONTROL:
-    case WM_HELP: return nullptr;
+    case WM_CONTROL: return nullptr;
     case WM_CHAR:
         if (HandleDialogKey(hwndDlg, mp1, mp2)) return MRFROMLONG(TRUE);
         break;

@@ -106,10 +106,19 @@ bool Refill(HWND dlg, FileDialogState& st) {
     if (!ListDirectory(st.dir, st.pattern, &dirs, &files)) return false;
     st.filling = true;
     FillDirectories(dlg, st, dirs);
+    // Either filter hides a file; with FDS_FILTERUNION a file shows when one of them fits.
+    bool unite = (st.fd->fl & FDS_FILTERUNION) && !st.type.empty() && st.pattern != "*";
+    std::vector<std::string> byName, all;
+    if (unite) {
+        byName = files;
+        ListDirectory(st.dir, "*", &dirs, &all);
+        files = all;
+    }
     std::vector<std::string> shown;
     for (const auto& f : files) {
         std::string full = JoinPath(st.dir, f);
-        if (!TypeFits(full, st.type)) continue;
+        bool nameFits = unite && std::find(byName.begin(), byName.end(), f) != byName.end();
+        if (!nameFits && !TypeFits(full, st.type)) continue;
         if (!LONGFROMMR(WinSendMsg(dlg, FDM_FILTER, const_cast<char*>(f.c_str()), st.type.empty() ? nullptr : const_cast<char*>(st.type.c_str()))))
             continue;
         shown.push_back(f);
@@ -186,16 +195,16 @@ MRESULT OnInitDlg(HWND dlg, FileDialogState& st) {
     WinSetDlgItemText(dlg, DID_FILENAME_ED, entry.c_str());
     std::vector<std::string> drives;
     if (fd.papszIDriveList) {
-        for (size_t i = 0; (*fd.papszIDriveList)[i]; ++i) drives.push_back((*fd.papszIDriveList)[i]);
+        for (PSZ* d = *fd.papszIDriveList; *d; ++d) drives.push_back(*d);
     } else {
         for (char c : MappedDriveLetters()) drives.push_back(std::string(1, c) + ":");
     }
     std::vector<std::string> types = {"<All Files>"};
     LONG typeIndex = 0;
     if (fd.papszITypeList)
-        for (size_t i = 0; (*fd.papszITypeList)[i]; ++i) {
-            types.push_back((*fd.papszITypeList)[i]);
-            if (!st.type.empty() && strcasecmp(types.back().c_str(), st.type.c_str()) == 0) typeIndex = LONG(i + 1);
+        for (PSZ* t = *fd.papszITypeList; *t; ++t) {
+            types.push_back(*t);
+            if (!st.type.empty() && strcasecmp(*t, st.type.c_str()) == 0) typeIndex = LONG(types.size() - 1);
         }
     if (!st.type.empty() && !typeIndex) {
         types.push_back(st.type);
@@ -321,8 +330,10 @@ MRESULT OnCommand(HWND dlg, FileDialogState& st, USHORT id) {
 
 MRESULT OnControl(HWND dlg, FileDialogState& st, USHORT id, USHORT code) {
     if (st.filling) return nullptr;
-    // A drop-down list reports its choice as LN_SELECT (list box) or CBN_LBSELECT (combo box, 4).
-    bool picked = code == LN_SELECT || (code == 4 && id != DID_FILES_LB && id != DID_DIRECTORY_LB);
+    // A drop-down list reports its choice as CBN_LBSELECT (4) when it is a combo box, as LN_SELECT when a list box.
+    char cls[8] = {};
+    WinQueryClassName(WinWindowFromID(dlg, id), sizeof(cls), cls);
+    bool picked = std::strcmp(cls, "#2") == 0 ? code == 4 : code == LN_SELECT;
     switch (id) {
     case DID_FILES_LB: {
         auto names = SelectedFiles(dlg);

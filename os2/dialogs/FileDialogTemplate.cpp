@@ -20,6 +20,13 @@ DialogTemplateItem Item(const char* cls, const char* text, USHORT id, SHORT x, S
     return it;
 }
 
+// The drive and type lists are drop-down lists where the window system has
+// combo boxes, else plain list boxes.
+bool HaveComboBoxes() {
+    CLASSINFO ci{};
+    return WinQueryClassInfo(0, WC_COMBOBOX, &ci) != FALSE;
+}
+
 void Standard(const FILEDLG& fd, DialogTemplate* out) {
     bool save = (fd.fl & FDS_SAVEAS_DIALOG) != 0;
     DialogTemplateItem& d = out->dialog;
@@ -33,15 +40,19 @@ void Standard(const FILEDLG& fd, DialogTemplate* out) {
     d.style = FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS;
     d.createFlags = FCF_TITLEBAR | FCF_SYSMENU;
     const ULONG text = SS_TEXT, list = WS_TABSTOP | WS_GROUP;
+    const ULONG kDropDownList = 0x0004;  // CBS_DROPDOWNLIST
+    const bool combos = HaveComboBoxes();
+    const char* dropClass = combos ? "#2" : "#7";
+    const ULONG drop = list | (combos ? kDropDownList : 0);
     const ULONG files = list | ((fd.fl & FDS_MULTIPLESEL) ? LS_MULTIPLESEL : 0) |
                         (save && !(fd.fl & FDS_ENABLEFILELB) ? WS_DISABLED : 0);
     auto& c = d.children;
     c.push_back(Item("#5", save ? "Save as filename:" : "Open filename:", DID_FILENAME_TXT, 6, 186, 284, 8, text));
     c.push_back(Item("#6", "", DID_FILENAME_ED, 8, 174, 280, 8, ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_GROUP));
     c.push_back(Item("#5", "Type of file:", DID_FILTER_TXT, 6, 160, 140, 8, text));
-    c.push_back(Item("#7", "", DID_FILTER_CB, 6, 118, 140, 40, list));
+    c.push_back(Item(dropClass, "", DID_FILTER_CB, 6, 118, 140, 40, drop));
     c.push_back(Item("#5", "Drive:", DID_DRIVE_TXT, 152, 160, 138, 8, text));
-    c.push_back(Item("#7", "", DID_DRIVE_CB, 152, 118, 138, 40, list));
+    c.push_back(Item(dropClass, "", DID_DRIVE_CB, 152, 118, 138, 40, drop));
     c.push_back(Item("#5", "File:", DID_FILES_TXT, 6, 104, 140, 8, text));
     c.push_back(Item("#7", "", DID_FILES_LB, 6, 28, 140, 74, files));
     c.push_back(Item("#5", "Directory:", DID_DIRECTORY_TXT, 152, 104, 138, 8, text));

@@ -1,12 +1,16 @@
 // WinSetHook/WinReleaseHook: input hooks and journal playback, per queue
 // or (hmq 0) for the whole system.
 #include "Hooks.h"
+#include "os2/pmhelp.h"
 #include <algorithm>
+#include <atomic>
 
 namespace os2::pm {
 
 static std::vector<PFN> systemInputHooks;     // tree lock
 static std::vector<PFN> systemPlaybackHooks;  // tree lock
+static std::vector<PFN> systemHelpHooks;      // tree lock
+static std::atomic<HelpManagerEntry> helpManager{nullptr};
 static Clock::time_point playbackDue = Clock::time_point::min();  // tree lock
 
 static std::vector<PFN>* HookList(MessageQueue* q, LONG iHook) {
@@ -14,6 +18,7 @@ static std::vector<PFN>* HookList(MessageQueue* q, LONG iHook) {
     case HK_INPUT: return q ? &q->inputHooks : &systemInputHooks;
     case HK_JOURNALPLAYBACK: return q ? &q->journalPlaybackHooks : &systemPlaybackHooks;
     case HK_MSGFILTER: return q ? &q->msgFilterHooks : nullptr;
+    case HK_HELP: return q ? &q->helpHooks : &systemHelpHooks;
     default: return nullptr;
     }
 }
@@ -73,6 +78,40 @@ bool FetchJournalPlayback(MessageQueue& q, QMSG* out) {
     if (!m.time) m.time = Now();
     *out = m;
     return true;
+}
+
+void SetHelpManager(HelpManagerEntry entry) { helpManager = entry; }
+
+bool RunHelpHooks(HWND frame, MPARAM mp1, MPARAM mp2) {
+    // What the help is for: a menu item, the window with the focus, or the frame.
+    SHORT topic = SHORT(WinQueryWindowUShort(frame, QWS_ID)), subtopic = topic, mode = HLPM_FRAME;
+    if (SHORT1FROMMP(mp2) == CMDSRC_MENU) {
+        mode = HLPM_MENU;
+        subtopic = SHORT(SHORT1FROMMP(mp1));
+    } else {
+        HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (focus && focus != frame && WinIsChild(focus, frame)) {
+            mode = HLPM_WINDOW;
+            subtopic = SHORT(WinQueryWindowUShort(focus, QWS_ID));
+        }
+    }
+    std::vector<PFN> hooks;
+    HAB hab;
+    {
+        TreeGuard g(TreeLock());
+        Window* w = FindWindow(frame);
+        if (!w) return false;
+        hab = w->queue ? w->queue->hab : 0;
+        if (w->queue) hooks.assign(w->queue->helpHooks.rbegin(), w->queue->helpHooks.rend());
+        hooks.insert(hooks.end(), systemHelpHooks.rbegin(), systemHelpHooks.rend());
+    }
+    RECTL where{};
+    WinQueryWindowRect(frame, &where);
+    WinMapWindowPoints(frame, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&where), 2);
+    for (PFN h : hooks)
+        if (reinterpret_cast<PFNHELPHOOK>(h)(hab, mode, topic, subtopic, &where)) return true;
+    HelpManagerEntry entry = helpManager.load();
+    return entry && entry(frame, mode, topic, subtopic);
 }
 
 }  // namespace os2::pm

@@ -14,4 +14,12 @@ Clock::time_point JournalWakeTime(MessageQueue& q);
 // True while a journal playback hook runs: real input is then held back.
 bool JournalPlaybackActive();
 
+// Help for a WM_HELP that reached a frame's default processing: the HK_HELP
+// hooks of the frame's queue and of the system, newest first, then the
+// help manager (SetHelpManager); true when one of them gave help.
+bool RunHelpHooks(HWND frame, MPARAM mp1, MPARAM mp2);
+// The help manager's entry: help for (mode, topic, subtopic) of a frame.
+using HelpManagerEntry = bool (*)(HWND frame, SHORT mode, SHORT topic, SHORT subtopic);
+void SetHelpManager(HelpManagerEntry entry);
+
 }  // namespace os2::pm

@@ -72,6 +72,7 @@ public:
     std::vector<PFN> inputHooks;            // tree lock
     std::vector<PFN> journalPlaybackHooks;  // tree lock
     std::vector<PFN> msgFilterHooks;        // tree lock
+    std::vector<PFN> helpHooks;             // tree lock
     HACCEL accel = 0;                        // the queue's accelerator table
     int menuMode = 0;                        // owner thread only: a menu loop runs, keys are the menu's
 

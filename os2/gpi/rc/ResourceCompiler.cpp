@@ -29,6 +29,8 @@
 //   ICON id "file.png"
 //   RCDATA id BEGIN  16-bit numbers, 32-bit numbers with an L, "strings"  END
 //   RESOURCE type, id "file"                        (the file's bytes)
+//   HELPTABLE id BEGIN  HELPITEM window id, subtable id, extended-help panel  ...  END
+//   HELPSUBTABLE id [SUBITEMSIZE n] BEGIN  HELPSUBITEM control id, panel [, more]  ...  END
 //   DLGTEMPLATE id BEGIN
 //       DIALOG "title", id, x, y, cx, cy [, style [, FCF flags]] [PRESPARAMS id, value ...]
 //       BEGIN
@@ -56,7 +58,7 @@
 namespace {
 
 const uint32_t RT_POINTER = 1, RT_BITMAP = 2, RT_MENU = 3, RT_DIALOG = 4, RT_STRING = 5, RT_ACCELTABLE = 8, RT_RCDATA = 9,
-               RT_MESSAGE = 10;
+               RT_MESSAGE = 10, RT_HELPTABLE = 18, RT_HELPSUBTABLE = 19;
 
 struct Token {
     enum Kind { End, Word, Number, String, Punct } kind = End;
@@ -310,6 +312,8 @@ private:
             SkipComma();
             Add(type, id, File(String()));
         } else if (t.text == "DLGTEMPLATE") { Take(); Dialog(); }
+        else if (t.text == "HELPTABLE") { Take(); HelpTable(); }
+        else if (t.text == "HELPSUBTABLE") { Take(); HelpSubtable(); }
         else Fail("unknown statement " + t.text);
     }
 
@@ -445,6 +449,55 @@ private:
         }
         ExpectEnd();
         Add(RT_RCDATA, id, std::move(b));
+    }
+
+    static void PutU16(std::vector<unsigned char>& b, uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
+
+    // Rows {window id, subtable id, extended-help panel}, ended by a zero row.
+    void HelpTable() {
+        uint16_t id = Id();
+        ExpectBegin();
+        std::vector<unsigned char> b;
+        while (More()) {
+            if (!IsWord("HELPITEM")) Fail("HELPITEM expected");
+            Take();
+            for (int k = 0; k < 3; ++k) {
+                SkipComma();
+                uint16_t v = Id();
+                if (k == 0 && v == 0) Fail("window id 0 ends a help table");
+                PutU16(b, v);
+            }
+        }
+        ExpectEnd();
+        for (int k = 0; k < 3; ++k) PutU16(b, 0);
+        Add(RT_HELPTABLE, id, std::move(b));
+    }
+
+    // The item size in words, then rows {control id, panel, ...}, ended by a zero id.
+    void HelpSubtable() {
+        uint16_t id = Id();
+        uint16_t size = 2;
+        if (IsWord("SUBITEMSIZE")) {
+            Take();
+            size = Id();
+            if (size < 2) Fail("SUBITEMSIZE is 2 or more");
+        }
+        ExpectBegin();
+        std::vector<unsigned char> b;
+        PutU16(b, size);
+        while (More()) {
+            if (!IsWord("HELPSUBITEM")) Fail("HELPSUBITEM expected");
+            Take();
+            for (uint16_t k = 0; k < size; ++k) {
+                SkipComma();
+                uint16_t v = Id();
+                if (k == 0 && v == 0) Fail("control id 0 ends a help subtable");
+                PutU16(b, v);
+            }
+        }
+        ExpectEnd();
+        PutU16(b, 0);
+        Add(RT_HELPSUBTABLE, id, std::move(b));
     }
 
     // PRESPARAMS and CTLDATA after a window item.

@@ -161,3 +161,4 @@ typedef struct _ENTRYFDATA {
 #endif
 
 #include "os2/pmfiledlg.h"
+#include "os2/pmhelp.h"

@@ -16,6 +16,10 @@
 //                          SHORT yHotspot, ULONG offBits, then a 64-byte
 //                          BITMAPINFOHEADER2 (32 bits per pixel), then the rows
 //                          bottom row first, 4 bytes per pixel: blue, green, red, alpha
+//   RT_HELPTABLE           rows of USHORT window id, USHORT subtable id, USHORT
+//                          extended-help panel, ended by a row of zeros
+//   RT_HELPSUBTABLE        USHORT words per row (2), rows of USHORT control id,
+//                          USHORT panel (and further words), ended by a zero id
 //   RT_RCDATA and others   the bytes as given
 #pragma once
 #include "os2/types.h"

@@ -4,6 +4,7 @@
 // accelerator table, and passes activation and focus on to its client.
 #include "Frame.h"
 #include "../WindowSystem.h"
+#include "../Hooks.h"
 #include "ControlPaint.h"
 #include <algorithm>
 #include <cstring>
@@ -282,6 +283,22 @@ MRESULT OnTranslateAccel(HWND hwnd, PQMSG pqmsg) {
     return MRFROMLONG(TranslateSystemAccel(hwnd, pqmsg));
 }
 
+// The client gets the first say; what it passes back (its default
+// processing sends WM_HELP to its owner, the frame) goes to the help hooks.
+MRESULT OnHelp(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    static thread_local HWND askingClient = 0;
+    HWND client = Control(hwnd, FID_CLIENT);
+    if (client && askingClient != hwnd) {
+        HWND outer = askingClient;
+        askingClient = hwnd;
+        MRESULT r = WinSendMsg(client, WM_HELP, mp1, mp2);
+        askingClient = outer;
+        return r;
+    }
+    RunHelpHooks(hwnd, mp1, mp2);
+    return nullptr;
+}
+
 MRESULT OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     USHORT ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
@@ -455,10 +472,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYFRAMEINFO: return MRFROMLONG(FI_FRAME | FI_ACTIVATEOK);
     case WM_MINMAXFRAME: return MRFROMLONG(FALSE);
     case WM_FLASHWINDOW: return MRFROMLONG(TRUE);
-    case WM_HELP: {
-        if (HWND c = Control(hwnd, FID_CLIENT)) return WinSendMsg(c, WM_HELP, mp1, mp2);
-        return nullptr;
-    }
+    case WM_HELP: return OnHelp(hwnd, mp1, mp2);
     case WM_COMMAND: {
         if (HWND c = Control(hwnd, FID_CLIENT)) return WinSendMsg(c, WM_COMMAND, mp1, mp2);
         return nullptr;

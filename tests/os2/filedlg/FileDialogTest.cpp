@@ -5,6 +5,7 @@
 #include "os2/internal/DriveTable.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,8 @@ LONG Send(HWND h, ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) { return 
 HWND ShownFileDialog() {
     HWND focus = WinQueryFocus(HWND_DESKTOP);
     for (HWND h = focus; h && h != HWND_DESKTOP; h = WinQueryWindow(h, QW_PARENT))
-        if (WinQueryWindowUShort(h, QWS_ID) == DID_FILE_DIALOG && WinIsWindowVisible(h)) return h;
+        if ((WinQueryWindowUShort(h, QWS_ID) == DID_FILE_DIALOG || WinQueryWindowUShort(h, QWS_ID) == 700) && WinIsWindowVisible(h))
+            return h;  // the standard dialog or the custom one
     return 0;
 }
 
@@ -278,6 +280,71 @@ TEST_F(FileDialog, SaveAsKeepsTheFileListDisabledUnlessAsked) {
     TypeIntoEntry("saved.txt");
     Finish();
     EXPECT_EQ(std::string(fd_.szFullFile), drivePath_ + "\\saved.txt");
+}
+
+// Writes a .TYPE EA (EAT_MVMT of EAT_ASCII values) to a file; false when it cannot.
+bool SetTypes(const std::string& drivePath, const std::vector<std::string>& types) {
+    std::vector<unsigned char> value = {0xDF, 0xFF, 0, 0, BYTE(types.size()), 0};
+    for (const auto& t : types) {
+        value.insert(value.end(), {0xFD, 0xFF, BYTE(t.size()), 0});
+        value.insert(value.end(), t.begin(), t.end());
+    }
+    alignas(4) unsigned char buf[512] = {};
+    auto* list = reinterpret_cast<FEA2LIST*>(buf);
+    FEA2& e = list->list[0];
+    e.cbName = 5;
+    e.cbValue = USHORT(value.size());
+    std::memcpy(e.szName, ".TYPE", 6);
+    std::memcpy(e.szName + 6, value.data(), value.size());
+    list->cbList = ULONG(offsetof(FEA2LIST, list) + offsetof(FEA2, szName) + 6 + value.size());
+    EAOP2 op{nullptr, list, 0};
+    return DosSetPathInfo(drivePath.c_str(), FIL_QUERYEASIZE, &op, sizeof(op), 0) == NO_ERROR;
+}
+
+TEST_F(FileDialog, TypeFiltersUseTheTypeAttribute) {
+    if (!SetTypes(drivePath_ + "\\a.txt", {"Plain Text"}) || !SetTypes(drivePath_ + "\\c.doc", {"Document", "Plain Text"}))
+        GTEST_SKIP() << "extended attributes cannot be written in " << root_;
+    static PSZ types[] = {const_cast<PSZ>("Plain Text"), const_cast<PSZ>("Document"), nullptr};
+    fd_.papszITypeList = reinterpret_cast<PAPSZ>(types);
+    fd_.pszIType = const_cast<PSZ>("Plain Text");
+    HWND dlg = Show();
+    EXPECT_EQ(Items(dlg, DID_FILTER_CB), (std::vector<std::string>{"<All Files>", "Plain Text", "Document"}));
+    EXPECT_EQ(Items(dlg, DID_FILES_LB), (std::vector<std::string>{"a.txt", "c.doc"}));
+    EXPECT_TRUE(TheLog().Has("filter a.txt"));
+    pm_.Run([&] { Send(WinWindowFromID(dlg, DID_FILTER_CB), LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE)); });
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Items(dlg, DID_FILES_LB), (std::vector<std::string>{"c.doc"}));
+    pm_.Run([&] { Send(WinWindowFromID(dlg, DID_FILTER_CB), LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE)); });
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Items(dlg, DID_FILES_LB), (std::vector<std::string>{"a.txt", "b.txt", "c.doc"}));
+    PressKey(VK_ESC);
+    Finish();
+}
+
+TEST_F(FileDialog, UnionShowsFilesOfTheTypeOrThePattern) {
+    if (!SetTypes(drivePath_ + "\\c.doc", {"Document"})) GTEST_SKIP() << "extended attributes cannot be written in " << root_;
+    fd_.fl |= FDS_FILTERUNION;
+    fd_.pszIType = const_cast<PSZ>("Document");
+    Start(drivePath_ + "\\b*");
+    HWND dlg = Show();
+    EXPECT_EQ(Items(dlg, DID_FILES_LB), (std::vector<std::string>{"b.txt", "c.doc"}));
+    PressKey(VK_ESC);
+    Finish();
+}
+
+TEST_F(FileDialog, CustomTemplateRunsWithTheSameBehaviour) {
+    fd_.fl |= FDS_CUSTOM;
+    fd_.usDlgId = 700;
+    fd_.hMod = NULLHANDLE;
+    HWND dlg = Show();
+    ASSERT_NE(dlg, HWND(0));
+    EXPECT_NE(pm_.Run([&] { return WinWindowFromID(dlg, 777); }), HWND(0));
+    EXPECT_EQ(pm_.Run([&] { return os2::pmtest::WindowText(WinWindowFromID(dlg, FID_TITLEBAR)); }), "Pick one");
+    EXPECT_EQ(Items(dlg, DID_FILES_LB), (std::vector<std::string>{"a.txt", "b.txt", "c.doc"}));
+    TypeIntoEntry("a.txt");
+    Finish();
+    EXPECT_EQ(fd_.lReturn, DID_OK);
+    EXPECT_EQ(std::string(fd_.szFullFile), drivePath_ + "\\a.txt");
 }
 
 TEST(FileDialogCall, RefusesABadRecord) {
