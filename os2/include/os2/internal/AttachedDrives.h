@@ -1,0 +1,27 @@
+// Where the FTP file system's drives appear in Linux. The daemon's front end
+// mounts each attached drive X: at <root>/X, with the FUSE source name
+// "skiffd:X". The root is $TW_DRIVE_ROOT when set, else the "drives" folder
+// of the runtime directory ($TW_RUNTIME_DIR/drives,
+// $XDG_RUNTIME_DIR/tarnwell/drives or /tmp/tarnwell-<uid>/drives).
+#pragma once
+#include "os2/types.h"
+#include <string>
+
+namespace os2 {
+
+// The root folder of attached drives, created 0700; "" when it cannot be
+// made or belongs to another user.
+std::string AttachedDrivesRoot();
+
+// The mount point of drive `letter` attached by a daemon of this user (in
+// any process), or "": a mount with the source "skiffd:<letter>" whose
+// folder lies in a folder owned by this user.
+std::string AttachedDriveMount(char letter);
+
+// Bit 0 = A: ... bit 25 = Z: for every drive AttachedDriveMount finds.
+ULONG AttachedDriveBits();
+
+// The FUSE source name of a drive's mount ("skiffd:X").
+std::string AttachedDriveSource(char letter);
+
+}  // namespace os2
