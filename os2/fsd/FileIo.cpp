@@ -6,18 +6,33 @@
 #include "os2/errors.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
 namespace os2::fsd {
 namespace {
 
-constexpr int64_t kPositionLimit = INT32_MAX;  // positions and sizes are i32 in the records
+// Positions and sizes travel as u32 in the system area (0xFFFFFFFF stands
+// for "beyond"), seek offsets as i32.
+constexpr int64_t kPositionLimit = int64_t(UINT32_MAX) - 1;
 
-// Moves the daemon's position of the handle to `offset` unless it stands there.
+// Moves the daemon's position of the handle to `offset` unless it stands
+// there; beyond 2 GiB in steps from the current position.
 int SeekTo(FuseDrive& drive, FileHandle& handle, int64_t offset) {
-    if (offset == int64_t(handle.file.Position())) return 0;
-    return ErrnoOf(drive.Requests().Seek(handle.file, int32_t(offset), kSeekFromStart));
+    while (offset != int64_t(handle.file.Position())) {
+        int64_t position = handle.file.Position();
+        APIRET rc;
+        if (offset <= INT32_MAX) {
+            rc = drive.Requests().Seek(handle.file, int32_t(offset), kSeekFromStart);
+        } else {
+            int64_t step = std::clamp<int64_t>(offset - position, INT32_MIN, INT32_MAX);
+            rc = drive.Requests().Seek(handle.file, int32_t(step), kSeekFromCurrent);
+        }
+        if (rc) return ErrnoOf(rc);
+        if (int64_t(handle.file.Position()) == position) return EIO;  // the daemon did not move
+    }
+    return 0;
 }
 
 // Commits, or leaves the write-back to the close when the daemon has no FS_COMMIT.

@@ -1,7 +1,7 @@
 // Reads, writes, size changes, write-back and server-side copies of open
-// files, as FS_ requests. Records carry at most 65535 bytes and a
-// position of 31 bits, so larger calls are split and offsets beyond 2 GB
-// are refused (EFBIG), never cut short.
+// files, as FS_ requests. Records carry at most 65535 bytes and positions
+// of 32 bits, so larger calls are split and offsets from 4 GiB on are
+// refused (EFBIG, EOVERFLOW), never cut short.
 #pragma once
 #include "FuseDrive.h"
 

@@ -302,28 +302,25 @@ static APIRET TwoPaths(RequestRecord& record, size_t firstAt, const std::string&
     return NO_ERROR;
 }
 
-APIRET KernelRequests::Delete(const std::string& path) const {
-    RequestRecord record = PathRecord(FS_DELETE, rec::Delete::Cdfsd);
-    record.SetU16(rec::Delete::RootEnd, kNoRootEnd);
-    if (!record.SetText(rec::Delete::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
+APIRET KernelRequests::PathOnly(FsFunction function, size_t cdfsdAt, size_t rootEndAt, size_t pathAt,
+                                const std::string& path) const {
+    RequestRecord record = PathRecord(function, cdfsdAt);
+    record.SetU16(rootEndAt, kNoRootEnd);
+    if (!record.SetText(pathAt, path)) return ERROR_FILENAME_EXCED_RANGE;
     std::vector<uint8_t> data;
     return Transact(record, data);
+}
+
+APIRET KernelRequests::Delete(const std::string& path) const {
+    return PathOnly(FS_DELETE, rec::Delete::Cdfsd, rec::Delete::RootEnd, rec::Delete::Path, path);
 }
 
 APIRET KernelRequests::MkDir(const std::string& path) const {
-    RequestRecord record = PathRecord(FS_MKDIR, rec::MkDir::Cdfsd);
-    record.SetU16(rec::MkDir::RootEnd, kNoRootEnd);
-    if (!record.SetText(rec::MkDir::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
-    std::vector<uint8_t> data;
-    return Transact(record, data);
+    return PathOnly(FS_MKDIR, rec::MkDir::Cdfsd, rec::MkDir::RootEnd, rec::MkDir::Path, path);
 }
 
 APIRET KernelRequests::RmDir(const std::string& path) const {
-    RequestRecord record = PathRecord(FS_RMDIR, rec::RmDir::Cdfsd);
-    record.SetU16(rec::RmDir::RootEnd, kNoRootEnd);
-    if (!record.SetText(rec::RmDir::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
-    std::vector<uint8_t> data;
-    return Transact(record, data);
+    return PathOnly(FS_RMDIR, rec::RmDir::Cdfsd, rec::RmDir::RootEnd, rec::RmDir::Path, path);
 }
 
 APIRET KernelRequests::Move(const std::string& source, const std::string& target) const {
