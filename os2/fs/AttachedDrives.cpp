@@ -28,19 +28,13 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
-bool OwnedFolderHolds(const std::string& mountPoint) {
-    size_t slash = mountPoint.rfind('/');
-    if (slash == std::string::npos) return false;
-    std::string parent = slash == 0 ? "/" : mountPoint.substr(0, slash);
-    struct stat st {};
-    return lstat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-}
-
 }  // namespace
 
 std::string AttachedDrivesRoot() {
     if (const char* root = std::getenv("TW_DRIVE_ROOT"); root && *root == '/') {
         if (mkdir(root, 0700) != 0 && errno != EEXIST) return "";
+        struct stat st {};
+        if (lstat(root, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return "";
         return root;
     }
     std::string path;
@@ -69,29 +63,31 @@ void ForEachDriveMount(Found found) {
         char letter = fsSource[7];
         if (letter < 'A' || letter > 'Z') continue;
         std::string path = Unescape(mountPoint);
-        if (OwnedFolderHolds(path) && found(letter, path)) return;
+        if (found(letter, path)) return;
     }
 }
 
 std::string AttachedDriveMount(char letter) {
     if (!std::isalpha(static_cast<unsigned char>(letter))) return "";
     letter = char(std::toupper(static_cast<unsigned char>(letter)));
-    // Several daemons of this user (tests) may serve the letter: the one
-    // under this process's drive root wins.
-    const std::string preferred = AttachedDrivesRoot() + "/" + letter;
+    std::string root = AttachedDrivesRoot();
+    if (root.empty()) return "";
+    const std::string wanted = root + "/" + letter;
     std::string mount;
     ForEachDriveMount([&](char l, const std::string& path) {
-        if (l != letter) return false;
-        if (mount.empty() || path == preferred) mount = path;
-        return path == preferred;
+        if (l != letter || path != wanted) return false;
+        mount = path;
+        return true;
     });
     return mount;
 }
 
 ULONG AttachedDriveBits() {
+    std::string root = AttachedDrivesRoot();
     ULONG bits = 0;
-    ForEachDriveMount([&](char l, const std::string&) {
-        bits |= 1u << (l - 'A');
+    if (root.empty()) return bits;
+    ForEachDriveMount([&](char l, const std::string& path) {
+        if (path == root + "/" + l) bits |= 1u << (l - 'A');
         return false;
     });
     return bits;

@@ -13,9 +13,10 @@ namespace os2 {
 // made or belongs to another user.
 std::string AttachedDrivesRoot();
 
-// The mount point of drive `letter` attached by a daemon of this user (in
-// any process), or "": a mount with the source "skiffd:<letter>" whose
-// folder lies in a folder owned by this user.
+// The mount point of drive `letter` attached by a daemon (in any process)
+// under this process's drive root, or "": <root>/<letter> when it is a
+// mount with the source "skiffd:<letter>". Programs that are to see a
+// daemon's drives share its drive root (the same TW_DRIVE_ROOT, or none).
 std::string AttachedDriveMount(char letter);
 
 // Bit 0 = A: ... bit 25 = Z: for every drive AttachedDriveMount finds.
