@@ -24,6 +24,7 @@ int FuseDrive::Mount(const std::string& mountPoint, std::string& error) {
     const char* argv[] = {"skiffd", "-o", options.c_str(), nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(argv));
     session_ = fuse_session_new(&args, &DriveOperations(), sizeof(fuse_lowlevel_ops), this);
+    fuse_opt_free_args(&args);
     if (!session_) {
         error = "cannot make a FUSE session";
         return EIO;
