@@ -13,7 +13,8 @@
 namespace os2::fsd {
 namespace {
 
-constexpr ULONG kPipeMode = NP_WAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1;  // one caller at a time
+constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1;  // one caller at a time
+constexpr ULONG kPollMs = 100;  // how often the listener looks for a caller and for Stop
 
 }  // namespace
 
@@ -37,32 +38,28 @@ APIRET AttachPipe::Start() {
 void AttachPipe::Stop() {
     if (!listener_.joinable()) return;
     stopping_.store(true);
-    // A listener waiting for a caller is woken by one that connects and goes.
-    while (!listenerDone_.load()) {
-        HFILE wake = 0;
-        ULONG action = 0;
-        if (DosOpen(pipeName_.c_str(), &wake, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr) == NO_ERROR)
-            DosClose(wake);
-        else
-            DosWaitNPipe(pipeName_.c_str(), 50);
-    }
     listener_.join();
 }
 
+// The listener polls for callers (the pipe does not wait), so that Stop
+// ends it even when the pipe's socket file was taken away meanwhile.
 void AttachPipe::Listen() {
     while (!stopping_.load()) {
         HPIPE pipe = 0;
         if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode, kFsAttachMaxMessage,
                            kFsAttachMaxMessage, 0) != NO_ERROR) {
-            DosSleep(100);
+            DosSleep(kPollMs);
             continue;
         }
-        if (DosConnectNPipe(pipe) == NO_ERROR && !stopping_.load()) Serve(pipe);
+        APIRET rc;
+        while ((rc = DosConnectNPipe(pipe)) == ERROR_PIPE_NOT_CONNECTED && !stopping_.load()) DosSleep(kPollMs);
+        if (rc == NO_ERROR && !stopping_.load()) {
+            DosSetNPHState(pipe, NP_WAIT | NP_READMODE_MESSAGE);
+            Serve(pipe);
+        }
         DosDisConnectNPipe(pipe);
         DosClose(pipe);
     }
-    listenerDone_.store(true);
 }
 
 void AttachPipe::Serve(unsigned long pipe) {

@@ -30,8 +30,7 @@ private:
 
     FsdFrontEnd& frontEnd_;
     const std::string pipeName_;
-    std::atomic<bool> stopping_{false};      // set by Stop, read by the listener
-    std::atomic<bool> listenerDone_{false};  // set by the listener as it ends
+    std::atomic<bool> stopping_{false};  // set by Stop, read by the listener
     std::thread listener_;
 };
 
