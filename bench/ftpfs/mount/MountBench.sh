@@ -9,6 +9,7 @@
 # Needs root (vsftpd and the mounts), /dev/fuse, vsftpd and curl; rclone and
 # hyperfine are used when there (apt-get install rclone hyperfine).
 set -euo pipefail
+[ -n "${BENCH_DEBUG:-}" ] && set -x
 BIN=${1:?usage: MountBench.sh BUILD/bin [megabytes]}
 MB=${2:-${BENCH_MB:-1024}}
 RUNS=${BENCH_RUNS:-3}
@@ -71,11 +72,11 @@ for _ in $(seq 50); do curl -s "ftp://127.0.0.1:$PORT/" -o /dev/null && break; s
 
 # --- the two mounts ----------------------------------------------------------
 export TW_RUNTIME_DIR="$WORK/runtime" TW_DRIVE_ROOT="$WORK/drives"
-"$BIN/skiffd" --attach X: -o PA "127.0.0.1:$PORT" "$WORK/skiffd.log" 0 >"$WORK/skiffd.out" 2>&1 & SKIFFD_PID=$!
+"$BIN/skiffd" --attach X: -o PA "127.0.0.1:$PORT;anonymous;bench@example.org" "$WORK/skiffd.log" 0 >"$WORK/skiffd.out" 2>&1 & SKIFFD_PID=$!
 for _ in $(seq 100); do mountpoint -q "$WORK/drives/X" && break; sleep 0.1; done
 mountpoint -q "$WORK/drives/X" || { cat "$WORK/skiffd.out"; skip "skiffd did not mount X:"; }
 DRIVE="$WORK/drives/X/pub"
-reattach() { "$BIN/skiffattach" -d X: >/dev/null && "$BIN/skiffattach" X: -o PA "127.0.0.1:$PORT" >/dev/null; }
+reattach() { "$BIN/skiffattach" -d X: >/dev/null && "$BIN/skiffattach" X: -o PA "127.0.0.1:$PORT;anonymous;bench@example.org" >/dev/null; }
 
 rclone_mount() {
     rclone mount ":ftp,host=127.0.0.1,port=$PORT,user=anonymous,pass=$(rclone obscure bench):/" "$WORK/rclone" \
@@ -97,7 +98,7 @@ export BIN PORT WORK
 median() {
     local cmd=$1 prepare=${2:-true}
     if [ "$HAVE_HYPERFINE" = 1 ]; then
-        hyperfine -N --runs "$RUNS" --prepare "bash -c '$prepare'" --export-json "$WORK/h.json" "bash -c '$cmd'" >/dev/null 2>&1
+        hyperfine -N --runs "$RUNS" --prepare "bash -c '$prepare'" --export-json "$WORK/h.json" "bash -c '$cmd'" >/dev/null
         python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$WORK/h.json"
         return
     fi
