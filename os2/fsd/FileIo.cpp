@@ -56,9 +56,7 @@ int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, st
         if (int err = SeekTo(drive, handle, offset + int64_t(got))) return err;
         uint16_t piece = uint16_t(std::min(size - got, kRecordPiece));
         uint16_t n = 0;
-        // The daemon answers 5 when a transfer broke off before the end: an I/O error here.
-        if (APIRET rc = drive.Requests().Read(handle.file, buffer.data() + got, piece, n))
-            return rc == ERROR_ACCESS_DENIED ? EIO : ErrnoOf(rc);
+        if (APIRET rc = drive.Requests().Read(handle.file, buffer.data() + got, piece, n)) return ReadErrnoOf(rc);
         got += n;
         if (n < piece) break;  // the end of the file
     }

@@ -29,4 +29,6 @@ int ErrnoOf(APIRET rc) {
     }
 }
 
+int ReadErrnoOf(APIRET rc) { return rc == 5 ? EIO : ErrnoOf(rc); }
+
 }  // namespace os2::fsd

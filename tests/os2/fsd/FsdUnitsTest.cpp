@@ -20,6 +20,9 @@ TEST(FsdErrno, EveryCodeHasItsErrno) {
         {131, EINVAL},   {1, EIO},           {999, EIO},    {0xEE02, EIO},
     };
     for (auto& c : cases) EXPECT_EQ(ErrnoOf(c.rc), c.err) << "rc " << c.rc;
+    EXPECT_EQ(ReadErrnoOf(5), EIO) << "a read that broke off";
+    EXPECT_EQ(ReadErrnoOf(21), EIO);
+    EXPECT_EQ(ReadErrnoOf(0), 0);
 }
 
 TEST(FsdNames, RefusesWhatTheDaemonCannotServe) {
