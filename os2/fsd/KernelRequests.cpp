@@ -174,21 +174,17 @@ APIRET KernelRequests::NewSize(OpenFile& file, uint32_t size) const {
     return FileTransact(record, data, f::Sffsi, file);
 }
 
-APIRET KernelRequests::Commit(OpenFile& file) const {
-    namespace f = rec::Commit;
-    RequestRecord record = FileRecord(FS_COMMIT, f::Sffsi, f::Sffsd, file);
+// FS_COMMIT and FS_CLOSE share one layout.
+APIRET KernelRequests::CloseOrCommit(FsFunction function, OpenFile& file) const {
+    namespace f = rec::Close;
+    RequestRecord record = FileRecord(function, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Type, kFinalClose);
     std::vector<uint8_t> data;
     return FileTransact(record, data, f::Sffsi, file);
 }
 
-APIRET KernelRequests::Close(OpenFile& file) const {
-    namespace f = rec::Close;
-    RequestRecord record = FileRecord(FS_CLOSE, f::Sffsi, f::Sffsd, file);
-    record.SetU16(f::Type, kFinalClose);
-    std::vector<uint8_t> data;
-    return FileTransact(record, data, f::Sffsi, file);
-}
+APIRET KernelRequests::Commit(OpenFile& file) const { return CloseOrCommit(FS_COMMIT, file); }
+APIRET KernelRequests::Close(OpenFile& file) const { return CloseOrCommit(FS_CLOSE, file); }
 
 APIRET KernelRequests::FileInfo(OpenFile& file, EntryInfo& info) const {
     namespace f = rec::FileInfo;

@@ -105,6 +105,7 @@ private:
     // A request whose only argument is a path (FS_DELETE, FS_MKDIR, FS_RMDIR).
     APIRET PathOnly(FsFunction function, size_t cdfsdAt, size_t rootEndAt, size_t pathAt, const std::string& path) const;
     RequestRecord FileRecord(FsFunction function, size_t sffsiAt, size_t sffsdAt, const OpenFile& file) const;
+    APIRET CloseOrCommit(FsFunction function, OpenFile& file) const;
     APIRET FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt, OpenFile& file) const;
     APIRET FindFirst(const std::string& pattern, std::vector<EntryInfo>& entries, std::array<uint8_t, kFsfsdSize>& fsfsd) const;
     APIRET FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vector<EntryInfo>& entries) const;
