@@ -46,7 +46,8 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& o, std
     return true;
 }
 
-int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices) {
+int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices,
+               const std::function<void()>& stopServices) {
     DaemonOptions options;
     std::string error;
     if (!ParseDaemonOptions(argc, argv, options, error)) {
@@ -88,6 +89,7 @@ int DaemonMain(int argc, const char* const* argv, const std::function<void()>& s
             int sig = sigtimedwait(&stopSignals, nullptr, &tick);
             if (sig == SIGINT || sig == SIGTERM) {
                 Trace("Signal %d: ending\n", sig);
+                if (stopServices) stopServices();
                 channel.ShutDown();
                 return;
             }

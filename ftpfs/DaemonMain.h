@@ -21,7 +21,10 @@ struct DaemonOptions {
 bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& options, std::string& error);
 
 // The whole daemon; answers the process exit code. startServices runs once
-// the registries exist and before the driver is registered (the pipe server).
-int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices = {});
+// the registries exist and before the driver is registered (the pipe server,
+// the driver's front end). stopServices runs on SIGINT or SIGTERM while
+// requests are still served (the front end detaches its drives then).
+int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices = {},
+               const std::function<void()>& stopServices = {});
 
 }  // namespace skiffd

@@ -1,25 +1,8 @@
 #include "RequestRecord.h"
 
-#include <algorithm>
 #include <unistd.h>
 
 namespace skiffd {
-
-std::string RequestRecord::Text(size_t off, size_t size) const {
-    if (off >= kRecordSize) return {};
-    size = std::min(size, kRecordSize - off);
-    const char* p = reinterpret_cast<const char*>(bytes_.data() + off);
-    return std::string(p, strnlen(p, size));
-}
-
-bool RequestRecord::SetText(size_t off, std::string_view text, size_t size) {
-    if (off >= kRecordSize) return false;
-    size = std::min(size, kRecordSize - off);
-    if (text.size() + 1 > size || text.find('\0') != std::string_view::npos) return false;
-    std::memcpy(bytes_.data() + off, text.data(), text.size());
-    bytes_[off + text.size()] = 0;
-    return true;
-}
 
 HandleData HandleData::Read(const RequestRecord& r, size_t off, bool search) {
     HandleData h;

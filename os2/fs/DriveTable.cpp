@@ -1,5 +1,7 @@
 // The drive table and the current drive and directories of the process.
 #include "os2/internal/DriveTable.h"
+
+#include "os2/internal/AttachedDrives.h"
 #include <array>
 #include <cctype>
 #include <mutex>
@@ -93,29 +95,41 @@ void ClearDriveMapping(char drive) {
     if (t.current == 'A' + i && t.drives[i].root.empty()) t.current = 'C';
 }
 
-std::string DriveRoot(char drive) {
-    int i = IndexOf(drive);
-    if (i < 0) return "";
+// The table's root of a drive, or "" when it is not mapped here.
+static std::string TableRoot(int i) {
     auto& t = TheTable();
     std::lock_guard lock(t.mutex);
     return t.drives[i].root;
 }
 
+std::string DriveRoot(char drive) {
+    int i = IndexOf(drive);
+    if (i < 0) return "";
+    std::string root = TableRoot(i);
+    // A drive that the FTP daemon attached in another process.
+    return root.empty() ? AttachedDriveMount(char('A' + i)) : root;
+}
+
 std::string DriveFsName(char drive) {
     int i = IndexOf(drive);
     if (i < 0) return "";
-    auto& t = TheTable();
-    std::lock_guard lock(t.mutex);
-    return t.drives[i].root.empty() ? "" : t.drives[i].fsName;
+    {
+        auto& t = TheTable();
+        std::lock_guard lock(t.mutex);
+        if (!t.drives[i].root.empty()) return t.drives[i].fsName;
+    }
+    return AttachedDriveMount(char('A' + i)).empty() ? "" : "FTP";
 }
 
 ULONG MappedDrives() {
-    auto& t = TheTable();
-    std::lock_guard lock(t.mutex);
     ULONG bits = 0;
-    for (int i = 0; i < 26; ++i)
-        if (!t.drives[i].root.empty()) bits |= 1u << i;
-    return bits;
+    {
+        auto& t = TheTable();
+        std::lock_guard lock(t.mutex);
+        for (int i = 0; i < 26; ++i)
+            if (!t.drives[i].root.empty()) bits |= 1u << i;
+    }
+    return bits | AttachedDriveBits();
 }
 
 std::string LinuxPathOf(std::string_view name) {
@@ -126,7 +140,7 @@ std::string LinuxPathOf(std::string_view name) {
         return Join("/", parts);
     }
     auto& t = TheTable();
-    std::lock_guard lock(t.mutex);
+    std::unique_lock lock(t.mutex);
     int drive = t.current - 'A';
     if (name.size() >= 2 && name[1] == ':') {
         drive = IndexOf(name[0]);
@@ -134,7 +148,15 @@ std::string LinuxPathOf(std::string_view name) {
         name.remove_prefix(2);
     }
     const Drive& d = t.drives[drive];
-    if (d.root.empty()) return "";
+    if (d.root.empty()) {
+        // Not mapped here: perhaps attached by the FTP daemon in another process.
+        lock.unlock();
+        std::string root = AttachedDriveMount(char('A' + drive));
+        if (root.empty()) return "";
+        std::vector<std::string> parts;
+        Apply(parts, name);
+        return Join(root, parts);
+    }
     std::vector<std::string> parts;
     if (name.empty() || !IsSep(name[0])) Apply(parts, d.currentDir);
     Apply(parts, name);
@@ -175,7 +197,7 @@ bool SetCurrentDrive(char drive) {
     if (i < 0) return false;
     auto& t = TheTable();
     std::lock_guard lock(t.mutex);
-    if (t.drives[i].root.empty()) return false;
+    if (t.drives[i].root.empty() && AttachedDriveMount(char('A' + i)).empty()) return false;
     t.current = static_cast<char>('A' + i);
     return true;
 }

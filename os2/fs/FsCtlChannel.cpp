@@ -20,9 +20,12 @@ namespace {
 
 // One request between Transact and its answer. It lives on the front end's
 // stack; the channel drops every pointer to it before Transact returns.
+// Each has its own condition variable, so that an answer wakes only the
+// front end thread that waits for it.
 struct Transaction {
     FsRequest* request = nullptr;
     bool answered = false;
+    std::condition_variable done;  // answered, or the channel shut down
 };
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
@@ -31,7 +34,8 @@ constexpr APIRET kNoWaitingCaller = 0xEF03;
 
 struct FsCtlChannel::State {
     mutable std::mutex mutex;                 // guards everything below
-    mutable std::condition_variable changed;  // a request queued, answered, a daemon registered, shut down
+    mutable std::condition_variable queuedOrDown;  // daemon side: a request queued, or shut down
+    mutable std::condition_variable registered;    // a daemon registered, or shut down
     std::deque<std::pair<uint32_t, Transaction*>> queued;  // not yet taken by the daemon
     std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
     uint32_t nextId = 1;
@@ -69,12 +73,12 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs) 
     if (s.nextId == 0) s.nextId = 1;
     PutU32(request.record + 2, id);
     s.queued.emplace_back(id, &t);
-    s.changed.notify_all();
+    s.queuedOrDown.notify_one();
     auto done = [&] { return t.answered || s.shutDown; };
     if (timeoutMs == 0)
-        s.changed.wait(lock, done);
+        t.done.wait(lock, done);
     else
-        s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+        t.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
     if (t.answered) return FsTransactResult::Answered;
     // Abandoned: forget the request wherever it is, so a late answer finds nothing.
     std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
@@ -89,14 +93,18 @@ uint32_t FsCtlChannel::RegisteredPid() const {
 
 bool FsCtlChannel::WaitForDaemon(uint32_t timeoutMs) const {
     std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return state_->pid != 0; });
+    return state_->registered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return state_->pid != 0; });
 }
 
 void FsCtlChannel::ShutDown() {
-    std::lock_guard lock(state_->mutex);
-    state_->shutDown = true;
-    state_->changed.notify_all();
+    auto& s = *state_;
+    std::lock_guard lock(s.mutex);
+    s.shutDown = true;
+    s.queuedOrDown.notify_all();
+    s.registered.notify_all();
+    for (auto& [id, t] : s.queued) t->done.notify_all();
+    for (auto& [id, t] : s.serving) t->done.notify_all();
 }
 
 void FsCtlChannel::Reset() {
@@ -112,14 +120,14 @@ APIRET FsCtlChannel::Register(PULONG pid) {
     if (state_->shutDown) return ERROR_INTERRUPT;
     state_->pid = uint32_t(getpid());
     *pid = state_->pid;
-    state_->changed.notify_all();
+    state_->registered.notify_all();
     return NO_ERROR;
 }
 
 APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
     auto& s = *state_;
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
+    s.queuedOrDown.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
     if (s.shutDown) return ERROR_INTERRUPT;
     auto [id, t] = s.queued.front();
     s.queued.pop_front();
@@ -140,7 +148,7 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     std::memcpy(t->request->record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
     t->request->data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
     t->answered = true;
-    s.changed.notify_all();
+    t->done.notify_one();  // under the lock: the waiter may end (and free t) once it is released
     return NO_ERROR;
 }
 

@@ -29,3 +29,14 @@ typedef struct _FSREQUESTPAIR {
 // for a request, 0xEF03 when the answered request has no waiting caller.
 APIRET APIENTRY DosFSCtl(PVOID pData, ULONG cbData, PULONG pcbData, PVOID pParms, ULONG cbParms,
                          PULONG pcbParms, ULONG function, PCSZ pszRoute, HFILE hFile, ULONG method) noexcept;
+
+// Flags of DosFSAttach (named apart from the request codes FS_ATTACH ...).
+#define FSA_ATTACH 0
+#define FSA_DETACH 1
+
+// Attaches (FSA_ATTACH) or detaches (FSA_DETACH) a drive ("X:") of an
+// installable file system; pData is the driver's attach parameter. The call
+// reaches the driver's stand-in in its daemon's process (see
+// os2/internal/FsAttach.h). Answers 0, the driver's code, or 252 when no
+// daemon serves the file system.
+APIRET APIENTRY DosFSAttach(PCSZ pszDevice, PCSZ pszFilesystem, PVOID pData, ULONG cbData, ULONG flag) noexcept;

@@ -1,0 +1,66 @@
+#include "AttachCommand.h"
+
+#include <cctype>
+
+namespace os2::fsd {
+namespace {
+
+constexpr char kOptionLead = '\x01';
+constexpr char kOptionSeparator = '\x01';
+constexpr char kOptionEnd = '\x02';
+
+bool Carriable(const std::string& text) {
+    for (unsigned char c : text)
+        if (c <= 0x02) return false;
+    return !text.empty();
+}
+
+}  // namespace
+
+bool ParseAttachCommand(const std::vector<std::string>& words, size_t& at, AttachCommand& out, std::string& error) {
+    out = {};
+    if (at >= words.size()) {
+        error = "no drive given";
+        return false;
+    }
+    out.device = words[at++];
+    if (out.device.size() < 2 || out.device[1] != ':' || !std::isalpha(static_cast<unsigned char>(out.device[0]))) {
+        error = "not a drive: " + out.device;
+        return false;
+    }
+    std::vector<std::string> options;
+    while (at < words.size() && words[at] == "-o") {
+        if (at + 1 >= words.size() || !Carriable(words[at + 1])) {
+            error = "-o needs an option (KEY or KEY=VALUE)";
+            return false;
+        }
+        options.push_back(words[at + 1]);
+        at += 2;
+    }
+    if (at >= words.size() || !Carriable(words[at])) {
+        error = "no host given";
+        return false;
+    }
+    if (!options.empty()) {
+        out.parameter += kOptionLead;
+        for (size_t i = 0; i < options.size(); ++i) {
+            if (i) out.parameter += kOptionSeparator;
+            out.parameter += options[i];
+        }
+        out.parameter += kOptionEnd;
+    }
+    out.parameter += words[at++];
+    return true;
+}
+
+std::string MaskedParameter(const std::string& parameter) {
+    size_t host = parameter.find(kOptionEnd);
+    host = host == std::string::npos ? 0 : host + 1;
+    size_t user = parameter.find(';', host);
+    if (user == std::string::npos) return parameter;
+    size_t password = parameter.find(';', user + 1);
+    if (password == std::string::npos) return parameter;
+    return parameter.substr(0, password + 1) + "****";
+}
+
+}  // namespace os2::fsd

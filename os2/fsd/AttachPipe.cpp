@@ -1,0 +1,93 @@
+#include "AttachPipe.h"
+
+#include "os2/doscalls.h"
+#include "os2/dosfiles.h"
+#include "os2/errors.h"
+#include "os2/internal/FsAttach.h"
+#include "os2/internal/FsdFrontEnd.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace os2::fsd {
+namespace {
+
+constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1;  // one caller at a time
+constexpr ULONG kPollMs = 100;  // how often the listener looks for a caller and for Stop
+
+}  // namespace
+
+AttachPipe::AttachPipe(FsdFrontEnd& frontEnd, const std::string& fsName)
+    : frontEnd_(frontEnd), pipeName_(FsAttachPipeName(fsName)) {}
+
+AttachPipe::~AttachPipe() { Stop(); }
+
+APIRET AttachPipe::Start() {
+    if (listener_.joinable()) return NO_ERROR;
+    HPIPE pipe = 0;
+    // Made here once, so that a failure (a pipe of another daemon) is seen by the caller.
+    APIRET rc = DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode,
+                               kFsAttachMaxMessage, kFsAttachMaxMessage, 0);
+    if (rc) return rc;
+    DosClose(pipe);
+    listener_ = std::thread([this] { Listen(); });
+    return NO_ERROR;
+}
+
+void AttachPipe::Stop() {
+    if (!listener_.joinable()) return;
+    stopping_.store(true);
+    listener_.join();
+}
+
+// The listener polls for callers (the pipe does not wait), so that Stop
+// ends it even when the pipe's socket file was taken away meanwhile.
+void AttachPipe::Listen() {
+    while (!stopping_.load()) {
+        HPIPE pipe = 0;
+        if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode, kFsAttachMaxMessage,
+                           kFsAttachMaxMessage, 0) != NO_ERROR) {
+            DosSleep(kPollMs);
+            continue;
+        }
+        APIRET rc;
+        while ((rc = DosConnectNPipe(pipe)) == ERROR_PIPE_NOT_CONNECTED && !stopping_.load()) DosSleep(kPollMs);
+        if (rc == NO_ERROR && !stopping_.load()) {
+            DosSetNPHState(pipe, NP_WAIT | NP_READMODE_MESSAGE);
+            Serve(pipe);
+        }
+        DosDisConnectNPipe(pipe);
+        DosClose(pipe);
+    }
+}
+
+void AttachPipe::Serve(unsigned long pipe) {
+    std::vector<uint8_t> request(kFsAttachMaxMessage);
+    ULONG got = 0;
+    if (DosRead(pipe, request.data(), ULONG(request.size()), &got) != NO_ERROR || got == 0) return;
+    uint32_t flag = 0;
+    std::string device, data, message;
+    APIRET rc;
+    if (!DecodeFsAttach(request.data(), got, flag, device, data)) {
+        rc = ERROR_INVALID_PARAMETER;
+        message = "bad attach request";
+    } else if (flag == 0) {
+        // The parameter ends at its NUL, as the kernel hands it on.
+        rc = frontEnd_.Attach(device, std::string(data.c_str()), message);
+    } else if (flag == 1) {
+        rc = frontEnd_.Detach(device, message);
+    } else {
+        rc = ERROR_INVALID_PARAMETER;
+        message = "unknown attach flag";
+    }
+    std::vector<uint8_t> answer(4);
+    for (int i = 0; i < 4; ++i) answer[i] = uint8_t(rc >> (8 * i));
+    message.resize(std::min(message.size(), kFsAttachMaxMessage - 5));
+    answer.insert(answer.end(), message.begin(), message.end());
+    answer.push_back(0);
+    ULONG written = 0;
+    DosWrite(pipe, answer.data(), ULONG(answer.size()), &written);
+}
+
+}  // namespace os2::fsd

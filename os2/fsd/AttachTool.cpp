@@ -1,0 +1,66 @@
+// skiffattach: attaches and detaches drives of the FTP file system, as the
+// kernel's attach request does it, through the running daemon.
+//   skiffattach X: [-o KEY[=VALUE]]... HOST[:PORT][;USER[;PASSWORD]]
+//   skiffattach -d X:
+// A USER without a PASSWORD takes the password from $FTPPASSWORD, so that it
+// need not stand on a command line.
+#include "AttachCommand.h"
+
+#include "os2/internal/FsAttach.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: skiffattach X: [-o KEY[=VALUE]]... HOST[:PORT][;USER[;PASSWORD]]\n"
+                 "       skiffattach -d X:\n");
+    return 2;
+}
+
+// Adds $FTPPASSWORD to a host part that names a user but no password.
+void AddPasswordFromEnvironment(std::string& parameter) {
+    const char* password = std::getenv("FTPPASSWORD");
+    size_t host = parameter.find('\x02');
+    host = host == std::string::npos ? 0 : host + 1;
+    size_t user = parameter.find(';', host);
+    if (password && user != std::string::npos && parameter.find(';', user + 1) == std::string::npos)
+        parameter += std::string(";") + password;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::string message;
+    if (words.size() == 2 && words[0] == "-d") {
+        APIRET rc = os2::FsAttachCall(words[1], "FTP", nullptr, 0, 1, &message);
+        if (rc) {
+            std::fprintf(stderr, "skiffattach: detach of %s failed (rc %u): %s\n", words[1].c_str(), unsigned(rc), message.c_str());
+            return 1;
+        }
+        std::printf("%s detached\n", words[1].c_str());
+        return 0;
+    }
+    size_t at = 0;
+    os2::fsd::AttachCommand command;
+    std::string error;
+    if (!os2::fsd::ParseAttachCommand(words, at, command, error) || at != words.size()) {
+        if (!error.empty()) std::fprintf(stderr, "skiffattach: %s\n", error.c_str());
+        return Usage();
+    }
+    AddPasswordFromEnvironment(command.parameter);
+    std::string data = command.parameter + '\0';
+    APIRET rc = os2::FsAttachCall(command.device, "FTP", data.data(), ULONG(data.size()), 0, &message);
+    if (rc == 252) message = "no FTP daemon runs for this user (start skiffd)";
+    if (rc) {
+        std::fprintf(stderr, "skiffattach: attach of %s failed (rc %u): %s\n", command.device.c_str(), unsigned(rc), message.c_str());
+        return 1;
+    }
+    std::printf("%s attached at %s\n", command.device.c_str(), message.c_str());
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include "FileIo.h"
+
+#include "FsdErrno.h"
+#include "FsdNames.h"
+
+#include "os2/errors.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace os2::fsd {
+namespace {
+
+// Positions and sizes travel as u32 in the system area (0xFFFFFFFF stands
+// for "beyond"), seek offsets as i32.
+constexpr int64_t kPositionLimit = int64_t(UINT32_MAX) - 1;
+
+// Moves the daemon's position of the handle to `offset` unless it stands
+// there; beyond 2 GiB in steps from the current position.
+int SeekTo(FuseDrive& drive, FileHandle& handle, int64_t offset) {
+    while (offset != int64_t(handle.file.Position())) {
+        int64_t position = handle.file.Position();
+        APIRET rc;
+        if (offset <= INT32_MAX) {
+            rc = drive.Requests().Seek(handle.file, int32_t(offset), kSeekFromStart);
+        } else {
+            int64_t step = std::clamp<int64_t>(offset - position, INT32_MIN, INT32_MAX);
+            rc = drive.Requests().Seek(handle.file, int32_t(step), kSeekFromCurrent);
+        }
+        if (rc) return ErrnoOf(rc);
+        if (int64_t(handle.file.Position()) == position) return EIO;  // the daemon did not move
+    }
+    return 0;
+}
+
+// Commits, or leaves the write-back to the close when the daemon has no FS_COMMIT.
+APIRET CommitOrLater(FuseDrive& drive, OpenFile& file) {
+    APIRET rc = drive.Requests().Commit(file);
+    return rc == ERROR_NOT_SUPPORTED ? NO_ERROR : rc;
+}
+
+}  // namespace
+
+int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, std::vector<uint8_t>& buffer,
+           size_t& got) {
+    std::lock_guard lock(handle.lock);
+    got = 0;
+    if (!handle.open) return EIO;
+    if (offset < 0) return EINVAL;
+    if (offset >= kPositionLimit) return EOVERFLOW;
+    size = size_t(std::min<int64_t>(int64_t(size), kPositionLimit - offset));
+    buffer.resize(size);
+    while (got < size) {
+        if (int err = SeekTo(drive, handle, offset + int64_t(got))) return err;
+        uint16_t piece = uint16_t(std::min(size - got, kRecordPiece));
+        uint16_t n = 0;
+        if (APIRET rc = drive.Requests().Read(handle.file, buffer.data() + got, piece, n)) return ReadErrnoOf(rc);
+        got += n;
+        if (n < piece) break;  // the end of the file
+    }
+    return 0;
+}
+
+int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t* bytes, size_t size,
+            size_t& written) {
+    std::lock_guard lock(handle.lock);
+    written = 0;
+    if (!handle.open) return EIO;
+    if (offset < 0) return EINVAL;
+    if (handle.append) {
+        // The kernel's idea of the end may be a stale hint: the daemon seeks there itself.
+        if (APIRET rc = drive.Requests().Seek(handle.file, 0, kSeekFromEnd)) return ErrnoOf(rc);
+        offset = handle.file.Position();
+    }
+    if (offset + int64_t(size) > kPositionLimit) return EFBIG;
+    handle.written = true;
+    while (written < size) {
+        if (int err = SeekTo(drive, handle, offset + int64_t(written))) return written ? 0 : err;
+        uint16_t piece = uint16_t(std::min(size - written, kRecordPiece));
+        uint16_t n = 0;
+        APIRET rc = drive.Requests().Write(handle.file, bytes + written, piece, n);
+        if (rc) return written ? 0 : ErrnoOf(rc);
+        written += n;
+        if (n < piece) break;
+    }
+    return 0;
+}
+
+int WriteBack(FuseDrive& drive, FileHandle& handle) {
+    std::lock_guard lock(handle.lock);
+    if (!handle.open) return EIO;
+    if (!handle.Writable()) return 0;
+    return ErrnoOf(CommitOrLater(drive, handle.file));
+}
+
+int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
+    std::lock_guard lock(handle.lock);
+    if (!handle.open) return EIO;
+    if (size > kPositionLimit) return EFBIG;
+    handle.written = true;
+    return ErrnoOf(drive.Requests().NewSize(handle.file, uint32_t(size)));
+}
+
+int TruncatePath(FuseDrive& drive, const std::string& path, int64_t size) {
+    if (size > kPositionLimit) return EFBIG;
+    OpenFile file;
+    uint16_t flag = kIfNewFail | (size == 0 ? kIfExistsReplace : kIfExistsOpen);
+    if (APIRET rc = drive.Requests().Open(path, kOpenWrite | kOpenShareDenyNone, flag, file)) return ErrnoOf(rc);
+    APIRET rc = size == 0 ? NO_ERROR : drive.Requests().NewSize(file, uint32_t(size));
+    if (rc == NO_ERROR) rc = CommitOrLater(drive, file);
+    APIRET closed = drive.Requests().Close(file);
+    return ErrnoOf(rc ? rc : closed);
+}
+
+int CopyWholeFile(FuseDrive& drive, NodeId inNode, int64_t inOffset, uint64_t inHandle, NodeId outNode,
+                  int64_t outOffset, uint64_t outHandle, size_t length, int flags, size_t& copied) {
+    copied = 0;
+    if (flags != 0 || inOffset != 0 || outOffset != 0) return EOPNOTSUPP;
+    std::shared_ptr<FileHandle> in = drive.Handles().File(inHandle);
+    std::shared_ptr<FileHandle> out = drive.Handles().File(outHandle);
+    if (!in || !out || in == out) return EOPNOTSUPP;
+    std::string inLinux, outLinux, source, target;
+    if (!drive.Nodes().PathOf(inNode, inLinux) || !drive.Nodes().PathOf(outNode, outLinux)) return EOPNOTSUPP;
+    if (DrivePath(drive.Letter(), inLinux, source) || DrivePath(drive.Letter(), outLinux, target)) return EOPNOTSUPP;
+    std::scoped_lock lock(in->lock, out->lock);
+    if (!in->open || !out->open || !out->Writable() || out->written || out->file.Size() != 0 ||
+        length < in->file.Size())
+        return EOPNOTSUPP;
+    // The server-side copy takes two connections of the host's pool: the
+    // two open files give theirs back for it and are opened again after.
+    const KernelRequests& requests = drive.Requests();
+    requests.Close(out->file);
+    requests.Close(in->file);
+    APIRET rc = requests.Copy(source, target, kCopyReplace);
+    in->open = requests.Open(source, in->mode, kIfNewFail | kIfExistsOpen, in->file) == NO_ERROR;
+    // A failed copy may have left part of the file: the kernel copies anew into an empty one.
+    uint16_t again = kIfNewFail | (rc == NO_ERROR ? kIfExistsOpen : kIfExistsReplace);
+    out->open = requests.Open(target, out->mode, again, out->file) == NO_ERROR;
+    if (!out->open) return EIO;
+    if (rc != NO_ERROR) return EOPNOTSUPP;
+    copied = out->file.Size();
+    return 0;
+}
+
+}  // namespace os2::fsd

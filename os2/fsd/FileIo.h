@@ -1,0 +1,39 @@
+// Reads, writes, size changes, write-back and server-side copies of open
+// files, as FS_ requests. Records carry at most 65535 bytes and positions
+// of 32 bits, so larger calls are split and offsets from 4 GiB on are
+// refused (EFBIG, EOVERFLOW), never cut short.
+#pragma once
+#include "FuseDrive.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace os2::fsd {
+
+// The largest piece of one FS_READ or FS_WRITE.
+constexpr size_t kRecordPiece = 65535;
+
+// Reads `size` bytes at `offset` into `buffer` (resized); `got` is short
+// only at the end of the file. Seeks first (FS_CHGFILEPTR) when the
+// handle's position is elsewhere. An errno on failure: a transfer that
+// broke off is EIO, never a short read.
+int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, std::vector<uint8_t>& buffer,
+           size_t& got);
+// Writes the bytes at `offset` (at the end for O_APPEND handles).
+int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t* bytes, size_t size,
+            size_t& written);
+// FS_COMMIT: the changes go to the server now; EIO when they did not.
+// A daemon without FS_COMMIT (50) writes back at close instead.
+int WriteBack(FuseDrive& drive, FileHandle& handle);
+// FS_NEWSIZE on an open file (growth is padded with zero bytes).
+int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size);
+// truncate() of a path: open for writing, FS_NEWSIZE, write back, close.
+int TruncatePath(FuseDrive& drive, const std::string& path, int64_t size);
+// copy_file_range: a whole file into an empty target is copied by the
+// server (FS_COPY); every other range answers EOPNOTSUPP, and the kernel
+// copies by reading and writing.
+int CopyWholeFile(FuseDrive& drive, NodeId inNode, int64_t inOffset, uint64_t inHandle, NodeId outNode,
+                  int64_t outOffset, uint64_t outHandle, size_t length, int flags, size_t& copied);
+
+}  // namespace os2::fsd

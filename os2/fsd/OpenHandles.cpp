@@ -1,0 +1,59 @@
+#include "OpenHandles.h"
+
+namespace os2::fsd {
+
+uint64_t OpenHandles::AddFile(std::shared_ptr<FileHandle> handle) {
+    std::lock_guard lock(mutex_);
+    files_.emplace(next_, std::move(handle));
+    return next_++;
+}
+
+uint64_t OpenHandles::AddDir(std::shared_ptr<DirHandle> handle) {
+    std::lock_guard lock(mutex_);
+    dirs_.emplace(next_, std::move(handle));
+    return next_++;
+}
+
+std::shared_ptr<FileHandle> OpenHandles::File(uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(id);
+    return it == files_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<DirHandle> OpenHandles::Dir(uint64_t id) const {
+    std::lock_guard lock(mutex_);
+    auto it = dirs_.find(id);
+    return it == dirs_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<FileHandle> OpenHandles::FileOfNode(NodeId node) const {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, handle] : files_)
+        if (handle->node == node) return handle;
+    return nullptr;
+}
+
+std::shared_ptr<FileHandle> OpenHandles::TakeFile(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(id);
+    if (it == files_.end()) return nullptr;
+    auto handle = std::move(it->second);
+    files_.erase(it);
+    return handle;
+}
+
+void OpenHandles::RemoveDir(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    dirs_.erase(id);
+}
+
+std::vector<std::shared_ptr<FileHandle>> OpenHandles::TakeAll() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<FileHandle>> open;
+    for (auto& [id, handle] : files_) open.push_back(std::move(handle));
+    files_.clear();
+    dirs_.clear();
+    return open;
+}
+
+}  // namespace os2::fsd

@@ -1,0 +1,121 @@
+// The front end's fixed tables: return codes to errno, the names it
+// refuses, request paths, the attach command line and the node table.
+#include "AttachCommand.h"
+#include "FsdErrno.h"
+#include "FsdNames.h"
+#include "KernelRequests.h"
+#include "NodeTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace os2::fsd;
+
+TEST(FsdErrno, EveryCodeHasItsErrno) {
+    const struct { APIRET rc; int err; } cases[] = {
+        {0, 0},          {2, ENOENT},        {3, ENOENT},   {18, ENOENT},   {5, EACCES},
+        {21, EIO},       {29, EIO},          {50, EOPNOTSUPP}, {87, EINVAL}, {110, EEXIST},
+        {123, EINVAL},   {206, ENAMETOOLONG}, {266, EXDEV},  {15, ENODEV},  {111, EOVERFLOW},
+        {131, EINVAL},   {1, EIO},           {999, EIO},    {0xEE02, EIO},
+    };
+    for (auto& c : cases) EXPECT_EQ(ErrnoOf(c.rc), c.err) << "rc " << c.rc;
+    EXPECT_EQ(ReadErrnoOf(5), EIO) << "a read that broke off";
+    EXPECT_EQ(ReadErrnoOf(21), EIO);
+    EXPECT_EQ(ReadErrnoOf(0), 0);
+}
+
+TEST(FsdNames, RefusesWhatTheDaemonCannotServe) {
+    const struct { const char* name; int err; } cases[] = {
+        {"a.txt", 0}, {"with blank", 0}, {"ümlaut", 0}, {"a;b#c?d", 0}, {".hidden", 0},
+        {"", EINVAL}, {"a\\b", EINVAL}, {"a\rb", EINVAL}, {"a\nb", EINVAL}, {"tab\t", EINVAL},
+        {"\x1b", EINVAL}, {"del\x7f", EINVAL}, {"a/b", EINVAL},
+    };
+    for (auto& c : cases) EXPECT_EQ(CheckName(c.name), c.err) << c.name;
+    EXPECT_EQ(CheckName(std::string_view("a\0b", 3)), EINVAL);
+}
+
+TEST(FsdNames, RequestPathsFitTheRecord) {
+    std::string out;
+    EXPECT_EQ(DrivePath('X', "/", out), 0);
+    EXPECT_EQ(out, "X:\\");
+    EXPECT_EQ(DrivePath('X', "/a/b c/d.txt", out), 0);
+    EXPECT_EQ(out, "X:\\a\\b c\\d.txt");
+    std::string longest = "/" + std::string(256, 'n');  // "X:" + 257 characters + NUL = 260
+    EXPECT_EQ(DrivePath('X', longest, out), 0);
+    EXPECT_EQ(DrivePath('X', longest + "n", out), ENAMETOOLONG);
+    EXPECT_EQ(ChildPath("/", "a"), "/a");
+    EXPECT_EQ(ChildPath("/a", "b"), "/a/b");
+}
+
+TEST(AttachCommandLine, BuildsTheAttachParameter) {
+    const struct { std::vector<std::string> words; bool ok; std::string device, parameter; } cases[] = {
+        {{"X:", "ftp.example.org"}, true, "X:", "ftp.example.org"},
+        {{"x:", "-o", "PA", "-o", "L=2", "host:2121;user;pw"}, true, "x:", "\x01PA\x01L=2\x02host:2121;user;pw"},
+        {{"X:\\other", "h"}, true, "X:\\other", "h"},
+        {{"X:"}, false, "", ""},
+        {{"X:", "-o"}, false, "", ""},
+        {{"1:", "h"}, false, "", ""},
+        {{"X:", "-o", "a\x01" "b", "h"}, false, "", ""},
+    };
+    for (auto& c : cases) {
+        size_t at = 0;
+        AttachCommand command;
+        std::string error;
+        EXPECT_EQ(ParseAttachCommand(c.words, at, command, error), c.ok) << c.words[0] << " " << error;
+        if (!c.ok) continue;
+        EXPECT_EQ(at, c.words.size());
+        EXPECT_EQ(command.device, c.device);
+        EXPECT_EQ(command.parameter, c.parameter);
+    }
+    EXPECT_EQ(MaskedParameter("\x01PA\x02host;user;secret"), "\x01PA\x02host;user;****");
+    EXPECT_EQ(MaskedParameter("host;user"), "host;user");
+}
+
+TEST(NodeTable, NumbersStayWithThePath) {
+    NodeTable nodes;
+    NodeId dir = nodes.Child(kRootNode, "dir");
+    NodeId file = nodes.Child(dir, "f");
+    EXPECT_EQ(nodes.Child(dir, "f"), file);
+    EXPECT_NE(nodes.Child(dir, "F"), file);  // names differ by case: two files
+    std::string path;
+    ASSERT_TRUE(nodes.PathOf(file, path));
+    EXPECT_EQ(path, "/dir/f");
+    nodes.Forget(file, 2);
+    EXPECT_EQ(nodes.Child(dir, "f"), file);  // still there: a path keeps its number
+
+    // A renamed directory takes its tree along.
+    nodes.Rename(kRootNode, "dir", kRootNode, "moved");
+    ASSERT_TRUE(nodes.PathOf(file, path));
+    EXPECT_EQ(path, "/moved/f");
+
+    // A deleted name gets a new number when it comes back.
+    nodes.Remove(dir, "f");
+    EXPECT_FALSE(nodes.PathOf(file, path));
+    EXPECT_NE(nodes.Child(dir, "f"), file);
+}
+
+TEST(FindBuffer, ReadsEntriesAndLeavesOutDotNames) {
+    std::vector<uint8_t> buffer;
+    auto add = [&](const std::string& name, uint32_t size, uint16_t attribute) {
+        std::vector<uint8_t> entry(22, 0);
+        for (int i = 0; i < 4; ++i) entry[12 + i] = uint8_t(size >> (8 * i));
+        entry[20] = uint8_t(attribute);
+        entry.push_back(uint8_t(name.size()));
+        entry.insert(entry.end(), name.begin(), name.end());
+        entry.push_back(0);
+        buffer.insert(buffer.end(), entry.begin(), entry.end());
+    };
+    add(".", 0, 0x10);
+    add("..", 0, 0x10);
+    add("a.txt", 70000, 0x20);
+    add("sub", 0, 0x10);
+    std::vector<EntryInfo> entries;
+    ASSERT_TRUE(ParseFindBuffer(buffer.data(), buffer.size(), 4, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "a.txt");
+    EXPECT_EQ(entries[0].size, 70000u);
+    EXPECT_TRUE(entries[1].IsDirectory());
+    entries.clear();
+    EXPECT_FALSE(ParseFindBuffer(buffer.data(), buffer.size() - 1, 4, entries));
+}
