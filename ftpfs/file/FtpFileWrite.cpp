@@ -137,12 +137,13 @@ int FtpFile::WriteBack() {
     if (FillPages(start, size_ - start) != 0) return -1;
     CloseTransfer();
     if (writeFailed_) return -1;
-    if (connection_->OpenFile(path_, start, mode) != 0) {
+    // The length lets an HTTP proxy upload declare where its body ends.
+    if (connection_->OpenFile(path_, start, mode, size_ - start) != 0) {
         // A server that refuses the append still takes the whole file.
         if (mode != kOpenAppend || FillPages(0, size_) != 0) return -1;
         CloseTransfer();
         start = 0;
-        if (connection_->OpenFile(path_, 0, kOpenWrite) != 0) return -1;
+        if (connection_->OpenFile(path_, 0, kOpenWrite, size_) != 0) return -1;
     }
     for (int64_t at = start; at < size_;) {
         const FilePage& page = pages_[FilePages::IndexOf(at)];
