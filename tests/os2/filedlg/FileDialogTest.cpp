@@ -168,6 +168,25 @@ TEST_F(FileDialog, TypedNameIsChosen) {
     EXPECT_TRUE(TheLog().Has("validate " + drivePath_ + "\\b.txt"));
 }
 
+TEST_F(FileDialog, TypedPathsOfEveryFormAreChosen) {
+    struct Case { std::string typed, chosen; };
+    const Case cases[] = {
+        {drivePath_ + "\\sub\\inner.txt", drivePath_ + "\\sub\\inner.txt"},    // a full drive path
+        {(root_ / "sub" / "inner.txt").string(), drivePath_ + "\\sub\\inner.txt"},  // a Linux path
+        {"sub\\..\\a.txt", drivePath_ + "\\a.txt"},                                // relative, with ..
+        {drivePath_.substr(2) + "\\c.doc", drivePath_ + "\\c.doc"},                  // from the drive's root
+    };
+    for (const auto& c : cases) {
+        HWND dlg = Show();
+        ASSERT_NE(dlg, HWND(0));
+        TypeIntoEntry(c.typed);
+        Finish();
+        EXPECT_EQ(fd_.lReturn, DID_OK) << c.typed;
+        EXPECT_EQ(std::string(fd_.szFullFile), c.chosen) << c.typed;
+        Start(drivePath_ + "\\*");
+    }
+}
+
 TEST_F(FileDialog, ListSelectionFillsTheEntryFieldAndIsChosen) {
     HWND dlg = Show();
     Select(dlg, "c.doc");
