@@ -162,3 +162,4 @@ typedef struct _ENTRYFDATA {
 
 #include "os2/pmfiledlg.h"
 #include "os2/pmhelp.h"
+#include "os2/pmmle.h"
