@@ -111,6 +111,12 @@ bool Mnemonic(HWND dlg, UCHAR ch) {
     return false;
 }
 
+// The notebook a page's dialog is a page of, or 0.
+HWND NotebookOf(HWND dlg) {
+    HWND parent = WinQueryWindow(dlg, QW_PARENT);
+    return parent && parent != HWND_DESKTOP && ClassOf(parent) == "#40" ? parent : 0;
+}
+
 HWND DefaultButton(HWND dlg) {
     for (HWND h : Items(dlg))
         if (IsPushButton(h) && (Style(h) & BS_DEFAULT) && Usable(h)) return h;
@@ -140,6 +146,10 @@ bool HandleDialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
         case VK_BACKTAB: {
             bool back = vk == VK_BACKTAB || shift;
             HWND from = FocusItem(dlg);
+            // A notebook page's dialog hands Tab off its last (Backtab off its first)
+            // item to the notebook, which leads it out of the page.
+            if (HWND book = NotebookOf(dlg); book && from && from == WinEnumDlgItem(dlg, 0, back ? EDI_FIRSTTABITEM : EDI_LASTTABITEM))
+                return LONGFROMMR(WinSendMsg(book, WM_CHAR, mp1, mp2)) != 0;
             HWND to = WinEnumDlgItem(dlg, from, from ? (back ? EDI_PREVTABITEM : EDI_NEXTTABITEM) : (back ? EDI_LASTTABITEM : EDI_FIRSTTABITEM));
             if (to) Focus(CheckedInGroup(Items(dlg), to));
             return true;
@@ -166,6 +176,11 @@ bool HandleDialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
             if (target) WinSendMsg(target, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
             return true;
         }
+        case VK_PAGEUP:
+        case VK_PAGEDOWN:
+            // Alt+PgUp and Alt+PgDn on a notebook page turn the notebook's pages.
+            if (HWND book = NotebookOf(dlg); book && (fs & KC_ALT)) return LONGFROMMR(WinSendMsg(book, WM_CHAR, mp1, mp2)) != 0;
+            break;
         case VK_ESC:
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
             return true;
