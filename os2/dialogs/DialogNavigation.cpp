@@ -32,8 +32,10 @@ std::string ClassOf(HWND h) {
     return name;
 }
 
-bool IsStatic(HWND h) { return ClassOf(h) == "#5"; }
-bool IsButton(HWND h) { return ClassOf(h) == "#3"; }
+LONG DlgCode(HWND h) { return LONG(LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, MPVOID, MPVOID))); }
+// Controls of other classes (the dialog-control library's) say what they are.
+bool IsStatic(HWND h) { return ClassOf(h) == "#5" || (DlgCode(h) & DLGC_STATIC); }
+bool IsButton(HWND h) { return ClassOf(h) == "#3" || (DlgCode(h) & DLGC_RADIOBUTTON); }
 ULONG ButtonKind(HWND h) { return Style(h) & BS_PRIMARYSTYLES; }
 bool IsPushButton(HWND h) { return IsButton(h) && (ButtonKind(h) == BS_PUSHBUTTON || ButtonKind(h) == BS_USERBUTTON); }
 bool IsRadio(HWND h) { return IsButton(h) && (ButtonKind(h) == BS_RADIOBUTTON || ButtonKind(h) == BS_AUTORADIOBUTTON); }
