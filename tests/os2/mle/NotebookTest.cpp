@@ -44,6 +44,10 @@ MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return nullptr;
     }
+    if (msg == WM_COMMAND) {
+        Book().Add("command " + std::to_string(SHORT1FROMMP(mp1)));
+        return nullptr;
+    }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
@@ -212,6 +216,25 @@ TEST(Notebook, DeletingTheTopPageShowsTheNextOne) {
         EXPECT_EQ(Send(s.book, BKM_QUERYPAGECOUNT, MPFROMLONG(0), MPFROMSHORT(0)), 0);
         EXPECT_EQ(Top(s.book), 0u);
         WinDestroyWindow(s.pages[1]);  // deleted pages stay the program's to destroy
+        WinDestroyWindow(s.dlg);
+    });
+}
+
+TEST(Notebook, EnterEscAndMnemonicsOnAPageReachTheNotebooksDialog) {
+    PmThread pm;
+    SettingsBook s = pm.Run(Open);
+    ASSERT_NE(s.dlg, HWND(0));
+    pm.Run([&] { WinSetFocus(HWND_DESKTOP, WinWindowFromID(s.pages[0], 3104)); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    Book().Take();
+    os2::pmtest::PressKey(VK_NEWLINE);  // the page has no default button: Save is pressed
+    os2::pmtest::PressKey(VK_ESC);      // cancels the dialog, not the page
+    os2::pmtest::PressChar('u');        // "~Undo" of the notebook's dialog
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto events = Book().Take();
+    EXPECT_EQ(events, (std::vector<std::string>{"command 1", "command 2", "command 3004"}));
+    pm.Run([&] {
+        EXPECT_TRUE(WinIsWindowVisible(s.pages[0]));  // no key dismissed the page itself
         WinDestroyWindow(s.dlg);
     });
 }
