@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -337,6 +338,40 @@ TEST(Mle, AMegabyteOfTextLoadsEditsAndScrolls) {
         EXPECT_GT(Send(h, MLM_QUERYFIRSTCHAR), 0);  // the end was scrolled into view
         WinSendMsg(h, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_SLIDERPOSITION));
         EXPECT_EQ(Send(h, MLM_QUERYFIRSTCHAR), 0);
+        WinDestroyWindow(h);
+    });
+}
+
+TEST(Mle, DrivenFromAnotherThreadThroughWinSendMsg) {
+    PmThread pm;
+    HWND h = pm.Run([] {
+        HWND owner = WinCreateWindow(HWND_OBJECT, WC_STATIC, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+        WinSubclassWindow(owner, OwnerProc);
+        return MakeMle("", MLS_BORDER | MLS_VSCROLL, owner);
+    });
+    ForgetHeard();
+    std::string exported;
+    std::thread worker([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        WinSendMsg(h, MLM_DISABLEREFRESH, MPVOID, MPVOID);
+        for (int i = 0; i < 50; ++i) WinSendMsg(h, MLM_INSERT, MPFROMP("line\n"), MPVOID);
+        WinSendMsg(h, MLM_ENABLEREFRESH, MPVOID, MPVOID);
+        std::vector<char> buf(1024);
+        WinSendMsg(h, MLM_SETIMPORTEXPORT, MPFROMP(buf.data()), MPFROMLONG(buf.size()));
+        IPT from = 0;
+        ULONG count = 10;
+        LONG n = LONG(LONGFROMMR(WinSendMsg(h, MLM_EXPORT, MPFROMP(&from), MPFROMP(&count))));
+        exported.assign(buf.data(), size_t(std::max<LONG>(0, n)));
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    worker.join();
+    EXPECT_EQ(exported, "line\r\nline\r\n");
+    EXPECT_EQ(Heard(MLN_CHANGE), 50);
+    pm.Run([&] {
+        EXPECT_EQ(Send(h, MLM_QUERYLINECOUNT), 51);
+        WinDestroyWindow(WinQueryWindow(h, QW_OWNER));
         WinDestroyWindow(h);
     });
 }
