@@ -499,6 +499,8 @@ MRESULT EXPENTRY NotebookWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: return OnClick(h, mp1);
     case WM_CHAR: return OnChar(h, mp1, mp2);
     case WM_SETFOCUS: WinInvalidateRect(h, nullptr, FALSE); return nullptr;
+    case WM_ENABLE:
+    case WM_PRESPARAMCHANGED: WinInvalidateRect(h, nullptr, FALSE); return WinDefWindowProc(h, msg, mp1, mp2);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
     case WM_CONTROL:
     case WM_COMMAND:
