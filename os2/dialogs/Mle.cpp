@@ -143,7 +143,7 @@ bool MleEdit(HWND h, MleState& st, size_t pos, size_t count, std::string insert,
     pos = std::min(pos, len);
     count = std::min(count, len - pos);
     bool overflow = false;
-    if (st.limit != SIZE_MAX) {
+    if (st.limit != SIZE_MAX && kind != MleEditKind::Whole && kind != MleEditKind::Undo) {
         size_t rest = len - count;
         size_t room = st.limit > rest ? st.limit - rest : 0;
         if (insert.size() > room) { insert.resize(room); overflow = true; }
@@ -170,7 +170,7 @@ bool MleEdit(HWND h, MleState& st, size_t pos, size_t count, std::string insert,
         if (p < pos + count) return pos + insert.size();
         return p - count + insert.size();
     };
-    if (kind == MleEditKind::Program) {
+    if (kind == MleEditKind::Program || kind == MleEditKind::Whole) {
         st.anchor = shift(st.anchor);
         st.cursor = shift(st.cursor);
     } else {
@@ -178,7 +178,7 @@ bool MleEdit(HWND h, MleState& st, size_t pos, size_t count, std::string insert,
     }
     st.changed = true;
     st.wantedX = -1;
-    MleRefresh(h, st, kind != MleEditKind::Program);
+    MleRefresh(h, st, kind != MleEditKind::Program && kind != MleEditKind::Whole);
     NotifyMle(h, MLN_CHANGE);
     return true;
 }

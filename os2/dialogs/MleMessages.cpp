@@ -23,10 +23,7 @@ MRESULT SetWindowParams(HWND h, MleState& st, PWNDPARAMS wp) {
     if (!(wp->fsStatus & WPM_TEXT)) return WinDefWindowProc(h, WM_SETWINDOWPARAMS, MPFROMP(wp), MPVOID);
     std::string text = wp->pszText ? std::string(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string();
     // The whole text stays, longer than the limit or not: the limit holds new input only.
-    size_t limit = st.limit;
-    st.limit = SIZE_MAX;
-    MleEdit(h, st, 0, st.text.Length(), ImportText(text, st.format), MleEditKind::Program);
-    st.limit = limit;
+    MleEdit(h, st, 0, st.text.Length(), ImportText(text, st.format), MleEditKind::Whole);
     st.anchor = st.cursor = 0;
     st.topLine = 0;
     st.xOffset = 0;

@@ -13,8 +13,9 @@ namespace os2::dlg {
 enum class MleEditKind {
     Typed,     // a key: merges with the typing before it, beeps at the limit
     Inserted,  // paste, MLM_INSERT: the cursor goes behind the new text
-    Program,   // MLM_DELETE, MLM_IMPORT, window text: the selection moves with the text
-    Undo,      // MLM_UNDO: no new undo record
+    Program,   // MLM_DELETE, MLM_IMPORT, MLM_SEARCH: the selection moves with the text
+    Whole,     // the window text: as Program, but the text stays whole beyond the limit
+    Undo,      // MLM_UNDO: no new undo record; what it brings back stays whole
 };
 
 // The field's record, or null once it is destroyed.

@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
             WinSetWindowText(h, "a much longer text");  // shown whole, never cut
             SetSel(h, 0, 18);
             EXPECT_EQ(Send(h, MLM_INSERT, MPFROMP("0123456789abc")), 10); }, "0123456789", 10, 10},
+        MessageCase{"UndoBringsBackTextBeyondALowerLimit", [](HWND h) {
+            SetSel(h, 0, 13);
+            EXPECT_TRUE(Send(h, MLM_CLEAR));
+            Send(h, MLM_SETTEXTLIMIT, MPFROMLONG(2));
+            EXPECT_TRUE(Send(h, MLM_UNDO)); }, "one\r\ntwo\r\nthree", 13, 13},
         MessageCase{"SearchSelectsTheMatch", [](HWND h) {
             MLE_SEARCHDATA sd{};
             sd.cb = sizeof(sd);
