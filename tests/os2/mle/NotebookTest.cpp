@@ -239,4 +239,46 @@ TEST(Notebook, EnterEscAndMnemonicsOnAPageReachTheNotebooksDialog) {
     });
 }
 
+TEST(Notebook, MinorTabsBelongToTheSectionOfTheirMajorTab) {
+    PmThread pm;
+    struct Book { HWND book; ULONG major1, minorA, minorB, major2; HWND pageB; };
+    Book b = pm.Run([] {
+        Book r{};
+        r.book = WinCreateWindow(HWND_DESKTOP, WC_NOTEBOOK, "", WS_VISIBLE, 10, 10, 400, 300, 0, HWND_TOP, 9, nullptr, nullptr);
+        Send(r.book, BKM_SETDIMENSIONS, MPFROM2SHORT(60, 20), MPFROMSHORT(BKA_MINORTAB));
+        auto add = [&](USHORT style, const char* tab) {
+            ULONG id = ULONG(Send(r.book, BKM_INSERTPAGE, MPFROMLONG(0), MPFROM2SHORT(style | BKA_AUTOPAGESIZE, BKA_LAST)));
+            Send(r.book, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(tab));
+            return id;
+        };
+        r.major1 = add(BKA_MAJOR, "One");
+        r.minorA = add(BKA_MINOR, "a");
+        r.minorB = add(BKA_MINOR, "b");
+        r.major2 = add(BKA_MAJOR, "Two");
+        r.pageB = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "page b", SS_TEXT, 0, 0, 50, 50, 0, HWND_TOP, 77, nullptr, nullptr);
+        Send(r.book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(r.minorB), MPFROMHWND(r.pageB));
+        return r;
+    });
+    pm.Run([&] {
+        EXPECT_EQ(Send(b.book, BKM_QUERYPAGECOUNT, MPFROMLONG(b.minorA), MPFROMSHORT(BKA_MINOR)), 2);
+        EXPECT_EQ(Send(b.book, BKM_QUERYPAGECOUNT, MPFROMLONG(0), MPFROMSHORT(BKA_MAJOR)), 2);
+        EXPECT_EQ(ULONG(Send(b.book, BKM_QUERYPAGEID, MPFROMLONG(b.major1), MPFROM2SHORT(BKA_NEXT, BKA_MAJOR))), b.major2);
+        EXPECT_EQ(Send(b.book, BKM_QUERYPAGESTYLE, MPFROMLONG(b.minorA)) & BKA_MINOR, BKA_MINOR);
+        EXPECT_FALSE(WinIsWindowVisible(b.pageB));
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    // Minor tabs of 60 by 20 run along the top of the page area, 6 pixels in from its left.
+    os2::pmtest::ClickWindow(b.book, 6 + 60 + 30, 300 - 10);  // the second minor tab, "b"
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    pm.Run([&] {
+        EXPECT_EQ(Top(b.book), b.minorB);
+        EXPECT_TRUE(WinIsWindowVisible(b.pageB));
+        // Taking the section of the major tab takes its minor pages with it.
+        EXPECT_TRUE(Send(b.book, BKM_DELETEPAGE, MPFROMLONG(b.minorA), MPFROMSHORT(BKA_TAB)));
+        EXPECT_EQ(Send(b.book, BKM_QUERYPAGECOUNT, MPFROMLONG(0), MPFROMSHORT(0)), 1);
+        EXPECT_EQ(Top(b.book), b.major2);
+        WinDestroyWindow(b.book);  // and the page windows with it, its children still
+    });
+}
+
 }  // namespace
