@@ -32,8 +32,10 @@ std::string ClassOf(HWND h) {
     return name;
 }
 
-bool IsStatic(HWND h) { return ClassOf(h) == "#5"; }
-bool IsButton(HWND h) { return ClassOf(h) == "#3"; }
+LONG DlgCode(HWND h) { return LONG(LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, MPVOID, MPVOID))); }
+// Controls of other classes (the dialog-control library's) say what they are.
+bool IsStatic(HWND h) { return ClassOf(h) == "#5" || (DlgCode(h) & DLGC_STATIC); }
+bool IsButton(HWND h) { return ClassOf(h) == "#3" || (DlgCode(h) & DLGC_RADIOBUTTON); }
 ULONG ButtonKind(HWND h) { return Style(h) & BS_PRIMARYSTYLES; }
 bool IsPushButton(HWND h) { return IsButton(h) && (ButtonKind(h) == BS_PUSHBUTTON || ButtonKind(h) == BS_USERBUTTON); }
 bool IsRadio(HWND h) { return IsButton(h) && (ButtonKind(h) == BS_RADIOBUTTON || ButtonKind(h) == BS_AUTORADIOBUTTON); }
@@ -111,6 +113,16 @@ bool Mnemonic(HWND dlg, UCHAR ch) {
     return false;
 }
 
+// The notebook a page's dialog is a page of, or 0.
+HWND NotebookOf(HWND dlg) {
+    HWND parent = WinQueryWindow(dlg, QW_PARENT);
+    return parent && parent != HWND_DESKTOP && ClassOf(parent) == "#40" ? parent : 0;
+}
+
+// Hands a key a page leaves to its notebook, which turns pages with it or
+// passes it on to the notebook's own dialog.
+bool ToNotebook(HWND book, MPARAM mp1, MPARAM mp2) { return LONGFROMMR(WinSendMsg(book, WM_CHAR, mp1, mp2)) != 0; }
+
 HWND DefaultButton(HWND dlg) {
     for (HWND h : Items(dlg))
         if (IsPushButton(h) && (Style(h) & BS_DEFAULT) && Usable(h)) return h;
@@ -140,6 +152,10 @@ bool HandleDialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
         case VK_BACKTAB: {
             bool back = vk == VK_BACKTAB || shift;
             HWND from = FocusItem(dlg);
+            // A notebook page's dialog hands Tab off its last (Backtab off its first)
+            // item to the notebook, which leads it out of the page.
+            if (HWND book = NotebookOf(dlg); book && from && from == WinEnumDlgItem(dlg, 0, back ? EDI_FIRSTTABITEM : EDI_LASTTABITEM))
+                return ToNotebook(book, mp1, mp2);
             HWND to = WinEnumDlgItem(dlg, from, from ? (back ? EDI_PREVTABITEM : EDI_NEXTTABITEM) : (back ? EDI_LASTTABITEM : EDI_FIRSTTABITEM));
             if (to) Focus(CheckedInGroup(Items(dlg), to));
             return true;
@@ -164,15 +180,28 @@ bool HandleDialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
             HWND from = FocusItem(dlg);
             HWND target = from && IsPushButton(from) ? from : DefaultButton(dlg);
             if (target) WinSendMsg(target, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+            else if (HWND book = NotebookOf(dlg)) return ToNotebook(book, mp1, mp2);  // the default button of the notebook's dialog
             return true;
         }
+        case VK_PAGEUP:
+        case VK_PAGEDOWN:
+            // Alt+PgUp and Alt+PgDn on a notebook page turn the notebook's pages.
+            if (HWND book = NotebookOf(dlg); book && (fs & KC_ALT)) return ToNotebook(book, mp1, mp2);
+            break;
         case VK_ESC:
+            // Esc on a page cancels the notebook's dialog, not the page.
+            if (HWND book = NotebookOf(dlg)) return ToNotebook(book, mp1, mp2);
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
             return true;
         default: break;
         }
     }
-    if ((fs & KC_CHAR) && !(fs & KC_CTRL) && ch > ' ' && ch < 0x100) return Mnemonic(dlg, UCHAR(ch));
+    if ((fs & KC_CHAR) && !(fs & KC_CTRL) && ch > ' ' && ch < 0x100) {
+        if (Mnemonic(dlg, UCHAR(ch))) return true;
+        // A mnemonic no item of a page has may be one of the notebook's dialog.
+        if (HWND book = NotebookOf(dlg)) return ToNotebook(book, mp1, mp2);
+        return false;
+    }
     return false;
 }
 

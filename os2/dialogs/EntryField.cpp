@@ -3,9 +3,9 @@
 // (password) styles, clipboard cut/copy/paste, and EN_ notifications to
 // its owner. The text lives here; WinSetWindowText and WinQueryWindowText
 // reach it through WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS.
+#include "ClipboardText.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
-#include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>
@@ -135,24 +135,12 @@ bool ReplaceSelection(Entry& e, std::string insert, bool overtype) {
     return !cut;
 }
 
+// One line only: an entry field has no line ends.
 std::string ClipboardText(HAB hab) {
-    std::string text;
-    if (!WinOpenClipbrd(hab)) return text;
-    if (CLIPDATA d = WinQueryClipbrdData(hab, CF_TEXT)) text = reinterpret_cast<const char*>(d);
-    WinCloseClipbrd(hab);
+    std::string text = QueryClipboardText(hab);
     size_t nl = text.find_first_of("\r\n");
-    if (nl != std::string::npos) text.resize(nl);  // one line only
+    if (nl != std::string::npos) text.resize(nl);
     return text;
-}
-
-void SetClipboardText(HAB hab, const std::string& text) {
-    PVOID mem = nullptr;
-    if (DosAllocSharedMem(&mem, nullptr, ULONG(text.size() + 1), PAG_COMMIT | OBJ_GIVEABLE | PAG_READ | PAG_WRITE) || !mem) return;
-    std::memcpy(mem, text.c_str(), text.size() + 1);
-    if (!WinOpenClipbrd(hab)) { DosFreeMem(mem); return; }
-    WinEmptyClipbrd(hab);
-    if (!WinSetClipbrdData(hab, CLIPDATA(reinterpret_cast<uintptr_t>(mem)), CF_TEXT, CFI_POINTER)) DosFreeMem(mem);
-    WinCloseClipbrd(hab);
 }
 
 bool Copy(HWND h) {

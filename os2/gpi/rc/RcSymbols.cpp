@@ -42,6 +42,15 @@ const std::map<std::string, int64_t>& Numbers() {
             {"CBS_SIMPLE", 1}, {"CBS_DROPDOWN", 2}, {"CBS_DROPDOWNLIST", 4},
             {"SBS_HORZ", 0}, {"SBS_VERT", 1}, {"SBS_THUMBSIZE", 2}, {"SBS_AUTOTRACK", 4}, {"SBS_AUTOSIZE", 0x2000},
             {"MLS_WORDWRAP", 1}, {"MLS_BORDER", 2}, {"MLS_VSCROLL", 4}, {"MLS_HSCROLL", 8}, {"MLS_READONLY", 0x10},
+            {"MLS_IGNORETAB", 0x20}, {"MLS_DISABLEUNDO", 0x40},
+            {"SHS_SUNKEN", 0}, {"SHS_RAISED", 1}, {"SHS_GROOVE", 2}, {"SHS_FILLED", 4},
+            {"VS_BITMAP", 1}, {"VS_ICON", 2}, {"VS_TEXT", 4}, {"VS_RGB", 8}, {"VS_COLORINDEX", 0x10}, {"VS_BORDER", 0x20},
+            {"VS_ITEMBORDER", 0x40}, {"VS_SCALEBITMAPS", 0x80}, {"VS_RIGHTTOLEFT", 0x100}, {"VS_OWNERDRAW", 0x200},
+            {"BKS_BACKPAGESBR", 1}, {"BKS_BACKPAGESBL", 2}, {"BKS_BACKPAGESTR", 4}, {"BKS_BACKPAGESTL", 8},
+            {"BKS_MAJORTABRIGHT", 0x10}, {"BKS_MAJORTABLEFT", 0x20}, {"BKS_MAJORTABTOP", 0x40}, {"BKS_MAJORTABBOTTOM", 0x80},
+            {"BKS_SQUARETABS", 0}, {"BKS_ROUNDEDTABS", 0x100}, {"BKS_POLYGONTABS", 0x200}, {"BKS_SOLIDBIND", 0},
+            {"BKS_SPIRALBIND", 0x400}, {"BKS_STATUSTEXTLEFT", 0}, {"BKS_STATUSTEXTRIGHT", 0x1000},
+            {"BKS_STATUSTEXTCENTER", 0x2000}, {"BKS_TABTEXTLEFT", 0}, {"BKS_TABTEXTRIGHT", 0x4000}, {"BKS_TABTEXTCENTER", 0x8000},
             {"SPBS_ALLCHARACTERS", 0}, {"SPBS_NUMERICONLY", 1}, {"SPBS_READONLY", 2}, {"SPBS_MASTER", 0x10},
             {"CCS_EXTENDSEL", 1}, {"CCS_MULTIPLESEL", 2}, {"CCS_SINGLESEL", 4}, {"CCS_AUTOPOSITION", 8},
             {"CCS_VERIFYPOINTERS", 0x10}, {"CCS_READONLY", 0x20}, {"CCS_MINIRECORDCORE", 0x40}, {"CCS_MINIICONS", 0x800},
@@ -100,6 +109,7 @@ bool LookUpClassName(const std::string& name, std::string* className) {
         {"WC_ENTRYFIELD", "#6"}, {"WC_LISTBOX", "#7"}, {"WC_SCROLLBAR", "#8"}, {"WC_TITLEBAR", "#9"},
         {"WC_MLE", "#10"}, {"WC_SPINBUTTON", "#32"}, {"WC_CONTAINER", "#37"}, {"WC_SLIDER", "#38"},
         {"WC_VALUESET", "#39"}, {"WC_NOTEBOOK", "#40"},
+        {"WC_BPMCC_RADIOBUTTON", "BpmccRadioButton"}, {"WC_BPMCC_SHADEDBOX", "BpmccShadedBox"},
     };
     auto it = classes.find(name);
     if (it == classes.end()) return false;

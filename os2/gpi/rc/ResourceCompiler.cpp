@@ -37,7 +37,9 @@
 //           CONTROL "text", id, x, y, cx, cy, class, style [PRESPARAMS ...] [CTLDATA n, ...]
 //               [BEGIN children END]
 //           LTEXT | CTEXT | RTEXT | PUSHBUTTON | DEFPUSHBUTTON | AUTOCHECKBOX |
-//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX  "text", id, x, y, cx, cy [, style]
+//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX | MLE | SHADEDBOX | CCRADIOBUTTON
+//               "text", id, x, y, cx, cy [, style]
+//           (SHADEDBOX and CCRADIOBUTTON are the dialog-control library's, os2/bpmcc.h)
 //       END
 //   END
 //   BEGIN/END may also be written { and }. Positions and sizes are dialog
@@ -575,6 +577,7 @@ private:
             {"DEFPUSHBUTTON", "#3", 0x400 | 0x20000}, {"AUTOCHECKBOX", "#3", 0x2 | 0x20000},
             {"AUTORADIOBUTTON", "#3", 0x4 | 0x20000}, {"ENTRYFIELD", "#6", 0x8 | 0x4 | 0x20000},
             {"LISTBOX", "#7", 0x20000}, {"GROUPBOX", "#5", 0x2},
+            {"MLE", "#10", 0x20000}, {"SHADEDBOX", "BpmccShadedBox", 0}, {"CCRADIOBUTTON", "BpmccRadioButton", 0x4 | 0x20000},
         };
         const uint32_t WS_VISIBLE = 0x80000000;
         os2::DialogTemplateItem item;

@@ -162,3 +162,7 @@ typedef struct _ENTRYFDATA {
 
 #include "os2/pmfiledlg.h"
 #include "os2/pmhelp.h"
+#include "os2/bpmcc.h"
+#include "os2/pmmle.h"
+#include "os2/pmnotebook.h"
+#include "os2/pmvalueset.h"

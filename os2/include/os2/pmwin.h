@@ -1135,6 +1135,22 @@ HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt);
 BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
+// ---------------------------------------------------------------- owner-drawn items
+// What WM_DRAWITEM (mp2) and WM_MEASUREITEM hand the owner of a control
+// with owner-drawn items (menus, list boxes, value sets). The owner
+// answers TRUE when it drew the item, FALSE to let the control draw it.
+typedef struct _OWNERITEM {
+    HWND hwnd;            // the control (or menu)
+    HPS hps;              // to draw with, clipped to the control
+    ULONG fsState;        // the item's state now (selected: TRUE)
+    ULONG fsAttribute;
+    ULONG fsStateOld;
+    ULONG fsAttributeOld;
+    RECTL rclItem;        // the item's rectangle in the control
+    LONG idItem;          // which item (value set: MAKELONG(row, column))
+    ULONG hItem;          // the item's handle or value
+} OWNERITEM, *POWNERITEM;
+
 // ---------------------------------------------------------------- controls
 #define BS_PUSHBUTTON 0L
 #define BS_CHECKBOX 1L

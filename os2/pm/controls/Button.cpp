@@ -3,8 +3,10 @@
 // to its owner; the others send WM_CONTROL BN_CLICKED.
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
+#include "os2/pmdlg.h"
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace os2::pm {
 
@@ -83,6 +85,26 @@ MRESULT OnPaint(HWND hwnd) {
     return nullptr;
 }
 
+// A standard button, or a control that calls itself a radio button (the dialog-control library's).
+bool IsButton(HWND h) {
+    char name[16] = {};
+    WinQueryClassName(h, sizeof(name), name);
+    return std::strcmp(name, "#3") == 0 || (LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, MPVOID, MPVOID)) & DLGC_RADIOBUTTON);
+}
+
+// The siblings in the WS_GROUP group of a window, in z-order.
+std::vector<HWND> GroupOf(HWND hwnd) {
+    std::vector<HWND> all;
+    for (HWND s = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP); s; s = WinQueryWindow(s, QW_NEXT)) all.push_back(s);
+    size_t at = 0;
+    while (at < all.size() && all[at] != hwnd) ++at;
+    if (at == all.size()) return {};
+    size_t first = at, last = at + 1;
+    while (first > 0 && !(Style(all[first]) & WS_GROUP)) --first;
+    while (last < all.size() && !(Style(all[last]) & WS_GROUP)) ++last;
+    return std::vector<HWND>(all.begin() + ptrdiff_t(first), all.begin() + ptrdiff_t(last));
+}
+
 void Click(HWND hwnd) {
     ULONG kind = Kind(hwnd);
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
@@ -91,10 +113,11 @@ void Click(HWND hwnd) {
     if (kind == BS_AUTOCHECKBOX) d.check = d.check ? 0 : 1;
     else if (kind == BS_AUTO3STATE) d.check = USHORT((d.check + 1) % 3);
     else if (kind == BS_AUTORADIOBUTTON) {
-        // The other auto radio buttons of the group go off.
-        HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-        for (HWND s = WinQueryWindow(parent, QW_TOP); s; s = WinQueryWindow(s, QW_NEXT))
-            if (s != hwnd && Kind(s) == BS_AUTORADIOBUTTON) WinSendMsg(s, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
+        // The other auto radio buttons of its group go off; a group runs from
+        // an item with WS_GROUP up to the next one, so two groups side by side
+        // each keep their own choice.
+        for (HWND s : GroupOf(hwnd))
+            if (s != hwnd && Kind(s) == BS_AUTORADIOBUTTON && IsButton(s)) WinSendMsg(s, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
         d.check = 1;
     }
     Put(hwnd, d);

@@ -59,14 +59,20 @@ MRESULT OnTree(USHORT code, MPARAM mp2) {
 
 MRESULT EXPENTRY DemoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_INITDLG: FillTree(WinWindowFromID(hwnd, kTree)); break;
+    case WM_INITDLG:
+        FillTree(WinWindowFromID(hwnd, kTree));
+        FillNotebook(hwnd);
+        break;
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == kTree) return OnTree(SHORT2FROMMP(mp1), mp2);
+        if (SHORT1FROMMP(mp1) == kNotebook) return OnNotebook(SHORT2FROMMP(mp1), mp2);
         break;
     default: break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
+
+void AddToLog(const std::string& line) { Log(line); }
 
 std::vector<std::string> DemoLog() {
     std::lock_guard g(logMutex);

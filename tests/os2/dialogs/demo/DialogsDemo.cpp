@@ -1,7 +1,8 @@
 // The dialogs demo program: runs the demo dialog modally on the desktop's
 // display (or headless) and prints what was done in it when it ends. Once
-// the dialog shows, it prints where the tree's record "Idle" is on the
-// screen (X coordinates, y down) so that a test can point at it.
+// the dialog shows, it prints where the tree's record "Idle" and the
+// notebook's tab "Colours" are on the screen (X coordinates, y down) so
+// that a test can point at them.
 #include "DemoDialog.h"
 #include "os2/internal/Display.h"
 #include <cstdio>
@@ -21,10 +22,20 @@ void PrintRecordPosition(HWND dlg) {
     std::fflush(stdout);
 }
 
+// And where the notebook's "Colours" tab is.
+void PrintTabPosition(HWND dlg) {
+    POINTL p;
+    if (!demo::NotebookTabPoint(dlg, "Colours", &p)) return;
+    WinMapWindowPoints(WinWindowFromID(dlg, demo::kNotebook), HWND_DESKTOP, &p, 1);
+    std::printf("tab %ld %ld\n", long(p.x), long(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - 1 - p.y));
+    std::fflush(stdout);
+}
+
 MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_INITDLG) WinPostMsg(hwnd, kShown, MPVOID, MPVOID);
     if (msg == kShown) {
         PrintRecordPosition(hwnd);
+        PrintTabPosition(hwnd);
         return nullptr;
     }
     return demo::DemoDlgProc(hwnd, msg, mp1, mp2);
