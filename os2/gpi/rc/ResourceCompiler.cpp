@@ -37,7 +37,8 @@
 //           CONTROL "text", id, x, y, cx, cy, class, style [PRESPARAMS ...] [CTLDATA n, ...]
 //               [BEGIN children END]
 //           LTEXT | CTEXT | RTEXT | PUSHBUTTON | DEFPUSHBUTTON | AUTOCHECKBOX |
-//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX  "text", id, x, y, cx, cy [, style]
+//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX | COMBOBOX | SPINBUTTON
+//               "text", id, x, y, cx, cy [, style]
 //       END
 //   END
 //   BEGIN/END may also be written { and }. Positions and sizes are dialog
@@ -575,6 +576,7 @@ private:
             {"DEFPUSHBUTTON", "#3", 0x400 | 0x20000}, {"AUTOCHECKBOX", "#3", 0x2 | 0x20000},
             {"AUTORADIOBUTTON", "#3", 0x4 | 0x20000}, {"ENTRYFIELD", "#6", 0x8 | 0x4 | 0x20000},
             {"LISTBOX", "#7", 0x20000}, {"GROUPBOX", "#5", 0x2},
+            {"COMBOBOX", "#2", 0x20000}, {"SPINBUTTON", "#32", 0x10 | 0x20000},
         };
         const uint32_t WS_VISIBLE = 0x80000000;
         os2::DialogTemplateItem item;

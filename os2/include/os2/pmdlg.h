@@ -162,3 +162,7 @@ typedef struct _ENTRYFDATA {
 
 #include "os2/pmfiledlg.h"
 #include "os2/pmhelp.h"
+
+// The combo box, spin button and slider.
+#include "os2/pmcombo.h"
+#include "os2/pmspin.h"
