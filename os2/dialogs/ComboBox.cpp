@@ -3,6 +3,7 @@
 // the field; the drop-down kinds keep it hidden on the desktop and show it
 // under the field as a popup. The popup never keeps the focus: a click in
 // it picks an item, closes it and gives the focus back to the field.
+#include "ControlSupport.h"
 #include "DialogState.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,12 +29,8 @@ struct Combo {
     bool hilite = false;
 };
 
-std::mutex& ComboLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, Combo>& Combos() {
-    static auto* combos = new std::unordered_map<HWND, Combo>;
+ControlRecords<Combo>& Combos() {
+    static auto* combos = new ControlRecords<Combo>;
     return *combos;
 }
 
@@ -43,23 +39,14 @@ std::atomic<PFNWP> editClassProc{nullptr}, listClassProc{nullptr};
 
 template <class F>
 auto With(HWND h, F f) {
-    std::lock_guard<std::mutex> g(ComboLock());
-    auto it = Combos().find(h);
-    if (it == Combos().end()) {
-        Combo gone;
-        return f(gone);
-    }
-    return f(it->second);
+    return Combos().With(h, f);
 }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 bool IsDropDownList(HWND h) { return Style(h) & CBS_DROPDOWNLIST; }
 bool DropsDown(HWND h) { return Style(h) & (CBS_DROPDOWN | CBS_DROPDOWNLIST); }
 
-void Notify(HWND h, USHORT code) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMHWND(h));
-}
+void Notify(HWND h, USHORT code) { NotifyOwner(h, code); }
 
 HWND EditOf(HWND h) { return With(h, [](Combo& c) { return c.edit; }); }
 HWND ListOf(HWND h) { return With(h, [](Combo& c) { return c.list; }); }
@@ -207,10 +194,7 @@ void Layout(HWND h) {
 }
 
 MRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
-    {
-        std::lock_guard<std::mutex> g(ComboLock());
-        Combos()[h] = Combo{};
-    }
+    Combos().Add(h);
     ULONG style = Style(h);
     bool dropsDown = style & (CBS_DROPDOWN | CBS_DROPDOWNLIST);
     LONG cx = cs ? cs->cx : 0, cy = cs ? cs->cy : 0;
@@ -239,15 +223,8 @@ MRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
 }
 
 MRESULT OnDestroy(HWND h) {
-    HWND list = 0;
     bool popup = DropsDown(h);
-    {
-        std::lock_guard<std::mutex> g(ComboLock());
-        auto it = Combos().find(h);
-        if (it == Combos().end()) return nullptr;
-        list = it->second.list;
-        Combos().erase(it);
-    }
+    HWND list = Combos().Remove(h).list;
     // The popup lives on the desktop, so it does not go with the combo box's children.
     if (popup && list && WinIsWindow(0, list)) WinDestroyWindow(list);
     return nullptr;
@@ -318,13 +295,6 @@ MRESULT OnControl(HWND h, MPARAM mp1) {
     return nullptr;
 }
 
-MRESULT ForwardParams(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    auto* wp = static_cast<PWNDPARAMS>(mp1);
-    HWND edit = EditOf(h);
-    if (wp && edit && (wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinSendMsg(edit, msg, mp1, mp2);
-    return WinDefWindowProc(h, msg, mp1, mp2);
-}
-
 MRESULT OnEnable(HWND h, MPARAM mp1, MPARAM mp2) {
     BOOL on = SHORT1FROMMP(mp1);
     if (!on) ShowList(h, false);
@@ -358,7 +328,7 @@ MRESULT EXPENTRY ComboBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_ENABLE: return OnEnable(h, mp1, mp2);
     case WM_SETWINDOWPARAMS:
-    case WM_QUERYWINDOWPARAMS: return ForwardParams(h, msg, mp1, mp2);
+    case WM_QUERYWINDOWPARAMS: return ForwardTextParams(h, EditOf(h), msg, mp1, mp2);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
     case CBM_SHOWLIST: return MRFROMLONG(ShowList(h, SHORT1FROMMP(mp1) != 0));
     case CBM_ISLISTSHOWING: return MRFROMLONG(Showing(h));

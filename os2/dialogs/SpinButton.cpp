@@ -2,6 +2,7 @@
 // child, subclassed for the spin keys and the numeric-only filter) beside
 // a pair of arrows. The value, the limits or the array of texts, and the
 // master-servant links live here; the text lives in the entry field.
+#include "ControlSupport.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,37 +43,23 @@ struct Spin {
     ULONG pressedAt = 0;         // when the arrow went down (fast spin)
 };
 
-std::mutex& SpinLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, Spin>& Spins() {
-    static auto* spins = new std::unordered_map<HWND, Spin>;
+ControlRecords<Spin>& Spins() {
+    static auto* spins = new ControlRecords<Spin>;
     return *spins;
 }
 
 // The entry field's own class procedure, which the spin keys fall back on.
 std::atomic<PFNWP> editClassProc{nullptr};
 
-// Runs f on the spin button's record under the lock; no message is sent meanwhile.
 template <class F>
 auto With(HWND h, F f) {
-    std::lock_guard<std::mutex> g(SpinLock());
-    auto it = Spins().find(h);
-    if (it == Spins().end()) {
-        Spin gone;
-        return f(gone);
-    }
-    return f(it->second);
+    return Spins().With(h, f);
 }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 bool HasArrows(HWND h) { return Style(h) & SPBS_MASTER; }
 
-void Notify(HWND h, USHORT code) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMHWND(h));
-}
+void Notify(HWND h, USHORT code) { NotifyOwner(h, code); }
 
 HWND EditOf(HWND h) { return With(h, [](Spin& s) { return s.edit; }); }
 
@@ -267,34 +253,40 @@ void Layout(HWND h) {
     WinSetWindowPos(edit, 0, 0, 0, std::max<LONG>(r.xRight - ArrowWidth(h), 1), r.yTop, SWP_MOVE | SWP_SIZE);
 }
 
-void Attach(HWND servant, HWND master) {
-    std::lock_guard<std::mutex> g(SpinLock());
-    auto& all = Spins();
-    auto it = all.find(servant);
-    if (it == all.end()) return;
-    if (auto old = all.find(it->second.master); old != all.end()) {
-        auto& v = old->second.servants;
-        v.erase(std::remove(v.begin(), v.end(), servant), v.end());
-    }
-    it->second.master = 0;
-    auto m = all.find(master);
-    if (m == all.end() || master == servant) return;
-    it->second.master = master;
-    m->second.servants.push_back(servant);
-}
+using SpinMap = std::unordered_map<HWND, Spin>;
 
-void Detach(HWND h) {
-    std::lock_guard<std::mutex> g(SpinLock());
-    auto& all = Spins();
-    auto it = all.find(h);
-    if (it == all.end()) return;
-    if (auto m = all.find(it->second.master); m != all.end()) {
+// Takes a servant out of its master's list.
+void Unlink(SpinMap& all, Spin& servant, HWND h) {
+    if (auto m = all.find(servant.master); m != all.end()) {
         auto& v = m->second.servants;
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
     }
-    for (HWND sv : it->second.servants)
-        if (auto s = all.find(sv); s != all.end()) s->second.master = 0;
-    all.erase(it);
+    servant.master = 0;
+}
+
+void Attach(HWND servant, HWND master) {
+    Spins().WithAll([&](SpinMap& all) {
+        auto it = all.find(servant);
+        if (it == all.end()) return 0;
+        Unlink(all, it->second, servant);
+        auto m = all.find(master);
+        if (m == all.end() || master == servant) return 0;
+        it->second.master = master;
+        m->second.servants.push_back(servant);
+        return 0;
+    });
+}
+
+void Detach(HWND h) {
+    Spins().WithAll([&](SpinMap& all) {
+        auto it = all.find(h);
+        if (it == all.end()) return 0;
+        Unlink(all, it->second, h);
+        for (HWND sv : it->second.servants)
+            if (auto s = all.find(sv); s != all.end()) s->second.master = 0;
+        all.erase(it);
+        return 0;
+    });
 }
 
 // Keys of the spin button's entry field: the spin keys step the value
@@ -327,10 +319,7 @@ MRESULT EXPENTRY SpinEditProc(HWND edit, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT OnCreate(HWND h, PSPBCDATA data) {
-    {
-        std::lock_guard<std::mutex> g(SpinLock());
-        Spins()[h] = Spin{};
-    }
+    Spins().Add(h);
     ULONG style = Style(h);
     Spin init;
     if (data && data->cbSize >= offsetof(SPBCDATA, idMasterSpb)) {
@@ -366,13 +355,6 @@ MRESULT OnControl(HWND h, MPARAM mp1) {
     default: break;
     }
     return nullptr;
-}
-
-MRESULT ForwardParams(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    auto* wp = static_cast<PWNDPARAMS>(mp1);
-    HWND edit = EditOf(h);
-    if (wp && edit && (wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinSendMsg(edit, msg, mp1, mp2);
-    return WinDefWindowProc(h, msg, mp1, mp2);
 }
 
 MRESULT OnQueryValue(HWND h, MPARAM mp1, MPARAM mp2) {
@@ -488,7 +470,7 @@ MRESULT EXPENTRY SpinButtonWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(h, nullptr, FALSE);
         return WinDefWindowProc(h, msg, mp1, mp2);
     case WM_SETWINDOWPARAMS:
-    case WM_QUERYWINDOWPARAMS: return ForwardParams(h, msg, mp1, mp2);
+    case WM_QUERYWINDOWPARAMS: return ForwardTextParams(h, EditOf(h), msg, mp1, mp2);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
     case SPBM_OVERRIDESETLIMITS: return OnSetLimits(h, LONGFROMMP(mp1), LONGFROMMP(mp2), true);
     case SPBM_SETLIMITS: return OnSetLimits(h, LONGFROMMP(mp1), LONGFROMMP(mp2), false);

@@ -1,7 +1,7 @@
 // The combo box: the list box and entry field messages sent to it, the
 // notifications a dialog sees, the drop-down list opened and closed by
 // keys and clicks, and messages sent from another thread.
-#include "DialogTestSupport.h"
+#include "ComboTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <thread>
@@ -10,15 +10,10 @@ namespace {
 
 using dialogtest::Recorder;
 
-LONG Send(HWND h, ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) { return LONGFROMMR(WinSendMsg(h, msg, mp1, mp2)); }
-
-std::string Text(HWND h) {
-    char buf[64] = {};
-    WinQueryWindowText(h, sizeof(buf), buf);
-    return buf;
-}
-
-std::string Event(USHORT id, USHORT code) { return "control " + std::to_string(id) + " " + std::to_string(code); }
+using combotest::Count;
+using combotest::Event;
+using combotest::Send;
+using combotest::Text;
 
 class ComboBox : public ::testing::Test {
 protected:
@@ -43,10 +38,6 @@ protected:
             HWND combo = WinWindowFromID(dlg_, id);
             return part == CBID_EDIT ? WinWindowFromID(combo, CBID_EDIT) : HWND(0);
         });
-    }
-    size_t Count(const std::string& e) {
-        auto events = Recorder().Events();
-        return size_t(std::count(events.begin(), events.end(), e));
     }
     LONG Selection(USHORT id) { return pm_.Run([&] { return Send(Item(id), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)); }); }
     bool ListShowing(USHORT id) { return pm_.Run([&] { return Send(Item(id), CBM_ISLISTSHOWING) != 0; }); }

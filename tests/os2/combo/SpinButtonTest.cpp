@@ -1,7 +1,7 @@
 // The spin button: numeric and array values, limits, the query flags, the
 // notifications a dialog sees for keys and arrow clicks, master and
 // servant, and messages sent from another thread.
-#include "DialogTestSupport.h"
+#include "ComboTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -11,13 +11,10 @@ namespace {
 
 using dialogtest::Recorder;
 
-LONG Send(HWND h, ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) { return LONGFROMMR(WinSendMsg(h, msg, mp1, mp2)); }
-
-std::string Text(HWND h) {
-    char buf[64] = {};
-    WinQueryWindowText(h, sizeof(buf), buf);
-    return buf;
-}
+using combotest::Count;
+using combotest::Event;
+using combotest::Send;
+using combotest::Text;
 
 // The value and validity SPBM_QUERYVALUE reports with a flag.
 std::pair<LONG, bool> Query(HWND h, USHORT how = SPBQ_UPDATEIFVALID) {
@@ -26,8 +23,8 @@ std::pair<LONG, bool> Query(HWND h, USHORT how = SPBQ_UPDATEIFVALID) {
     return {v, ok};
 }
 
-const std::string kUp = "control 701 " + std::to_string(SPBN_UPARROW), kDown = "control 701 " + std::to_string(SPBN_DOWNARROW),
-                  kChange = "control 701 " + std::to_string(SPBN_CHANGE), kEnd = "control 701 " + std::to_string(SPBN_ENDSPIN);
+const std::string kUp = Event(701, SPBN_UPARROW), kDown = Event(701, SPBN_DOWNARROW), kChange = Event(701, SPBN_CHANGE),
+                  kEnd = Event(701, SPBN_ENDSPIN);
 
 class SpinButton : public ::testing::Test {
 protected:
@@ -42,10 +39,6 @@ protected:
         pm_.Run([&] { if (WinIsWindow(0, dlg_)) WinDestroyWindow(dlg_); });
     }
     HWND Item(USHORT id) { return pm_.Run([&] { return WinWindowFromID(dlg_, id); }); }
-    size_t Count(const std::string& e) {
-        auto events = Recorder().Events();
-        return size_t(std::count(events.begin(), events.end(), e));
-    }
     os2::pmtest::PmThread pm_;
     HWND dlg_ = 0;
 };
@@ -145,7 +138,7 @@ TEST_F(SpinButton, KeysSpinAndTheDialogSeesEachStep) {
     HWND spin = Item(701);
     pm_.Run([&] { WinSetFocus(HWND_DESKTOP, spin); });
     ASSERT_TRUE(os2::pmtest::WaitIdle());
-    EXPECT_EQ(Count("control 701 " + std::to_string(SPBN_SETFOCUS)), 1u);
+    EXPECT_EQ(Count(Event(701, SPBN_SETFOCUS)), 1u);
     Recorder().Clear();
     os2::pmtest::PressKey(VK_UP);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
@@ -175,8 +168,8 @@ TEST_F(SpinButton, KeysSpinAndTheDialogSeesEachStep) {
     Recorder().Clear();
     os2::pmtest::PressKey(VK_TAB);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
-    EXPECT_EQ(Count("control 701 " + std::to_string(SPBN_KILLFOCUS)), 1u);
-    EXPECT_EQ(Count("control 702 " + std::to_string(SPBN_SETFOCUS)), 1u);
+    EXPECT_EQ(Count(Event(701, SPBN_KILLFOCUS)), 1u);
+    EXPECT_EQ(Count(Event(702, SPBN_SETFOCUS)), 1u);
 }
 
 TEST_F(SpinButton, ReadOnlyFieldTakesNoTypingButSpins) {
@@ -232,8 +225,8 @@ TEST_F(SpinButton, MasterArrowsSpinTheFocusedServant) {
         EXPECT_EQ(Text(servant), "1");
         EXPECT_EQ(Text(master), "000");
     });
-    EXPECT_EQ(Count("control 704 " + std::to_string(SPBN_UPARROW)), 1u);
-    EXPECT_EQ(Count("control 704 " + std::to_string(SPBN_ENDSPIN)), 1u);
+    EXPECT_EQ(Count(Event(704, SPBN_UPARROW)), 1u);
+    EXPECT_EQ(Count(Event(704, SPBN_ENDSPIN)), 1u);
     pm_.Run([&] {
         WinSetFocus(HWND_DESKTOP, master);
         Send(servant, SPBM_SETMASTER, MPVOID);  // the servant leaves its master
