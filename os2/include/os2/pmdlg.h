@@ -165,4 +165,5 @@ typedef struct _ENTRYFDATA {
 
 // The combo box, spin button and slider.
 #include "os2/pmcombo.h"
+#include "os2/pmslider.h"
 #include "os2/pmspin.h"
