@@ -6,7 +6,6 @@
 #include "ControlSupport.h"
 #include "DialogState.h"
 #include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
 #include "os2/pmcombo.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
@@ -231,21 +230,10 @@ MRESULT OnDestroy(HWND h) {
 }
 
 MRESULT OnPaint(HWND h) {
-    HPS hps = WinBeginPaint(h, NULLHANDLE, nullptr);
-    if (!hps) return nullptr;
-    using namespace os2::pm;
-    UseRgb(hps);
-    RECTL r;
-    WinQueryWindowRect(h, &r);
-    FillRgb(hps, r, ControlColor(h, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
-    if (DropsDown(h)) {
-        RECTL b = ButtonRect(h);
-        LONG ink = WinQuerySysColor(HWND_DESKTOP, WinIsWindowEnabled(h) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT, 0);
-        FillRgb(hps, b, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
-        Draw3DEdge(hps, b, !Showing(h));
-        DrawArrow(hps, b, 1, ink);
-    }
-    WinEndPaint(hps);
+    PaintScope paint(h);
+    if (!paint) return nullptr;
+    os2::pm::FillRgb(paint.hps, paint.rect, os2::pm::ControlColor(h, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
+    if (DropsDown(h)) DrawArrowButton(h, paint.hps, ButtonRect(h), 1, Showing(h));
     return nullptr;
 }
 

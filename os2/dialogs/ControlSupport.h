@@ -1,7 +1,8 @@
 // What the composite dialog controls share: their per-window records kept
-// by handle under one lock, the WM_CONTROL notification to the owner, and
-// handing the window text on to the entry field inside them.
+// by handle under one lock, the WM_CONTROL notification to the owner,
+// handing the window text on to the entry field inside them, and painting.
 #pragma once
+#include "../pm/controls/ControlPaint.h"
 #include "os2/pmwin.h"
 #include <mutex>
 #include <unordered_map>
@@ -65,6 +66,34 @@ inline MRESULT ForwardTextParams(HWND control, HWND field, ULONG msg, MPARAM mp1
     auto* wp = static_cast<PWNDPARAMS>(mp1);
     if (wp && field && (wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinSendMsg(field, msg, mp1, mp2);
     return WinDefWindowProc(control, msg, mp1, mp2);
+}
+
+// The presentation space of one WM_PAINT, in RGB colours, with the
+// window's rectangle; the paint ends when it goes.
+class PaintScope {
+public:
+    explicit PaintScope(HWND h) : hps(WinBeginPaint(h, NULLHANDLE, nullptr)) {
+        WinQueryWindowRect(h, &rect);
+        if (hps) os2::pm::UseRgb(hps);
+    }
+    ~PaintScope() {
+        if (hps) WinEndPaint(hps);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    explicit operator bool() const { return hps != NULLHANDLE; }
+    HPS hps;
+    RECTL rect{};
+};
+
+// A button face with an arrow (0 up, 1 down), sunken while pressed, the
+// arrow greyed when the control is disabled.
+inline void DrawArrowButton(HWND control, HPS hps, const RECTL& box, int direction, bool pressed) {
+    using namespace os2::pm;
+    LONG ink = WinQuerySysColor(HWND_DESKTOP, WinIsWindowEnabled(control) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT, 0);
+    FillRgb(hps, box, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+    Draw3DEdge(hps, box, !pressed);
+    DrawArrow(hps, box, direction, ink);
 }
 
 }  // namespace os2::dlg

@@ -5,7 +5,6 @@
 // one piece of arithmetic.
 #include "ControlSupport.h"
 #include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include "os2/pmslider.h"
 #include <algorithm>
@@ -107,13 +106,11 @@ void UserMove(HWND h, LONG to) {
 }
 
 MRESULT OnPaint(HWND h) {
-    HPS hps = WinBeginPaint(h, NULLHANDLE, nullptr);
-    if (!hps) return nullptr;
+    PaintScope paint(h);
+    if (!paint) return nullptr;
     using namespace os2::pm;
-    UseRgb(hps);
-    RECTL r;
-    WinQueryWindowRect(h, &r);
-    FillRgb(hps, r, ControlColor(h, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
+    HPS hps = paint.hps;
+    FillRgb(hps, paint.rect, ControlColor(h, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
     Slider s = With(h, [](Slider& rec) { return rec; });
     LONG across = Extent(h).second, mid = across / 2;
     LONG ink = WinQuerySysColor(HWND_DESKTOP, WinIsWindowEnabled(h) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT, 0);
@@ -136,7 +133,6 @@ MRESULT OnPaint(HWND h) {
     FillRgb(hps, arm, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
     Draw3DEdge(hps, arm, true);
     if (WinQueryFocus(HWND_DESKTOP) == h) FillRgb(hps, Box(h, armAt, armAt + 1, mid - breadth / 4, mid + breadth / 4), ink);
-    WinEndPaint(hps);
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 // master-servant links live here; the text lives in the entry field.
 #include "ControlSupport.h"
 #include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include "os2/pmspin.h"
 #include <algorithm>
@@ -221,27 +220,14 @@ MRESULT OnTimer(HWND h, MPARAM mp1) {
 }
 
 MRESULT OnPaint(HWND h) {
-    HPS hps = WinBeginPaint(h, NULLHANDLE, nullptr);
-    if (!hps) return nullptr;
-    using namespace os2::pm;
-    UseRgb(hps);
-    RECTL r;
-    WinQueryWindowRect(h, &r);
+    PaintScope paint(h);
     LONG aw = ArrowWidth(h);
-    if (aw) {
-        Arrow pressed = With(h, [](Spin& s) { return s.pressed; });
-        LONG face = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0);
-        LONG ink = WinQuerySysColor(HWND_DESKTOP, WinIsWindowEnabled(h) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT, 0);
-        LONG mid = (r.yTop + r.yBottom) / 2;
-        RECTL up{r.xRight - aw, mid, r.xRight, r.yTop}, down{r.xRight - aw, r.yBottom, r.xRight, mid};
-        FillRgb(hps, up, face);
-        FillRgb(hps, down, face);
-        Draw3DEdge(hps, up, pressed != kUp);
-        Draw3DEdge(hps, down, pressed != kDown);
-        DrawArrow(hps, up, 0, ink);
-        DrawArrow(hps, down, 1, ink);
-    }
-    WinEndPaint(hps);
+    if (!paint || !aw) return nullptr;
+    const RECTL& r = paint.rect;
+    Arrow pressed = With(h, [](Spin& s) { return s.pressed; });
+    LONG mid = (r.yTop + r.yBottom) / 2;
+    DrawArrowButton(h, paint.hps, RECTL{r.xRight - aw, mid, r.xRight, r.yTop}, 0, pressed == kUp);
+    DrawArrowButton(h, paint.hps, RECTL{r.xRight - aw, r.yBottom, r.xRight, mid}, 1, pressed == kDown);
     return nullptr;
 }
 

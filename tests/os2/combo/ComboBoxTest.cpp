@@ -15,24 +15,16 @@ using combotest::Event;
 using combotest::Send;
 using combotest::Text;
 
-class ComboBox : public ::testing::Test {
+class ComboBox : public combotest::DialogFixture {
 protected:
-    void SetUp() override {
-        Recorder().Clear();
-        dlg_ = pm_.Run([] { return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogtest::RecordingDlgProc, NULLHANDLE, 800, nullptr); });
-        ASSERT_NE(dlg_, HWND(0));
+    ComboBox() : DialogFixture(800) {}
+    void Prepare() override {
         pm_.Run([&] {
             for (USHORT id : {801, 802, 803})
                 for (const char* s : {"437", "850", "852", "1252"})
                     Send(WinWindowFromID(dlg_, id), LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s));
         });
-        ASSERT_TRUE(os2::pmtest::WaitIdle());
-        Recorder().Clear();
     }
-    void TearDown() override {
-        pm_.Run([&] { if (WinIsWindow(0, dlg_)) WinDestroyWindow(dlg_); });
-    }
-    HWND Item(USHORT id) { return pm_.Run([&] { return WinWindowFromID(dlg_, id); }); }
     HWND Part(USHORT id, USHORT part) {
         return pm_.Run([&] {
             HWND combo = WinWindowFromID(dlg_, id);
@@ -44,8 +36,6 @@ protected:
     USHORT FocusOwnerId() {
         return pm_.Run([] { return WinQueryWindowUShort(WinQueryWindow(WinQueryFocus(HWND_DESKTOP), QW_PARENT), QWS_ID); });
     }
-    os2::pmtest::PmThread pm_;
-    HWND dlg_ = 0;
 };
 
 TEST_F(ComboBox, EachKindTakesTheListAndFieldMessages) {

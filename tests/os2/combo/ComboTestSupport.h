@@ -3,6 +3,7 @@
 // recording dialog procedure saw.
 #pragma once
 #include "DialogTestSupport.h"
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
 
@@ -23,5 +24,31 @@ inline size_t Count(const std::string& event) {
     auto events = dialogtest::Recorder().Events();
     return size_t(std::count(events.begin(), events.end(), event));
 }
+
+// A dialog loaded from a template with the recording procedure, on a PM
+// thread of its own; the notifications of its making are forgotten.
+class DialogFixture : public ::testing::Test {
+protected:
+    explicit DialogFixture(ULONG templateId) : templateId_(templateId) {}
+    void SetUp() override {
+        dialogtest::Recorder().Clear();
+        dlg_ = pm_.Run([&] { return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogtest::RecordingDlgProc, NULLHANDLE, templateId_, nullptr); });
+        ASSERT_NE(dlg_, HWND(0));
+        Prepare();
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+        dialogtest::Recorder().Clear();
+    }
+    void TearDown() override {
+        pm_.Run([&] { if (WinIsWindow(0, dlg_)) WinDestroyWindow(dlg_); });
+    }
+    // Fills the dialog before the test (runs on the test thread).
+    virtual void Prepare() {}
+    HWND Item(USHORT id) { return pm_.Run([&] { return WinWindowFromID(dlg_, id); }); }
+    os2::pmtest::PmThread pm_;
+    HWND dlg_ = 0;
+
+private:
+    ULONG templateId_;
+};
 
 }  // namespace combotest

@@ -14,26 +14,16 @@ using dialogtest::Recorder;
 
 LONG ArmIncrement(HWND h) { return Send(h, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE)); }
 
-class Slider : public ::testing::Test {
+class Slider : public combotest::DialogFixture {
 protected:
-    void SetUp() override {
-        Recorder().Clear();
-        dlg_ = pm_.Run([] { return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogtest::RecordingDlgProc, NULLHANDLE, 900, nullptr); });
-        ASSERT_NE(dlg_, HWND(0));
-        slider_ = pm_.Run([&] { return WinWindowFromID(dlg_, 901); });
-        ASSERT_TRUE(os2::pmtest::WaitIdle());
-        Recorder().Clear();
-    }
-    void TearDown() override {
-        pm_.Run([&] { if (WinIsWindow(0, dlg_)) WinDestroyWindow(dlg_); });
-    }
+    Slider() : DialogFixture(900) {}
+    void Prepare() override { slider_ = Item(901); }
     // The tick's place in the slider's own coordinates.
     POINTL Tick(USHORT i) {
         MRESULT r = pm_.Run([&] { return WinSendMsg(slider_, SLM_QUERYTICKPOS, MPFROMSHORT(i), MPVOID); });
         return POINTL{SHORT1FROMMR(r), SHORT2FROMMR(r)};
     }
-    os2::pmtest::PmThread pm_;
-    HWND dlg_ = 0, slider_ = 0;
+    HWND slider_ = 0;
 };
 
 TEST_F(Slider, MessagesSetAndQueryTheArmTicksAndTexts) {

@@ -26,21 +26,9 @@ std::pair<LONG, bool> Query(HWND h, USHORT how = SPBQ_UPDATEIFVALID) {
 const std::string kUp = Event(701, SPBN_UPARROW), kDown = Event(701, SPBN_DOWNARROW), kChange = Event(701, SPBN_CHANGE),
                   kEnd = Event(701, SPBN_ENDSPIN);
 
-class SpinButton : public ::testing::Test {
+class SpinButton : public combotest::DialogFixture {
 protected:
-    void SetUp() override {
-        Recorder().Clear();
-        dlg_ = pm_.Run([] { return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, dialogtest::RecordingDlgProc, NULLHANDLE, 700, nullptr); });
-        ASSERT_NE(dlg_, HWND(0));
-        ASSERT_TRUE(os2::pmtest::WaitIdle());
-        Recorder().Clear();
-    }
-    void TearDown() override {
-        pm_.Run([&] { if (WinIsWindow(0, dlg_)) WinDestroyWindow(dlg_); });
-    }
-    HWND Item(USHORT id) { return pm_.Run([&] { return WinWindowFromID(dlg_, id); }); }
-    os2::pmtest::PmThread pm_;
-    HWND dlg_ = 0;
+    SpinButton() : DialogFixture(700) {}
 };
 
 TEST_F(SpinButton, NumericMessagesSetQueryAndKeepTheRange) {
