@@ -12,7 +12,8 @@
 //
 // The list box's LM_ messages and the entry field's EM_ messages may be
 // sent to the combo box itself; its window text is the field's text.
-// The list takes the field's text when its selection changes. Every
+// When the list's selection changes the field takes the chosen item's
+// text (CBN_EFCHANGE), then the owner hears CBN_LBSELECT. Every
 // message may be sent from another thread: WinSendMsg runs it on the
 // thread that made the combo box.
 #pragma once

@@ -2,6 +2,7 @@
 // notifications a dialog sees for keys and arrow clicks, master and
 // servant, and messages sent from another thread.
 #include "ComboTestSupport.h"
+#include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -195,6 +196,24 @@ TEST_F(SpinButton, ArrowClicksSpinAndEndTheSpin) {
     os2::pmtest::ClickWindow(spin, pos.cx - 3, pos.cy - 2);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
     EXPECT_EQ(pm_.Run([&] { return Text(spin); }), "99999");
+}
+
+TEST_F(SpinButton, HeldArrowRepeatsUntilReleased) {
+    HWND spin = Item(701);
+    SWP pos = os2::pmtest::WindowPos(spin);
+    POINTL up = pm_.Run([&] {
+        POINTL p{pos.cx - 3, pos.cy - 2};
+        WinMapWindowPoints(spin, HWND_DESKTOP, &p, 1);
+        return p;
+    });
+    os2::pmtest::MoveMouse(up.x, up.y);
+    os2::pm::InjectMouseButton(1, true);
+    EXPECT_TRUE(os2::pmtest::WaitUntil([&] { return Count(kUp) >= 3; })) << "the held arrow goes on spinning";
+    os2::pm::InjectMouseButton(1, false);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    size_t steps = Count(kUp);
+    EXPECT_EQ(pm_.Run([&] { return Text(spin); }), std::to_string(1 + steps));
+    EXPECT_EQ(Count(kEnd), 1u) << "one end for the whole spin";
 }
 
 TEST_F(SpinButton, MasterArrowsSpinTheFocusedServant) {
