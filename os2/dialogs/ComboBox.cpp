@@ -315,6 +315,9 @@ MRESULT EXPENTRY ComboBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp2)) FocusField(h);
         return nullptr;
     case WM_ENABLE: return OnEnable(h, mp1, mp2);
+    case WM_SHOW:
+        if (!SHORT1FROMMP(mp1)) ShowList(h, false);  // the popup is no child: it does not hide with the field
+        return WinDefWindowProc(h, msg, mp1, mp2);
     case WM_SETWINDOWPARAMS:
     case WM_QUERYWINDOWPARAMS: return ForwardTextParams(h, EditOf(h), msg, mp1, mp2);
     case WM_QUERYDLGCODE: return MRFROMLONG(0);

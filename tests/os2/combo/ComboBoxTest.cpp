@@ -106,6 +106,9 @@ TEST_F(ComboBox, DropDownComboShrinksToItsFieldAndDropsItsListBelow) {
     EXPECT_EQ(lp.y + lp.cy, corner.y) << "right under the field";
     EXPECT_GT(lp.cy, 3 * 16);
     EXPECT_TRUE(pm_.Run([&] { return WinIsWindowVisible(list); }));
+    pm_.Run([&] { WinShowWindow(combo, FALSE); });
+    EXPECT_FALSE(pm_.Run([&] { return WinIsWindowVisible(list); })) << "hiding the combo box closes its list";
+    pm_.Run([&] { WinShowWindow(combo, TRUE); Send(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE)); });
     pm_.Run([&] { WinDestroyWindow(dlg_); });
     EXPECT_FALSE(pm_.Run([&] { return WinIsWindow(0, list); })) << "the popup goes with its combo box";
 }
