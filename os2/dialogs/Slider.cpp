@@ -185,7 +185,7 @@ MRESULT OnChar(HWND h, MPARAM mp1, MPARAM mp2) {
 
 MRESULT OnQuerySliderInfo(HWND h, MPARAM mp1) {
     USHORT what = SHORT1FROMMP(mp1), kind = SHORT2FROMMP(mp1);
-    auto [len, across] = Extent(h);
+    LONG across = Extent(h).second;
     Slider s = With(h, [](Slider& rec) { return rec; });
     switch (what) {
     case SMA_SHAFTDIMENSIONS: return MRFROM2SHORT(ShaftLength(h), kShaftBreadth);
@@ -197,7 +197,7 @@ MRESULT OnQuerySliderInfo(HWND h, MPARAM mp1) {
     case SMA_SLIDERARMPOSITION:
         if (kind == SMA_INCREMENTVALUE) return MRFROMLONG(s.arm);
         return MRFROM2SHORT(PlaceOf(h, s, s.arm) - ShaftStart(), PlaceOf(h, s, std::max<LONG>(s.increments - 1, 0)) - ShaftStart());
-    default: (void)len; return MRFROMLONG(0);
+    default: return MRFROMLONG(0);
     }
 }
 
@@ -247,8 +247,7 @@ MRESULT OnQueryScaleText(HWND h, MPARAM mp1, MPARAM mp2) {
 
 MRESULT OnQueryTickPos(HWND h, MPARAM mp1) {
     USHORT tick = SHORT1FROMMP(mp1);
-    auto [len, across] = Extent(h);
-    (void)len;
+    LONG across = Extent(h).second;
     return With(h, [&](Slider& s) {
         if (tick >= s.increments) return MRFROMLONG(0);
         LONG at = PlaceOf(h, s, tick);
