@@ -24,6 +24,7 @@ struct Combo {
     HWND edit = 0;
     HWND list = 0;
     LONG listHeight = 0;  // pixels of the drop-down list
+    LONG itemHeight = kItemHeight;  // pixels of a row of the list
     bool showing = false;
     bool hilite = false;
 };
@@ -94,8 +95,11 @@ bool ShowList(HWND h, bool show) {
     if (y < 0) y = corner.y + r.yTop;
     With(h, [](Combo& c) { c.showing = true; return 0; });
     WinSetWindowPos(list, HWND_TOP, corner.x, y, r.xRight, height, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    // The list keeps its selection in view as it changes; this covers a list that was resized since.
     LONG sel = LONGFROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
-    if (sel >= 0) WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(sel), MPVOID);
+    LONG top = LONGFROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, MPVOID, MPVOID));
+    LONG rows = std::max<LONG>(1, (height - 2) / std::max<LONG>(1, With(h, [](Combo& c) { return c.itemHeight; })));
+    if (sel >= 0 && (sel < top || sel >= top + rows)) WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, sel - rows + 1)), MPVOID);
     WinInvalidateRect(h, nullptr, FALSE);
     return true;
 }
@@ -172,7 +176,8 @@ MRESULT EXPENTRY ComboListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinQueryWindowRect(list, &r);
         LONG y = SHORT(SHORT2FROMMP(mp1));
         LONG top = std::max<LONG>(0, LONGFROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
-        LONG at = top + (r.yTop - 1 - y) / kItemHeight;
+        LONG rowHeight = std::max<LONG>(1, With(combo, [](Combo& c) { return c.itemHeight; }));
+        LONG at = top + (r.yTop - 1 - y) / rowHeight;
         LONG n = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
         if (at >= 0 && at < n) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(at), MPFROMSHORT(TRUE));
         ShowList(combo, false);
@@ -201,7 +206,10 @@ MRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
     ULONG editStyle = WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL | ((style & CBS_DROPDOWNLIST) ? ES_READONLY : 0);
     HWND edit = WinCreateWindow(h, WC_ENTRYFIELD, cs && cs->pszText ? cs->pszText : "", editStyle, 0, 0, 1, 1, h, HWND_TOP,
                                 CBID_EDIT, nullptr, nullptr);
-    HWND list = dropsDown ? WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", WS_SAVEBITS, 0, 0, 1, 1, h, HWND_TOP, CBID_LIST, nullptr, nullptr)
+    LONG listHeight = std::max<LONG>(cy - fieldH, 3 * kItemHeight + 2);
+    // The popup has its size from the start, so that selecting keeps the right rows in view while it is hidden.
+    HWND list = dropsDown ? WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", WS_SAVEBITS, 0, 0, std::max<LONG>(cx, 1), listHeight, h, HWND_TOP,
+                                            CBID_LIST, nullptr, nullptr)
                           : WinCreateWindow(h, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 1, 1, h, HWND_TOP, CBID_LIST, nullptr, nullptr);
     if (!edit || !list) {
         if (list && dropsDown) WinDestroyWindow(list);
@@ -213,7 +221,7 @@ MRESULT OnCreate(HWND h, const CREATESTRUCT* cs) {
     With(h, [&](Combo& c) {
         c.edit = edit;
         c.list = list;
-        c.listHeight = std::max<LONG>(cy - fieldH, 3 * kItemHeight + 2);
+        c.listHeight = listHeight;
         return 0;
     });
     // The template gave the rectangle with the list shown; the field stays at its top.
@@ -296,6 +304,7 @@ MRESULT OnEnable(HWND h, MPARAM mp1, MPARAM mp2) {
 
 MRESULT EXPENTRY ComboBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg >= LM_QUERYITEMCOUNT && msg <= LM_DELETEALL) {
+        if (msg == LM_SETITEMHEIGHT) With(h, [&](Combo& c) { c.itemHeight = LONGFROMMP(mp1); return 0; });  // for the popup's clicks
         HWND list = ListOf(h);
         return list ? WinSendMsg(list, msg, mp1, mp2) : nullptr;
     }

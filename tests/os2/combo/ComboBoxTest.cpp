@@ -187,6 +187,13 @@ TEST_F(ComboBox, ClicksOpenTheDropDownAndPickAnItem) {
     EXPECT_EQ(Count(Event(802, CBN_LBSELECT)), 1u);
     EXPECT_EQ(FocusOwnerId(), 802) << "the focus is back in the field";
     EXPECT_EQ(pm_.Run([&] { return WinQueryActiveWindow(HWND_DESKTOP); }), dlg_);
+    // Taller rows: the click still finds its row.
+    pm_.Run([&] { Send(combo, LM_SETITEMHEIGHT, MPFROMLONG(24)); });
+    os2::pmtest::ClickWindow(combo, pos.cx - 3, pos.cy / 2);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    os2::pmtest::ClickWindow(list, 10, lp.cy - 1 - 2 * 24 - 12);  // the third row
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(Selection(802), 2);
     // The drop-down list kind also opens with a click in its field.
     HWND field = Part(803, CBID_EDIT);
     os2::pmtest::ClickWindow(field, 5, 5);
