@@ -160,6 +160,9 @@ TEST_F(ComboBox, DropDownFieldTakesTypingAndFocusLossClosesTheList) {
     ASSERT_TRUE(os2::pmtest::WaitIdle());
     EXPECT_FALSE(ListShowing(802));
     EXPECT_EQ(FocusOwnerId(), 803);
+    os2::pmtest::PressChar('f', false, false, true);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(FocusOwnerId(), 801) << "the label's mnemonic leads to the combo box after it";
 }
 
 TEST_F(ComboBox, ClicksOpenTheDropDownAndPickAnItem) {
