@@ -37,12 +37,12 @@
 //           CONTROL "text", id, x, y, cx, cy, class, style [PRESPARAMS ...] [CTLDATA n, ...]
 //               [BEGIN children END]
 //           LTEXT | CTEXT | RTEXT | PUSHBUTTON | DEFPUSHBUTTON | AUTOCHECKBOX |
-//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX | COMBOBOX | SPINBUTTON
-//               "text", id, x, y, cx, cy [, style]
+//           AUTORADIOBUTTON | ENTRYFIELD | LISTBOX | GROUPBOX  "text", id, x, y, cx, cy [, style]
 //       END
 //   END
 //   BEGIN/END may also be written { and }. Positions and sizes are dialog
 //   units from the parent's bottom left; class is a name in quotes or WC_*.
+//   COMBOBOX and SPINBUTTON are shortcuts of the same form.
 #include "RcImages.h"
 #include "RcSymbols.h"
 #include "os2/internal/ResourceTemplates.h"
@@ -571,12 +571,12 @@ private:
 
     os2::DialogTemplateItem Control() {
         static const Shortcut shortcuts[] = {
+            {"COMBOBOX", "#2", 0x20000}, {"SPINBUTTON", "#32", 0x10 | 0x20000},
             {"LTEXT", "#5", 0x1 | 0x0000 | 0x10000}, {"CTEXT", "#5", 0x1 | 0x100 | 0x10000},
             {"RTEXT", "#5", 0x1 | 0x200 | 0x10000}, {"PUSHBUTTON", "#3", 0x0 | 0x20000},
             {"DEFPUSHBUTTON", "#3", 0x400 | 0x20000}, {"AUTOCHECKBOX", "#3", 0x2 | 0x20000},
             {"AUTORADIOBUTTON", "#3", 0x4 | 0x20000}, {"ENTRYFIELD", "#6", 0x8 | 0x4 | 0x20000},
             {"LISTBOX", "#7", 0x20000}, {"GROUPBOX", "#5", 0x2},
-            {"COMBOBOX", "#2", 0x20000}, {"SPINBUTTON", "#32", 0x10 | 0x20000},
         };
         const uint32_t WS_VISIBLE = 0x80000000;
         os2::DialogTemplateItem item;

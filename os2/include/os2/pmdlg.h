@@ -11,6 +11,10 @@
 #include "os2/pmwin.h"
 #include "os2/pmcontainer.h"
 #include <stdint.h>
+// The combo box, spin button and slider.
+#include "os2/pmcombo.h"
+#include "os2/pmslider.h"
+#include "os2/pmspin.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -162,8 +166,3 @@ typedef struct _ENTRYFDATA {
 
 #include "os2/pmfiledlg.h"
 #include "os2/pmhelp.h"
-
-// The combo box, spin button and slider.
-#include "os2/pmcombo.h"
-#include "os2/pmslider.h"
-#include "os2/pmspin.h"
