@@ -44,6 +44,7 @@
 //   END
 //   BEGIN/END may also be written { and }. Positions and sizes are dialog
 //   units from the parent's bottom left; class is a name in quotes or WC_*.
+//   COMBOBOX and SPINBUTTON are shortcuts of the same form.
 #include "RcImages.h"
 #include "RcSymbols.h"
 #include "os2/internal/ResourceTemplates.h"
@@ -572,6 +573,7 @@ private:
 
     os2::DialogTemplateItem Control() {
         static const Shortcut shortcuts[] = {
+            {"COMBOBOX", "#2", 0x20000}, {"SPINBUTTON", "#32", 0x10 | 0x20000},
             {"LTEXT", "#5", 0x1 | 0x0000 | 0x10000}, {"CTEXT", "#5", 0x1 | 0x100 | 0x10000},
             {"RTEXT", "#5", 0x1 | 0x200 | 0x10000}, {"PUSHBUTTON", "#3", 0x0 | 0x20000},
             {"DEFPUSHBUTTON", "#3", 0x400 | 0x20000}, {"AUTOCHECKBOX", "#3", 0x2 | 0x20000},

@@ -11,6 +11,10 @@
 #include "os2/pmwin.h"
 #include "os2/pmcontainer.h"
 #include <stdint.h>
+// The combo box, spin button and slider.
+#include "os2/pmcombo.h"
+#include "os2/pmslider.h"
+#include "os2/pmspin.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,5 +1,6 @@
 // Drawing helpers shared by the standard controls.
 #include "ControlPaint.h"
+#include <algorithm>
 #include <cstring>
 
 namespace os2::pm {
@@ -42,6 +43,22 @@ void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back
     }
     GpiSetBackMix(hps, BM_LEAVEALONE);
     WinDrawText(hps, LONG(std::strlen(text)), text, &c, fore, back >= 0 ? back : 0, dt);
+}
+
+void DrawArrow(HPS hps, const RECTL& box, int direction, LONG rgb) {
+    // Rows of a triangle, widest at the base.
+    LONG cx = (box.xLeft + box.xRight) / 2, cy = (box.yBottom + box.yTop) / 2;
+    LONG size = std::max<LONG>(2, std::min(box.xRight - box.xLeft, box.yTop - box.yBottom) / 4);
+    for (LONG i = 0; i < size; ++i) {
+        RECTL line;
+        switch (direction) {
+        case 0: line = RECTL{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}; break;
+        case 1: line = RECTL{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
+        case 2: line = RECTL{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
+        default: line = RECTL{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}; break;
+        }
+        FillRgb(hps, line, rgb);
+    }
 }
 
 }  // namespace os2::pm

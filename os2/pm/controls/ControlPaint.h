@@ -15,5 +15,7 @@ void FillRgb(HPS hps, const RECTL& r, LONG rgb);
 void Draw3DEdge(HPS hps, const RECTL& r, bool raised);
 // Text in a rectangle with DT_ flags, in RGB colours (back < 0: none).
 void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back, ULONG dt);
+// A small filled triangle centred in box pointing up (0), down (1), left (2) or right (3).
+void DrawArrow(HPS hps, const RECTL& box, int direction, LONG rgb);
 
 }  // namespace os2::pm

@@ -72,22 +72,6 @@ LONG AxisOf(HWND hwnd, MPARAM mp1) {
     return r.yTop - 1 - y;
 }
 
-void DrawArrow(HPS hps, const RECTL& box, int direction, LONG color) {
-    // direction: 0 up, 1 down, 2 left, 3 right; a small filled triangle of rows.
-    LONG cx = (box.xLeft + box.xRight) / 2, cy = (box.yBottom + box.yTop) / 2;
-    LONG size = std::max<LONG>(2, std::min(box.xRight - box.xLeft, box.yTop - box.yBottom) / 4);
-    for (LONG i = 0; i < size; ++i) {
-        RECTL line;
-        switch (direction) {
-        case 0: line = RECTL{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}; break;
-        case 1: line = RECTL{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
-        case 2: line = RECTL{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
-        default: line = RECTL{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}; break;
-        }
-        FillRgb(hps, line, color);
-    }
-}
-
 MRESULT OnPaint(HWND hwnd) {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     if (!hps) return nullptr;
