@@ -1,6 +1,8 @@
 // The demo dialog: its controls are filled at WM_INITDLG and their
 // notifications written to a log the program prints when it ends.
 #include "DemoDialog.h"
+#include "DemoValues.h"
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -10,10 +12,15 @@ namespace {
 
 std::mutex logMutex;
 std::vector<std::string> log;  // logMutex
+std::FILE* echo = nullptr;     // logMutex
 
 void Log(const std::string& line) {
     std::lock_guard g(logMutex);
     log.push_back(line);
+    if (echo) {
+        std::fprintf(echo, "%s\n", line.c_str());
+        std::fflush(echo);
+    }
 }
 
 std::string TextOf(PRECORDCORE r) { return r && r->pszIcon ? r->pszIcon : ""; }
@@ -45,6 +52,15 @@ void FillTree(HWND tree) {
     AddRecord(tree, "Connecting...", inner);
 }
 
+void FillControls(HWND dlg) {
+    FillNotebook(dlg);
+    FillTree(WinWindowFromID(dlg, kTree));
+    WinSendDlgItemMsg(dlg, kName, EM_SETTEXTLIMIT, MPFROMSHORT(40), MPVOID);
+    for (const char* server : {"ftp.example.org", "ftp.example.net", "mirror.example.com"})
+        WinSendDlgItemMsg(dlg, kServers, LM_INSERTITEM, MPFROMSHORT(SHORT(LIT_END)), MPFROMP(server));
+    (void)WinCheckButton(dlg, kBinary, 1);
+}
+
 MRESULT OnTree(USHORT code, MPARAM mp2) {
     switch (code) {
     case CN_ENTER: Log("enter: " + TextOf(static_cast<PNOTIFYRECORDENTER>(PVOIDFROMMP(mp2))->pRecord)); break;
@@ -55,17 +71,45 @@ MRESULT OnTree(USHORT code, MPARAM mp2) {
     return nullptr;
 }
 
+MRESULT EXPENTRY FileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_INITDLG) Log("file dialog: shown");
+    return WinDefFileDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// The standard file dialog over the current directory; what it gave goes
+// into the log.
+void OpenFileDialog(HWND dlg) {
+    FILEDLG fd{};
+    fd.pfnDlgProc = FileDlgProc;
+    fd.cbSize = sizeof(fd);
+    fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+    fd.pszTitle = const_cast<PSZ>("Open a file");
+    std::snprintf(fd.szFullFile, sizeof(fd.szFullFile), "*");
+    if (!WinFileDlg(HWND_DESKTOP, dlg, &fd)) Log("file: failed");
+    else if (fd.lReturn == DID_OK) Log(std::string("file: ") + fd.szFullFile);
+    else Log("file: cancelled");
+}
+
 }  // namespace
+
+void EchoLog(std::FILE* to) {
+    std::lock_guard g(logMutex);
+    echo = to;
+}
 
 MRESULT EXPENTRY DemoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_INITDLG:
-        FillTree(WinWindowFromID(hwnd, kTree));
-        FillNotebook(hwnd);
-        break;
+    case WM_INITDLG: FillControls(hwnd); break;
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == kTree) return OnTree(SHORT2FROMMP(mp1), mp2);
         if (SHORT1FROMMP(mp1) == kNotebook) return OnNotebook(SHORT2FROMMP(mp1), mp2);
+        break;
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == kFiles) {
+            OpenFileDialog(hwnd);
+            return nullptr;
+        }
+        if (SHORT1FROMMP(mp1) == DID_OK) LogValues(hwnd);
         break;
     default: break;
     }
@@ -79,6 +123,11 @@ std::vector<std::string> DemoLog() {
     return log;
 }
 
+void ClearDemoLog() {
+    std::lock_guard g(logMutex);
+    log.clear();
+}
+
 PRECORDCORE FindTreeRecord(HWND dlg, const char* text) {
     HWND tree = WinWindowFromID(dlg, kTree);
     SEARCHSTRING ss{sizeof(ss), const_cast<PSZ>(text), TRUE, TRUE, CV_TREE};
@@ -86,6 +135,21 @@ PRECORDCORE FindTreeRecord(HWND dlg, const char* text) {
          r = static_cast<PRECORDCORE>(PVOIDFROMMR(WinSendMsg(tree, CM_SEARCHSTRING, &ss, r))))
         if (std::strcmp(r->pszIcon, text) == 0) return r;
     return nullptr;
+}
+
+HWND CreateDemoHelp(HAB hab, HWND dlg, const std::string& library) {
+    HELPINIT init{};
+    init.cb = sizeof(init);
+    init.phtHelpTable = HELPTABLE_FROM_RESOURCE(kHelpTable);
+    init.pszHelpWindowTitle = const_cast<PSZ>("Dialogs Demo help");
+    init.pszHelpLibraryName = const_cast<PSZ>(library.c_str());
+    HWND help = WinCreateHelpInstance(hab, &init);
+    if (!help) {
+        std::fprintf(stderr, "no help: error %x for %s\n", unsigned(init.ulReturnCode), library.c_str());
+        return 0;
+    }
+    WinAssociateHelpInstance(help, dlg);
+    return help;
 }
 
 }  // namespace demo

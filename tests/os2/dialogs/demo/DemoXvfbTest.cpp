@@ -1,8 +1,12 @@
-// End to end: the dialogs demo in a real X server; a double click with
-// xdotool on a record of its container tree reaches the dialog as CN_ENTER,
-// and Esc ends the dialog.
+// End to end: the dialogs demo in a real X server, driven with xdotool as
+// a user would: a double click on a record of its container tree, the file
+// dialog opened and cancelled, F1 on the name field shows its help panel
+// and Alt+F4 closes it, then the dialog is filled by keyboard and OK ends
+// it with the values the demo prints; a click on a notebook tab turns to
+// its page.
 #include "XvfbSession.h"
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -10,78 +14,108 @@ using namespace xvfbtest;
 
 bool Have(const char* tool) { return RunTool({"sh", "-c", std::string("command -v ") + tool + " >/dev/null"}, {}) == 0; }
 
-TEST(DialogsDemo, DoubleClickOnATreeRecordUnderXvfb) {
-    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string dir = dirTemplate, out = dir + "/demo.out", supp = dir + "/lsan.supp";
-    Xvfb x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    WriteLsanSuppressions(supp);
-    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp, "SDL_AUDIODRIVER=dummy"};
-    pid_t demo = Spawn({DIALOGS_DEMO_PATH}, env, out);
-    ASSERT_GT(demo, 0);
-    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
-    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv), 0);
+class DialogsDemoUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        dir_ = dirTemplate;
+        out_ = dir_ + "/demo.out";
+        supp_ = dir_ + "/lsan.supp";
+        x_ = std::make_unique<Xvfb>();
+        ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
+        WriteLsanSuppressions(supp_);
+        xenv_ = {"DISPLAY=" + x_->display};
+        std::vector<std::string> env = {"DISPLAY=" + x_->display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp_, "SDL_AUDIODRIVER=dummy"};
+        demo_ = Spawn({DIALOGS_DEMO_PATH}, env, out_);
+        ASSERT_GT(demo_, 0);
+        ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv_), 0);
+    }
+    void TearDown() override {
+        if (demo_ > 0 && WaitFor(demo_, std::chrono::seconds(1)) < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
+        x_.reset();
+        for (const std::string& f : {out_, out_ + ".err", supp_}) std::remove(f.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
+    }
+    std::string Printed() { return ReadFile(out_); }
+    // Waits until the demo printed `line` (a whole line).
+    bool WaitForLine(const std::string& line) {
+        for (int i = 0; i < 200; ++i) {
+            if (("\n" + Printed()).find("\n" + line + "\n") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    int Keys(std::vector<std::string> keys) {
+        keys.insert(keys.begin(), {"xdotool", "key", "--delay", "60"});
+        return RunTool(keys, xenv_);
+    }
+    int Type(const std::string& text) { return RunTool({"xdotool", "type", "--delay", "40", text}, xenv_); }
+
+    std::string dir_, out_, supp_;
+    std::unique_ptr<Xvfb> x_;
+    std::vector<std::string> xenv_;
+    pid_t demo_ = -1;
+};
+
+TEST_F(DialogsDemoUnderXvfb, TreeFileDialogHelpAndAFilledDialog) {
     // The demo says where the record is once its dialog shows.
     long rx = -1, ry = -1;
     for (int i = 0; i < 200 && rx < 0; ++i) {
-        std::sscanf(ReadFile(out).c_str(), "record %ld %ld", &rx, &ry);
+        std::sscanf(Printed().c_str(), "record %ld %ld", &rx, &ry);
         if (rx < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_GE(rx, 0) << ReadFile(out) << ReadFile(out + ".err");
+    ASSERT_GE(rx, 0) << Printed() << ReadFile(out_ + ".err");
     EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(rx), std::to_string(ry),
                        "click", "--repeat", "2", "--delay", "80", "1"},
-                      xenv),
+                      xenv_),
               0);
-    EXPECT_EQ(RunTool({"xdotool", "key", "--delay", "100", "Escape"}, xenv), 0);
-    int rc = WaitFor(demo, std::chrono::seconds(40));
-    if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }
-    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
-    std::string printed = ReadFile(out);
-    EXPECT_NE(printed.find("enter: Idle"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("result 2"), std::string::npos) << "Esc cancels: " << printed;
-    std::remove(out.c_str());
-    std::remove((out + ".err").c_str());
-    std::remove(supp.c_str());
-    rmdir(dir.c_str());
+    EXPECT_TRUE(WaitForLine("enter: Idle")) << Printed();
+
+    EXPECT_EQ(Keys({"alt+f"}), 0);
+    ASSERT_TRUE(WaitForLine("file dialog: shown")) << Printed();
+    EXPECT_EQ(Keys({"Escape"}), 0);
+    EXPECT_TRUE(WaitForLine("file: cancelled")) << Printed();
+
+    EXPECT_EQ(Keys({"alt+n", "F1"}), 0);
+    ASSERT_TRUE(WaitForLine("help: 20")) << Printed();
+    EXPECT_EQ(Keys({"alt+F4"}), 0);
+    EXPECT_TRUE(WaitForLine("help: closed")) << Printed();
+
+    EXPECT_EQ(Keys({"alt+n"}), 0);
+    EXPECT_EQ(Type("ftp.example.org"), 0);
+    EXPECT_EQ(Keys({"alt+p", "alt+k", "alt+a", "alt+s", "Down", "Return"}), 0);
+    int rc = WaitFor(demo_, std::chrono::seconds(40));
+    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
+    demo_ = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    std::string printed = Printed();
+    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 1", "mode: ASCII", "server: ftp.example.net", "result 1"})
+        EXPECT_NE(("\n" + printed).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << printed;
 }
 
-TEST(DialogsDemo, ClickOnANotebookTabUnderXvfb) {
-    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string dir = dirTemplate, out = dir + "/demo.out", supp = dir + "/lsan.supp";
-    Xvfb x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    WriteLsanSuppressions(supp);
-    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp, "SDL_AUDIODRIVER=dummy"};
-    pid_t demo = Spawn({DIALOGS_DEMO_PATH}, env, out);
-    ASSERT_GT(demo, 0);
-    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
-    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv), 0);
+TEST_F(DialogsDemoUnderXvfb, ClickOnANotebookTab) {
+    // The demo says where the tab is once its dialog shows.
     long tx = -1, ty = -1;
     for (int i = 0; i < 200 && tx < 0; ++i) {
-        std::string printed = ReadFile(out);
+        std::string printed = Printed();
         size_t at = printed.find("tab ");
         if (at != std::string::npos) std::sscanf(printed.c_str() + at, "tab %ld %ld", &tx, &ty);
         if (tx < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_GE(tx, 0) << ReadFile(out) << ReadFile(out + ".err");
+    ASSERT_GE(tx, 0) << Printed() << ReadFile(out_ + ".err");
     EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(tx), std::to_string(ty),
                        "click", "1"},
-                      xenv),
+                      xenv_),
               0);
-    EXPECT_EQ(RunTool({"xdotool", "key", "--delay", "200", "Escape"}, xenv), 0);
-    int rc = WaitFor(demo, std::chrono::seconds(40));
-    if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }
-    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
-    std::string printed = ReadFile(out);
-    EXPECT_NE(printed.find("page: Colours"), std::string::npos) << printed;
-    std::remove(out.c_str());
-    std::remove((out + ".err").c_str());
-    std::remove(supp.c_str());
-    rmdir(dir.c_str());
+    EXPECT_TRUE(WaitForLine("page: Colours")) << Printed();
+    EXPECT_EQ(Keys({"Escape"}), 0);
+    int rc = WaitFor(demo_, std::chrono::seconds(40));
+    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
+    demo_ = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    EXPECT_TRUE(WaitForLine("result 2")) << "Esc cancels: " << Printed();
 }
 
 }  // namespace

@@ -1,15 +1,38 @@
 // The dialogs demo program: runs the demo dialog modally on the desktop's
-// display (or headless) and prints what was done in it when it ends. Once
-// the dialog shows, it prints where the tree's record "Idle" and the
-// notebook's tab "Colours" are on the screen (X coordinates, y down) so
-// that a test can point at them.
+// display (or headless), with help (F1) from the help library beside the
+// program. It prints what is done in it as it happens, the panel the help
+// window shows ("help: 20", "help: closed") and the dialog's result when
+// it ends. Once the dialog shows, it prints where the tree's record "Idle"
+// and the notebook's tab "Colours" are on the screen (X coordinates, y
+// down) so that a test can point at them.
 #include "DemoDialog.h"
 #include "os2/internal/Display.h"
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 constexpr ULONG kShown = WM_USER + 1;
+constexpr ULONG kHelpTimer = 1;
+HWND help = 0;
+LONG helpShown = 0;  // the panel the help window showed at the last look, 0: none
+
+// Logs the help window's panel when it changes or the window closes.
+void LookAtHelp() {
+    HWND viewer = HWND(LONGFROMMR(WinSendMsg(help, HM_QUERY, MPFROM2SHORT(HMQW_COVERPAGE, 0), MPVOID)));
+    LONG panel = viewer && WinIsWindowVisible(viewer) ? LONG(LONGFROMMR(WinSendMsg(help, HM_QUERY, MPFROM2SHORT(HMQW_RES_VIEWPORT, 0), MPVOID))) : 0;
+    if (panel == helpShown) return;
+    helpShown = panel;
+    demo::AddToLog(panel ? "help: " + std::to_string(panel) : std::string("help: closed"));
+}
+
+std::string ProgramDir() {
+    char path[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string p = n > 0 ? std::string(path, size_t(n)) : "./x";
+    return p.substr(0, p.find_last_of('/'));
+}
 
 void PrintRecordPosition(HWND dlg) {
     HWND tree = WinWindowFromID(dlg, demo::kTree);
@@ -36,6 +59,11 @@ MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == kShown) {
         PrintRecordPosition(hwnd);
         PrintTabPosition(hwnd);
+        if (help) WinStartTimer(0, hwnd, kHelpTimer, 100);
+        return nullptr;
+    }
+    if (msg == WM_TIMER && SHORT1FROMMP(mp1) == kHelpTimer) {
+        LookAtHelp();
         return nullptr;
     }
     return demo::DemoDlgProc(hwnd, msg, mp1, mp2);
@@ -52,9 +80,12 @@ int main() {
         std::fprintf(stderr, "the demo dialog did not load\n");
         return 1;
     }
+    demo::EchoLog(stdout);
+    help = demo::CreateDemoHelp(hab, dlg, ProgramDir() + "/DLGDEMO.HLP");
     ULONG result = WinProcessDlg(dlg);
-    for (const auto& line : demo::DemoLog()) std::printf("%s\n", line.c_str());
+    WinStopTimer(0, dlg, kHelpTimer);
     std::printf("result %lu\n", static_cast<unsigned long>(result));
+    if (help) WinDestroyHelpInstance(help);
     WinDestroyWindow(dlg);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
