@@ -93,14 +93,14 @@ int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
         const int64_t pageStart = FilePages::StartOf(index);
         const int g = int(at - pageStart);
         const int h = int(std::min<int64_t>(FilePage::kSize - g, end - at));
-        FilePage& page = pages_[index];
         // Each page keeps one contiguous valid range: a gap between the old
         // range and the written piece is read from the server first.
-        if (!page.Empty() && page.End() < g) {
+        if (const FilePage& old = pages_[index]; !old.Empty() && old.End() < g) {
             if (int rc = FillPages(pageStart, g)) return rc;
-        } else if (!page.Empty() && g + h < page.start) {
-            if (int rc = FillPages(pageStart, page.start)) return rc;
+        } else if (!old.Empty() && g + h < old.start) {
+            if (int rc = FillPages(pageStart, old.start)) return rc;
         }
+        FilePage& page = pages_[index];  // after the fills, which may grow the table
         if (page.Empty()) {
             page.start = uint16_t(g);
             page.length = uint16_t(h);

@@ -55,31 +55,36 @@ TEST_F(FtpFileOnServer, ReadingALargeFileKeepsAboutOneAndAHalfMegabytes) {
 }
 
 TEST_F(FtpFileOnServer, WritesAcrossPageEdgesKeepEveryByte) {
-    const std::string content = PatternBytes(20000);
-    server->WriteFile("edges", content);
-    std::string expected = content;
-    {
-        ItemPtr<FtpFile> file = Open("edges", 2, int64_t(content.size()), false, false);
-        struct Piece {
-            int64_t at;
-            size_t length;
-        };
-        // Inside a page never read, across a page edge, before and after a
-        // written range of the same page (its gaps read from the server).
-        for (Piece p : {Piece{5000, 6}, Piece{8190, 10}, Piece{4200, 3}, Piece{6000, 4}, Piece{19990, 30}}) {
-            const std::string bytes = PatternBytes(p.length, uint32_t(p.at));
-            file->SetPosition(p.at);
-            ASSERT_EQ(file->Write(bytes.data(), int(bytes.size())), int(bytes.size()));
-            if (expected.size() < size_t(p.at) + p.length) expected.resize(size_t(p.at) + p.length);
-            expected.replace(size_t(p.at), p.length, bytes);
+    // With the size only a hint the file is read whole before the first
+    // write; with the size known the gaps of each page are read as needed.
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        const std::string content = PatternBytes(20000, known ? 2 : 3);
+        server->WriteFile("edges", content);
+        std::string expected = content;
+        {
+            ItemPtr<FtpFile> file = Open("edges", 2, int64_t(content.size()), known, false);
+            struct Piece {
+                int64_t at;
+                size_t length;
+            };
+            // Inside a page never read, across a page edge, before and after a
+            // written range of the same page, and past the end.
+            for (Piece p : {Piece{5000, 6}, Piece{8190, 10}, Piece{4200, 3}, Piece{6000, 4}, Piece{19990, 30}}) {
+                const std::string bytes = PatternBytes(p.length, uint32_t(p.at));
+                file->SetPosition(p.at);
+                ASSERT_EQ(file->Write(bytes.data(), int(bytes.size())), int(bytes.size()));
+                if (expected.size() < size_t(p.at) + p.length) expected.resize(size_t(p.at) + p.length);
+                expected.replace(size_t(p.at), p.length, bytes);
+            }
+            std::string middle(100, '\0');
+            file->SetPosition(4150);
+            ASSERT_EQ(file->Read(middle.data(), 100), 100);
+            EXPECT_EQ(middle, expected.substr(4150, 100));
+            EXPECT_EQ(file->WriteBack(), 0);
         }
-        std::string middle(100, '\0');
-        file->SetPosition(4150);
-        ASSERT_EQ(file->Read(middle.data(), 100), 100);
-        EXPECT_EQ(middle, expected.substr(4150, 100));
-        EXPECT_EQ(file->WriteBack(), 0);
+        EXPECT_EQ(Digest(server->ReadFile("edges")), Digest(expected));
     }
-    EXPECT_EQ(Digest(server->ReadFile("edges")), Digest(expected));
 }
 
 TEST_F(FtpFileOnServer, AFileOpenedForReadingIsNeverStored) {
