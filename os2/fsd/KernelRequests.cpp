@@ -20,6 +20,13 @@ std::atomic<uint16_t> g_requestNumber{0};  // numbers the records of this proces
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
+// The data buffer of this thread's reads and writes: its room is kept from
+// one record to the next, so a transfer allocates nothing per record.
+std::vector<uint8_t>& TransferBuffer() {
+    thread_local std::vector<uint8_t> buffer;
+    return buffer;
+}
+
 void ReadInfo(const uint8_t* p, EntryInfo& info) {
     for (size_t i = 0; i < 6; ++i) info.dates[i] = Le16(p + 2 * i);
     info.size = Le32(p + 12);
@@ -136,7 +143,8 @@ APIRET KernelRequests::Read(OpenFile& file, uint8_t* buffer, uint16_t length, ui
     namespace f = rec::Read;
     RequestRecord record = FileRecord(FS_READ, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Length, length);
-    std::vector<uint8_t> data;
+    std::vector<uint8_t>& data = TransferBuffer();
+    data.clear();
     got = 0;
     APIRET rc = FileTransact(record, data, f::Sffsi, file);
     if (rc != NO_ERROR) return rc;
@@ -150,7 +158,8 @@ APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t leng
     namespace f = rec::Write;
     RequestRecord record = FileRecord(FS_WRITE, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Length, length);
-    std::vector<uint8_t> data(bytes, bytes + length);
+    std::vector<uint8_t>& data = TransferBuffer();
+    data.assign(bytes, bytes + length);
     written = 0;
     APIRET rc = FileTransact(record, data, f::Sffsi, file);
     if (rc == NO_ERROR) written = std::min<uint16_t>(record.U16(f::Length), length);

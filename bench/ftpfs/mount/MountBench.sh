@@ -22,7 +22,7 @@ skip() { echo "ftpfs_mount_bench: skipped: $*"; exit 0; }
 command -v curl >/dev/null || skip "curl is missing"
 getent passwd ftp >/dev/null || skip "the user ftp is missing"
 HAVE_RCLONE=$(command -v rclone >/dev/null && echo 1 || echo 0)
-HAVE_HYPERFINE=$(command -v hyperfine >/dev/null && echo 1 || echo 0)
+HAVE_HYPERFINE=$(command -v hyperfine >/dev/null && [ -z "${BENCH_NO_HYPERFINE:-}" ] && echo 1 || echo 0)
 
 WORK=$(mktemp -d /tmp/mountbench-XXXXXX)
 SKIFFD_PID= VSFTPD_PID= RCLONE_PID=
@@ -106,12 +106,12 @@ median() {
     for _ in $(seq "$RUNS"); do
         bash -c "$prepare" >/dev/null 2>&1
         local t0 t1; t0=$(date +%s.%N); bash -c "$cmd" >/dev/null; t1=$(date +%s.%N)
-        times+=("$(echo "$t1 - $t0" | bc -l)")
+        times+=("$(awk "BEGIN { print $t1 - $t0 }")")
     done
     printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.3f\n", a[int((NR+1)/2)]}'
 }
-rate() { echo "$MB / $1" | bc -l | xargs printf '%.0f'; }
-ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
+rate() { awk "BEGIN { printf \"%.0f\", $MB / $1 }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 echo "ftpfs_mount_bench: $RUNS runs each (medians); vsftpd on 127.0.0.1:$PORT"
 printf '%-28s %10s %12s\n' case seconds "MB/s"
