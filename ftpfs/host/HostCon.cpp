@@ -58,10 +58,9 @@ HostCon::HostCon(const HostConArgs& a)
               a.port, a.user.c_str(), a.password.empty() ? "" : "****", parentId_);
     if (type_ != kHostMeta) {
         // "host/dir" starts below /dir.
-        if (size_t slash = a.host.find('/'); slash != std::string::npos) {
-            startDirectory_ += a.host.substr(slash);
-            if (!startDirectory_.empty() && startDirectory_.back() == '/') startDirectory_.pop_back();
-        }
+        if (size_t slash = a.host.find('/'); slash != std::string::npos) startDirectory_ += a.host.substr(slash);
+        // It goes in front of paths that begin with '/': "S=/" must not make "//dir".
+        while (!startDirectory_.empty() && startDirectory_.back() == '/') startDirectory_.pop_back();
         user_ = a.user;
         password_ = a.password;
     }
