@@ -226,12 +226,6 @@ TEST_P(DriveRequests, SearchOnTheAttachedDrive) {
     EXPECT_NE(text.find("listed.txt"), std::string::npos);
 }
 
-std::string KindName(const testing::TestParamInfo<ServerKind>& info) {
-    std::string name = ftptest::ServerName(info.param);
-    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, DriveRequests, testing::Values(ServerKind::PyFtpd, ServerKind::Vsftpd), KindName);
+INSTANTIATE_TEST_SUITE_P(Servers, DriveRequests, testing::Values(ServerKind::PyFtpd, ServerKind::Vsftpd), hosttest::KindName);
 
 }  // namespace

@@ -175,12 +175,6 @@ TEST_P(HostConServers, TheHundredAndFirstDirectoryDropsTheLeastRecentlyUsed) {
     EXPECT_TRUE(host->Caches()->Contains(base + "/d2/"));
 }
 
-std::string KindName(const testing::TestParamInfo<ServerKind>& info) {
-    std::string name = ftptest::ServerName(info.param);
-    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, HostConServers, testing::Values(ServerKind::PyFtpd, ServerKind::Vsftpd), KindName);
+INSTANTIATE_TEST_SUITE_P(Servers, HostConServers, testing::Values(ServerKind::PyFtpd, ServerKind::Vsftpd), hosttest::KindName);
 
 }  // namespace

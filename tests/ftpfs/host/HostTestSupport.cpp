@@ -2,12 +2,19 @@
 
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace hosttest {
+
+std::string KindName(const testing::TestParamInfo<ftptest::ServerKind>& info) {
+    std::string name = ftptest::ServerName(info.param);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
 
 std::string Parameter(const std::vector<std::string>& options, const std::string& hostPart) {
     if (options.empty()) return hostPart;

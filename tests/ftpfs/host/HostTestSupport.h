@@ -2,14 +2,20 @@
 // through the kernel channel, and reading the trace log back.
 #pragma once
 #include "AttachParameter.h"
+#include "FtpTestServer.h"
 #include "KernelTestDriver.h"
 #include "RequestRecord.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace hosttest {
+
+// The test name part of a server kind ("pyftpdlib", "vsftpd").
+std::string KindName(const testing::TestParamInfo<ftptest::ServerKind>& info);
 
 // An attach parameter: options ("L=2", "PA", ...) and the host part.
 std::string Parameter(const std::vector<std::string>& options, const std::string& hostPart);
