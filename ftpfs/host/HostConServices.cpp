@@ -17,6 +17,10 @@ public:
 
 }  // namespace
 
+FtpConnection* HostConServices::TakeFileConnection() { return host_.TakeConnection(); }
+
+void HostConServices::PutFileConnection(FtpConnection* connection) { host_.PutConnection(connection); }
+
 DirectoryConnection* HostConServices::TakeConnection() {
     FtpConnection* connection = host_.TakeConnection();
     return connection ? new PooledDirectoryConnection(connection) : nullptr;

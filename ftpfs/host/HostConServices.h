@@ -1,9 +1,10 @@
-// A host connection as the directory requests (and the listing cache) see
-// it: pooled connections wrapped as DirectoryConnections, the host's
-// listings and its known directories. Every HostCon owns one; resolving a
-// path hands it out as ResolvedPath::host.
+// A host connection as the directory and file requests (and the listing
+// cache) see it: pooled connections, wrapped as DirectoryConnections for the
+// directory requests and as they are for open files, the host's listings
+// and its known directories. Every HostCon owns one; resolving a path hands
+// it out as ResolvedPath::host (a FileHost, so the file requests' cast works).
 #pragma once
-#include "DirectoryHost.h"
+#include "FileHost.h"
 
 #include <memory>
 #include <string>
@@ -13,12 +14,15 @@ namespace skiffd {
 class HostCon;
 class FtpConnection;
 
-class HostConServices : public DirectoryHost {
+class HostConServices : public FileHost {
 public:
     explicit HostConServices(HostCon& host) : host_(host) {}
 
     HostCon& Host() const { return host_; }
 
+    // FileHost: the pool's own connections (HostCon::TakeConnection).
+    FtpConnection* TakeFileConnection() override;
+    void PutFileConnection(FtpConnection* connection) override;
     // DirectoryHost.
     DirectoryConnection* TakeConnection() override;
     void PutConnection(DirectoryConnection* connection) override;

@@ -79,6 +79,21 @@ TEST_P(HostConServers, LimitedPoolWaitsForAReturnedConnection) {
     EXPECT_EQ(host->IdleCount(), 2);
 }
 
+TEST_P(HostConServers, FileRequestsTakeThePoolsConnections) {
+    HostConPtr host = MakeHost(2);
+    DirectoryHost* resolved = &host->Services();  // what a resolved path carries
+    auto* files = dynamic_cast<FileHost*>(resolved);
+    ASSERT_TRUE(files);
+    FtpConnection* c = files->TakeFileConnection();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->State(), kConnInUse);
+    EXPECT_TRUE(c->Control());
+    EXPECT_EQ(host->IdleCount(), 0);
+    files->PutFileConnection(c);
+    EXPECT_EQ(host->IdleCount(), 1);
+    EXPECT_EQ(c->State(), kConnIdle);
+}
+
 TEST_P(HostConServers, ReturnToStartDirectorySendsCwdOnReturn) {
     server->WriteFile("sub/a.txt", "a");
     for (bool returnToStart : {true, false}) {
