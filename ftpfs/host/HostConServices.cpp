@@ -49,6 +49,10 @@ uint32_t HostConServices::HostId() const { return host_.Id(); }
 
 Item* HostConServices::HostItem() { return &host_; }
 
+bool HostConServices::EveryNameIsADirectory(const std::string& directory) {
+    return host_.Type() == kHostMeta && directory == "/";
+}
+
 std::unique_ptr<ListingStream> HostConServices::OpenListing(const std::string& path) {
     FtpConnection* connection = host_.TakeConnection();
     if (!connection) return nullptr;

@@ -34,6 +34,8 @@ public:
     ListingKind GetListingKind() const override;
     uint32_t HostId() const override;
     Item* HostItem() override;
+    // A META drive's root: any name there is a sub-host's directory.
+    bool EveryNameIsADirectory(const std::string& directory) override;
     // ListingSource: a listing transfer on a pooled connection, which goes
     // back to the pool when the stream ends.
     std::unique_ptr<ListingStream> OpenListing(const std::string& path) override;

@@ -4,6 +4,7 @@
 #include "DirectoryRequests.h"
 #include "DriveRequests.h"
 #include "DriveTable.h"
+#include "FileRequests.h"
 #include "FtpTestServer.h"
 #include "HostTestSupport.h"
 #include "ResolvePath.h"
@@ -36,6 +37,7 @@ protected:
         two->WriteFile("second.txt", "22");
         InstallDriveRequestHandlers();
         InstallDirectoryRequestHandlers();
+        InstallFileRequestHandlers();
         daemon = std::make_unique<ftptest::RunningDaemon>();
         Answer a = SendAttach(driver, 0, "M:", Parameter({"PA"}, std::string(kMetaHostMark)));
         ASSERT_EQ(a.rc(), 0);
@@ -106,6 +108,32 @@ TEST_F(MetaDrive, TopLevelNameAloneMakesNoSubHost) {
     EXPECT_EQ(resolved.host->Type(), kHostFtpServer);
     EXPECT_EQ(resolved.remote, "/dir");
     EXPECT_EQ(Meta()->SubHostCount(), 1);
+}
+
+TEST_F(MetaDrive, TopLevelNamesAreDirectoriesAndFilesBelowReachTheirHost) {
+    namespace f = rec::PathInfo;
+    auto pathInfo = [&](const std::string& path, DirEntry& info) {
+        RequestRecord r = driver.Make(FS_PATHINFO);
+        m.Write(r, f::Cdfsd);
+        r.SetU16(f::Level, 1);
+        r.SetU16(f::DataSize, 64);
+        r.SetText(f::Path, path);
+        auto a = driver.Send(r);
+        if (!a) return uint16_t(0xffff);
+        const uint8_t* d = a->data.data();
+        info.size = uint32_t(d[12] | d[13] << 8 | d[14] << 16 | uint32_t(d[15]) << 24);
+        info.attributes = uint16_t(d[20] | d[21] << 8);
+        return a->rc();
+    };
+    DirEntry info;
+    // Any name at the root is a host's directory; probing it connects nowhere.
+    ASSERT_EQ(pathInfo("M:\\no.such.host", info), 0);
+    EXPECT_TRUE(info.attributes & kAttrDirectory);
+    EXPECT_EQ(Meta()->SubHostCount(), 0);
+    ASSERT_EQ(pathInfo("M:\\" + Element(*two) + "\\second.txt", info), 0);
+    EXPECT_EQ(info.size, 2u);
+    EXPECT_FALSE(info.attributes & kAttrDirectory);
+    EXPECT_EQ(pathInfo("M:\\" + Element(*two) + "\\missing.txt", info), 2);
 }
 
 TEST_F(MetaDrive, RemoveDirectoryOfASubHostRemovesIt) {
