@@ -107,6 +107,7 @@ HostCon::~HostCon() {
         stopping_ = true;
         threads.swap(connectionThreads_);
     }
+    poolChanged_.notify_all();  // a background reload waiting for a connection gives up
     for (auto& t : threads) t.thread.join();
     if (caches_) caches_->Shutdown();
     std::vector<FtpConnection*> idle;
