@@ -1,6 +1,7 @@
 // META drives against two real servers: the first path element names the
 // host, sub-hosts are made only below it, the root lists them, and removing
 // or detaching one leaves the drive attached.
+#include "AttachHost.h"
 #include "DirectoryRequests.h"
 #include "DriveRequests.h"
 #include "DriveTable.h"
@@ -200,6 +201,56 @@ TEST(ResolvePath, DriveLettersSeparatorsAndTrailingSlash) {
         EXPECT_EQ(bool(out.host), c.hosted) << c.path;
     }
     DetachAllDrives();
+}
+
+}  // namespace
+
+namespace {
+
+// The host an attach parameter makes (on 127.0.0.1:1, where nothing
+// listens: its first connection fails at once and stays on loopback).
+HostConPtr HostFrom(const std::string& parameter) {
+    if (AttachHost("P:", parameter) != 0) return nullptr;
+    HostConPtr host = LockDriveHost(DriveIndex('P'));
+    if (host) TakeDriveHost(DriveIndex('P'), host->Id())->Unlock();  // ours is the last reference now
+    return host;
+}
+
+TEST(HostConConstruction, ProxiesStartDirectoriesAndLogins) {
+    HostConPtr plain = HostFrom("127.0.0.1/pub/dir/:1");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Type(), kHostFtpServer);
+    EXPECT_EQ(plain->HostName(), "127.0.0.1");
+    EXPECT_EQ(plain->Port(), 1);
+    EXPECT_EQ(plain->User(), "anonymous");
+    EXPECT_FALSE(plain->HasPassword());
+    EXPECT_EQ(plain->StartDirectory(), "/pub/dir");
+    std::string path = "/x";
+    EXPECT_EQ(plain->ResolveMetaPath(path).get(), plain.get());
+    EXPECT_EQ(path, "/pub/dir/x");
+
+    HostConPtr ftpProxy = HostFrom(hosttest::Parameter({"PR=ftp://127.0.0.1:1", "S=/s"}, "target.example:2121;me;pw"));
+    ASSERT_TRUE(ftpProxy);
+    EXPECT_EQ(ftpProxy->Type(), kHostFtpServer);
+    EXPECT_EQ(ftpProxy->HostName(), "127.0.0.1");  // we talk to the proxy
+    EXPECT_EQ(ftpProxy->Port(), 1);
+    EXPECT_EQ(ftpProxy->User(), "me@target.example:2121");
+    EXPECT_EQ(ftpProxy->StartDirectory(), "/s");
+    EXPECT_EQ(HostFrom(hosttest::Parameter({"PR=127.0.0.1"}, "target.example;me"))->User(), "me@target.example");
+
+    HostConPtr http = HostFrom(hosttest::Parameter({"PR=http://127.0.0.1:8080"}, "127.0.0.1:1"));
+    ASSERT_TRUE(http);
+    EXPECT_EQ(http->Type(), kHostHttpProxy);
+    EXPECT_EQ(http->ProxyHost(), "127.0.0.1");
+    EXPECT_EQ(http->ProxyPort(), 8080);
+    EXPECT_EQ(HostFrom(hosttest::Parameter({"PR=http://127.0.0.1"}, "127.0.0.1:1"))->ProxyPort(), 80);
+
+    HostConPtr meta = HostFrom(std::string(kMetaHostMark));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->Type(), kHostMeta);
+    EXPECT_EQ(meta->HostName(), "META drive");
+    EXPECT_EQ(meta->ConnectionsMade(), 0);
+    EXPECT_FALSE(meta->TakeConnection());
 }
 
 }  // namespace
