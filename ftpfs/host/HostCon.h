@@ -10,9 +10,10 @@
 // one more (Lock/Unlock). A sub-host names its META drive only by id, so the
 // two never keep each other alive.
 //
-// Lock order: cwd mutex, then pool mutex; the sub-host mutex is taken alone
-// (a new sub-host is made under it, but makes its first connection on a
-// thread of its own); no host mutex is held while a listing is loaded.
+// Locks: the cwd, pool and sub-host mutexes are each taken alone (a new
+// sub-host is made under the sub-host mutex, but makes its first connection
+// on a thread of its own); no host mutex is held while a listing is loaded
+// or the server is asked about a directory.
 #pragma once
 #include "ConnectionHost.h"
 #include "DirCacheList.h"
@@ -182,9 +183,13 @@ private:
     std::vector<ConnectionThread> connectionThreads_;  // guarded by poolMutex_
     bool stopping_ = false;                            // guarded by poolMutex_
 
-    // Known directories, most recently used first; held during a check.
+    // Known directories, most recently used first. Not held while the
+    // server is asked (so that a request holding a connection can always
+    // forget a directory); cwdForgotten_ counts the forgets, so that a check
+    // that overlapped one does not enter a directory that may be gone.
     std::mutex cwdMutex_;
     std::deque<std::string> cwdList_;
+    uint64_t cwdForgotten_ = 0;
 
     // Sub-hosts of a META drive, each locked once by the list.
     mutable std::mutex subHostMutex_;

@@ -25,36 +25,47 @@ bool IsAtOrBelow(const std::string& path, const std::string& directory) {
 }  // namespace
 
 int HostCon::CheckCwd(const std::string& directory) {
-    if (Tracing())
-        Trace("%08x: Check for CWD %s (cwduse=%i, tp=%i)\n", Id(), directory.c_str(), int(cwdList_.size()), type_);
-    if (type_ == kHostMeta || type_ == kHostHttpProxy) return 200;
-    if (type_ > kHostHttpProxy) return kNoSuchDirectory;
-    std::lock_guard lock(cwdMutex_);
-    // Exact comparison: the server's names are case-sensitive.
-    auto it = std::find(cwdList_.begin(), cwdList_.end(), directory);
-    if (it != cwdList_.end()) {
-        int index = int(it - cwdList_.begin());
-        std::string known = std::move(*it);
-        cwdList_.erase(it);
-        cwdList_.push_front(std::move(known));
-        if (Tracing()) Trace("%08x: Found in cache cwdlist[%i]=%s\n", Id(), index, directory.c_str());
-        return 200;
+    uint64_t forgotten;
+    {
+        std::lock_guard lock(cwdMutex_);
+        if (Tracing())
+            Trace("%08x: Check for CWD %s (cwduse=%i, tp=%i)\n", Id(), directory.c_str(), int(cwdList_.size()), type_);
+        if (type_ == kHostMeta || type_ == kHostHttpProxy) return 200;
+        if (type_ > kHostHttpProxy) return kNoSuchDirectory;
+        // Exact comparison: the server's names are case-sensitive.
+        auto it = std::find(cwdList_.begin(), cwdList_.end(), directory);
+        if (it != cwdList_.end()) {
+            int index = int(it - cwdList_.begin());
+            std::string known = std::move(*it);
+            cwdList_.erase(it);
+            cwdList_.push_front(std::move(known));
+            if (Tracing()) Trace("%08x: Found in cache cwdlist[%i]=%s\n", Id(), index, directory.c_str());
+            return 200;
+        }
+        forgotten = cwdForgotten_;
     }
+    // The list is not held while the server is asked: a request that holds
+    // the last free connection may want to forget a directory meanwhile.
     FtpConnection* connection = TakeConnection();
     if (!connection) return kNoSuchDirectory;
     connection->SetChangedDirectory(1);
     std::string cwd = "CWD " + (directory.empty() ? std::string("/") : directory);
     int code = connection->SendCommand(cwd.c_str(), true, true);
-    if (Is2xx(code)) {
-        if (cwdList_.size() >= kMaxKnownDirs) cwdList_.pop_back();
-        cwdList_.push_front(directory);
-    }
     PutConnection(connection);
+    if (Is2xx(code)) {
+        std::lock_guard lock(cwdMutex_);
+        // A directory forgotten during the check may be gone already.
+        if (forgotten == cwdForgotten_ && std::find(cwdList_.begin(), cwdList_.end(), directory) == cwdList_.end()) {
+            if (cwdList_.size() >= kMaxKnownDirs) cwdList_.pop_back();
+            cwdList_.push_front(directory);
+        }
+    }
     return code < 0 ? kNoSuchDirectory : code;
 }
 
 void HostCon::ForgetDirectory(const std::string& directory) {
     std::lock_guard lock(cwdMutex_);
+    ++cwdForgotten_;
     auto gone = std::remove_if(cwdList_.begin(), cwdList_.end(),
                                [&](const std::string& known) { return IsAtOrBelow(known, directory); });
     cwdList_.erase(gone, cwdList_.end());

@@ -130,6 +130,19 @@ TEST_P(HostConServers, KnownDirectoriesAreExactAndForgotten) {
     EXPECT_TRUE(host->KnowsDirectory(base + "/ab"));
 }
 
+TEST_P(HostConServers, ForgettingNeverWaitsForACheckThatWaitsForAConnection) {
+    server->WriteFile("d/f.txt", "f");
+    HostConPtr host = MakeHost(1);
+    FtpConnection* held = host->TakeConnection();  // a move in progress holds the only one
+    ASSERT_TRUE(held);
+    auto check = std::async(std::launch::async, [&] { return host->CheckCwd(base + "/d"); });
+    EXPECT_EQ(check.wait_for(200ms), std::future_status::timeout);
+    auto forget = std::async(std::launch::async, [&] { host->ForgetDirectory(base + "/old"); });
+    EXPECT_EQ(forget.wait_for(10s), std::future_status::ready);
+    host->PutConnection(held);
+    EXPECT_EQ(check.get(), 250);
+}
+
 TEST_P(HostConServers, RemovedDirectoryIsNoLongerKnown) {
     server->WriteFile("gone/f.txt", "f");
     HostConPtr host = MakeHost(2);
