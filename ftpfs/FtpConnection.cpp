@@ -29,7 +29,7 @@ std::string Cut(std::string text, size_t fieldSize) {
 
 }  // namespace
 
-FtpConnection::FtpConnection(HostCon* host, const std::string& hostName, int port, const std::string& user,
+FtpConnection::FtpConnection(ConnectionHost* host, const std::string& hostName, int port, const std::string& user,
                              const std::string& password, bool connectNow)
     : Item(kTypeFtpConnection, "FTP Connection", true, false),
       hostName_(Cut(hostName, kHostNameSize)),

@@ -10,7 +10,7 @@
 #include "FtpControlConnection.h"
 #include "FtpDataConnection.h"
 #include "FtpReplyCodes.h"
-#include "HostCon.h"
+#include "ConnectionHost.h"
 #include "HttpBodyReader.h"
 #include "Item.h"
 
@@ -46,7 +46,7 @@ public:
 
     // host must outlive the connection (its pool owns the connection). The
     // object enters registry 5 as the last step; with connectNow it logs in.
-    FtpConnection(HostCon* host, const std::string& hostName, int port, const std::string& user,
+    FtpConnection(ConnectionHost* host, const std::string& hostName, int port, const std::string& user,
                   const std::string& password, bool connectNow);
     ~FtpConnection() override;
 
@@ -90,7 +90,7 @@ public:
     void SetChangedDirectory(int flag) { changedDirectory_ = flag; }
     int RestState() const { return restState_; }
     int32_t Mode() const { return openMode_; }
-    HostCon* Host() const { return host_; }
+    ConnectionHost* Host() const { return host_; }
     FtpControlConnection* Control() const { return control_; }
     const std::string& HostName() const { return hostName_; }
     int Port() const { return port_; }
@@ -137,7 +137,7 @@ private:
     int32_t openMode_ = kOpenRead;
     int32_t listingKind_ = 0;
     int32_t restState_ = 0;
-    HostCon* host_;                            // not locked: the host's pool outlives us
+    ConnectionHost* host_;  // not locked: the host's pool outlives us
     std::string errorText_;
     int64_t bytes_ = 0;
     int64_t lastReport_ = 0;

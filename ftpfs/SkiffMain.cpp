@@ -2,7 +2,11 @@
 // (os2/fsd) that mounts its drives.
 //   skiffd [--drive-root DIR] [--attach X: [-o KEY[=VALUE]]... HOST]...
 //          [logfile [tracelevel [rotationfile maxsize]]]
+#include "AttachHost.h"
 #include "DaemonMain.h"
+#include "DirectoryRequests.h"
+#include "DriveRequests.h"
+#include "DriveTable.h"
 #include "FileRequests.h"
 #include "FsdOptions.h"
 #include "IpcServer.h"
@@ -29,7 +33,14 @@ int main(int argc, char** argv) {
     os2::FsdFrontEnd frontEnd(channel);
     if (!fsdOptions.driveRoot.empty()) frontEnd.SetDriveRoot(fsdOptions.driveRoot);
     std::thread attacher;
+    // A monitor's attach goes the kernel's way, so the drive is mounted too.
+    ipc.SetAttachHandler([&](const std::string& device, const std::string& parameter) {
+        std::string message;
+        return uint32_t(frontEnd.Attach(device, parameter, message));
+    });
     auto start = [&] {
+        skiffd::InstallDriveRequestHandlers();
+        skiffd::InstallDirectoryRequestHandlers();
         skiffd::InstallFileRequestHandlers();
         ipc.Start();
         if (frontEnd.StartPipe() != 0) std::fprintf(stderr, "skiffd: another daemon serves the attach pipe\n");
@@ -37,11 +48,13 @@ int main(int argc, char** argv) {
     };
     // Drives are detached while the request loop still serves their closes.
     auto stop = [&] {
+        ipc.Stop();  // no monitor attaches while the drives go
         if (attacher.joinable()) attacher.join();
         frontEnd.StopPipe();
         frontEnd.DetachAll();
     };
     int rc = skiffd::DaemonMain(int(daemonArgs.size()), daemonArgs.data(), start, stop);
     if (attacher.joinable()) attacher.join();
+    skiffd::DetachAllDrives();  // whatever the front end did not detach
     return rc;
 }

@@ -37,7 +37,7 @@ void DownloadThroughFtpConnection(benchmark::State& state, int32_t traceLevel) {
     HostOptions o;
     o.passive = true;
     o.timeoutSec = 60;
-    auto* host = new HostCon(kHostFtpServer, "127.0.0.1", s.server->Port(), o);
+    auto* host = new ConnectionHost(kHostFtpServer, "127.0.0.1", s.server->Port(), o);
     host->Lock();
     host->ReleaseCreationHold();
     std::vector<char> buffer(65535);

@@ -4,8 +4,6 @@
 #include "ListingTrace.h"
 #include "RemotePaths.h"
 
-#include <strings.h>
-
 namespace skiffd {
 namespace {
 
@@ -31,9 +29,8 @@ int FinalReply(DirectoryConnection& connection, int code) {
     return code;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
+// Names on the server are case-sensitive: "/A" and "/a" are two directories.
+bool SameText(const std::string& a, const std::string& b) { return a == b; }
 
 // Ends a store that is waiting for its data connection: ABOR, then the
 // replies up to the abort's own.
@@ -100,7 +97,9 @@ uint32_t MakeRemoteDirectory(DirectoryHost& host, const std::string& path) {
 
 uint32_t RemoveRemoteDirectory(DirectoryHost& host, const std::string& path) {
     if (ListingTracing()) ListingTrace("FS_RMDIR: %s\n", path.c_str());
-    return SimpleChange(host, "RMD", path);
+    uint32_t rc = SimpleChange(host, "RMD", path);
+    if (rc == kOk) host.ForgetDirectory(path);
+    return rc;
 }
 
 uint32_t MoveRemote(DirectoryHost& host, const std::string& source, const std::string& target) {
@@ -119,6 +118,7 @@ uint32_t MoveRemote(DirectoryHost& host, const std::string& source, const std::s
             return kAccessDenied;
         if (!Is3xx(first->ControlCommand("RNFR " + NameOf(source)))) return kAccessDenied;
         if (!Is2xx(first->ControlCommand("RNTO " + NameOf(target)))) return kAccessDenied;
+        host.ForgetDirectory(source);  // a renamed directory is no longer there
         host.InvalidateDirCache(ParentDirectoryKey(source));
         host.InvalidateDirCache(ParentDirectoryKey(target));
         return kOk;
@@ -132,7 +132,9 @@ uint32_t MoveRemote(DirectoryHost& host, const std::string& source, const std::s
     // The source goes only now that both ends confirmed the copy.
     int code = first->ControlCommand("DELE " + source);
     host.InvalidateDirCache(ParentDirectoryKey(source));
-    return Is2xx(code) ? kOk : kAccessDenied;
+    if (!Is2xx(code)) return kAccessDenied;
+    host.ForgetDirectory(source);
+    return kOk;
 }
 
 uint32_t CopyRemote(DirectoryHost& sourceHost, const std::string& source, DirectoryHost& targetHost,

@@ -36,6 +36,9 @@ public:
     virtual void PutConnection(DirectoryConnection* connection) = 0;
     // Drops the cached listing of a directory path (ending in '/').
     virtual void InvalidateDirCache(const std::string& directory) = 0;
+    // Forgets that a directory (and everything below it) exists, after it
+    // was removed or renamed; hosts without a known-directory cache ignore it.
+    virtual void ForgetDirectory(const std::string& directory) { (void)directory; }
 };
 
 // Takes a connection for one scope and gives it back.

@@ -187,9 +187,19 @@ void IpcServer::Enumerate(IpcClient& client, const IpcRequest& request) {
         }
         return;
     }
-    // A host's sub-host collection: a host without sub-hosts lists nothing.
-    ItemRef object(Item::LockById(request.object, uint8_t(request.objectType)));
-    (void)object;
+    // A META drive's sub-hosts (collection 2); other hosts list nothing.
+    if (request.objectType != kTypeHostCon || request.argument != kHostSubHosts) return;
+    ItemRef object(Item::LockById(request.object, kTypeHostCon));
+    auto* host = dynamic_cast<HostCon*>(object.get());
+    if (!host || host->Type() != kHostMeta) return;
+    for (int i = 0;; ++i) {
+        HostConPtr sub = host->LockSubHostAt(i);
+        if (!sub) break;
+        if (Tracing())
+            Trace("IPC: mesgetcolitem tosend=%i, obj=%08x, propid=%i, idx=%i, newobj=%08x\n", int(client.Pipe()),
+                  host->Id(), int(request.argument), i, sub->Id());
+        client.Send(EncodeGetColItem(ObjectOf(host), request.argument, uint32_t(i), ObjectOf(sub.get())));
+    }
 }
 
 void IpcServer::GetProperty(IpcClient& client, const IpcRequest& request) {
@@ -200,29 +210,39 @@ void IpcServer::GetProperty(IpcClient& client, const IpcRequest& request) {
     }
     ItemRef object(Item::LockById(request.object, uint8_t(request.objectType)));
     if (!object) return;  // gone: the start and end messages only
-    if (request.objectType == kTypeHostCon)
-        GetHostProperty(client, *static_cast<HostCon*>(object.get()), request.argument);
+    if (request.objectType == kTypeHostCon) {
+        if (auto* host = dynamic_cast<HostCon*>(object.get())) GetHostProperty(client, *host, request.argument);
+    }
     else if (request.objectType == kTypeFtpConnection)
         GetConnectionProperty(client, *object.get(), request.argument);
 }
 
 void IpcServer::GetHostProperty(IpcClient& client, HostCon& host, uint32_t property) {
     IpcObject self = ObjectOf(&host);
-    PropertyValue cached;
-    bool known = CachedProperty(host.Id(), property, cached);
     switch (property) {
     case kHostUrl:
         if (host.Type() == kHostMeta)
             client.Send(EncodePropText(self, property, "Meta drive"));
-        else
-            client.Send(EncodePropText(self, property, HostUrl("", false, host.HostName(), host.Port(), "")));
+        else  // the password itself never leaves the daemon
+            client.Send(EncodePropText(
+                self, property, HostUrl(host.User(), host.HasPassword(), host.HostName(), host.Port(), host.StartDirectory())));
         break;
     case kHostSubHosts: client.Send(EncodePropNone(self, property)); break;
-    case kHostName: client.Send(EncodePropText(self, property, known ? cached.text : std::string())); break;
-    case kHostParent: client.Send(EncodePropObject(self, property, {})); break;
+    case kHostName: client.Send(EncodePropText(self, property, host.Name())); break;
+    case kHostParent: {
+        ItemRef parent(host.ParentId() ? Item::LockById(host.ParentId(), kTypeHostCon) : nullptr);
+        client.Send(EncodePropObject(self, property, ObjectOf(parent.get())));
+        break;
+    }
     case kHostType: client.Send(EncodePropInt(self, property, host.Type())); break;
     case kHostConnections: client.Send(EncodePropInt(self, property, host.ConnectionsMade())); break;
-    case kHostIdle: client.Send(EncodePropInt(self, property, known ? cached.number : 0)); break;
+    case kHostIdle: {
+        // The last announced count is the pool's own report of it.
+        PropertyValue cached;
+        bool known = CachedProperty(host.Id(), property, cached);
+        client.Send(EncodePropInt(self, property, known ? cached.number : host.IdleCount()));
+        break;
+    }
     default: break;
     }
 }

@@ -2,8 +2,6 @@
 
 #include "ListingTrace.h"
 
-#include <strings.h>
-
 namespace skiffd {
 
 DirCacheList::DirCacheList(ListingSource* source, uint32_t hostId) : source_(source), hostId_(hostId) {}
@@ -21,8 +19,10 @@ void DirCacheList::Shutdown() {
 }
 
 std::list<std::shared_ptr<DirCache>>::iterator DirCacheList::FindLocked(const std::string& path) {
+    // Exact match: the servers' names are case-sensitive, so "/Pub/" and
+    // "/pub/" are two directories with two listings.
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if ((*it)->path().size() == path.size() && strcasecmp((*it)->path().c_str(), path.c_str()) == 0) return it;
+        if ((*it)->path() == path) return it;
     return entries_.end();
 }
 

@@ -123,7 +123,13 @@ int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry) {
         entry.attributes = kAttrDirectory;
         return 0;
     }
-    std::shared_ptr<DirCache> cache = host.GetDirCache(directory.back() == '/' ? directory : directory + "/");
+    const std::string key = directory.back() == '/' ? directory : directory + "/";
+    if (host.EveryNameIsADirectory(key)) {
+        entry = DirEntry{};
+        entry.attributes = kAttrDirectory;
+        return 0;
+    }
+    std::shared_ptr<DirCache> cache = host.GetDirCache(key);
     if (!cache) return 2;
     const DirEntry* found = cache->Lookup(name, [&] { return MakeFtpDirectory(host, cache, false); });
     if (found) {

@@ -23,6 +23,13 @@ public:
     // The host as an item, which directories lock while they live; none
     // when the host's life is managed otherwise (tests).
     virtual Item* HostItem() { return nullptr; }
+    // True when every name in the directory (a path ending in '/') is a
+    // directory, listed or not: the root of a META drive, where each name
+    // stands for a host that is only reached when something below it is.
+    virtual bool EveryNameIsADirectory(const std::string& directory) {
+        (void)directory;
+        return false;
+    }
 };
 
 }  // namespace skiffd

@@ -78,8 +78,15 @@ TEST(DirectoryChanges, RenameInTheRootChangesToTheRootFirst) {
 
 TEST(DirectoryChanges, RenameInADirectory) {
     Fixture f;
-    EXPECT_EQ(MoveRemote(f.host, "/Pub/a", "/pub/b"), 0u);  // parents equal ignoring case
+    EXPECT_EQ(MoveRemote(f.host, "/pub/a", "/pub/b"), 0u);
     EXPECT_EQ(f.host.Log(), (Log{"1: CWD /pub", "1: RNFR a", "1: RNTO b"}));
+}
+
+TEST(DirectoryChanges, ParentsThatDifferInCaseAreTwoDirectories) {
+    Fixture f;
+    MoveRemote(f.host, "/Pub/a", "/pub/b");
+    ASSERT_FALSE(f.host.Log().empty());
+    EXPECT_EQ(f.host.Log().front(), "1: TYPE I");  // a server-side copy, not a rename in "/pub"
 }
 
 TEST(DirectoryChanges, RenameRefusedAnswersAccessDenied) {

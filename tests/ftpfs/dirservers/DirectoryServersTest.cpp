@@ -67,7 +67,9 @@ TEST_P(DirectoryServers, ListingShowsFilesDirectoriesAndLinks) {
     ASSERT_TRUE(entries.count("sub"));
     EXPECT_TRUE(entries["sub"].IsDirectory());
     EXPECT_FALSE(entries.count("."));
-    if (!ec && entries.count("cur")) EXPECT_TRUE(entries["cur"].IsDirectory());
+    if (!ec && entries.count("cur")) {
+        EXPECT_TRUE(entries["cur"].IsDirectory());
+    }
     auto inner = List(base + "sub/");
     ASSERT_TRUE(inner.count("inner.txt"));
     EXPECT_EQ(inner["inner.txt"].size, 2u);

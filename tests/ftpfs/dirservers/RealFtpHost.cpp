@@ -20,7 +20,7 @@ RealFtpHost::RealFtpHost(int port, std::string user, std::string password, bool 
     HostOptions options;
     options.passive = passive;
     options.timeoutSec = 30;
-    hostCon_ = new HostCon(kHostFtpServer, "127.0.0.1", port, options);
+    hostCon_ = new ConnectionHost(kHostFtpServer, "127.0.0.1", port, options);
     hostCon_->Lock();
     hostCon_->ReleaseCreationHold();
 }

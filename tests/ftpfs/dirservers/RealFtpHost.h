@@ -5,7 +5,7 @@
 #include "DirCacheList.h"
 #include "DirectoryHost.h"
 #include "FtpConnection.h"
-#include "HostCon.h"
+#include "ConnectionHost.h"
 
 #include <mutex>
 #include <string>
@@ -32,7 +32,7 @@ public:
 
 private:
 
-    skiffd::HostCon* hostCon_;
+    skiffd::ConnectionHost* hostCon_;
     int port_;
     std::string user_, password_;
     std::mutex mutex_;

@@ -4,6 +4,7 @@
 #include "IpcAnnouncer.h"
 #include "IpcProtocol.h"
 #include "IpcServer.h"
+#include "PipeMonitor.h"
 #include "Registries.h"
 #include "Trace.h"
 #include "os2.h"
@@ -29,61 +30,10 @@ namespace {
 
 const char* kPipe = "\\PIPE\\SKIFF\\IPCTEST";
 
-// A monitor: reads messages with a deadline.
-class Monitor {
+// A monitor of the test's pipe.
+class Monitor : public ftptest::PipeMonitor {
 public:
-    void Close() {
-        if (h_) DosClose(h_);
-        h_ = 0;
-    }
-    bool Open(std::chrono::milliseconds within = 20s) {
-        auto end = std::chrono::steady_clock::now() + within;
-        ULONG action = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (DosOpen(kPipe, &h_, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr) == NO_ERROR)
-                return true;
-            DosWaitNPipe(kPipe, 200);
-        }
-        return false;
-    }
-    ~Monitor() {
-        if (h_) DosClose(h_);
-    }
-    void Send(const std::string& m) {
-        ULONG n = 0;
-        ASSERT_EQ(DosWrite(h_, m.data(), ULONG(m.size()), &n), NO_ERROR);
-    }
-    // The next message, or nullopt when none came in time or the pipe broke.
-    std::optional<std::string> Next(std::chrono::milliseconds within = 20s) {
-        auto end = std::chrono::steady_clock::now() + within;
-        for (;;) {
-            AVAILDATA avail{};
-            ULONG state = 0, got = 0;
-            char peek[1];
-            if (DosPeekNPipe(h_, peek, 0, &got, &avail, &state) != NO_ERROR) return std::nullopt;
-            if (avail.cbpipe > 0 || state != NP_STATE_CONNECTED) break;
-            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-            std::this_thread::sleep_for(2ms);
-        }
-        std::string m(2048, '\0');
-        ULONG n = 0;
-        if (DosRead(h_, m.data(), ULONG(m.size()), &n) != NO_ERROR || n == 0) return std::nullopt;
-        m.resize(n);
-        return m;
-    }
-    // Reads up to the end message of the request number.
-    std::vector<std::string> Answer(int32_t number) {
-        std::vector<std::string> all;
-        while (auto m = Next()) {
-            all.push_back(*m);
-            if (*m == EncodeReqEnd(number)) break;
-        }
-        return all;
-    }
-
-private:
-    HFILE h_ = 0;
+    Monitor() : PipeMonitor(kPipe) {}
 };
 
 HostCon* MakeHost(const std::string& name, int port = 21) {

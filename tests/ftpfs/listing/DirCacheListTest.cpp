@@ -110,11 +110,15 @@ TEST(DirCacheList, FailedRefreshKeepsTheListing) {
     host.caches.WaitForRefreshes();
 }
 
-TEST(DirCacheList, LookupIgnoresCase) {
+TEST(DirCacheList, PathsThatDifferInCaseAreTwoListings) {
     FakeListingHost host;
     host.SetListing("/Pub/", "x\r\n");
+    host.SetListing("/pub/", "y\r\n");
     auto a = host.caches.Get("/Pub/");
-    auto b = host.caches.Get("/PUB/");
-    EXPECT_EQ(a, b);
+    auto b = host.caches.Get("/pub/");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->text(), "x\r\n");
+    EXPECT_EQ(b->text(), "y\r\n");
+    EXPECT_EQ(host.caches.Count(), 2u);
     host.caches.WaitForRefreshes();
 }

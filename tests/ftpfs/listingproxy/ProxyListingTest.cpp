@@ -58,7 +58,7 @@ protected:
         o.proxyHost = "127.0.0.1";
         o.proxyPort = squid->Port();
         o.timeoutSec = 30;
-        auto* host = new HostCon(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
+        auto* host = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
         host->Lock();
         host->ReleaseCreationHold();
         auto* c = new FtpConnection(host, "127.0.0.1", ftp->Port(), ftp->User(), ftp->Password(), false);

@@ -26,11 +26,11 @@ struct Fixture : ::testing::Test {
     void SetUp() override { unsetenv("FTPPASSWORD"); }
     void TearDown() override { SetNameLookupForTest(nullptr); }
 
-    static HostCon* MakeHost(bool passive, int timeoutSec = 10, int type = kHostFtpServer) {
+    static ConnectionHost* MakeHost(bool passive, int timeoutSec = 10, int type = kHostFtpServer) {
         HostOptions o;
         o.passive = passive;
         o.timeoutSec = timeoutSec;
-        return new HostCon(type, "127.0.0.1", 0, o);
+        return new ConnectionHost(type, "127.0.0.1", 0, o);
     }
 };
 
@@ -107,7 +107,7 @@ TEST_F(Fixture, UserAnsweredWith230NeedsNoPassword) {
         s.Expect("USER", "230 welcome\r\n");
         ServeSession(s, seen, "", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "", true));
     ASSERT_NE(c->Control(), nullptr);
     EXPECT_EQ(c->Error(), 0u);
@@ -121,7 +121,7 @@ TEST_F(Fixture, MissingPasswordFailsWithTheUserReplyAsText) {
         s.Expect("USER", "331 Password required for joe\r\n");
         s.ReadLine(5000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "", true));
     EXPECT_EQ(c->Control(), nullptr);
     EXPECT_EQ(c->Error(), uint32_t(kFtpLoginFailed));
@@ -134,7 +134,7 @@ TEST_F(Fixture, ErrorTextOfARefusedLoginIsTheServersReply) {
         s.Expect("USER", "331 Password required for joe\r\n");
         s.ReadLine(5000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "", true));
     std::lock_guard lock(announcer.mutex);
     bool found = false;
@@ -154,7 +154,7 @@ TEST_F(Fixture, PasswordFromTheEnvironment) {
         ServeSession(s, seen, "", true);
     });
     setenv("FTPPASSWORD", "fromenv", 1);
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     testing::internal::CaptureStdout();
     skiffd::SetTraceToStdout(true);
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "", true));
@@ -179,7 +179,7 @@ TEST_F(Fixture, RefusedLoginsTable) {
             if (*k.pass) s.Expect("PASS", k.pass);
             s.ReadLine(3000);
         });
-        Owned<HostCon> host(MakeHost(true));
+        Owned<ConnectionHost> host(MakeHost(true));
         Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", true));
         EXPECT_EQ(c->Control(), nullptr) << k.greeting << k.user;
         EXPECT_EQ(c->Error(), uint32_t(kFtpLoginFailed)) << k.greeting << k.user;
@@ -192,7 +192,7 @@ TEST_F(Fixture, ConnectRefusedIsEE02) {
         ScriptedFtpServer gone([](ScriptedSession&) {});
         port = gone.Port();
     }
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", port, "joe", "pw", true));
     EXPECT_EQ(c->Error(), uint32_t(kFtpConnectFailed));
 }
@@ -215,7 +215,7 @@ TEST_F(Fixture, NamesAreLookedUpEvenWhenTheyBeginWithADigit) {
         s.Login();
         ServeSession(s, seen, "", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> ok(new FtpConnection(host.p, "1host.example", server.Port(), "joe", "pw", true));
     EXPECT_NE(ok->Control(), nullptr);
     Owned<FtpConnection> missing(new FtpConnection(host.p, "missing.example", server.Port(), "joe", "pw", true));
@@ -238,7 +238,7 @@ TEST_F(Fixture, PassiveReplyNamingAnotherHostConnectsToTheServer) {
         s.Send("226 done\r\n");
         s.ReadLine(5000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
@@ -255,7 +255,7 @@ TEST_F(Fixture, UnreadablePassiveRepliesAreEE02) {
             s.Expect("PASV", reply);
             s.ReadLine(3000);
         });
-        Owned<HostCon> host(MakeHost(true));
+        Owned<ConnectionHost> host(MakeHost(true));
         Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
         EXPECT_EQ(c->OpenFile("/f", 0, kOpenRead), uint32_t(kFtpConnectFailed)) << reply;
         EXPECT_TRUE(c->Path().empty());
@@ -268,7 +268,7 @@ TEST_F(Fixture, ReadAtPositionZeroStillSendsRestAndRefusedRestSkipsForward) {
         s.Login();
         ServeSession(s, seen, "0123456789", false);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
@@ -288,7 +288,7 @@ TEST_F(Fixture, AcceptedRestBeginsAtThePosition) {
         s.Login();
         ServeSession(s, seen, "0123456789", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 7, kOpenRead), 0u);
     EXPECT_EQ(c->RestState(), 1);
@@ -303,7 +303,7 @@ TEST_F(Fixture, AppendAtPositionZeroSendsStor) {
         s.Login();
         ServeSession(s, seen, "", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/up", 0, kOpenAppend), 0u);
     EXPECT_EQ(c->Write("abc", 3), 3);
@@ -331,7 +331,7 @@ TEST_F(Fixture, ServerClosingMidTransferIsNoCompletion) {
         s.Send("426 Connection closed; transfer aborted\r\n");
         s.ReadLine(5000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
@@ -350,7 +350,7 @@ TEST_F(Fixture, SilentDataConnectionTimesOut) {
         s.AcceptData();
         s.ReadLine(20000);  // sends nothing until the client gives up
     });
-    Owned<HostCon> host(MakeHost(true, 1));
+    Owned<ConnectionHost> host(MakeHost(true, 1));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     auto start = std::chrono::steady_clock::now();
@@ -378,7 +378,7 @@ TEST_F(Fixture, BrokenUploadFailsInsteadOfAppendingBlind) {
             s.Send("200 whatever\r\n");
         }
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/up", 0, kOpenWrite), 0u);
     std::string block(4096, 'u');
@@ -395,7 +395,7 @@ TEST_F(Fixture, RefusedTypeBeyondTheRetriesIsEE06) {
         s.Expect("TYPE", "504 no such type\r\n");
         s.ReadLine(3000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     EXPECT_EQ(c->OpenFile("/f", 0, kOpenRead), uint32_t(kFtpTypeRefused));
     EXPECT_EQ(server.Sessions(), 1 + FtpConnection::kTypeRetries);
@@ -420,7 +420,7 @@ TEST_F(Fixture, ActiveModeTakesOnlyTheServersConnection) {
         s.Send("226 done\r\n");
         s.ReadLine(5000);
     });
-    Owned<HostCon> host(MakeHost(false));
+    Owned<ConnectionHost> host(MakeHost(false));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
@@ -436,7 +436,7 @@ TEST_F(Fixture, SendCommandReconnectsOnceAfterTheServerDropped) {
         s.Expect("NOOP", "200 fine\r\n");
         s.ReadLine(3000);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", true));
     ASSERT_NE(c->Control(), nullptr);
     EXPECT_EQ(c->SendCommand("NOOP", true, true), 200);
@@ -448,7 +448,7 @@ TEST_F(Fixture, TransferStateErrorsTable) {
         s.Login();
         ServeSession(s, seen, "data", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     char buf[8];
     EXPECT_EQ(c->Read(buf, 8), -1);
@@ -462,7 +462,7 @@ TEST_F(Fixture, TransferStateErrorsTable) {
     EXPECT_EQ(c->Error(), uint32_t(kFtpReadOnWrite));
     EXPECT_EQ(c->CloseTransfer(), 226);
 
-    Owned<HostCon> proxy(MakeHost(true, 10, kHostHttpProxy));
+    Owned<ConnectionHost> proxy(MakeHost(true, 10, kHostHttpProxy));
     Owned<FtpConnection> p(new FtpConnection(proxy.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     EXPECT_EQ(p->OpenFile("/f", 0, kOpenAppend), uint32_t(kFtpCommandRefused));
     EXPECT_EQ(p->ConnectAndLogin(), nullptr);
@@ -475,7 +475,7 @@ TEST_F(Fixture, ListingSendsCwdAndTheListingKind) {
         s.Login();
         ServeSession(s, seen, "a\r\nb\r\n", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     host->MutableOptions().listingKind = 3;
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenListing("/dir/sub/"), 0u);
@@ -499,7 +499,7 @@ TEST_F(Fixture, StatesAndStatisticsAreAnnounced) {
         s.Login();
         ServeSession(s, seen, content, true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
@@ -519,7 +519,7 @@ TEST_F(Fixture, RefusedPortIsEE05) {
         s.Expect("PORT", "500 no active mode here\r\n");
         s.ReadLine(3000);
     });
-    Owned<HostCon> host(MakeHost(false));
+    Owned<ConnectionHost> host(MakeHost(false));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     EXPECT_EQ(c->OpenFile("/f", 0, kOpenRead), uint32_t(kFtpActiveFailed));
     EXPECT_EQ(c->GetErrorText(), "500 no active mode here");
@@ -531,7 +531,7 @@ TEST_F(Fixture, SkippingPastTheEndOfTheDataIsEE08) {
         s.Login();
         ServeSession(s, seen, "short", false);  // REST refused, 5 bytes of data
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     EXPECT_EQ(c->OpenFile("/f", 100, kOpenRead), uint32_t(kFtpSkipFailed));
     EXPECT_TRUE(c->Path().empty());
@@ -543,7 +543,7 @@ TEST_F(Fixture, PathsWithSecretsAreMaskedInTraces) {
         s.Login();
         ServeSession(s, seen, "x", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "topsecret", false));
     testing::internal::CaptureStdout();
     skiffd::SetTraceToStdout(true);
@@ -577,7 +577,7 @@ TEST_F(Fixture, ServerThatDroppedTheControlConnectionIsLoggedInAgain) {
         }
         ServeSession(s, seen, "second", true);
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     int last = 0;
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
@@ -627,7 +627,7 @@ TEST_F(Fixture, BrokenDownloadIsReopenedAtItsPositionAndAnnounced) {
             }
         }
     });
-    Owned<HostCon> host(MakeHost(true));
+    Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     char buf[8];

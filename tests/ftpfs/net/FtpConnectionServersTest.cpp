@@ -35,7 +35,7 @@ class Servers : public testing::TestWithParam<Mode> {
 protected:
     QuietTraces quiet;
     std::unique_ptr<FtpTestServer> server;
-    HostCon* host = nullptr;
+    ConnectionHost* host = nullptr;
 
     void SetUp() override {
         server = FtpTestServer::Start(GetParam().kind);
@@ -43,7 +43,7 @@ protected:
         HostOptions o;
         o.passive = GetParam().passive;
         o.timeoutSec = 30;
-        host = new HostCon(kHostFtpServer, "127.0.0.1", server->Port(), o);
+        host = new ConnectionHost(kHostFtpServer, "127.0.0.1", server->Port(), o);
         host->Lock();
         host->ReleaseCreationHold();
     }

@@ -26,7 +26,7 @@ public:
         o.timeoutSec = 30;
         o.proxyHost = "127.0.0.1";
         o.proxyPort = proxyPort;
-        host_ = new HostCon(kHostHttpProxy, "127.0.0.1", ftpPort, o);
+        host_ = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftpPort, o);
         host_->Lock();
         host_->ReleaseCreationHold();
     }
@@ -47,7 +47,7 @@ public:
     ListingKind GetListingKind() const override { return ListingKind::Html; }
 
 private:
-    HostCon* host_;
+    ConnectionHost* host_;
     uint16_t ftpPort_;
 };
 

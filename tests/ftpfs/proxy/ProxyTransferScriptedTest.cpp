@@ -82,13 +82,13 @@ struct ProxyFixture : ::testing::Test {
     void SetUp() override { unsetenv("FTPPASSWORD"); }
     void TearDown() override { unsetenv("FTPPASSWORD"); }
 
-    static HostCon* ProxyHost(uint16_t proxyPort, bool noCache = false) {
+    static ConnectionHost* ProxyHost(uint16_t proxyPort, bool noCache = false) {
         HostOptions o;
         o.timeoutSec = 20;
         o.proxyHost = "127.0.0.1";
         o.proxyPort = proxyPort;
         o.noCache = noCache;
-        return new HostCon(kHostHttpProxy, "ftp.example", 2121, o);
+        return new ConnectionHost(kHostHttpProxy, "ftp.example", 2121, o);
     }
     // Reads the open transfer to its end: the bytes, and the last result.
     static std::string ReadToEnd(FtpConnection& c, int& last) {
@@ -102,7 +102,7 @@ struct ProxyFixture : ::testing::Test {
 TEST_F(ProxyFixture, DownloadSendsTheRequestAndReadsTheBody) {
     SeenRequest seen;
     ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
-    Owned<HostCon> host(ProxyHost(proxy.Port(), true));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port(), true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "ftp.example", 2121, "u", "pw", false));
     ASSERT_EQ(c->OpenFile("/pub/a b.txt", 0, kOpenRead), 0u);
     EXPECT_EQ(c->State(), kConnTransfer);
@@ -122,7 +122,7 @@ TEST_F(ProxyFixture, ListingAsksForTheDirectoryUrl) {
     for (const std::string& directory : {std::string("/pub/sub dir/"), std::string("/pub/sub dir"), std::string("")}) {
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\n<html></html>"));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> c(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(c->OpenListing(directory), 0u);
         int last = 0;
@@ -152,7 +152,7 @@ TEST_F(ProxyFixture, OnlyASuccessStatusOpensTheTransfer) {
     for (const Case& c : cases) {
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, c.answer));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         EXPECT_EQ(conn->OpenFile("/f", 0, kOpenRead), c.open) << c.answer;
         EXPECT_EQ(conn->Error(), c.open) << c.answer;
@@ -179,7 +179,7 @@ TEST_F(ProxyFixture, ReadAtAPositionTakesTheRangeOrSkipsForward) {
     for (const Case& c : cases) {
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, c.answer));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/f.bin", 1000, kOpenRead), 0u) << c.what;
         int last = 0;
@@ -196,7 +196,7 @@ TEST_F(ProxyFixture, RangeBeyondThePositionOrShortBodyFailsTheOpen) {
                                       std::string("HTTP/1.1 200 OK\r\n\r\nonly a few bytes")}) {
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, answer));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         EXPECT_EQ(conn->OpenFile("/f", 1000, kOpenRead), kFtpSkipFailed) << answer;
     }
@@ -208,7 +208,7 @@ TEST_F(ProxyFixture, BodyThatBreaksOffIsNoEndOfTheFile) {
                                                   "a\r\nhello")}) {
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, answer));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
         int last = 0;
@@ -233,7 +233,7 @@ TEST_F(ProxyFixture, UserPartTakesThePasswordFromTheEnvironmentOrNothing) {
         else setenv("FTPPASSWORD", c.env.c_str(), 1);
         SeenRequest seen;
         ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\n"));
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, c.user, c.password, false));
         ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
         EXPECT_EQ(seen.Head().at(0), c.url);
@@ -254,7 +254,7 @@ TEST_F(ProxyFixture, UploadEndsPromptlyWithAndWithoutADeclaredLength) {
             seen.SetBody(body, ended);
             s.Send("HTTP/1.0 201 Created\r\nContent-Length: 0\r\n\r\n");
         });
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "u", "pw", false));
         ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, declared), 0u);
         size_t done = 0;
@@ -296,7 +296,7 @@ TEST_F(ProxyFixture, UploadAnswersTheProxysStatus) {
             ReceiveBody(s, 3, 10000, ended);
             s.Send(c.answer);
         });
-        Owned<HostCon> host(ProxyHost(proxy.Port()));
+        Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, 3), 0u);
         conn->SetError(kFtpDataBroken);  // an earlier failure, cleared only by a 2xx
@@ -316,7 +316,7 @@ TEST_F(ProxyFixture, UploadShortOfItsDeclaredLengthFailsAtOnce) {
         ReceiveBody(s, 100, 20000, ended);  // would wait for all 100
         s.Send("HTTP/1.0 201 Created\r\n\r\n");
     });
-    Owned<HostCon> host(ProxyHost(proxy.Port()));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, 100), 0u);
     ASSERT_EQ(conn->Write("abc", 3), 3);
@@ -334,7 +334,7 @@ TEST_F(ProxyFixture, BrokenUploadIsNotStartedAgain) {
         setsockopt(s.ControlFd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         s.CloseControl();
     });
-    Owned<HostCon> host(ProxyHost(proxy.Port()));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite), 0u);
     int n = 1;
@@ -349,7 +349,7 @@ TEST_F(ProxyFixture, BrokenUploadIsNotStartedAgain) {
 TEST_F(ProxyFixture, AppendAndControlCharactersAreRefusedBeforeAnyRequest) {
     SeenRequest seen;
     ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\n"));
-    Owned<HostCon> host(ProxyHost(proxy.Port()));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     EXPECT_EQ(conn->OpenFile("/f", 10, kOpenAppend), kFtpCommandRefused);
     EXPECT_EQ(conn->OpenFile("/f\r\nDELE g", 0, kOpenRead), kFtpConnectFailed);
@@ -367,7 +367,7 @@ TEST_F(ProxyFixture, UnreachableProxyFailsTheOpen) {
         ScriptedFtpServer gone(Answer(seen, ""));
         port = gone.Port();
     }
-    Owned<HostCon> host(ProxyHost(port));
+    Owned<ConnectionHost> host(ProxyHost(port));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     EXPECT_EQ(conn->OpenFile("/f", 0, kOpenRead), kFtpConnectFailed);
     EXPECT_EQ(conn->State(), kConnInUse);
@@ -376,7 +376,7 @@ TEST_F(ProxyFixture, UnreachableProxyFailsTheOpen) {
 TEST_F(ProxyFixture, PasswordNeverReachesTheTrace) {
     SeenRequest seen;
     ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\nx"));
-    Owned<HostCon> host(ProxyHost(proxy.Port()));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     SetTraceLevel(kDefaultTraceLevel | kTraceBytes);
     testing::internal::CaptureStdout();
     SetTraceToStdout(true);
@@ -396,7 +396,7 @@ TEST_F(ProxyFixture, OpenAnnouncesStateAndClearsTheError) {
     RecordingAnnouncer announcer;
     SeenRequest seen;
     ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\nx"));
-    Owned<HostCon> host(ProxyHost(proxy.Port()));
+    Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
     std::vector<int64_t> states = announcer.Values(conn->Id(), kPropState);

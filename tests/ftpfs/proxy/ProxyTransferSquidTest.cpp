@@ -54,7 +54,7 @@ protected:
         o.timeoutSec = 30;
         o.proxyHost = "127.0.0.1";
         o.proxyPort = squid->Port();
-        host = new HostCon(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
+        host = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
         host->Lock();
         host->ReleaseCreationHold();
     }
@@ -91,7 +91,7 @@ protected:
     }
 
     QuietTraces quiet;
-    HostCon* host = nullptr;
+    ConnectionHost* host = nullptr;
 };
 
 TEST_F(SquidTransfer, ReadsAWholeFileAndFromAnOffset) {

@@ -1,20 +1,20 @@
-#include "HostCon.h"
+#include "ConnectionHost.h"
 
 #include "IpcAnnouncer.h"
 #include "Registries.h"
 
 namespace skiffd {
 
-HostCon::HostCon(int type, std::string hostName, int port, HostOptions options)
+ConnectionHost::ConnectionHost(int type, std::string hostName, int port, HostOptions options, bool registerNow)
     : Item(kTypeHostCon, "Host Conection", true, false),
       type_(type),
       hostName_(std::move(hostName)),
       port_(port),
-      options_(options) {
-    Registry(kTypeHostCon).Add(this);
+      options_(std::move(options)) {
+    if (registerNow) Registry(kTypeHostCon).Add(this);
 }
 
-void HostCon::AddConnectionMade(int delta) {
+void ConnectionHost::AddConnectionMade(int delta) {
     int now = connectionsMade_.fetch_add(delta) + delta;
     AnnounceProperty(*this, 6, int64_t(now));
 }
