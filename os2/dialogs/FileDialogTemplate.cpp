@@ -53,10 +53,12 @@ void Standard(const FILEDLG& fd, DialogTemplate* out) {
     c.push_back(Item(dropClass, "", DID_FILTER_CB, 6, 118, 140, 40, drop));
     c.push_back(Item("#5", "Drive:", DID_DRIVE_TXT, 152, 160, 138, 8, text));
     c.push_back(Item(dropClass, "", DID_DRIVE_CB, 152, 118, 138, 40, drop));
-    c.push_back(Item("#5", "File:", DID_FILES_TXT, 6, 104, 140, 8, text));
-    c.push_back(Item("#7", "", DID_FILES_LB, 6, 28, 140, 74, files));
-    c.push_back(Item("#5", "Directory:", DID_DIRECTORY_TXT, 152, 104, 138, 8, text));
-    c.push_back(Item("#7", "", DID_DIRECTORY_LB, 152, 28, 138, 74, list));
+    // A drop-down list opens over the dialog: the lists below may then grow into its place.
+    const SHORT labelY = combos ? 134 : 104, listCy = SHORT(labelY - 30);
+    c.push_back(Item("#5", "File:", DID_FILES_TXT, 6, labelY, 140, 8, text));
+    c.push_back(Item("#7", "", DID_FILES_LB, 6, 28, 140, listCy, files));
+    c.push_back(Item("#5", "Directory:", DID_DIRECTORY_TXT, 152, labelY, 138, 8, text));
+    c.push_back(Item("#7", "", DID_DIRECTORY_LB, 152, 28, 138, listCy, list));
     c.push_back(Item("#3", fd.pszOKButton ? fd.pszOKButton : "OK", DID_OK, 6, 6, 50, 14,
                      BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP));
     c.push_back(Item("#3", "Cancel", DID_CANCEL, 60, 6, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
