@@ -62,6 +62,12 @@ TEST_F(DialogsDemo, LoadsOneControlOfEveryKind) {
         {demo::kServers, "#7", 0, 0},
         {demo::kTree, "#37", 0, 0},
         {demo::kNotebook, "#40", 0, 0},
+        {demo::kHistory, "#2", CBS_SIMPLE, 0x7},
+        {demo::kExtension, "#2", CBS_DROPDOWN, 0x7},
+        {demo::kCodePage, "#2", CBS_DROPDOWNLIST, 0x7},
+        {demo::kRetries, "#32", SPBS_NUMERICONLY, SPBS_NUMERICONLY | SPBS_READONLY},
+        {demo::kDay, "#32", SPBS_READONLY, SPBS_NUMERICONLY | SPBS_READONLY},
+        {demo::kSpeed, "#38", SLS_HORIZONTAL, SLS_VERTICAL},
     };
     for (const auto& c : cases) {
         HWND h = Item(c.id);
@@ -83,11 +89,24 @@ TEST_F(DialogsDemo, FilledByKeyboardOkGivesTheValues) {
     Mnemonic('k');  // keep alive: checked, then undetermined
     Mnemonic('k');
     Mnemonic('a');  // ASCII
-    Mnemonic('s');  // the servers
+    Mnemonic('r');  // the servers
     PressKey(VK_DOWN);
+    Mnemonic('h');  // the history: typed
+    TypeText("*.c");
+    Mnemonic('o');  // the code page: the next one
+    PressKey(VK_DOWN);
+    Mnemonic('t');  // the retries: two up from 0
+    PressKey(VK_UP);
+    PressKey(VK_UP);
+    Mnemonic('y');  // the day: the one after Monday
+    PressKey(VK_UP);
+    Mnemonic('d');  // the speed: two steps on
+    PressKey(VK_RIGHT);
+    PressKey(VK_RIGHT);
     PressKey(VK_ENTER);
     ASSERT_TRUE(WaitIdle());
-    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 2", "mode: ASCII", "server: ftp.example.net"})
+    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 2", "mode: ASCII", "server: ftp.example.net",
+                             "history: *.c", "extension: TXT", "code page: 1004", "retries: 2", "day: Tuesday", "speed: 3"})
         EXPECT_TRUE(Logged(line)) << line << "\n" << LogText();
     EXPECT_FALSE(pm_.Run([&] { return WinIsWindowVisible(dlg_); })) << "OK ends the dialog";
 }
