@@ -78,6 +78,23 @@ TEST_F(DialogsDemo, LoadsOneControlOfEveryKind) {
         ULONG style = pm_.Run([&] { return WinQueryWindowULong(h, QWL_STYLE); });
         EXPECT_EQ(style & c.kindMask, c.kind) << c.id;
     }
+    // The notebook's pages hold the rest.
+    struct PageCase { ULONG page; USHORT id; const char* cls; };
+    const PageCase pageCases[] = {
+        {0, 1101, "#10"}, {1, 1201, "#39"}, {1, 1202, "BpmccRadioButton"}, {1, 1205, "BpmccShadedBox"},
+    };
+    HWND book = Item(demo::kNotebook);
+    for (const auto& c : pageCases) {
+        std::string cls = pm_.Run([&] {
+            ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(0), MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+            for (ULONG i = 0; i < c.page && id; ++i) id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, BKA_MAJOR)));
+            HWND page = HWND(LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), MPVOID)));
+            char name[32] = {};
+            WinQueryClassName(WinWindowFromID(page, c.id), sizeof(name), name);
+            return std::string(name);
+        });
+        EXPECT_EQ(cls, c.cls) << c.id;
+    }
     EXPECT_EQ(pm_.Run([&] { return LONG(LONGFROMMR(WinSendMsg(Item(demo::kServers), LM_QUERYITEMCOUNT, MPVOID, MPVOID))); }), 3);
     EXPECT_TRUE(pm_.Run([&] { return demo::FindTreeRecord(dlg_, "Connecting...") != nullptr; }));
 }
