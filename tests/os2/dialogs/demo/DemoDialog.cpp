@@ -1,5 +1,6 @@
-// The demo dialog: its controls are filled at WM_INITDLG and their
-// notifications written to a log the program prints when it ends.
+// The demo dialog: its controls are filled at WM_INITDLG; their
+// notifications, the file dialog's outcome and, on OK, every control's
+// value go into a log that a test reads or the program prints.
 #include "DemoDialog.h"
 #include "DemoValues.h"
 #include <cstdio>
