@@ -1,5 +1,6 @@
-// The demo dialog: its controls are filled at WM_INITDLG and their
-// notifications written to a log the program prints when it ends.
+// The demo dialog: its controls are filled at WM_INITDLG; their
+// notifications, the file dialog's outcome and, on OK, every control's
+// value go into a log that a test reads or the program prints.
 #include "DemoDialog.h"
 #include "DemoValues.h"
 #include <cstdio>
@@ -52,8 +53,27 @@ void FillTree(HWND tree) {
     AddRecord(tree, "Connecting...", inner);
 }
 
+void FillChoices(HWND dlg) {
+    for (const char* pattern : {"*.txt", "readme", "index.html"})
+        WinSendDlgItemMsg(dlg, kHistory, LM_INSERTITEM, MPFROMSHORT(SHORT(LIT_END)), MPFROMP(pattern));
+    for (const char* ext : {"TXT", "DOC", "HTM"})
+        WinSendDlgItemMsg(dlg, kExtension, LM_INSERTITEM, MPFROMSHORT(SHORT(LIT_END)), MPFROMP(ext));
+    WinSetDlgItemText(dlg, kExtension, "TXT");
+    for (const char* cp : {"437", "850", "1004", "1252"})
+        WinSendDlgItemMsg(dlg, kCodePage, LM_INSERTITEM, MPFROMSHORT(SHORT(LIT_END)), MPFROMP(cp));
+    WinSendDlgItemMsg(dlg, kCodePage, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    WinSendDlgItemMsg(dlg, kDay, SPBM_SETARRAY, MPFROMP(days), MPFROMLONG(7));
+    const char* speeds[] = {"1", "2", "3", "4", "5"};
+    for (USHORT tick = 0; tick < 5; ++tick) {
+        WinSendDlgItemMsg(dlg, kSpeed, SLM_SETTICKSIZE, MPFROM2SHORT(tick, 4), MPVOID);
+        WinSendDlgItemMsg(dlg, kSpeed, SLM_SETSCALETEXT, MPFROMSHORT(tick), MPFROMP(speeds[tick]));
+    }
+}
+
 void FillControls(HWND dlg) {
     FillNotebook(dlg);
+    FillChoices(dlg);
     FillTree(WinWindowFromID(dlg, kTree));
     WinSendDlgItemMsg(dlg, kName, EM_SETTEXTLIMIT, MPFROMSHORT(40), MPVOID);
     for (const char* server : {"ftp.example.org", "ftp.example.net", "mirror.example.com"})

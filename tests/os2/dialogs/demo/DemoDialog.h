@@ -18,6 +18,12 @@ constexpr USHORT kBinary = 1033;      // first of two radio buttons
 constexpr USHORT kAscii = 1034;
 constexpr USHORT kServers = 1041;     // list box
 constexpr USHORT kPicture = 1045;     // static bitmap
+constexpr USHORT kHistory = 1061;     // simple combo box
+constexpr USHORT kExtension = 1063;   // drop-down combo box
+constexpr USHORT kCodePage = 1065;    // drop-down list
+constexpr USHORT kRetries = 1071;     // numeric spin button
+constexpr USHORT kDay = 1073;         // spin button over an array of texts
+constexpr USHORT kSpeed = 1075;       // slider
 constexpr USHORT kFiles = 1050;       // opens the file dialog
 constexpr USHORT kHelp = 1051;        // help button
 

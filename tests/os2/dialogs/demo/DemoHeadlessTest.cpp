@@ -62,6 +62,12 @@ TEST_F(DialogsDemo, LoadsOneControlOfEveryKind) {
         {demo::kServers, "#7", 0, 0},
         {demo::kTree, "#37", 0, 0},
         {demo::kNotebook, "#40", 0, 0},
+        {demo::kHistory, "#2", CBS_SIMPLE, 0x7},
+        {demo::kExtension, "#2", CBS_DROPDOWN, 0x7},
+        {demo::kCodePage, "#2", CBS_DROPDOWNLIST, 0x7},
+        {demo::kRetries, "#32", SPBS_NUMERICONLY, SPBS_NUMERICONLY | SPBS_READONLY},
+        {demo::kDay, "#32", SPBS_READONLY, SPBS_NUMERICONLY | SPBS_READONLY},
+        {demo::kSpeed, "#38", SLS_HORIZONTAL, SLS_VERTICAL},
     };
     for (const auto& c : cases) {
         HWND h = Item(c.id);
@@ -71,6 +77,23 @@ TEST_F(DialogsDemo, LoadsOneControlOfEveryKind) {
         EXPECT_STREQ(cls, c.cls) << c.id;
         ULONG style = pm_.Run([&] { return WinQueryWindowULong(h, QWL_STYLE); });
         EXPECT_EQ(style & c.kindMask, c.kind) << c.id;
+    }
+    // The notebook's pages hold the rest.
+    struct PageCase { ULONG page; USHORT id; const char* cls; };
+    const PageCase pageCases[] = {
+        {0, 1101, "#10"}, {1, 1201, "#39"}, {1, 1202, "BpmccRadioButton"}, {1, 1205, "BpmccShadedBox"},
+    };
+    HWND book = Item(demo::kNotebook);
+    for (const auto& c : pageCases) {
+        std::string cls = pm_.Run([&] {
+            ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(0), MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+            for (ULONG i = 0; i < c.page && id; ++i) id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, BKA_MAJOR)));
+            HWND page = HWND(LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), MPVOID)));
+            char name[32] = {};
+            WinQueryClassName(WinWindowFromID(page, c.id), sizeof(name), name);
+            return std::string(name);
+        });
+        EXPECT_EQ(cls, c.cls) << c.id;
     }
     EXPECT_EQ(pm_.Run([&] { return LONG(LONGFROMMR(WinSendMsg(Item(demo::kServers), LM_QUERYITEMCOUNT, MPVOID, MPVOID))); }), 3);
     EXPECT_TRUE(pm_.Run([&] { return demo::FindTreeRecord(dlg_, "Connecting...") != nullptr; }));
@@ -83,11 +106,24 @@ TEST_F(DialogsDemo, FilledByKeyboardOkGivesTheValues) {
     Mnemonic('k');  // keep alive: checked, then undetermined
     Mnemonic('k');
     Mnemonic('a');  // ASCII
-    Mnemonic('s');  // the servers
+    Mnemonic('r');  // the servers
     PressKey(VK_DOWN);
+    Mnemonic('h');  // the history: typed
+    TypeText("*.c");
+    Mnemonic('o');  // the code page: the next one
+    PressKey(VK_DOWN);
+    Mnemonic('t');  // the retries: two up from 0
+    PressKey(VK_UP);
+    PressKey(VK_UP);
+    Mnemonic('y');  // the day: the one after Monday
+    PressKey(VK_UP);
+    Mnemonic('d');  // the speed: two steps on
+    PressKey(VK_RIGHT);
+    PressKey(VK_RIGHT);
     PressKey(VK_ENTER);
     ASSERT_TRUE(WaitIdle());
-    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 2", "mode: ASCII", "server: ftp.example.net"})
+    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 2", "mode: ASCII", "server: ftp.example.net",
+                             "history: *.c", "extension: TXT", "code page: 1004", "retries: 2", "day: Tuesday", "speed: 3"})
         EXPECT_TRUE(Logged(line)) << line << "\n" << LogText();
     EXPECT_FALSE(pm_.Run([&] { return WinIsWindowVisible(dlg_); })) << "OK ends the dialog";
 }

@@ -21,6 +21,12 @@ std::string SelectedItem(HWND dlg, USHORT id) {
     return text;
 }
 
+std::string SpinText(HWND dlg, USHORT id) {
+    char text[64] = {};
+    WinSendDlgItemMsg(dlg, id, SPBM_QUERYVALUE, MPFROMP(text), MPFROM2SHORT(sizeof(text), SPBQ_DONOTUPDATE));
+    return text;
+}
+
 }  // namespace
 
 void LogValues(HWND dlg) {
@@ -29,6 +35,13 @@ void LogValues(HWND dlg) {
     AddToLog("keep alive: " + std::to_string(WinQueryButtonCheckstate(dlg, kKeepAlive)));
     AddToLog(std::string("mode: ") + (WinQueryButtonCheckstate(dlg, kAscii) ? "ASCII" : WinQueryButtonCheckstate(dlg, kBinary) ? "Binary" : "(none)"));
     AddToLog("server: " + SelectedItem(dlg, kServers));
+    AddToLog("history: " + ItemText(dlg, kHistory));
+    AddToLog("extension: " + ItemText(dlg, kExtension));
+    AddToLog("code page: " + ItemText(dlg, kCodePage));
+    AddToLog("retries: " + SpinText(dlg, kRetries));
+    AddToLog("day: " + SpinText(dlg, kDay));
+    LONG speed = LONG(LONGFROMMR(WinSendDlgItemMsg(dlg, kSpeed, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPVOID)));
+    AddToLog("speed: " + std::to_string(speed + 1));
 }
 
 }  // namespace demo

@@ -1,7 +1,8 @@
 // End to end: the dialogs demo in a real X server, driven with xdotool as
 // a user would: a double click on a record of its container tree, the file
 // dialog opened and cancelled, F1 on the name field shows its help panel
-// and Alt+F4 closes it, then the dialog is filled by keyboard and OK ends
+// and Alt+F4 closes it, then the dialog is filled by keyboard (a typed
+// name, ticked check boxes, a code page picked, retries spun) and OK ends
 // it with the values the demo prints; a click on a notebook tab turns to
 // its page.
 #include "XvfbSession.h"
@@ -85,13 +86,13 @@ TEST_F(DialogsDemoUnderXvfb, TreeFileDialogHelpAndAFilledDialog) {
 
     EXPECT_EQ(Keys({"alt+n"}), 0);
     EXPECT_EQ(Type("ftp.example.org"), 0);
-    EXPECT_EQ(Keys({"alt+p", "alt+k", "alt+a", "alt+s", "Down", "Return"}), 0);
+    EXPECT_EQ(Keys({"alt+p", "alt+k", "alt+a", "alt+r", "Down", "alt+o", "Down", "alt+t", "Up", "Up", "Up", "Return"}), 0);
     int rc = WaitFor(demo_, std::chrono::seconds(40));
     if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
     demo_ = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
     std::string printed = Printed();
-    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 1", "mode: ASCII", "server: ftp.example.net", "result 1"})
+    for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 1", "mode: ASCII", "server: ftp.example.net", "code page: 1004", "retries: 3", "result 1"})
         EXPECT_NE(("\n" + printed).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << printed;
 }
 
