@@ -375,7 +375,8 @@ TEST_F(ProxyFixture, UnreachableProxyFailsTheOpen) {
 
 TEST_F(ProxyFixture, PasswordNeverReachesTheTrace) {
     SeenRequest seen;
-    ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\nx"));
+    // Proxies name the URL in their pages, password and all.
+    ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\n<a href=\"ftp://u:topsecret@ftp.example/\">"));
     Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     SetTraceLevel(kDefaultTraceLevel | kTraceBytes);
     testing::internal::CaptureStdout();
