@@ -55,6 +55,7 @@ uint32_t FtpConnection::SendProxyRequest() {
     data_ = FtpDataConnection::CreateClient(o.timeoutSec, proxy);
     data_->Lock();
     data_->ReleaseCreationHold();
+    if (data_->Tcp()) data_->Tcp()->HideBytesFromTraces();
     if (data_->GetState() != kTcpConnected) {
         DropData();
         SetError(kFtpConnectFailed);

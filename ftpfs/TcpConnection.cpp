@@ -173,7 +173,7 @@ int TcpConnection::Send(const void* bytes, int length, bool secret) {
     bool dump = TracingBits(kTraceBytes);
     if (dump) Trace("%08x: Sending %d bytes:\n", Id(), length);
     if (GetState() != kTcpConnected) return -1;
-    if (dump && !secret) TraceBytes(bytes, length);
+    if (dump && !secret && !bytesSecret_) TraceBytes(bytes, length);
     int n = length < kMaxSend ? length : kMaxSend;
     ssize_t sent;
     do sent = send(socket_, bytes, size_t(n), MSG_NOSIGNAL);
@@ -195,7 +195,7 @@ int TcpConnection::Receive(void* buffer, int size) {
     // or the peer's end of stream: the connection is of no further use.
     if (got <= 0 && size > 0) state_ = kTcpNotConnected;
     if (dump) {
-        if (got > 0) TraceBytes(buffer, int(got));
+        if (got > 0 && !bytesSecret_) TraceBytes(buffer, int(got));
         Trace("\n%08x: Got %d bytes.\n", Id(), int(got));
     }
     return int(got);

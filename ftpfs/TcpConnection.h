@@ -52,6 +52,9 @@ public:
     // Ends the sending side only (SHUT_WR): the peer reads the end of the
     // stream, and its answer can still be received.
     void ShutdownSending();
+    // Keeps every byte sent and received out of the byte traces (a proxy
+    // connection: its request and its pages carry the password).
+    void HideBytesFromTraces() { bytesSecret_ = true; }
 
     // The connected peer (zero for a server that accepted nothing).
     const sockaddr_in& PeerAddress() const { return peer_; }
@@ -69,6 +72,7 @@ private:
     sockaddr_in peer_{};
     int socket_ = -1;
     int timeoutSec_;
+    bool bytesSecret_ = false;
 };
 
 // "a.b.c.d:port" for traces.

@@ -136,4 +136,25 @@ std::string MaskUserInfo(std::string_view text) {
     return out;
 }
 
+std::string MaskUrlPasswords(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t scheme = text.find("://"); scheme != std::string_view::npos; scheme = text.find("://", from)) {
+        size_t start = scheme + 3;
+        size_t end = text.find_first_of("@/?#\"<> \t\r\n", start);
+        size_t colon = text.find(':', start);
+        if (end != std::string_view::npos && text[end] == '@' && colon < end) {
+            out.append(text.substr(from, colon + 1 - from));
+            out += "****";
+            from = end;
+        } else {
+            out.append(text.substr(from, start - from));
+            from = start;
+        }
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 }  // namespace skiffd

@@ -41,5 +41,9 @@ int TraceWrite(const char* format, va_list args);
 // Text for traces with the secrets hidden: every "=password@" of a user
 // part becomes "=****@".
 std::string MaskUserInfo(std::string_view text);
+// Text for traces with the password of every URL user part
+// ("scheme://user:password@host") shown as "****": HTTP proxies put the
+// URL they were asked for into their pages.
+std::string MaskUrlPasswords(std::string_view text);
 
 }  // namespace skiffd

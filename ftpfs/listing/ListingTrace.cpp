@@ -15,7 +15,8 @@ void ListingTrace(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    Trace("%s", line);
+    // Listings from HTTP proxies name the URL, password and all.
+    Trace("%s", MaskUrlPasswords(line).c_str());
 }
 
 }  // namespace skiffd

@@ -124,6 +124,21 @@ TEST_F(TraceFixture, UnwritableLogReportsAndGoesOn) {
     EXPECT_GT(Trace("still traced\n"), 0);
 }
 
+TEST(MaskUrlPasswords, HidesPasswordsOfUrls) {
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"<a href=\"ftp://test:secret@127.0.0.1:2121/sub\">ftp://test:secret@127.0.0.1:2121/sub</a>",
+         "<a href=\"ftp://test:****@127.0.0.1:2121/sub\">ftp://test:****@127.0.0.1:2121/sub</a>"},
+        {"GET ftp://u:p%40ss@host:21/f HTTP/1.1", "GET ftp://u:****@host:21/f HTTP/1.1"},
+        {"ftp://user@host/a:b@c", "ftp://user@host/a:b@c"},
+        {"ftp://host:21/x@y", "ftp://host:21/x@y"},
+        {"http://a:b@c and ftp://d:e@f", "http://a:****@c and ftp://d:****@f"},
+        {"no url: a:b@c", "no url: a:b@c"},
+        {"ftp://", "ftp://"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(MaskUrlPasswords(c.in), c.out) << c.in;
+}
+
 TEST(MaskUserInfo, HidesPasswordsOfUserParts) {
     struct Case { const char* in; const char* out; } cases[] = {
         {"X:\\joe=secret@ftp.example\\dir", "X:\\joe=****@ftp.example\\dir"},

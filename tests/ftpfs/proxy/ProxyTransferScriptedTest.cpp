@@ -375,7 +375,8 @@ TEST_F(ProxyFixture, UnreachableProxyFailsTheOpen) {
 
 TEST_F(ProxyFixture, PasswordNeverReachesTheTrace) {
     SeenRequest seen;
-    ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\nx"));
+    // Proxies name the URL in their pages, password and all.
+    ScriptedFtpServer proxy(Answer(seen, "HTTP/1.1 200 OK\r\n\r\n<a href=\"ftp://u:topsecret@ftp.example/\">"));
     Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     SetTraceLevel(kDefaultTraceLevel | kTraceBytes);
     testing::internal::CaptureStdout();
@@ -383,11 +384,13 @@ TEST_F(ProxyFixture, PasswordNeverReachesTheTrace) {
     {
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "u", "topsecret", false));
         ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
-        conn->CloseTransfer();
+        int last = 0;
+        EXPECT_NE(ReadToEnd(*conn.p, last).find("topsecret"), std::string::npos);
     }
     SetTraceToStdout(false);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("topsecret"), std::string::npos) << out;
+    EXPECT_EQ(out.find("116 (74) 111 (6f) 112 (70) 115 (73)"), std::string::npos) << "byte dump of \"tops\"";
     EXPECT_NE(out.find("Header prepared: GET ftp://u:****@ftp.example:21/f HTTP/1.1"), std::string::npos) << out;
     EXPECT_NE(out.find("Data follows"), std::string::npos) << out;
 }
