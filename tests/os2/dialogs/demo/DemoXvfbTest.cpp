@@ -4,7 +4,7 @@
 // and Alt+F4 closes it, then the dialog is filled by keyboard (a typed
 // name, ticked check boxes, a code page picked, retries spun) and OK ends
 // it with the values the demo prints; a click on a notebook tab turns to
-// its page.
+// its page; clicks open a drop-down list and pick from it.
 #include "XvfbSession.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -117,6 +117,33 @@ TEST_F(DialogsDemoUnderXvfb, ClickOnANotebookTab) {
     demo_ = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
     EXPECT_TRUE(WaitForLine("result 2")) << "Esc cancels: " << Printed();
+}
+
+TEST_F(DialogsDemoUnderXvfb, ClicksOpenADropDownListAndPick) {
+    // The demo says where the code page combo box's arrow and its list's third row are once its dialog shows.
+    long ax = -1, ay = -1, ix = -1, iy = -1;
+    for (int i = 0; i < 200 && ix < 0; ++i) {
+        std::string printed = Printed();
+        size_t a = printed.find("combo-arrow "), b = printed.find("combo-item ");
+        if (a != std::string::npos && b != std::string::npos) {
+            std::sscanf(printed.c_str() + a, "combo-arrow %ld %ld", &ax, &ay);
+            std::sscanf(printed.c_str() + b, "combo-item %ld %ld", &ix, &iy);
+        }
+        if (ix < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GE(ix, 0) << Printed() << ReadFile(out_ + ".err");
+    for (auto [px, py] : {std::pair{ax, ay}, std::pair{ix, iy}}) {  // open the list, then pick "1004"
+        EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(px),
+                           std::to_string(py), "click", "1", "sleep", "0.3"},
+                          xenv_),
+                  0);
+    }
+    EXPECT_EQ(Keys({"Return"}), 0);  // the list is closed: Enter is the dialog's OK
+    int rc = WaitFor(demo_, std::chrono::seconds(40));
+    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
+    demo_ = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    EXPECT_TRUE(WaitForLine("code page: 1004")) << Printed();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "os2/internal/Display.h"
 #include <climits>
 #include <cstdio>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -54,11 +55,26 @@ void PrintTabPosition(HWND dlg) {
     std::fflush(stdout);
 }
 
+// And where the code page combo box's arrow is and the third row of its
+// list will be (the list hangs under the field, 16 pixels a row).
+void PrintComboPositions(HWND dlg) {
+    HWND combo = WinWindowFromID(dlg, demo::kCodePage);
+    SWP pos;
+    if (!WinQueryWindowPos(combo, &pos)) return;
+    for (auto [what, x, y] : {std::tuple{"combo-arrow", pos.cx - 3, pos.cy / 2}, std::tuple{"combo-item", LONG(10), LONG(-(1 + 2 * 16 + 8))}}) {
+        POINTL p{x, y};
+        WinMapWindowPoints(combo, HWND_DESKTOP, &p, 1);
+        std::printf("%s %ld %ld\n", what, long(p.x), long(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - 1 - p.y));
+    }
+    std::fflush(stdout);
+}
+
 MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_INITDLG) WinPostMsg(hwnd, kShown, MPVOID, MPVOID);
     if (msg == kShown) {
         PrintRecordPosition(hwnd);
         PrintTabPosition(hwnd);
+        PrintComboPositions(hwnd);
         if (help) WinStartTimer(0, hwnd, kHelpTimer, 100);
         return nullptr;
     }
