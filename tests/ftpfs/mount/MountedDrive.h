@@ -1,0 +1,59 @@
+// A drive of the real daemon mounted through the FUSE front end, for tests
+// that use it with ordinary Linux tools: the daemon's request loop with all
+// its request handlers runs in the test process, next to the front end.
+//   MountedDrive drive;
+//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) GTEST_SKIP() << drive.Why();
+//   RunTool({"cp", "a", drive.At("pub/a")});
+#pragma once
+#include "KernelTestDriver.h"
+
+#include "os2/internal/FsdFrontEnd.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ftptest {
+
+class MountedDrive {
+public:
+    MountedDrive();
+    ~MountedDrive();  // detaches, stops the daemon, removes the temporary folders
+
+    // Attaches `letter` with the attach command words (options with -o,
+    // then the host part). False when FUSE is missing (Why() says so) or
+    // the attach failed (a test failure is recorded).
+    bool Attach(const std::vector<std::string>& words, char letter = 'X');
+    // Detaches the drive; the front end's answer.
+    uint32_t Detach();
+    const std::string& Why() const { return why_; }
+    // The Linux path of a name on the drive ("" for the drive itself).
+    std::string At(const std::string& name) const;
+    // A scratch folder outside the drive.
+    std::string Local(const std::string& name) const;
+    const std::string& DriveRoot() const { return root_; }
+
+private:
+    std::string root_, scratch_, mount_, why_;
+    char letter_ = 'X';
+    std::unique_ptr<RunningDaemon> daemon_;
+    std::unique_ptr<os2::FsdFrontEnd> frontEnd_;
+};
+
+// The reason why FUSE mounts cannot be made here, or "".
+std::string FuseMissing();
+
+// Runs a program (no shell) with its output in `output`; its exit code,
+// or -1 when it could not start or was killed.
+int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr);
+// Starts a program and answers its process id (Wait for its exit code).
+int StartTool(const std::vector<std::string>& argv, const std::string& outputFile);
+int WaitTool(int pid);
+
+// File helpers.
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+std::string Sha256Of(const std::string& path);
+std::string PatternText(size_t size);
+
+}  // namespace ftptest
