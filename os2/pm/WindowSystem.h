@@ -139,6 +139,8 @@ RECTL WindowRectOnDesktop(const Window* w);  // PM desktop coordinates
 POINTL WindowOriginOnDesktop(const Window* w);
 bool IsDescendantOfDesktop(const Window* w);
 bool IsShowing(const Window* w);
+// A static group box: it frames siblings without hiding them.
+bool IsGroupBox(const Window* w);
 // Where a window may draw now: desktop coordinates, children clipped.
 Region VisibleRegion(const Window* w);
 // Adds a desktop area to the update regions of the windows that show it
