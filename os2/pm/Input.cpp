@@ -64,6 +64,7 @@ void PostChar(USHORT fs, UCHAR scan, USHORT ch, USHORT vkey) {
     m.mp1 = MPFROMSH2CH(fs, 1, scan);
     m.mp2 = MPFROM2SHORT(ch, vkey);
     m.time = Now();
+    m.reserved = kKeyboardInputMark;  // the focus at the time it is read decides where it goes
     PostInput(m);
 }
 
@@ -114,6 +115,8 @@ char32_t Compose(char32_t dead, char32_t base) {
     return 0;
 }
 }  // namespace
+
+HWND CurrentKeyTarget() { return KeyTarget(); }
 
 void InjectKey(USHORT vkey, USHORT ch, UCHAR scan, bool down) {
     std::lock_guard serial(inputMutex);

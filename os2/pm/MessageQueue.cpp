@@ -106,6 +106,24 @@ static bool IsInputMessage(ULONG msg) {
            msg == WM_CONTEXTMENU;
 }
 
+bool PostInput(const QMSG& m);
+
+// Sends a typed key to the window that has the focus now. False when the
+// key went to another thread's queue (or nowhere) and the caller reads on.
+static bool RetargetTypedKey(MessageQueue& q, QMSG* m) {
+    m->reserved = 0;
+    {
+        TreeGuard g(TreeLock());
+        HWND target = CurrentKeyTarget();
+        Window* w = FindWindow(target);
+        if (!w || !w->queue) return false;
+        m->hwnd = target;
+        if (w->queue.get() == &q) return true;
+    }
+    PostInput(*m);  // the focus is on another thread's window now
+    return false;
+}
+
 // Finds the next message for the caller; false when none (and !wait).
 static bool FetchMessage(MessageQueue& q, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool wait) {
     for (;;) {
@@ -131,6 +149,9 @@ static bool FetchMessage(MessageQueue& q, QMSG* out, HWND filter, ULONG first, U
             }
         }
         if (found) {
+            if (remove && !filter && out->msg == WM_CHAR && out->reserved == kKeyboardInputMark &&
+                !RetargetTypedKey(q, out))
+                continue;
             if (remove && IsInputMessage(out->msg) && RunInputHooks(q, out)) continue;
             if (remove && out->msg == WM_CHAR && out->hwnd && !q.menuMode &&
                 WinSendMsg(out->hwnd, WM_TRANSLATEACCEL, MPFROMP(out), MPVOID)) {

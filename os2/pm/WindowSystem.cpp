@@ -88,6 +88,10 @@ static bool UpdateLocked(const Window* w) {
     return false;
 }
 
+bool IsGroupBox(const Window* w) {
+    return w->cls && w->cls->name == "#5" && (w->style & 0x7F & ~ULONG(SS_AUTOSIZE)) == SS_GROUPBOX;
+}
+
 Region VisibleRegion(const Window* w) {
     if (!IsShowing(w) || UpdateLocked(w)) return {};
     RECTL r = WindowRectOnDesktop(w);
@@ -100,10 +104,16 @@ Region VisibleRegion(const Window* w) {
     Region region(r);
     for (const Window* a = w; a->hwnd != HWND_DESKTOP && !region.Empty();) {
         const Window* p = FindWindow(a->parent);
+        // A group box frames the items of its group: it never hides them, and
+        // they cut it whether they lie above or below it.
+        bool box = a == w && IsGroupBox(w);
         for (HWND s : p->children) {
-            if (s == a->hwnd) break;
+            if (s == a->hwnd) {
+                if (!box) break;
+                continue;
+            }
             const Window* sw = FindWindow(s);
-            if (sw && (sw->style & WS_VISIBLE)) region.Subtract(WindowRectOnDesktop(sw));
+            if (sw && (sw->style & WS_VISIBLE) && !IsGroupBox(sw)) region.Subtract(WindowRectOnDesktop(sw));
         }
         a = p;
     }

@@ -139,6 +139,14 @@ RECTL WindowRectOnDesktop(const Window* w);  // PM desktop coordinates
 POINTL WindowOriginOnDesktop(const Window* w);
 bool IsDescendantOfDesktop(const Window* w);
 bool IsShowing(const Window* w);
+// Keys typed by the user carry this mark in QMSG.reserved until they are
+// read: a key typed ahead goes to the window that has the focus when it is
+// read (after a Tab or mnemonic before it moved the focus), not when typed.
+constexpr ULONG kKeyboardInputMark = 0x4b455953;
+// The window keys go to now: the focus window, else the active frame (tree lock held).
+HWND CurrentKeyTarget();
+// A static group box: it frames siblings without hiding them.
+bool IsGroupBox(const Window* w);
 // Where a window may draw now: desktop coordinates, children clipped.
 Region VisibleRegion(const Window* w);
 // Adds a desktop area to the update regions of the windows that show it

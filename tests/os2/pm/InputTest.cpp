@@ -229,3 +229,49 @@ TEST_F(Input, TypedNationalCharacterShowsTheRightGlyph) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<HWND> secondField{0};
+std::mutex typedMutex;
+std::vector<std::pair<HWND, char>> typed;  // window and character of each key read
+
+// Tab moves the focus to the second field; characters are recorded.
+MRESULT EXPENTRY FieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_CHAR) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    USHORT fs = SHORT1FROMMP(mp1);
+    if (fs & KC_KEYUP) return MRFROMLONG(TRUE);
+    if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_TAB) {
+        WinSetFocus(HWND_DESKTOP, secondField);
+    } else if (fs & KC_CHAR) {
+        std::lock_guard lock(typedMutex);
+        typed.emplace_back(hwnd, char(SHORT1FROMMP(mp2)));
+    }
+    return MRFROMLONG(TRUE);
+}
+
+}  // namespace
+
+// Keys typed ahead of a Tab reach the field the Tab moved to, as they would
+// on a real desktop where the window system reads them one by one.
+TEST_F(Input, KeysTypedAheadGoWhereTheFocusIsWhenTheyAreRead) {
+    HWND first = 0, second = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "IField", FieldProc, 0, 0);
+        first = WinCreateWindow(client, "IField", nullptr, WS_VISIBLE, 0, 0, 50, 20, client, HWND_TOP, 11, nullptr, nullptr);
+        second = WinCreateWindow(client, "IField", nullptr, WS_VISIBLE, 60, 0, 50, 20, client, HWND_TOP, 12, nullptr, nullptr);
+        secondField = second;
+        WinSetFocus(HWND_DESKTOP, first);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    pm.Run([&] {  // the window thread is busy while the user types on
+        os2::pmtest::PressChar('a');
+        os2::pmtest::PressKey(VK_TAB);
+        os2::pmtest::PressChar('b');
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    std::lock_guard lock(typedMutex);
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0], std::make_pair(first, 'a'));
+    EXPECT_EQ(typed[1], std::make_pair(second, 'b'));
+}

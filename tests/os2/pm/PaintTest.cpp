@@ -141,3 +141,35 @@ TEST_F(Painting, TextCursorInvertsItsCellAndBlinks) {
 }
 
 }  // namespace
+
+namespace {
+
+MRESULT EXPENTRY RedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    RECTL r;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+    WinFillRect(hps, &r, CLR_RED);
+    WinEndPaint(hps);
+    return nullptr;
+}
+
+// A group box usually comes before the items it frames, so it lies above
+// them: they still show, and the box draws its frame around them.
+TEST_F(Painting, GroupBoxAboveItsItemsNeitherHidesNorCoversThem) {
+    HWND item = 0, box = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "PRed", RedProc, 0, 0);
+        item = WinCreateWindow(hwnd, "PRed", nullptr, WS_VISIBLE, 40, 40, 60, 30, hwnd, HWND_TOP, 2, nullptr, nullptr);
+        box = WinCreateWindow(hwnd, WC_STATIC, "Group", WS_VISIBLE | SS_GROUPBOX, 10, 10, 180, 120, hwnd, HWND_TOP, 3,
+                              nullptr, nullptr);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowPixel(item, 30, 15), 0xFF0000u);
+    pm.Run([&] { WinInvalidateRect(box, nullptr, TRUE); });  // the box repaints alone
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowPixel(item, 30, 15), 0xFF0000u);
+    EXPECT_NE(os2::pmtest::WindowPixel(box, 90, 0), os2::pmtest::WindowPixel(box, 90, 40));  // the frame's bottom line
+    pm.Run([&] { WinDestroyWindow(box); WinDestroyWindow(item); });
+}
+
+}  // namespace
