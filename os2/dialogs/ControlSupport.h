@@ -4,6 +4,7 @@
 #pragma once
 #include "../pm/controls/ControlPaint.h"
 #include "os2/pmwin.h"
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -54,11 +55,44 @@ private:
     std::unordered_map<HWND, Record> records_;
 };
 
-// Sends WM_CONTROL (id, code) with the control's handle to its owner.
-inline void NotifyOwner(HWND control, USHORT code) {
+// The state objects of one control class by window handle, for controls
+// whose state stays in place while messages are sent: a state is used on
+// its window's own thread only; the lock guards the lookups, which any
+// thread may make. The table lives to the end of the process.
+template <class State>
+class WindowStates {
+public:
+    // Enters a new state for the window; the state it now is.
+    State* Add(HWND h, std::unique_ptr<State> state) {
+        std::lock_guard<std::mutex> g(mutex_);
+        return (states_[h] = std::move(state)).get();
+    }
+    // The window's state, or nullptr (before WM_CREATE, after WM_DESTROY).
+    State* Find(HWND h) {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto it = states_.find(h);
+        return it == states_.end() ? nullptr : it->second.get();
+    }
+    void Remove(HWND h) {
+        std::lock_guard<std::mutex> g(mutex_);
+        states_.erase(h);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<HWND, std::unique_ptr<State>> states_;
+};
+
+// Sends WM_CONTROL (id, code) with mp2 to the control's owner; its answer,
+// or nullptr when the control has no owner.
+inline MRESULT NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
     HWND owner = WinQueryWindow(control, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(control, QWS_ID), code), MPFROMHWND(control));
+    if (!owner) return nullptr;
+    return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(control, QWS_ID), code), mp2);
 }
+
+// Sends WM_CONTROL (id, code) with the control's handle to its owner.
+inline void NotifyOwner(HWND control, USHORT code) { NotifyOwner(control, code, MPFROMHWND(control)); }
 
 // WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS for the text go to the
 // control's entry field; the rest is the control's own.

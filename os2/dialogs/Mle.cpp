@@ -4,6 +4,7 @@
 // the mouse in MleInput.cpp.
 #include "MleWindow.h"
 #include "ClipboardText.h"
+#include "ControlSupport.h"
 #include "MleFormat.h"
 #include "PresFont.h"
 #include "../pm/WindowSystem.h"
@@ -21,12 +22,8 @@ namespace {
 constexpr LONG kMargin = 2;        // pixels between the edge and the text
 constexpr LONG kScrollMax = 32000; // scroll bar positions are SHORTs
 
-std::mutex& TableLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, std::unique_ptr<MleState>>& Table() {
-    static auto* table = new std::unordered_map<HWND, std::unique_ptr<MleState>>;
+WindowStates<MleState>& Mles() {
+    static auto* table = new WindowStates<MleState>;
     return *table;
 }
 
@@ -40,16 +37,9 @@ size_t FromBar(LONG pos, size_t total) {
 
 }  // namespace
 
-MleState* FindMle(HWND h) {
-    std::lock_guard<std::mutex> g(TableLock());
-    auto it = Table().find(h);
-    return it == Table().end() ? nullptr : it->second.get();
-}
+MleState* FindMle(HWND h) { return Mles().Find(h); }
 
-void NotifyMle(HWND h, USHORT code) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMHWND(h));
-}
+void NotifyMle(HWND h, USHORT code) { NotifyOwner(h, code); }
 
 RECTL MleTextArea(HWND h, const MleState& st) {
     RECTL r;
@@ -349,12 +339,7 @@ MRESULT OnCreate(HWND h, PMLECTLDATA data) {
     WinDefWindowProc(h, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), MPVOID);
     initial.resize(std::strlen(initial.c_str()));
 
-    auto owned = std::make_unique<MleState>();
-    MleState& st = *owned;
-    {
-        std::lock_guard<std::mutex> g(TableLock());
-        Table()[h] = std::move(owned);
-    }
+    MleState& st = *Mles().Add(h, std::make_unique<MleState>());
     ULONG style = Style(h);
     WinSetWindowBits(h, QWL_STYLE, WS_CLIPCHILDREN, WS_CLIPCHILDREN);
     st.readOnly = style & MLS_READONLY;
@@ -378,8 +363,7 @@ MRESULT OnCreate(HWND h, PMLECTLDATA data) {
 
 MRESULT OnDestroy(HWND h) {
     if (WinQueryFocus(HWND_DESKTOP) == h) WinDestroyCursor(h);
-    std::lock_guard<std::mutex> g(TableLock());
-    Table().erase(h);
+    Mles().Remove(h);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The notebook (WC_NOTEBOOK, "#40"): pages with their windows, major and
 // minor tabs, status texts, page buttons, page turns that the owner may
 // refuse, and the keys that turn pages and lead Tab into and out of them.
+#include "ControlSupport.h"
 #include "NotebookLayout.h"
 #include "PresFont.h"
 #include "../pm/WindowSystem.h"
@@ -50,29 +51,16 @@ struct Notebook {
     }
 };
 
-std::mutex& TableLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, std::unique_ptr<Notebook>>& Table() {
-    static auto* table = new std::unordered_map<HWND, std::unique_ptr<Notebook>>;
+WindowStates<Notebook>& Notebooks() {
+    static auto* table = new WindowStates<Notebook>;
     return *table;
 }
 
-// Used on the window's own thread only; the table lock guards the lookup.
-Notebook* Find(HWND h) {
-    std::lock_guard<std::mutex> g(TableLock());
-    auto it = Table().find(h);
-    return it == Table().end() ? nullptr : it->second.get();
-}
+Notebook* Find(HWND h) { return Notebooks().Find(h); }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 
-MRESULT Notify(HWND h, USHORT code, PVOID data) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (!owner) return nullptr;
-    return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMP(data));
-}
+MRESULT Notify(HWND h, USHORT code, PVOID data) { return NotifyOwner(h, code, MPFROMP(data)); }
 
 NotebookLayout Layout(HWND h, const Notebook& nb) {
     RECTL r;
@@ -482,18 +470,13 @@ MRESULT OnMessage(HWND h, Notebook& nb, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT EXPENTRY NotebookWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         WinSetWindowBits(h, QWL_STYLE, WS_CLIPCHILDREN, WS_CLIPCHILDREN);
-        std::lock_guard<std::mutex> g(TableLock());
-        Table()[h] = std::make_unique<Notebook>();
+        Notebooks().Add(h, std::make_unique<Notebook>());
         return nullptr;
     }
     Notebook* nb = Find(h);
     if (!nb) return WinDefWindowProc(h, msg, mp1, mp2);
     switch (msg) {
-    case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(TableLock());
-        Table().erase(h);
-        return nullptr;
-    }
+    case WM_DESTROY: Notebooks().Remove(h); return nullptr;
     case WM_PAINT: return OnPaint(h);
     case WM_SIZE: PlacePages(h, *nb); WinInvalidateRect(h, nullptr, FALSE); return nullptr;
     case WM_BUTTON1DOWN: return OnClick(h, mp1);

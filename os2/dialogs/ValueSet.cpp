@@ -2,6 +2,7 @@
 // colours, bitmaps or the owner's drawing, with one selected cell that
 // keys and clicks move (VN_SELECT) and Enter or a double click choose
 // (VN_ENTER).
+#include "ControlSupport.h"
 #include "PresFont.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
@@ -36,28 +37,16 @@ struct ValueSet {
     bool Valid(USHORT r, USHORT c) const { return r >= 1 && r <= rows && c >= 1 && c <= cols; }
 };
 
-std::mutex& TableLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, std::unique_ptr<ValueSet>>& Table() {
-    static auto* table = new std::unordered_map<HWND, std::unique_ptr<ValueSet>>;
+WindowStates<ValueSet>& ValueSets() {
+    static auto* table = new WindowStates<ValueSet>;
     return *table;
 }
 
-// Used on the window's own thread only; the table lock guards the lookup.
-ValueSet* Find(HWND h) {
-    std::lock_guard<std::mutex> g(TableLock());
-    auto it = Table().find(h);
-    return it == Table().end() ? nullptr : it->second.get();
-}
+ValueSet* Find(HWND h) { return ValueSets().Find(h); }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 
-void Notify(HWND h, USHORT code, USHORT row, USHORT col) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROM2SHORT(row, col));
-}
+void Notify(HWND h, USHORT code, USHORT row, USHORT col) { NotifyOwner(h, code, MPFROM2SHORT(row, col)); }
 
 RECTL Grid(HWND h) {
     RECTL r;
@@ -218,8 +207,7 @@ MRESULT OnCreate(HWND h, PVSCDATA data) {
                   : (style & VS_COLORINDEX) ? VIA_COLORINDEX
                                             : VIA_TEXT;
     vs->cells.assign(size_t(vs->rows) * vs->cols, Cell{attr, 0, {}});
-    std::lock_guard<std::mutex> g(TableLock());
-    Table()[h] = std::move(vs);
+    ValueSets().Add(h, std::move(vs));
     return nullptr;
 }
 
@@ -279,11 +267,7 @@ MRESULT EXPENTRY ValueSetWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     ValueSet* vs = Find(h);
     if (!vs) return WinDefWindowProc(h, msg, mp1, mp2);
     switch (msg) {
-    case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(TableLock());
-        Table().erase(h);
-        return nullptr;
-    }
+    case WM_DESTROY: ValueSets().Remove(h); return nullptr;
     case WM_PAINT: return OnPaint(h);
     case WM_CHAR: return OnChar(h, mp1, mp2);
     case WM_BUTTON1DOWN: return OnClick(h, mp1, false);
