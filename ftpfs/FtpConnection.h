@@ -121,6 +121,9 @@ private:
     uint32_t SendProxyRequest();
     uint32_t ReadProxyResponse();
     int CloseProxyUpload();
+    // The reply that ends a transfer after a second 1xx line (`mark`), or -1.
+    int ReplyAfterLateMark(int mark);
+    static constexpr int kMaxLateReplies = 8;
 
     FtpControlConnection* control_ = nullptr;  // locked by this object
     uint32_t error_ = 0;

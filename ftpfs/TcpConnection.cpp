@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -115,6 +116,11 @@ int TcpConnection::SetTimeouts(int seconds) {
 
 int32_t TcpConnection::GetState() {
     if (state_ != kTcpConnected) return state_;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t nowMs = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (nowMs - probedAtMs_ < kProbeIntervalMs) return state_;
+    probedAtMs_ = nowMs;
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) state_ = kTcpNotConnected;

@@ -25,7 +25,11 @@ public:
     // Wraps a connected socket (taken over). State 3.
     static TcpConnection* FromSocket(int socket, int timeoutSec);
 
+    // The state; a connected socket is asked for a pending error, at most
+    // once per kProbeIntervalMs (a transfer asks for every chunk it moves,
+    // and the send or receive itself reports a broken connection).
     int32_t GetState();
+    static constexpr int64_t kProbeIntervalMs = 50;
     void SetState(int32_t state);
     int SetTimeouts(int seconds);
 
@@ -69,6 +73,7 @@ private:
     void TraceBytes(const void* bytes, int length);
 
     int32_t state_ = kTcpNotConnected;
+    int64_t probedAtMs_ = -kProbeIntervalMs;  // when the socket was last asked for an error
     sockaddr_in peer_{};
     int socket_ = -1;
     int timeoutSec_;
