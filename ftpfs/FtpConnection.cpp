@@ -400,6 +400,11 @@ int FtpConnection::ReceiveData(void* buffer, int size) {
 }
 
 int FtpConnection::Read(void* buffer, int size) {
+    iovec one{buffer, size_t(size > 0 ? size : 0)};
+    return ReadV(&one, 1);
+}
+
+int FtpConnection::ReadV(const iovec* buffers, int count) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
         return -1;
@@ -410,7 +415,9 @@ int FtpConnection::Read(void* buffer, int size) {
     }
     if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
     if (OpenTransfer() != 0) return -1;
-    int n = data_ ? ReceiveData(buffer, size) : -1;
+    int n = !data_ ? -1
+            : proxyBody_ ? proxyBody_->Read(buffers[0].iov_base, int(buffers[0].iov_len))
+                         : data_->ReceiveV(buffers, count);
     if (n < 0) {
         // A receive that failed (time-out, reset) is no end of the data.
         CloseTransfer();

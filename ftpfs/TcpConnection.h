@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <netinet/in.h>
+#include <sys/uio.h>
 #include <string>
 
 namespace skiffd {
@@ -25,11 +26,7 @@ public:
     // Wraps a connected socket (taken over). State 3.
     static TcpConnection* FromSocket(int socket, int timeoutSec);
 
-    // The state; a connected socket is asked for a pending error, at most
-    // once per kProbeIntervalMs (a transfer asks for every chunk it moves,
-    // and the send or receive itself reports a broken connection).
     int32_t GetState();
-    static constexpr int64_t kProbeIntervalMs = 50;
     void SetState(int32_t state);
     int SetTimeouts(int seconds);
 
@@ -44,6 +41,8 @@ public:
     // One receive of at most size bytes: the count, 0 at the end of the
     // stream, -1 when not connected or on error (time-out included).
     int Receive(void* buffer, int size);
+    // The same into several buffers at once (one system call).
+    int ReceiveV(const iovec* buffers, int count);
     // Reads a CR LF line (stored without it): 1 a line, 0 the buffer filled
     // first (cut, NUL-terminated), -1 on error.
     int ReadLine(char* buffer, int size);
@@ -73,7 +72,6 @@ private:
     void TraceBytes(const void* bytes, int length);
 
     int32_t state_ = kTcpNotConnected;
-    int64_t probedAtMs_ = -kProbeIntervalMs;  // when the socket was last asked for an error
     sockaddr_in peer_{};
     int socket_ = -1;
     int timeoutSec_;
