@@ -100,6 +100,7 @@ TEST_F(Bubble, LeftHalfOfTheSortFieldShowsNameAndRightHalfExt) {
 TEST_F(Bubble, SitsAboveItsControlWithTheTipAtTheMiddle) {
     RestOn(plain, 50, 15);
     ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+    ASSERT_TRUE(WaitIdle());  // shown first, painted by the WM_PAINT after it
     EXPECT_EQ(Text(), "Push for total fixed disk space");
     EXPECT_EQ(b.bbl->fAbove, 1u);
     SWP bubble = WindowPos(b.bbl->hwndBubble);
