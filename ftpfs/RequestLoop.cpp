@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace skiffd {
 
@@ -51,7 +52,12 @@ std::string DumpRecord(const uint8_t* record) {
     return out;
 }
 
-RequestLoop::RequestLoop(size_t maxWorkers) : pool_(maxWorkers) {}
+RequestLoop::RequestLoop(size_t maxThreads) : max_(maxThreads ? maxThreads : 1) {}
+
+RequestLoop::~RequestLoop() {
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
+}
 
 int RequestLoop::Register() {
     Trace("%d 0x%x\n", FSCTL_FTP_REGISTER, FSCTL_FTP_REGISTER);
@@ -68,31 +74,73 @@ int RequestLoop::Register() {
 }
 
 int RequestLoop::Run() {
-    int exitCode = 0;
-    while (!fatal_.load()) {
-        // The blocks belong to this thread until the worker starts, then to the worker.
-        auto record = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kRecordSize]());
-        auto data = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kDataBufferSize]());
-        if (!record || !data) {
-            Trace(!record ? "alloc failed - OpData: %d\n" : "alloc failed - Buf: %d\n", ERROR_NOT_ENOUGH_MEMORY);
-            exitCode = 1;
-            break;
+    Serve();
+    // The list only grows while threads serve; once this one is done, no
+    // thread that is still running can be the last to start another.
+    std::vector<std::thread> started;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (threads_.empty()) break;
+            started.swap(threads_);
+        }
+        for (auto& t : started) t.join();
+        started.clear();
+    }
+    return fatal_.load() ? 1 : 0;
+}
+
+size_t RequestLoop::ThreadCount() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void RequestLoop::AddThreadIfAllBusy() {
+    if (waiting_ != 0 || running_ >= max_ || fatal_.load()) return;
+    try {
+        if (failStarts_.load()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        threads_.emplace_back([this] { Serve(); });
+        ++running_;
+    } catch (const std::system_error& e) {
+        // The request waits in the driver for the next thread that is free.
+        Trace("Cant start a worker thread: %s\n", e.what());
+    }
+}
+
+void RequestLoop::Serve() {
+    // The blocks are this thread's for all its requests.
+    auto record = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kRecordSize]());
+    auto data = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kDataBufferSize]());
+    if (!record || !data) {
+        Trace(!record ? "alloc failed - OpData: %d\n" : "alloc failed - Buf: %d\n", ERROR_NOT_ENOUGH_MEMORY);
+        fatal_.store(true);
+        os2::FsCtlChannel::ForRoute(kRoute).ShutDown();
+    }
+    while (record && data && !fatal_.load()) {
+        {
+            std::lock_guard lock(mutex_);
+            ++waiting_;
         }
         FSREQUESTPAIR pair{record.get(), data.get()};
         APIRET rc = CallDriver(FSCTL_FTP_GETREQUEST, &pair, sizeof pair);
-        if (Tracing()) Trace("Request get info:%08x\n", RequestRecord(record.get()).Info());
+        {
+            std::lock_guard lock(mutex_);
+            --waiting_;
+            if (rc == NO_ERROR) AddThreadIfAllBusy();
+        }
         if (rc == ERROR_INTERRUPT) break;  // the driver is shutting down: end in order
+        if (Tracing()) Trace("Request get info:%08x\n", RequestRecord(record.get()).Info());
         if (rc != NO_ERROR) {
             Trace("FSCtl failed - get: 0x%x %d\n", unsigned(rc), int(rc));
             std::fflush(stdout);
-            exitCode = 1;
+            fatal_.store(true);
+            os2::FsCtlChannel::ForRoute(kRoute).ShutDown();  // the other threads end too
             break;
         }
-        pool_.Submit([this, r = std::shared_ptr<uint8_t[]>(std::move(record)),
-                      d = std::shared_ptr<uint8_t[]>(std::move(data))] { ServeRequest(r.get(), d.get()); });
+        ServeRequest(record.get(), data.get());
     }
-    if (fatal_.load()) exitCode = 1;
-    return exitCode;
+    std::lock_guard lock(mutex_);
+    --running_;
 }
 
 void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {

@@ -3,8 +3,10 @@
 #include "os2/internal/FsCtlChannel.h"
 
 #include "os2/errors.h"
+#include "os2/internal/SpinWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -24,11 +26,16 @@ namespace {
 // front end thread that waits for it.
 struct Transaction {
     FsRequest* request = nullptr;
-    bool answered = false;
+    std::atomic<bool> answered{false};  // set under the channel's mutex, read also while spinning
     std::condition_variable done;  // answered, or the channel shut down
 };
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
+
+// How long a front end watches for its answer, and one idle daemon thread
+// for the next request, before they sleep: a read from the page cache is
+// answered well within the first, and a reader asks again within the second.
+constexpr std::chrono::microseconds kAnswerSpin{200}, kRequestSpin{100};
 
 }  // namespace
 
@@ -38,6 +45,8 @@ struct FsCtlChannel::State {
     mutable std::condition_variable registered;    // a daemon registered, or shut down
     std::deque<std::pair<uint32_t, Transaction*>> queued;  // not yet taken by the daemon
     std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
+    std::atomic<size_t> queuedCount{0};   // queued.size(), for the spinning daemon thread
+    std::atomic<bool> takerSpinning{false};  // one daemon thread spins at a time; the others sleep
     uint32_t nextId = 1;
     uint32_t pid = 0;
     bool shutDown = false;
@@ -73,15 +82,24 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs) 
     if (s.nextId == 0) s.nextId = 1;
     PutU32(request.record + 2, id);
     s.queued.emplace_back(id, &t);
-    s.queuedOrDown.notify_one();
-    auto done = [&] { return t.answered || s.shutDown; };
+    s.queuedCount.store(s.queued.size());
+    // A spinning daemon thread takes it without being woken; waking a
+    // sleeping one as well would only cost both of them a futex call.
+    if (!s.takerSpinning.load()) s.queuedOrDown.notify_one();
+    // The mutex is taken again after spinning: the daemon thread that
+    // answered holds it until it has stopped touching the transaction.
+    lock.unlock();
+    SpinFor(kAnswerSpin, [&] { return t.answered.load(std::memory_order_acquire); });
+    lock.lock();
+    auto done = [&] { return t.answered.load() || s.shutDown; };
     if (timeoutMs == 0)
         t.done.wait(lock, done);
     else
         t.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
-    if (t.answered) return FsTransactResult::Answered;
+    if (t.answered.load()) return FsTransactResult::Answered;
     // Abandoned: forget the request wherever it is, so a late answer finds nothing.
     std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
+    s.queuedCount.store(s.queued.size());
     s.serving.erase(id);
     return s.shutDown ? FsTransactResult::ShutDown : FsTransactResult::TimedOut;
 }
@@ -112,6 +130,7 @@ void FsCtlChannel::Reset() {
     state_->shutDown = false;
     state_->pid = 0;
     state_->queued.clear();
+    state_->queuedCount.store(0);
     state_->serving.clear();
 }
 
@@ -127,10 +146,18 @@ APIRET FsCtlChannel::Register(PULONG pid) {
 APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
     auto& s = *state_;
     std::unique_lock lock(s.mutex);
+    if (s.queued.empty() && !s.shutDown && !s.takerSpinning.exchange(true)) {
+        lock.unlock();
+        SpinFor(kRequestSpin, [&] { return s.queuedCount.load(std::memory_order_relaxed) != 0; });
+        s.takerSpinning.store(false);
+        lock.lock();
+    }
     s.queuedOrDown.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
     if (s.shutDown) return ERROR_INTERRUPT;
     auto [id, t] = s.queued.front();
     s.queued.pop_front();
+    s.queuedCount.store(s.queued.size());
+    if (!s.queued.empty()) s.queuedOrDown.notify_one();  // requests queued while one thread spun
     s.serving.emplace(id, t);
     std::memcpy(pair.pRecord, t->request->record, FS_REQUEST_RECORD_SIZE);
     size_t n = std::min<size_t>(t->request->data.size(), FS_REQUEST_DATA_SIZE);
@@ -147,7 +174,7 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     s.serving.erase(it);
     std::memcpy(t->request->record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
     t->request->data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
-    t->answered = true;
+    t->answered.store(true, std::memory_order_release);
     t->done.notify_one();  // under the lock: the waiter may end (and free t) once it is released
     return NO_ERROR;
 }

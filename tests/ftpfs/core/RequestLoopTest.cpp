@@ -8,6 +8,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using namespace skiffd;
 using ftptest::KernelTestDriver;
@@ -142,14 +143,47 @@ TEST_F(LoopFixture, ShutDownEndsTheLoopInOrder) {
     EXPECT_EQ(daemon->exitCode(), 0);
 }
 
-TEST_F(LoopFixture, FailedThreadStartStillAnswers) {
+TEST_F(LoopFixture, FailedThreadStartsStillAnswerEveryRequest) {
     SetRequestHandler(FS_PROCESSNAME, EchoHandler);
     RunningDaemon daemon;
-    daemon.Loop().Pool().FailThreadStartsForTest(true);
-    KernelTestDriver driver;
-    auto answer = driver.Send(driver.Make(FS_PROCESSNAME));
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->rc(), 0);
+    daemon.Loop().FailThreadStartsForTest(true);
+    std::vector<std::thread> senders;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 4; ++i)
+        senders.emplace_back([&] {
+            KernelTestDriver driver;
+            for (int k = 0; k < 5; ++k) {
+                auto answer = driver.Send(driver.Make(FS_PROCESSNAME));
+                if (answer && answer->rc() == 0) ++answered;
+            }
+        });
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(answered, 20);
+    EXPECT_EQ(daemon.Loop().ThreadCount(), 1u);  // the one thread served them all
+}
+
+TEST_F(LoopFixture, ThreadsAreBoundedAndQueuedRequestsWaitForAFreeOne) {
+    g_release = false;
+    g_slowStarted = 0;
+    SetRequestHandler(FS_READ, SlowHandler);
+    RunningDaemon daemon(3);
+    std::vector<std::thread> senders;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 6; ++i)
+        senders.emplace_back([&] {
+            KernelTestDriver driver;
+            if (auto answer = driver.Send(driver.Make(FS_READ)); answer && answer->rc() == 0) ++answered;
+        });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (g_slowStarted < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_slowStarted, 3);  // three threads busy, three requests queued
+    EXPECT_EQ(daemon.Loop().ThreadCount(), 3u);
+    g_release = true;
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(answered, 6);
+    EXPECT_EQ(g_slowStarted, 6);
 }
 
 TEST(RecordDump, ShowsEveryByteAndHidesPasswords) {
