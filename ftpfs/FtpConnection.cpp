@@ -400,6 +400,11 @@ int FtpConnection::ReceiveData(void* buffer, int size) {
 }
 
 int FtpConnection::Read(void* buffer, int size) {
+    iovec one{buffer, size_t(size > 0 ? size : 0)};
+    return ReadV(&one, 1);
+}
+
+int FtpConnection::ReadV(const iovec* buffers, int count) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
         return -1;
@@ -410,7 +415,9 @@ int FtpConnection::Read(void* buffer, int size) {
     }
     if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
     if (OpenTransfer() != 0) return -1;
-    int n = data_ ? ReceiveData(buffer, size) : -1;
+    int n = !data_ ? -1
+            : proxyBody_ ? proxyBody_->Read(buffers[0].iov_base, int(buffers[0].iov_len))
+                         : data_->ReceiveV(buffers, count);
     if (n < 0) {
         // A receive that failed (time-out, reset) is no end of the data.
         CloseTransfer();
@@ -468,12 +475,14 @@ int FtpConnection::CloseTransfer() {
         if (host_ && host_->Type() == kHostHttpProxy && openMode_ != kOpenRead) result = CloseProxyUpload();
         DropData();
         if (control_) {
-            result = 100;
+            // The transfer's 1xx was read when it opened: the next reply ends it.
+            result = 0;
             while (control_->BytesAvailable() > 0) {
                 result = control_->Command(nullptr, true);
                 if (result < 0) break;
             }
-            while (IsPreliminary(result)) result = control_->Command(nullptr, true);
+            if (result == 0) result = control_->Command(nullptr, true);
+            if (IsPreliminary(result)) result = ReplyAfterLateMark(result);
         }
     }
     path_.clear();
@@ -481,6 +490,22 @@ int FtpConnection::CloseTransfer() {
     SetState(kConnInUse);
     if (IsCompletion(result)) ClearError();
     return result;
+}
+
+int FtpConnection::ReplyAfterLateMark(int mark) {
+    // Some servers end a transfer that the client broke off with a second
+    // 1xx line and nothing after it: waiting for a final reply would wait
+    // forever. A NOOP's 200 marks the end of what they still send; a final
+    // reply in front of it is the transfer's.
+    int result = mark;
+    if (control_->Command("NOOP", false) != 0) return -1;
+    for (int replies = 0; replies < kMaxLateReplies; ++replies) {
+        int reply = control_->Command(nullptr, true);
+        if (reply < 0) return -1;
+        if (reply == 200) return result;
+        if (!IsPreliminary(reply)) result = reply;
+    }
+    return -1;
 }
 
 int FtpConnection::SendCommand(const char* command, bool wantReply, bool reconnect) {

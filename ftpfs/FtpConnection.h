@@ -68,6 +68,8 @@ public:
     // breaks off answers -1 (or minus the server's failure code), never a
     // count or a completion.
     int Read(void* buffer, int size);
+    // The same into several buffers, filled in order with one receive.
+    int ReadV(const iovec* buffers, int count);
     // Bytes sent (> 0, at most 4096; loop on the count); -1 or minus the
     // server's failure code when the upload broke off.
     int Write(const void* bytes, int length);
@@ -121,6 +123,9 @@ private:
     uint32_t SendProxyRequest();
     uint32_t ReadProxyResponse();
     int CloseProxyUpload();
+    // The reply that ends a transfer after a second 1xx line (`mark`), or -1.
+    int ReplyAfterLateMark(int mark);
+    static constexpr int kMaxLateReplies = 8;
 
     FtpControlConnection* control_ = nullptr;  // locked by this object
     uint32_t error_ = 0;

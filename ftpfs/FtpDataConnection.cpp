@@ -31,6 +31,7 @@ int FtpDataConnection::GetLocalAddress(sockaddr_in& out) {
 
 int32_t FtpDataConnection::Accept(uint32_t allowedPeer) { return tcp_ ? tcp_->Accept(allowedPeer) : -1; }
 int FtpDataConnection::Receive(void* buffer, int size) { return tcp_ ? tcp_->Receive(buffer, size) : -1; }
+int FtpDataConnection::ReceiveV(const iovec* buffers, int count) { return tcp_ ? tcp_->ReceiveV(buffers, count) : -1; }
 int FtpDataConnection::Send(const void* bytes, int length, bool secret) {
     return tcp_ ? tcp_->Send(bytes, length, secret) : -1;
 }

@@ -20,6 +20,7 @@ public:
     // allowedPeer (network order; 0 = any). State afterwards, -1 without TCP.
     int32_t Accept(uint32_t allowedPeer);
     int Receive(void* buffer, int size);
+    int ReceiveV(const iovec* buffers, int count);
     int Send(const void* bytes, int length, bool secret = false);
     int32_t GetState();
     TcpConnection* Tcp() const { return tcp_; }

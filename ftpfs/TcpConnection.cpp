@@ -2,6 +2,7 @@
 
 #include "Trace.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -185,17 +186,29 @@ int TcpConnection::Send(const void* bytes, int length, bool secret) {
 }
 
 int TcpConnection::Receive(void* buffer, int size) {
+    iovec one{buffer, size_t(size > 0 ? size : 0)};
+    return ReceiveV(&one, 1);
+}
+
+int TcpConnection::ReceiveV(const iovec* buffers, int count) {
+    size_t size = 0;
+    for (int i = 0; i < count; ++i) size += buffers[i].iov_len;
     bool dump = TracingBits(kTraceBytes);
-    if (dump) Trace("%08x: Receiving %d bytes:\n", Id(), size);
+    if (dump) Trace("%08x: Receiving %d bytes:\n", Id(), int(size));
     if (GetState() != kTcpConnected) return -1;
     ssize_t got;
-    do got = recv(socket_, buffer, size_t(size), 0);
+    do got = readv(socket_, buffers, count);
     while (got < 0 && errno == EINTR);
     // An error, a time-out (a late reply would be taken for the next one)
     // or the peer's end of stream: the connection is of no further use.
     if (got <= 0 && size > 0) state_ = kTcpNotConnected;
     if (dump) {
-        if (got > 0 && !bytesSecret_) TraceBytes(buffer, int(got));
+        if (got > 0 && !bytesSecret_)
+            for (ssize_t left = got, i = 0; left > 0; ++i) {
+                int piece = int(std::min<size_t>(size_t(left), buffers[i].iov_len));
+                TraceBytes(buffers[i].iov_base, piece);
+                left -= piece;
+            }
         Trace("\n%08x: Got %d bytes.\n", Id(), int(got));
     }
     return int(got);

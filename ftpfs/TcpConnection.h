@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <netinet/in.h>
+#include <sys/uio.h>
 #include <string>
 
 namespace skiffd {
@@ -40,6 +41,8 @@ public:
     // One receive of at most size bytes: the count, 0 at the end of the
     // stream, -1 when not connected or on error (time-out included).
     int Receive(void* buffer, int size);
+    // The same into several buffers at once (one system call).
+    int ReceiveV(const iovec* buffers, int count);
     // Reads a CR LF line (stored without it): 1 a line, 0 the buffer filled
     // first (cut, NUL-terminated), -1 on error.
     int ReadLine(char* buffer, int size);

@@ -106,23 +106,47 @@ int FtpFile::FillPages(int64_t offset, int64_t count) {
             page.length = uint16_t(page.length + page.start);
             page.start = 0;
         }
+        // Empty pages where the transfer stands are received into directly.
+        if (page.Empty() && want == FilePage::kSize && connection_ && reader_.Reading() &&
+            reader_.Position() == pageStart) {
+            if (int rc = FillRun(i, end)) return StoppedAt(rc, pageStart);
+        }
         if (page.length < want) {
             int got = 0;
             int rc = ReadInto(buffer + page.length, pageStart + page.length, want - page.length, got);
             page.length = uint16_t(page.length + got);
-            if (rc != 0) {
-                const int64_t reached = pageStart + page.length;
-                highestCached_ = std::max(highestCached_, reached);
-                // Only a transfer that ended normally marks the end of the
-                // file; a broken one leaves the size as it was.
-                if (rc < -1 && Is2xx(-rc) && !sizeKnown_) LearnedEnd(reached);
-                return rc < -1 ? rc : -1;
-            }
+            if (rc != 0) return StoppedAt(rc, pageStart + page.length);
         }
     }
     if (lowestCached_ == -1 || lowestCached_ > offset) lowestCached_ = offset;
     highestCached_ = std::max(highestCached_, end);
     if (!sizeKnown_ && highestCached_ >= size_) size_ = serverSize_ = highestCached_;
+    return 0;
+}
+
+int FtpFile::StoppedAt(int rc, int64_t reached) {
+    highestCached_ = std::max(highestCached_, reached);
+    // Only a transfer that ended normally marks the end of the file; a
+    // broken one leaves the size as it was.
+    if (rc < -1 && Is2xx(-rc) && !sizeKnown_) LearnedEnd(reached);
+    return rc < -1 ? rc : -1;
+}
+
+int FtpFile::FillRun(size_t first, int64_t end) {
+    iovec buffers[kRunPages];
+    int count = 0;
+    for (size_t i = first; count < kRunPages && FilePages::StartOf(i) + FilePage::kSize <= end; ++i, ++count) {
+        if (!pages_[i].Empty()) break;
+        buffers[count] = iovec{pages_[i].Buffer(), size_t(FilePage::kSize)};
+    }
+    int n = reader_.ReadV(buffers, count);
+    if (n <= 0) return n < 0 ? n : -1;
+    for (size_t i = first; n > 0; ++i) {
+        const int piece = int(std::min<int64_t>(n, FilePage::kSize));
+        pages_[i].start = 0;
+        pages_[i].length = uint16_t(piece);
+        n -= piece;
+    }
     return 0;
 }
 

@@ -91,6 +91,13 @@ private:
     // server: 0, else -1 or minus the final reply code of a transfer that
     // ended before (minus a 2xx code: the end of the file was reached).
     int FillPages(int64_t offset, int64_t count);
+    // Receives into the empty pages from `first` on (up to kRunPages, all
+    // before `end`), where the open transfer stands: 0 once bytes came, else
+    // what ReadInto answers.
+    int FillRun(size_t first, int64_t end);
+    static constexpr int kRunPages = 16;
+    // A fill that stopped at `reached` with rc: the value FillPages answers.
+    int StoppedAt(int rc, int64_t reached);
     // Reads `count` bytes from the transfer at `offset` into page memory.
     int ReadInto(uint8_t* into, int64_t offset, int count, int& got);
     // Makes the open read transfer stand at offset: 0, else not 0.

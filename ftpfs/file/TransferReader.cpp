@@ -23,4 +23,16 @@ int TransferReader::Read(void* into, int count) {
     return piece;
 }
 
+int TransferReader::ReadV(const iovec* buffers, int count) {
+    if (Buffered() == 0) return connection_->ReadV(buffers, count);
+    int copied = 0;
+    for (int i = 0; i < count && Buffered() > 0; ++i) {
+        const int piece = std::min(int(buffers[i].iov_len), Buffered());
+        std::memcpy(buffers[i].iov_base, ahead_.get() + start_, size_t(piece));
+        start_ += piece;
+        copied += piece;
+    }
+    return copied;
+}
+
 }  // namespace skiffd

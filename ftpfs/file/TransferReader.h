@@ -21,6 +21,9 @@ public:
     // Up to `count` bytes: the count (> 0); else what FtpConnection::Read
     // answers at the end or on failure (-1, or minus the final reply code).
     int Read(void* into, int count);
+    // The same into several buffers: what the read-ahead buffer holds, or
+    // else one receive straight into them (no copy through it).
+    int ReadV(const iovec* buffers, int count);
     // Forgets the read-ahead bytes (before the transfer is closed or replaced).
     void Discard() { start_ = end_ = 0; }
 

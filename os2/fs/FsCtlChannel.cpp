@@ -159,9 +159,11 @@ APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
     s.queuedCount.store(s.queued.size());
     if (!s.queued.empty()) s.queuedOrDown.notify_one();  // requests queued while one thread spun
     s.serving.emplace(id, t);
-    std::memcpy(pair.pRecord, t->request->record, FS_REQUEST_RECORD_SIZE);
-    size_t n = std::min<size_t>(t->request->data.size(), FS_REQUEST_DATA_SIZE);
-    if (n) std::memcpy(pair.pData, t->request->data.data(), n);
+    const FsRequest& request = *t->request;
+    std::memcpy(pair.pRecord, request.record, FS_REQUEST_RECORD_SIZE);
+    const uint8_t* in = request.in.empty() ? request.data.data() : request.in.data();
+    size_t n = std::min<size_t>(request.in.empty() ? request.data.size() : request.in.size(), FS_REQUEST_DATA_SIZE);
+    if (n) std::memcpy(pair.pData, in, n);
     return NO_ERROR;
 }
 
@@ -172,8 +174,12 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     if (it == s.serving.end()) return kNoWaitingCaller;
     Transaction* t = it->second;
     s.serving.erase(it);
-    std::memcpy(t->request->record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
-    t->request->data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
+    FsRequest& request = *t->request;
+    std::memcpy(request.record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
+    if (!request.out.empty())
+        std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
+    else
+        request.data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
     t->answered.store(true, std::memory_order_release);
     t->done.notify_one();  // under the lock: the waiter may end (and free t) once it is released
     return NO_ERROR;

@@ -20,13 +20,6 @@ std::atomic<uint16_t> g_requestNumber{0};  // numbers the records of this proces
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// The data buffer of this thread's reads and writes: its room is kept from
-// one record to the next, so a transfer allocates nothing per record.
-std::vector<uint8_t>& TransferBuffer() {
-    thread_local std::vector<uint8_t> buffer;
-    return buffer;
-}
-
 void ReadInfo(const uint8_t* p, EntryInfo& info) {
     for (size_t i = 0; i < 6; ++i) info.dates[i] = Le16(p + 2 * i);
     info.size = Le32(p + 12);
@@ -47,10 +40,13 @@ void Take(const RequestRecord& record, size_t at, std::array<uint8_t, N>& out) {
 uint32_t OpenFile::Size() const { return Le32(sffsi.data() + rec::sffsi::Size); }
 uint32_t OpenFile::Position() const { return Le32(sffsi.data() + rec::sffsi::Position); }
 
-APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data) {
+APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data,
+                                  std::span<const uint8_t> in, std::span<uint8_t> out) {
     FsRequest request;
     std::memcpy(request.record, record.data(), kRecordSize);
     request.data = std::move(data);
+    request.in = in;
+    request.out = out;
     if (channel.Transact(request, 0) != FsTransactResult::Answered) {
         data = std::move(request.data);
         return ERROR_NOT_READY;
@@ -60,8 +56,9 @@ APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, 
     return record.ReturnCode();
 }
 
-APIRET KernelRequests::Transact(RequestRecord& record, std::vector<uint8_t>& data) const {
-    return TransactOn(channel_, record, data);
+APIRET KernelRequests::Transact(RequestRecord& record, std::vector<uint8_t>& data, std::span<const uint8_t> in,
+                                std::span<uint8_t> out) const {
+    return TransactOn(channel_, record, data, in, out);
 }
 
 static RequestRecord NewRecord(FsFunction function) {
@@ -85,8 +82,8 @@ RequestRecord KernelRequests::FileRecord(FsFunction function, size_t sffsiAt, si
 }
 
 APIRET KernelRequests::FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt,
-                                    OpenFile& file) const {
-    APIRET rc = Transact(record, data);
+                                    OpenFile& file, std::span<const uint8_t> in, std::span<uint8_t> out) const {
+    APIRET rc = Transact(record, data, in, out);
     // The daemon keeps the size and the position in the system area after
     // every request (a request that was not answered left it as it was).
     Take(record, sffsiAt, file.sffsi);
@@ -143,14 +140,12 @@ APIRET KernelRequests::Read(OpenFile& file, uint8_t* buffer, uint16_t length, ui
     namespace f = rec::Read;
     RequestRecord record = FileRecord(FS_READ, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Length, length);
-    std::vector<uint8_t>& data = TransferBuffer();
-    data.clear();
+    std::vector<uint8_t> none;
     got = 0;
-    APIRET rc = FileTransact(record, data, f::Sffsi, file);
+    // The daemon's answer lands in the caller's buffer itself.
+    APIRET rc = FileTransact(record, none, f::Sffsi, file, {}, std::span<uint8_t>(buffer, length));
     if (rc != NO_ERROR) return rc;
     got = std::min<uint16_t>(record.U16(f::Length), length);
-    if (got > data.size()) return ERROR_READ_FAULT;
-    std::memcpy(buffer, data.data(), got);
     return NO_ERROR;
 }
 
@@ -158,10 +153,9 @@ APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t leng
     namespace f = rec::Write;
     RequestRecord record = FileRecord(FS_WRITE, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Length, length);
-    std::vector<uint8_t>& data = TransferBuffer();
-    data.assign(bytes, bytes + length);
+    std::vector<uint8_t> none;
     written = 0;
-    APIRET rc = FileTransact(record, data, f::Sffsi, file);
+    APIRET rc = FileTransact(record, none, f::Sffsi, file, std::span<const uint8_t>(bytes, length));
     if (rc == NO_ERROR) written = std::min<uint16_t>(record.U16(f::Length), length);
     return rc;
 }

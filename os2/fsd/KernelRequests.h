@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,14 +100,18 @@ public:
     APIRET FsInfoLabel(std::string& label) const;
 
 private:
-    APIRET Transact(RequestRecord& record, std::vector<uint8_t>& data) const;
-    static APIRET TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data);
+    // `in` and `out`: file bytes handed in and answered without passing through data.
+    APIRET Transact(RequestRecord& record, std::vector<uint8_t>& data, std::span<const uint8_t> in = {},
+                    std::span<uint8_t> out = {}) const;
+    static APIRET TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data,
+                             std::span<const uint8_t> in = {}, std::span<uint8_t> out = {});
     RequestRecord PathRecord(FsFunction function, size_t cdfsdAt) const;
     // A request whose only argument is a path (FS_DELETE, FS_MKDIR, FS_RMDIR).
     APIRET PathOnly(FsFunction function, size_t cdfsdAt, size_t rootEndAt, size_t pathAt, const std::string& path) const;
     RequestRecord FileRecord(FsFunction function, size_t sffsiAt, size_t sffsdAt, const OpenFile& file) const;
     APIRET CloseOrCommit(FsFunction function, OpenFile& file) const;
-    APIRET FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt, OpenFile& file) const;
+    APIRET FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt, OpenFile& file,
+                        std::span<const uint8_t> in = {}, std::span<uint8_t> out = {}) const;
     APIRET FindFirst(const std::string& pattern, std::vector<EntryInfo>& entries, std::array<uint8_t, kFsfsdSize>& fsfsd) const;
     APIRET FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vector<EntryInfo>& entries) const;
     void FindClose(const std::array<uint8_t, kFsfsdSize>& fsfsd) const;

@@ -5,6 +5,7 @@
 #include "os2/errors.h"
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -75,6 +76,32 @@ TEST_F(LoopFixture, DataBufferReachesTheHandler) {
     auto answer = driver.Send(driver.Make(FS_WRITE), std::vector<uint8_t>(4000, 'd'));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->record.U16(rec::Read::Length), 4000);
+}
+
+TEST_F(LoopFixture, FileBytesGoBetweenTheCallersOwnBuffers) {
+    SetRequestHandler(FS_WRITE, DataLengthHandler);
+    SetRequestHandler(FS_PROCESSNAME, EchoHandler);
+    RunningDaemon daemon;
+    KernelTestDriver driver;
+    auto& channel = os2::FsCtlChannel::ForRoute("FTP");
+    // In: the daemon sees the caller's bytes, not the (empty) data vector.
+    std::vector<uint8_t> bytes(3000, 'd');
+    os2::FsRequest write;
+    std::memcpy(write.record, driver.Make(FS_WRITE).data(), kRecordSize);
+    write.in = bytes;
+    ASSERT_EQ(channel.Transact(write, 30000), os2::FsTransactResult::Answered);
+    EXPECT_EQ(RequestRecord(write.record).U16(rec::Read::Length), 3000);
+    // Out: the answer's first bytes land in the caller's buffer; data stays as it was.
+    os2::FsRequest read;
+    auto r = driver.Make(FS_PROCESSNAME);
+    r.SetText(rec::ProcessName::Name, "x:\\abc");
+    std::memcpy(read.record, r.data(), kRecordSize);
+    uint8_t out[6] = {};
+    read.out = std::span<uint8_t>(out, 5);
+    ASSERT_EQ(channel.Transact(read, 30000), os2::FsTransactResult::Answered);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "X:\\AB");
+    EXPECT_EQ(out[5], 0);
+    EXPECT_TRUE(read.data.empty());
 }
 
 TEST_F(LoopFixture, UnknownAndStubFunctionsAnswerNotSupported) {

@@ -339,6 +339,41 @@ TEST_F(Fixture, ServerClosingMidTransferIsNoCompletion) {
     EXPECT_EQ(last, -426);
 }
 
+TEST_F(Fixture, TransferBrokenOffByUsEndsAlsoWhenTheServerAnswersWithASecond1xx) {
+    // Some servers answer a download that the client closed early with one
+    // more 1xx line and nothing else; the connection must neither hang nor
+    // take later replies for the wrong commands.
+    Seen seen;
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+        s.Login();
+        s.Expect("TYPE", "200 ok\r\n");
+        s.ReadLine();
+        s.ReplyPassive();
+        s.Expect("REST", "350 ok\r\n");
+        s.Expect("RETR", "150-Accepted data connection\r\n150 2.0 kbytes to download\r\n");
+        s.AcceptData();
+        s.SendData(std::string(2000, 'x'));
+        s.ReceiveData(5000);  // until the client drops the data connection
+        s.CloseData();
+        s.Send("150 0.002 seconds (measured here), 59.75 Mbytes per second\r\n");
+        ServeSession(s, seen, "second", true);
+    });
+    Owned<ConnectionHost> host(MakeHost(true));
+    Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
+    ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
+    char buf[100];
+    ASSERT_EQ(c->Read(buf, sizeof buf), 100);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c->CloseTransfer(), 150);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(seen.Has("NOOP"));
+    // The next transfer gets its own replies.
+    ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
+    int last = 0;
+    EXPECT_EQ(ReadAll(*c.p, last), "second");
+    EXPECT_EQ(last, -226);
+}
+
 TEST_F(Fixture, SilentDataConnectionTimesOut) {
     ScriptedFtpServer server([](ScriptedSession& s) {
         s.Login();

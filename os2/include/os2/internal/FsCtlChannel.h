@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace os2 {
@@ -18,9 +19,15 @@ enum class FsTransactResult { Answered, TimedOut, ShutDown };
 // One request in flight: the record and the data buffer that the daemon
 // reads and writes back. The data vector is resized to the full 65535 bytes
 // while the daemon holds it and keeps that size in the answer.
+// A caller that moves file bytes can spare the copies through `data`: the
+// daemon then gets its data block from `in`, and the first `out.size()`
+// bytes of the block it answers with go straight to `out` (data is left as
+// it was).
 struct FsRequest {
     uint8_t record[809] = {};
     std::vector<uint8_t> data;
+    std::span<const uint8_t> in;
+    std::span<uint8_t> out;
 };
 
 class FsCtlChannel {
