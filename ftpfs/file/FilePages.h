@@ -36,15 +36,25 @@ public:
     FilePage& operator[](size_t index) { return pages_[index]; }
     const FilePage& operator[](size_t index) const { return pages_[index]; }
 
-    // Lets a page go: its buffer is freed and it holds nothing.
+    // The page's buffer, allocated (or taken from the let-go ones) on first use.
+    uint8_t* Buffer(size_t index);
+    // Lets a page go: it holds nothing, and its buffer is kept for the next
+    // page that needs one (up to kSpareBuffers, the rest is freed). A long
+    // read lets pages go behind it as fast as it fills new ones ahead, and
+    // freeing and allocating them each time makes the allocator hand memory
+    // back to the system and map it in again, which stalls every core that
+    // runs a thread of the process.
     void Release(size_t index);
+    static constexpr size_t kSpareBuffers = 256;
     // Clears every page's dirty flag (after a write-back).
     void MarkClean();
-    // Bytes held in page buffers (for the memory bound of long reads).
+    // Bytes held in page buffers, the kept ones included (for the memory
+    // bound of long reads).
     int64_t BytesHeld() const;
 
 private:
     std::vector<FilePage> pages_;
+    std::vector<std::unique_ptr<uint8_t[]>> spare_;
 };
 
 }  // namespace skiffd

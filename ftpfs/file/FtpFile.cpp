@@ -96,7 +96,7 @@ int FtpFile::FillPages(int64_t offset, int64_t count) {
         FilePage& page = pages_[i];
         const int64_t pageStart = FilePages::StartOf(i);
         const int want = int(std::min<int64_t>(end - pageStart, FilePage::kSize));
-        uint8_t* buffer = page.Buffer();
+        uint8_t* buffer = pages_.Buffer(i);
         if (page.Empty()) page.start = 0;
         if (page.start != 0) {
             // The bytes in front of the valid range exist on the server;
@@ -137,7 +137,7 @@ int FtpFile::FillRun(size_t first, int64_t end) {
     int count = 0;
     for (size_t i = first; count < kRunPages && FilePages::StartOf(i) + FilePage::kSize <= end; ++i, ++count) {
         if (!pages_[i].Empty()) break;
-        buffers[count] = iovec{pages_[i].Buffer(), size_t(FilePage::kSize)};
+        buffers[count] = iovec{pages_.Buffer(i), size_t(FilePage::kSize)};
     }
     int n = reader_.ReadV(buffers, count);
     if (n <= 0) return n < 0 ? n : -1;

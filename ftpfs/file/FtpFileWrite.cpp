@@ -110,7 +110,7 @@ int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
             page.length = uint16_t(stop - start);
         }
         page.dirty = true;
-        std::memcpy(page.Buffer() + g, bytes + (at - offset), size_t(h));
+        std::memcpy(pages_.Buffer(index) + g, bytes + (at - offset), size_t(h));
         at += h;
     }
     return 0;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace skiffd {
@@ -58,28 +60,25 @@ void IpcServer::Stop() {
         std::lock_guard lock(sleepMutex_);
     }
     sleepWake_.notify_all();
-    // A listener waiting for a monitor is woken by one that connects and goes.
-    while (!listenerDone_.load()) {
-        HFILE wake = 0;
-        ULONG action = 0;
-        if (DosOpen(pipeName_.c_str(), &wake, &action, 0, FILE_NORMAL,
-                    OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr) == NO_ERROR)
-            DosClose(wake);
-        else
-            DosWaitNPipe(pipeName_.c_str(), 50);
+    // A listener waiting for a monitor ends when its pipe is closed. (Opening
+    // the pipe by name to wake it would reach another daemon that has taken
+    // the name over, again and again.)
+    {
+        std::lock_guard lock(listeningMutex_);
+        if (listening_) DosClose(listening_);
+        listening_ = 0;
     }
     if (listener_.joinable()) listener_.join();
     {
         std::lock_guard lock(tableMutex_);
         for (auto& client : clients_) client->Drop();
     }
-    std::vector<std::thread> threads;
+    std::vector<ClientThread> threads;
     {
         std::lock_guard lock(threadsMutex_);
         threads.swap(threads_);
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads) t.thread.join();
 }
 
 int IpcServer::ClientCount() const {
@@ -88,10 +87,6 @@ int IpcServer::ClientCount() const {
 }
 
 void IpcServer::ListenLoop() {
-    struct Done {
-        std::atomic<bool>& flag;
-        ~Done() { flag.store(true); }
-    } done{listenerDone_};
     while (!stopping_.load()) {
         if (Tracing()) Trace("IPC: Awaiting for connection.\n");
         HPIPE pipe = 0;
@@ -101,15 +96,25 @@ void IpcServer::ListenLoop() {
             sleepWake_.wait_for(lock, kRetryCreate, [&] { return stopping_.load(); });
             continue;
         }
-        if (DosConnectNPipe(pipe) != NO_ERROR) {
-            DosDisConnectNPipe(pipe);
-            DosClose(pipe);
-            continue;
+        {
+            std::lock_guard lock(listeningMutex_);
+            if (stopping_.load()) {
+                DosClose(pipe);
+                break;
+            }
+            listening_ = pipe;
         }
-        if (stopping_.load()) {
+        APIRET connected = DosConnectNPipe(pipe);
+        {
+            std::lock_guard lock(listeningMutex_);
+            if (!listening_) break;  // Stop closed the pipe
+            listening_ = 0;
+        }
+        if (connected != NO_ERROR || stopping_.load()) {
             DosDisConnectNPipe(pipe);
             DosClose(pipe);
-            break;
+            if (stopping_.load()) break;
+            continue;
         }
         auto client = std::make_shared<IpcClient>(pipe, maxQueuedBytes_);
         {
@@ -121,8 +126,32 @@ void IpcServer::ListenLoop() {
             if (Tracing()) Trace("IPC: Connection established.\n");
             clients_.push_back(client);
         }
+        if (!StartClientThread(client)) RemoveClient(client);
+    }
+}
+
+bool IpcServer::StartClientThread(const std::shared_ptr<IpcClient>& client) {
+    std::vector<ClientThread> ended;
+    {
         std::lock_guard lock(threadsMutex_);
-        threads_.emplace_back([this, client] { ServeClient(client); });
+        auto left = std::stable_partition(threads_.begin(), threads_.end(),
+                                          [](const ClientThread& t) { return !t.done->load(); });
+        std::move(left, threads_.end(), std::back_inserter(ended));
+        threads_.erase(left, threads_.end());
+    }
+    for (auto& t : ended) t.thread.join();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        std::lock_guard lock(threadsMutex_);
+        threads_.push_back({std::thread([this, client, done] {
+                                ServeClient(client);
+                                done->store(true);
+                            }),
+                            done});
+        return true;
+    } catch (const std::system_error& e) {
+        Trace("IPC: Cant start a thread for a monitor: %s\n", e.what());
+        return false;
     }
 }
 

@@ -82,12 +82,20 @@ private:
     std::map<uint32_t, std::map<uint32_t, PropertyValue>> properties_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> started_{false};
-    std::atomic<bool> listenerDone_{false};
     std::mutex sleepMutex_;
     std::condition_variable sleepWake_;
     std::thread listener_;
+    std::mutex listeningMutex_;  // guards listening_
+    HPIPE listening_ = 0;        // the pipe the listener waits on for a monitor
+    // Starts a client's thread, first joining those whose clients left: a
+    // monitor that connects again and again must not pile up thread stacks.
+    bool StartClientThread(const std::shared_ptr<IpcClient>& client);
+    struct ClientThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex threadsMutex_;  // guards threads_
-    std::vector<std::thread> threads_;
+    std::vector<ClientThread> threads_;
 };
 
 }  // namespace skiffd

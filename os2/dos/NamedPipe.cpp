@@ -214,17 +214,25 @@ APIRET PipeEnd::Connect() {
     if (!server_) return ERROR_BAD_PIPE;
     if (Connection()) return NO_ERROR;
     bool nowait = state_ & NP_NOWAIT;
+    // Another thread may close this end while it waits: the copy keeps the
+    // listening socket alive until the wait sees closed_.
+    std::shared_ptr<PipeListener> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+    }
+    if (!listener) return ERROR_BROKEN_PIPE;
     for (;;) {
         if (closed_) return ERROR_BROKEN_PIPE;
         if (ThreadKillPending()) {
             ThreadSafePoint();
             return ERROR_INTERRUPT;
         }
-        if (!WaitReadable(listener_->fd, nowait ? 0 : kPollSliceMs)) {
+        if (!WaitReadable(listener->fd, nowait ? 0 : kPollSliceMs)) {
             if (nowait) return ERROR_PIPE_NOT_CONNECTED;
             continue;
         }
-        int fd = accept4(listener_->fd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (nowait && (errno == EAGAIN || errno == EWOULDBLOCK)) return ERROR_PIPE_NOT_CONNECTED;
             continue;  // another instance took it, or the client left
@@ -260,17 +268,18 @@ APIRET PipeEnd::Disconnect() {
 APIRET PipeEnd::Close() {
     closed_ = true;
     SocketPtr sock;
+    std::shared_ptr<PipeListener> listener;
     {
         std::lock_guard lock(mutex_);
         sock = std::move(connection_);
+        listener = std::move(listener_);
     }
     if (sock) shutdown(sock->fd, SHUT_RDWR);
-    if (listener_) {
+    if (listener) {
         std::lock_guard lock(listenersMutex);
-        --listener_->instances;
-        if (listener_->instances == 0) Listeners().erase(listener_->key);
+        --listener->instances;
+        if (listener->instances == 0) Listeners().erase(listener->key);
     }
-    listener_.reset();
     return NO_ERROR;
 }
 

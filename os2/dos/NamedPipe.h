@@ -50,7 +50,10 @@ public:
     APIRET ReadMessage(void* buffer, ULONG length, ULONG* actual);
 
     void Attach(SocketPtr connection);
-    void SetListener(std::shared_ptr<PipeListener> listener) { listener_ = std::move(listener); }
+    void SetListener(std::shared_ptr<PipeListener> listener) {
+        std::lock_guard lock(mutex_);
+        listener_ = std::move(listener);
+    }
 
 private:
     SocketPtr Connection() const;
@@ -67,7 +70,7 @@ private:
     SocketPtr connection_;
     std::vector<char> remainder_;  // rest of a message longer than the last read
     size_t remainderPos_ = 0;
-    std::shared_ptr<PipeListener> listener_;  // server ends only
+    std::shared_ptr<PipeListener> listener_;  // server ends only; guarded by mutex_
 };
 
 // Creates a server instance; see DosCreateNPipe.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -278,6 +279,33 @@ TEST_F(IpcServerTest, NineteenthMonitorWaitsForAFreeInstance) {
     EXPECT_TRUE(late.Open());  // the listener retries and serves it
     late.Send(Request(1, kReqGetProperty, 0, 0, 1));
     EXPECT_EQ(late.Answer(1), (std::vector<std::string>{EncodeReqStart(1), EncodePropInt({}, 1, 0), EncodeReqEnd(1)}));
+}
+
+// Mappings of this process: each thread that ended without being joined
+// keeps its stack (and guard) mapped.
+size_t MappingCount() {
+    std::ifstream maps("/proc/self/maps");
+    return size_t(std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n'));
+}
+
+TEST_F(IpcServerTest, MonitorsThatComeAndGoLeaveNoThreadsBehindAndStopIsQuick) {
+    IpcServer& server = Server();
+    {
+        Monitor warm;  // the first connection maps what every later one reuses
+        ASSERT_TRUE(warm.Open());
+    }
+    const size_t before = MappingCount();
+    for (int i = 0; i < 300; ++i) {
+        Monitor m;
+        ASSERT_TRUE(m.Open()) << i;
+        m.Send(Request(1, kReqGetProperty, 0, 0, 1));
+        ASSERT_EQ(m.Answer(1).size(), 3u) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 0; }));
+    EXPECT_LT(MappingCount(), before + 40);  // 300 stacks would be 600 more
+    auto start = std::chrono::steady_clock::now();
+    server_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 }  // namespace
