@@ -85,6 +85,18 @@ void ServeSession(ScriptedSession& s, Seen& seen, const std::string& content, bo
     }
 }
 
+// A client's way to a download up to its data connection: login, TYPE,
+// PASV, REST, then RETR answered with `retrReply`.
+void ServeDownloadStart(ScriptedSession& s, const std::string& retrReply = "150 go\r\n") {
+    s.Login();
+    s.Expect("TYPE", "200 ok\r\n");
+    s.ReadLine();
+    s.ReplyPassive();
+    s.Expect("REST", "350 ok\r\n");
+    s.Expect("RETR", retrReply);
+    s.AcceptData();
+}
+
 std::string ReadAll(FtpConnection& c, int& last) {
     std::string out;
     char buf[1000];
@@ -319,13 +331,7 @@ TEST_F(Fixture, AppendAtPositionZeroSendsStor) {
 
 TEST_F(Fixture, ServerClosingMidTransferIsNoCompletion) {
     ScriptedFtpServer server([](ScriptedSession& s) {
-        s.Login();
-        s.Expect("TYPE", "200 ok\r\n");
-        s.ReadLine();
-        s.ReplyPassive();
-        s.Expect("REST", "350 ok\r\n");
-        s.Expect("RETR", "150 go\r\n");
-        s.AcceptData();
+        ServeDownloadStart(s);
         s.SendData("part");
         s.CloseData();
         s.Send("426 Connection closed; transfer aborted\r\n");
@@ -345,13 +351,7 @@ TEST_F(Fixture, TransferBrokenOffByUsEndsAlsoWhenTheServerAnswersWithASecond1xx)
     // take later replies for the wrong commands.
     Seen seen;
     ScriptedFtpServer server([&](ScriptedSession& s) {
-        s.Login();
-        s.Expect("TYPE", "200 ok\r\n");
-        s.ReadLine();
-        s.ReplyPassive();
-        s.Expect("REST", "350 ok\r\n");
-        s.Expect("RETR", "150-Accepted data connection\r\n150 2.0 kbytes to download\r\n");
-        s.AcceptData();
+        ServeDownloadStart(s, "150-Accepted data connection\r\n150 2.0 kbytes to download\r\n");
         s.SendData(std::string(2000, 'x'));
         s.ReceiveData(5000);  // until the client drops the data connection
         s.CloseData();
@@ -376,13 +376,7 @@ TEST_F(Fixture, TransferBrokenOffByUsEndsAlsoWhenTheServerAnswersWithASecond1xx)
 
 TEST_F(Fixture, SilentDataConnectionTimesOut) {
     ScriptedFtpServer server([](ScriptedSession& s) {
-        s.Login();
-        s.Expect("TYPE", "200 ok\r\n");
-        s.ReadLine();
-        s.ReplyPassive();
-        s.Expect("REST", "350 ok\r\n");
-        s.Expect("RETR", "150 go\r\n");
-        s.AcceptData();
+        ServeDownloadStart(s);
         s.ReadLine(20000);  // sends nothing until the client gives up
     });
     Owned<ConnectionHost> host(MakeHost(true, 1));
@@ -630,13 +624,7 @@ TEST_F(Fixture, BrokenDownloadIsReopenedAtItsPositionAndAnnounced) {
     std::string content = "0123456789abcdefghij";
     std::atomic<bool> clientRead{false};  // set by the test once it has the first bytes
     ScriptedFtpServer server([&](ScriptedSession& s) {
-        s.Login();
-        s.Expect("TYPE", "200 ok\r\n");
-        s.ReadLine();
-        s.ReplyPassive();
-        s.Expect("REST", "350 ok\r\n");
-        s.Expect("RETR", "150 go\r\n");
-        s.AcceptData();
+        ServeDownloadStart(s);
         s.SendData(content.substr(0, 8));
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!clientRead && std::chrono::steady_clock::now() < until)
