@@ -101,14 +101,14 @@ HostCon::HostCon(int type, std::string hostName, int port, HostOptions options)
 HostCon::~HostCon() {
     // Connection threads put their connection into the pool before they
     // end, so they are waited for first; then nothing touches the pool.
-    std::vector<ConnectionThread> threads;
+    OneShotThreads threads;
     {
         std::lock_guard lock(poolMutex_);
         stopping_ = true;
-        threads.swap(connectionThreads_);
+        threads = connectionThreads_.TakeAll();
     }
     poolChanged_.notify_all();  // a background reload waiting for a connection gives up
-    for (auto& t : threads) t.thread.join();
+    threads.JoinAll();
     if (caches_) caches_->Shutdown();
     std::vector<FtpConnection*> idle;
     {

@@ -16,6 +16,7 @@
 // or the server is asked about a directory.
 #pragma once
 #include "ConnectionHost.h"
+#include "OneShotThreads.h"
 #include "DirCacheList.h"
 #include "FtpConnection.h"
 #include "HostConServices.h"
@@ -27,7 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace skiffd {
@@ -153,7 +153,6 @@ public:
 private:
     friend class HostConServices;
     void MakeConnection();          // body of a connection thread
-    void JoinEndedConnectionThreads();  // pool mutex held
     HostConPtr MakeSubHost(const std::string& element);  // sub-host mutex held
     std::shared_ptr<DirCache> MetaRootListing(const std::string& path);
 
@@ -176,11 +175,7 @@ private:
     std::condition_variable poolChanged_;
     std::vector<FtpConnection*> pool_;  // idle, each locked once by the pool; the last is taken first
     uint64_t connectionThreadsEnded_ = 0;
-    struct ConnectionThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;  // set by the thread as its last step
-    };
-    std::vector<ConnectionThread> connectionThreads_;  // guarded by poolMutex_
+    OneShotThreads connectionThreads_;  // guarded by poolMutex_
     bool stopping_ = false;                            // guarded by poolMutex_
 
     // Known directories, most recently used first. Not held while the

@@ -16,34 +16,15 @@ int HostCon::IdleCount() const {
 void HostCon::StartConnectionThread() {
     AddConnectionMade(1);
     if (type_ == kHostMeta) return;
-    auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(poolMutex_);
-    JoinEndedConnectionThreads();
     if (stopping_) {
         AddConnectionMade(-1);
         return;
     }
-    try {
-        connectionThreads_.push_back({std::thread([this, done] {
-                                          MakeConnection();
-                                          done->store(true);
-                                      }),
-                                      done});
-    } catch (const std::exception&) {
+    if (!connectionThreads_.Start([this] { MakeConnection(); })) {
         AddConnectionMade(-1);  // no thread to spare: a later request asks again
         ++connectionThreadsEnded_;
         poolChanged_.notify_all();
-    }
-}
-
-void HostCon::JoinEndedConnectionThreads() {
-    for (auto it = connectionThreads_.begin(); it != connectionThreads_.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = connectionThreads_.erase(it);
-        } else {
-            ++it;
-        }
     }
 }
 

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
 namespace skiffd {
@@ -73,12 +71,12 @@ void IpcServer::Stop() {
         std::lock_guard lock(tableMutex_);
         for (auto& client : clients_) client->Drop();
     }
-    std::vector<ClientThread> threads;
+    OneShotThreads threads;
     {
         std::lock_guard lock(threadsMutex_);
-        threads.swap(threads_);
+        threads = threads_.TakeAll();
     }
-    for (auto& t : threads) t.thread.join();
+    threads.JoinAll();
 }
 
 int IpcServer::ClientCount() const {
@@ -126,32 +124,15 @@ void IpcServer::ListenLoop() {
             if (Tracing()) Trace("IPC: Connection established.\n");
             clients_.push_back(client);
         }
-        if (!StartClientThread(client)) RemoveClient(client);
-    }
-}
-
-bool IpcServer::StartClientThread(const std::shared_ptr<IpcClient>& client) {
-    std::vector<ClientThread> ended;
-    {
-        std::lock_guard lock(threadsMutex_);
-        auto left = std::stable_partition(threads_.begin(), threads_.end(),
-                                          [](const ClientThread& t) { return !t.done->load(); });
-        std::move(left, threads_.end(), std::back_inserter(ended));
-        threads_.erase(left, threads_.end());
-    }
-    for (auto& t : ended) t.thread.join();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-        std::lock_guard lock(threadsMutex_);
-        threads_.push_back({std::thread([this, client, done] {
-                                ServeClient(client);
-                                done->store(true);
-                            }),
-                            done});
-        return true;
-    } catch (const std::system_error& e) {
-        Trace("IPC: Cant start a thread for a monitor: %s\n", e.what());
-        return false;
+        bool started;
+        {
+            std::lock_guard lock(threadsMutex_);
+            started = threads_.Start([this, client] { ServeClient(client); });
+        }
+        if (!started) {
+            Trace("IPC: Cant start a thread for a monitor\n");
+            RemoveClient(client);
+        }
     }
 }
 

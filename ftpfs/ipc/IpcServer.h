@@ -11,6 +11,7 @@
 #include "IpcAnnouncer.h"
 #include "IpcClient.h"
 #include "IpcProtocol.h"
+#include "OneShotThreads.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -87,15 +88,8 @@ private:
     std::thread listener_;
     std::mutex listeningMutex_;  // guards listening_
     HPIPE listening_ = 0;        // the pipe the listener waits on for a monitor
-    // Starts a client's thread, first joining those whose clients left: a
-    // monitor that connects again and again must not pile up thread stacks.
-    bool StartClientThread(const std::shared_ptr<IpcClient>& client);
-    struct ClientThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
     std::mutex threadsMutex_;  // guards threads_
-    std::vector<ClientThread> threads_;
+    OneShotThreads threads_;   // one per monitor; those of monitors that left are joined at the next
 };
 
 }  // namespace skiffd

@@ -9,13 +9,13 @@ DirCacheList::DirCacheList(ListingSource* source, uint32_t hostId) : source_(sou
 DirCacheList::~DirCacheList() { Shutdown(); }
 
 void DirCacheList::Shutdown() {
-    std::vector<RefreshThread> threads;
+    OneShotThreads threads;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        threads.swap(threads_);
+        threads = threads_.TakeAll();
     }
-    for (auto& t : threads) t.thread.join();
+    threads.JoinAll();
 }
 
 std::list<std::shared_ptr<DirCache>>::iterator DirCacheList::FindLocked(const std::string& path) {
@@ -74,23 +74,7 @@ void DirCacheList::StartRefresh(const std::shared_ptr<DirCache>& entry) {
     entry->replacement = MakeDirCache(source_, entry->path());
     entry->state.store(DirCache::kRefreshing);
     ++runningRefreshes_;
-    // Threads that have ended are joined here, so the list stays short.
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = threads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-        threads_.push_back({std::thread([this, entry, done] {
-                                Refresh(entry);
-                                done->store(true);
-                            }),
-                            done});
-    } catch (const std::exception&) {
+    if (!threads_.Start([this, entry] { Refresh(entry); })) {
         // No thread to spare: the listing stays as it is, unrefreshed.
         entry->replacement.reset();
         entry->state.store(DirCache::kLoaded);

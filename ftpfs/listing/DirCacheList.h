@@ -5,6 +5,7 @@
 // in the directory made it out of date meanwhile.
 #pragma once
 #include "DirCache.h"
+#include "OneShotThreads.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace skiffd {
@@ -65,11 +65,7 @@ private:
     std::condition_variable refreshDone_;
     int runningRefreshes_ = 0;  // guarded by mutex_
     bool stopping_ = false;     // guarded by mutex_
-    struct RefreshThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;  // set by the thread as its last step
-    };
-    std::vector<RefreshThread> threads_;  // guarded by mutex_
+    OneShotThreads threads_;  // guarded by mutex_
 };
 
 }  // namespace skiffd

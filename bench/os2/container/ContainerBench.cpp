@@ -2,32 +2,13 @@
 // connections each: inserting them all, a full repaint of the window, a
 // repaint after one record's text changed, and paging through the tree.
 // Headless desktop.
+#include "../HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Pm {
-    HAB hab;
-    HMQ hmq;
-    Pm() {
-        setenv("TW_DISPLAY", "headless", 1);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-    }
-    ~Pm() {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-    }
-};
-
-Pm& Session() {
-    static Pm pm;
-    return pm;
-}
 
 std::vector<std::string>& Texts() {
     static std::vector<std::string> texts = [] {

@@ -1,32 +1,13 @@
 // Multi-line entry field speed with a megabyte of text (headless desktop):
 // setting the text, typing into its start, a full repaint, exporting it
 // through a 64 KiB buffer, all with and without word wrap.
+#include "../HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Pm {
-    HAB hab;
-    HMQ hmq;
-    Pm() {
-        setenv("TW_DISPLAY", "headless", 1);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-    }
-    ~Pm() {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-    }
-};
-
-Pm& Session() {
-    static Pm pm;
-    return pm;
-}
 
 const std::string& Megabyte() {
     static const std::string text = [] {

@@ -1,33 +1,13 @@
 // Window-system speed: the post/get/dispatch round trip on one thread, and
 // a full repaint of a maximized 200 x 60 cell text window whose colours
 // change every frame (headless desktop).
+#include "../HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-struct Pm {
-    HAB hab;
-    HMQ hmq;
-    Pm() {
-        setenv("TW_DISPLAY", "headless", 1);
-        setenv("TW_DESKTOP_SIZE", "1640x1000", 1);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-    }
-    ~Pm() {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-    }
-};
-
-Pm& Session() {
-    static Pm pm;
-    return pm;
-}
 
 MRESULT EXPENTRY Sink(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_USER) return MRFROMLONG(1);
@@ -35,7 +15,7 @@ MRESULT EXPENTRY Sink(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void post_get_dispatch_round_trip(benchmark::State& state) {
-    Pm& pm = Session();
+    HeadlessPm& pm = Session("1640x1000");
     WinRegisterClass(pm.hab, "BenchSink", Sink, 0, 0);
     HWND w = WinCreateWindow(HWND_OBJECT, "BenchSink", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
     QMSG q;
@@ -86,7 +66,7 @@ MRESULT EXPENTRY TextProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void full_repaint_200x60_cells_changing_colours(benchmark::State& state) {
-    Pm& pm = Session();
+    HeadlessPm& pm = Session("1640x1000");
     WinRegisterClass(pm.hab, "BenchText", TextProc, 0, 0);
     HWND w = WinCreateWindow(HWND_DESKTOP, "BenchText", nullptr, WS_VISIBLE, 0, 0, kCols * 8, kRows * 16, 0, HWND_TOP, 2, nullptr, nullptr);
     WinUpdateWindow(w);
