@@ -45,7 +45,9 @@ public:
     static constexpr int kTypeRetries = 2;  // logins again after a refused TYPE
 
     // host must outlive the connection (its pool owns the connection). The
-    // object enters registry 5 as the last step; with connectNow it logs in.
+    // object enters registry 5 as the last step; with connectNow it logs in
+    // (lookups leave it alone until its creator has taken its reference;
+    // the pool logs its connections in after that).
     FtpConnection(ConnectionHost* host, const std::string& hostName, int port, const std::string& user,
                   const std::string& password, bool connectNow);
     ~FtpConnection() override;

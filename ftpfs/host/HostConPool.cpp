@@ -31,9 +31,12 @@ void HostCon::StartConnectionThread() {
 void HostCon::MakeConnection() {
     if (Tracing()) Trace("%08x %02x: Creating ftp connection\n", Id(), TraceThread());
     // Counted by StartConnectionThread; the connection's destructor counts it off.
-    auto* connection = new FtpConnection(this, hostName_, port_, user_, password_, true);
+    // It logs in only once this thread holds its reference: a monitor may
+    // find it in the registry from the start.
+    auto* connection = new FtpConnection(this, hostName_, port_, user_, password_, false);
     connection->Lock();
     connection->ReleaseCreationHold();
+    connection->ConnectAndLogin();
     PutConnection(connection);
     std::lock_guard lock(poolMutex_);
     ++connectionThreadsEnded_;
