@@ -266,7 +266,7 @@ int64_t FtpConnection::OpenTransfer() {
 int64_t FtpConnection::OpenFtpTransfer(uint32_t remembered) {
     ConnStateGuard opening(this, kConnOpening);
     if (Tracing())
-        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), MaskUserInfo(path_).c_str(), openMode_,
+        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), path_.c_str(), openMode_,
               (long long)position_);
     if (openMode_ == kOpenAppend && position_ == 0) openMode_ = kOpenWrite;
 

@@ -23,13 +23,16 @@ APIRET CallDriver(ULONG function, PVOID parms, ULONG cbParms, PVOID data = nullp
     return DosFSCtl(data, cbData, &cbDataIo, parms, cbParms, &cbParmsIo, function, kRoute, HFILE(-1), FSCTL_FSDNAME);
 }
 
-// Hides "=password@" inside the text runs of a record, keeping every offset.
+// Hides "=password@" inside the text runs of a record, keeping every
+// offset: up to the last '@' before the run's next separator, as the host
+// of a META path element follows its last '@'.
 void MaskPasswords(uint8_t* bytes, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] != '=') continue;
-        size_t at = i + 1;
-        while (at < size && bytes[at] && bytes[at] != '@' && bytes[at] != '\\' && bytes[at] != '/') ++at;
-        if (at < size && bytes[at] == '@') {
+        size_t end = i + 1, at = 0;
+        for (; end < size && bytes[end] && bytes[end] != '\\' && bytes[end] != '/' && bytes[end] != '='; ++end)
+            if (bytes[end] == '@') at = end;
+        if (at != 0) {
             for (size_t k = i + 1; k < at; ++k) bytes[k] = '*';
             i = at;
         }
@@ -147,7 +150,7 @@ void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {
     RequestRecord record(recordBytes);
     if (Tracing()) {
         Trace("req=%x func=%x\n", record.RequestNumber(), record.Function());
-        if (TracingBits(kTraceRecords)) Trace("%s\n", DumpRecord(recordBytes).c_str());
+        if (TracingBits(kTraceRecords)) TraceVerbatim(DumpRecord(recordBytes) + "\n");
     }
     std::fflush(stdout);
     uint16_t rc;

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skiffd: %s\n", error.c_str());
         return 2;
     }
+    // The options are copied: the passwords of the command line go now.
+    for (size_t word : fsdOptions.hostWords) os2::fsd::HideCommandLinePassword(argv[word]);
     std::vector<const char*> daemonArgs;
     for (auto& arg : args) daemonArgs.push_back(arg.c_str());
 

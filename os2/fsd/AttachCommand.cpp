@@ -1,6 +1,7 @@
 #include "AttachCommand.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace os2::fsd {
 namespace {
@@ -61,6 +62,16 @@ std::string MaskedParameter(const std::string& parameter) {
     size_t password = parameter.find(';', user + 1);
     if (password == std::string::npos) return parameter;
     return parameter.substr(0, password + 1) + "****";
+}
+
+void HideCommandLinePassword(char* hostWord) {
+    if (!hostWord) return;
+    char* user = std::strchr(hostWord, ';');
+    char* password = user ? std::strchr(user + 1, ';') : nullptr;
+    if (!password) return;
+    ++password;
+    size_t length = std::strlen(password);
+    for (size_t i = 0; i < length; ++i) password[i] = i < 4 ? '*' : '\0';
 }
 
 }  // namespace os2::fsd

@@ -23,4 +23,10 @@ bool ParseAttachCommand(const std::vector<std::string>& words, size_t& at, Attac
 // The parameter with the password of its host part shown as "****".
 std::string MaskedParameter(const std::string& parameter);
 
+// Overwrites, in place, the password of a host word of a command line
+// ("HOST[:PORT];USER;PASSWORD"), so that it does not stay readable for
+// every user in the process's command line (/proc/<pid>/cmdline, ps): it
+// becomes "****" followed by NUL bytes. Nothing for a word without one.
+void HideCommandLinePassword(char* hostWord);
+
 }  // namespace os2::fsd

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         if (!error.empty()) std::fprintf(stderr, "skiffattach: %s\n", error.c_str());
         return Usage();
     }
+    if (!words.empty()) os2::fsd::HideCommandLinePassword(argv[at]);  // the host word, copied above
     AddPasswordFromEnvironment(command.parameter);
     std::string data = command.parameter + '\0';
     APIRET rc = os2::FsAttachCall(command.device, "FTP", data.data(), ULONG(data.size()), 0, &message);

@@ -28,6 +28,7 @@ bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::st
                 return false;
             }
             options.attaches.push_back(std::move(command));
+            options.hostWords.push_back(at - 1);
             i = at;
         } else {
             rest.push_back(args[i++]);

@@ -18,6 +18,7 @@ namespace os2::fsd {
 struct FsdOptions {
     std::string driveRoot;                 // "" for the default root
     std::vector<AttachCommand> attaches;   // in command-line order
+    std::vector<size_t> hostWords;         // indexes of the attaches' host words in args
 };
 
 // Takes the front end's options out of args (args[0] is the program).

@@ -60,6 +60,10 @@ TEST(SkiffdProcess, AttachesFromItsCommandLineAndTheToolAndServesOtherProcesses)
     } ender{daemon};
     ASSERT_TRUE(WaitForMount('Y', true)) << ReadFileText(folders.Local("skiffd.out"));
     EXPECT_EQ(os2::AttachedDriveMount('Y'), drives + "/Y");
+    // Every user can read a command line: the password given on it is gone.
+    std::string commandLine = ReadFileText("/proc/" + std::to_string(daemon) + "/cmdline");
+    EXPECT_NE(commandLine.find(host + ";****"), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find(server->Password()), std::string::npos) << commandLine;
 
     // Another process opens the drive's file by its drive letter.
     HFILE file = 0;
