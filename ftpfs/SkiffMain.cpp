@@ -11,24 +11,58 @@
 #include "FsdOptions.h"
 #include "IpcServer.h"
 
+#include "os2/errors.h"
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/internal/FsdFrontEnd.h"
+#include "os2/internal/RuntimeFolder.h"
 
 #include <cstdio>
 #include <thread>
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: skiffd [--drive-root DIR] [--attach X: [-o KEY[=VALUE]]... HOST[:PORT][;USER[;PASSWORD]]]...\n"
+    "              [logfile [tracelevel [rotationfile maxsize]]]\n"
+    "The FTP file-system daemon: mounts each attached drive X: at <drive root>/X and\n"
+    "serves it until Ctrl-C or SIGTERM. The trace level defaults to 37 (0: only\n"
+    "failures); the log is moved to the rotation file past maxsize bytes.\n"
+    "Attach options as for skiffattach (skiffattach --help). A host without a\n"
+    "password logs in with $FTPPASSWORD, which no other user can see.\n";
+
+int Usage(FILE* to, int code) {
+    std::fputs(kUsage, to);
+    return code;
+}
+
+// Why the daemon cannot serve the attach pipe.
+std::string PipeProblem(APIRET rc) {
+    if (std::string folder = os2::RuntimeFolderProblem(); !folder.empty()) return folder;
+    if (rc == ERROR_PIPE_BUSY) return "another daemon serves the attach pipe";
+    return "the attach pipe cannot be made (rc " + std::to_string(rc) + ")";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return Usage(stdout, 0);
     std::vector<std::string> args(argv, argv + argc);
     os2::fsd::FsdOptions fsdOptions;
     std::string error;
     if (!os2::fsd::TakeFsdOptions(args, fsdOptions, error)) {
         std::fprintf(stderr, "skiffd: %s\n", error.c_str());
-        return 2;
+        return Usage(stderr, 2);
     }
     // The options are copied: the passwords of the command line go now.
     for (size_t word : fsdOptions.hostWords) os2::fsd::HideCommandLinePassword(argv[word]);
     std::vector<const char*> daemonArgs;
     for (auto& arg : args) daemonArgs.push_back(arg.c_str());
+    skiffd::DaemonOptions daemonOptions;
+    if (!skiffd::ParseDaemonOptions(int(daemonArgs.size()), daemonArgs.data(), daemonOptions, error)) {
+        std::fprintf(stderr, "skiffd: %s\n", error.c_str());
+        return Usage(stderr, 2);
+    }
 
     os2::FsCtlChannel& channel = os2::FsCtlChannel::ForRoute("FTP");
     skiffd::IpcServer ipc;  // stops (and drops its monitors) when the daemon ends
@@ -44,9 +78,14 @@ int main(int argc, char** argv) {
         skiffd::InstallDriveRequestHandlers();
         skiffd::InstallDirectoryRequestHandlers();
         skiffd::InstallFileRequestHandlers();
+        // One daemon per user: a second one would serve nothing.
+        if (APIRET rc = frontEnd.StartPipe()) {
+            std::fprintf(stderr, "skiffd: %s\n", PipeProblem(rc).c_str());
+            return false;
+        }
         ipc.Start();
-        if (frontEnd.StartPipe() != 0) std::fprintf(stderr, "skiffd: another daemon serves the attach pipe\n");
         attacher = std::thread([&] { os2::fsd::AttachAtStart(frontEnd, channel, fsdOptions); });
+        return true;
     };
     // Drives are detached while the request loop still serves their closes.
     auto stop = [&] {

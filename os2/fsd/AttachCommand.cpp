@@ -16,6 +16,16 @@ bool Carriable(const std::string& text) {
     return !text.empty();
 }
 
+// The daemon knows its options by their first letter (D and P also by the
+// second): A, C, D, DS, F, L, N, PA, PR, S, T. Any other key would be
+// ignored without a word.
+bool KnownOption(const std::string& option) {
+    const char first = char(std::toupper(static_cast<unsigned char>(option[0])));
+    const char second = option.size() > 1 && option[1] != '=' ? char(std::toupper(static_cast<unsigned char>(option[1]))) : '\0';
+    if (first == 'P') return second == 'A' || second == 'R';
+    return std::strchr("ACDFLNST", first) != nullptr;
+}
+
 }  // namespace
 
 bool ParseAttachCommand(const std::vector<std::string>& words, size_t& at, AttachCommand& out, std::string& error) {
@@ -35,11 +45,19 @@ bool ParseAttachCommand(const std::vector<std::string>& words, size_t& at, Attac
             error = "-o needs an option (KEY or KEY=VALUE)";
             return false;
         }
+        if (!KnownOption(words[at + 1])) {
+            error = "unknown attach option: " + words[at + 1] + " (A, C=, D, DS=, F, L=, N, PA, PR=, S=, T=)";
+            return false;
+        }
         options.push_back(words[at + 1]);
         at += 2;
     }
     if (at >= words.size() || !Carriable(words[at])) {
         error = "no host given";
+        return false;
+    }
+    if (words[at][0] == '-') {
+        error = "unknown option: " + words[at];
         return false;
     }
     if (!options.empty()) {

@@ -57,6 +57,11 @@ TEST(AttachCommandLine, BuildsTheAttachParameter) {
         {{"X:", "-o"}, false, "", ""},
         {{"1:", "h"}, false, "", ""},
         {{"X:", "-o", "a\x01" "b", "h"}, false, "", ""},
+        {{"X:", "-o", "pa", "-o", "ds=10", "-o", "PR=http://p:3128", "h"}, true, "X:", "\x01pa\x01" "ds=10\x01PR=http://p:3128\x02h"},
+        {{"X:", "-o", "XYZ", "h"}, false, "", ""},  // a key the daemon would ignore
+        {{"X:", "-o", "P", "h"}, false, "", ""},
+        {{"X:", "-o", "PX=1", "h"}, false, "", ""},
+        {{"X:", "-x", "h"}, false, "", ""},  // an option, not a host
     };
     for (auto& c : cases) {
         size_t at = 0;
