@@ -108,7 +108,7 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         Trace("%08x:     Resolved %08x\n", Id(), unsigned(address.s_addr));
         Trace("%08x:     New ccon...\n", Id());
     }
-    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec);
+    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec, &host_->Stop());
     control->Lock();
     control->ReleaseCreationHold();
     if (control->GetState() != kTcpConnected) {
@@ -123,7 +123,8 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         Trace("%08x:   Logging in..\n", Id());
     }
     ConnStateGuard loggingIn(this, kConnLoggingIn);
-    int reply = control_->Command(nullptr, true);
+    const int greeting = control_->Command(nullptr, true);
+    int reply = greeting;
     if (IsCompletion(reply)) {
         if (Tracing()) Trace("%08x:     Username..\n", Id());
         reply = control_->Command(userCommand_.c_str(), true);
@@ -149,7 +150,10 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         }
     }
     if (Tracing()) Trace("%08x:     Cant login..\n", Id());
-    SetError(kFtpLoginFailed);
+    // A server that went silent (or never greeted) did not refuse the
+    // login: it could not be reached.
+    const bool silent = reply < 0 && (greeting < 0 || (control_->Tcp() && control_->Tcp()->WentSilent()));
+    SetError(silent ? kFtpConnectFailed : kFtpLoginFailed);
     DropControl();
     return nullptr;
 }
@@ -365,7 +369,7 @@ uint32_t FtpConnection::OpenDataChannel() {
                   FormatAddress(peer).c_str());
             address.sin_addr = peer.sin_addr;
         }
-        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address);
+        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address, &host_->Stop());
         data_->Lock();
         data_->ReleaseCreationHold();
         if (data_->GetState() != kTcpConnected) {
@@ -374,7 +378,7 @@ uint32_t FtpConnection::OpenDataChannel() {
         }
         return 0;
     }
-    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0);
+    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0, &host_->Stop());
     data_->Lock();
     data_->ReleaseCreationHold();
     sockaddr_in listening{}, local{};

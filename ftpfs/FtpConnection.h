@@ -54,6 +54,8 @@ public:
 
     // The logged-in control connection, or nullptr with the error set.
     FtpControlConnection* ConnectAndLogin();
+    // True while a logged-in control connection stands (nothing is tried).
+    bool LoggedIn() { return control_ && control_->GetState() == kTcpConnected; }
     // Opens a file transfer at position with mode 0 read, 1 write, 2 append.
     // uploadLength: the bytes a write will send, -1 when not known; an HTTP
     // proxy upload declares it, so the proxy knows where the body ends (one

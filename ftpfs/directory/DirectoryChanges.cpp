@@ -1,5 +1,6 @@
 #include "DirectoryChanges.h"
 
+#include "ConnectionFailure.h"
 #include "FtpDirectory.h"
 #include "ListingTrace.h"
 #include "RemotePaths.h"
@@ -16,8 +17,9 @@ constexpr uint32_t kCannotCopy = 266;   // ERROR_CANNOT_COPY
 uint32_t SimpleChange(DirectoryHost& host, const char* verb, const std::string& path) {
     if (!IsSafeRemotePath(path)) return kInvalidName;
     PooledConnection connection(host);
-    if (!connection) return kNotReady;
+    if (!connection) return LastConnectionFailure();
     int code = connection->SendCommand(std::string(verb) + " " + path);
+    if (code < 0) return LastConnectionFailure();
     if (!Is2xx(code)) return kAccessDenied;
     host.InvalidateDirCache(ParentDirectoryKey(path));
     return kOk;
@@ -106,8 +108,8 @@ uint32_t MoveRemote(DirectoryHost& host, const std::string& source, const std::s
     if (ListingTracing()) ListingTrace("FS_MOVE: %s -> %s\n", source.c_str(), target.c_str());
     if (!IsSafeRemotePath(source) || !IsSafeRemotePath(target)) return kInvalidName;
     PooledConnection first(host);
-    if (!first) return kNotReady;
-    if (!first->EnsureLoggedIn()) return kNotReady;
+    if (!first) return LastConnectionFailure();
+    if (!first->EnsureLoggedIn()) return LastConnectionFailure();
     const std::string sourceParent = ParentOf(source);
     const std::string targetParent = ParentOf(target);
     // The same directory only when the two parent texts are equal: a

@@ -1,5 +1,6 @@
 #include "FileRequests.h"
 
+#include "ConnectionFailure.h"
 #include "DirectoryRequests.h"
 #include "FtpDirectory.h"
 #include "ItemPtr.h"
@@ -37,12 +38,15 @@ void FillSffsi(RequestRecord& record, const DirEntry& entry, int64_t size) {
     record.SetU8(at + rec::sffsi::Attribute, uint8_t(entry.attributes));
 }
 
-// True when the parent's listing came whole, so that a name missing from it
+// 0 when the parent's listing came whole, so that a name missing from it
 // is really absent (a create must not replace a file that a broken listing
-// left out).
-bool ListingIsWhole(FileHost& host, const std::string& path) {
+// left out); else what the open answers.
+uint16_t ListingIsWhole(FileHost& host, const std::string& path) {
     std::shared_ptr<DirCache> cache = host.GetDirCache(ParentDirectoryKey(path));
-    return cache && cache->complete.load() == DirCache::kComplete;
+    if (cache && cache->complete.load() == DirCache::kCompleteUnknown && cache->state.load() != DirCache::kNotLoaded)
+        return kAccessDenied;
+    uint32_t failure = ListingFailure(cache.get());
+    return uint16_t(failure == kPathNotFound ? kAccessDenied : failure);
 }
 
 void DropParentListing(FtpFile& file) { file.Host().InvalidateDirCache(ParentDirectoryKey(file.Path())); }
@@ -74,11 +78,21 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
 
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return kPathNotFound;
-    if (slash > 0 && !Is2xx(host->CheckCwd(path.substr(0, slash)))) return kPathNotFound;
+    if (slash > 0) {
+        ClearConnectionFailure();
+        const int code = host->CheckCwd(path.substr(0, slash));
+        if (code < 0) return LastConnectionFailure();  // nothing could be asked
+        if (!Is2xx(code)) return kPathNotFound;
+    }
 
     DirEntry entry;
-    const bool exists = FindFileInfo(path, *host, entry) == 0;
-    if (!exists && !ListingIsWhole(*host, path)) return kAccessDenied;
+    const int found = FindFileInfo(path, *host, entry);
+    // A listing that was refused in a directory that exists: not "not found".
+    if (found != 0 && found != kFileNotFound) return found == kPathNotFound ? kAccessDenied : uint16_t(found);
+    const bool exists = found == 0;
+    if (!exists) {
+        if (uint16_t rc = ListingIsWhole(*host, path)) return rc;
+    }
     if (exists && entry.IsDirectory()) return kAccessDenied;
     uint16_t action = kActionCreated;
     int64_t size = 0;
@@ -101,7 +115,7 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
     ItemPtr<FtpFile> file =
         MakeItem<FtpFile>(*host, path, int32_t(mode & 7), int32_t(flag & 0x0F), size, sizeKnown, replace);
     // Without a connection nothing written could ever reach the server.
-    if (!file->HasConnection()) return kFileNotReady;
+    if (!file->HasConnection()) return LastConnectionFailure();
     file->info = entry;
     FillSffsi(record, entry, size);
     HandleData sffsd;
@@ -213,7 +227,17 @@ uint16_t HandleNewSize(RequestRecord& record, uint8_t*) {
     return result < 0 ? kWriteFault : 0;
 }
 
+// An open whose caller had given up: the file is closed unchanged.
+void UndoOpen(RequestRecord& record, uint8_t*) {
+    OpenFileHandle file(record, rec::Open::Sffsd);
+    if (file.Error()) return;
+    if (Tracing()) Trace("FS_OPEN: given up by its caller, closing %s\n", file->Path().c_str());
+    file->ForgetChanges();
+    file.ReleaseHandle();
+}
+
 void InstallFileRequestHandlers() {
+    SetUnansweredHandler(FS_OPEN, UndoOpen);
     SetRequestHandler(FS_OPEN, HandleOpen);
     SetRequestHandler(FS_READ, HandleRead);
     SetRequestHandler(FS_WRITE, HandleWrite);

@@ -64,6 +64,9 @@ public:
     // file opened for reading that is not to be replaced. 0, or -1 when the
     // file could not be stored completely (then the close answers 29).
     int WriteBack();
+    // Forgets what the file's open and writes would change on the server
+    // (an open whose caller gave up before it was told of it).
+    void ForgetChanges();
 
     int64_t Position() const { return position_; }
     void SetPosition(int64_t position) { position_ = position; }

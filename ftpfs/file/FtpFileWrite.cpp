@@ -116,6 +116,13 @@ int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
     return 0;
 }
 
+void FtpFile::ForgetChanges() {
+    mustStore_ = false;
+    firstDirty_ = writtenEnd_ = -1;
+    size_ = serverSize_;
+    pages_.MarkClean();
+}
+
 int FtpFile::WriteBack() {
     if (writeAccess_ == 0 && !mustStore_) return 0;
     if (Tracing())

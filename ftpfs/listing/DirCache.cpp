@@ -1,5 +1,7 @@
 #include "DirCache.h"
 
+#include "CancelToken.h"
+#include "ConnectionFailure.h"
 #include "FtpDirectory.h"
 #include "ItemPtr.h"
 #include "ListingTrace.h"
@@ -14,6 +16,16 @@ int CountSlashes(std::string_view path) {
         if (c == '/') ++count;
     if (!path.empty() && path.back() == '/') --count;
     return count < 0 ? 0 : count;
+}
+
+uint32_t ListingFailure(const DirCache* cache) {
+    constexpr uint32_t kPathNotFound = 3;
+    if (RequestCancelled()) return kAnswerInterrupted;
+    if (!cache) return kPathNotFound;
+    if (cache->state.load() == DirCache::kNotLoaded) return kAnswerNotReady;
+    if (cache->complete.load() != DirCache::kIncomplete) return 0;
+    uint32_t failure = cache->failure.load();
+    return failure ? failure : kPathNotFound;
 }
 
 DirCache::DirCache(ListingSource* host, std::string path)
@@ -54,6 +66,8 @@ const DirEntry* DirCache::Lookup(const std::string& name, const std::function<It
 void DirCache::Load() {
     if (state.load() != kNotLoaded) return;
     setcache(nullptr, 0);
+    constexpr uint16_t kPathNotFound = 3;
+    ClearConnectionFailure();
     std::unique_ptr<ListingStream> stream = host_ ? host_->OpenListing(path_) : nullptr;
     std::vector<uint8_t> text;
     if (stream) {
@@ -66,9 +80,13 @@ void DirCache::Load() {
             text.resize(used + (count > 0 ? size_t(count) : 0));
             if (count <= 0) break;
         }
-        complete.store(stream->ReachedEnd() ? kComplete : kIncomplete);
+        const bool whole = stream->ReachedEnd();
+        if (!whole) failure.store(LastConnectionFailure());
+        complete.store(whole ? kComplete : kIncomplete);
         stream.reset();  // ends the transfer and gives the connection back
     } else {
+        // A source that says nothing of why refused the listing.
+        failure.store(LastConnectionFailure(kPathNotFound));
         complete.store(kIncomplete);
     }
     text.shrink_to_fit();

@@ -144,7 +144,9 @@ int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry) {
         entry.attributes = found->attributes;
         return 0;
     }
-    return 2;
+    // Not found only when the listing came whole: else nothing is known.
+    uint32_t failure = ListingFailure(cache.get());
+    return failure ? int(failure) : 2;
 }
 
 }  // namespace skiffd

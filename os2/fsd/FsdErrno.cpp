@@ -17,6 +17,7 @@ int ErrnoOf(APIRET rc) {
     case 29: return EIO;         // write fault: written data did not reach the server
     case 50: return EOPNOTSUPP;  // not supported
     case 87: return EINVAL;      // invalid parameter
+    case 95: return EINTR;       // interrupted: the caller gave up
     case 110: return EEXIST;     // open failed: the file exists
     case 111:                    // buffer overflow
     case 122:                    // insufficient buffer

@@ -1,5 +1,6 @@
 #include "KernelRequests.h"
 
+#include "RequestInterrupt.h"
 #include "os2/dosfsctl.h"
 #include "os2/errors.h"
 
@@ -47,9 +48,10 @@ APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, 
     request.data = std::move(data);
     request.in = in;
     request.out = out;
-    if (channel.Transact(request, 0) != FsTransactResult::Answered) {
+    FsTransactResult result = channel.Transact(request, 0, RequestInterrupt::Current());
+    if (result != FsTransactResult::Answered) {
         data = std::move(request.data);
-        return ERROR_NOT_READY;
+        return result == FsTransactResult::Interrupted ? ERROR_INTERRUPT : ERROR_NOT_READY;
     }
     std::memcpy(record.data(), request.record, kRecordSize);
     data = std::move(request.data);

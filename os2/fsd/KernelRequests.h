@@ -3,7 +3,9 @@
 // would, hands it to the daemon through the control channel (DosFSCtl
 // 0x9001/0x9002 on the daemon's side) and reads the answer. Every call
 // answers the daemon's return code (an OS/2 error number, 0 for success);
-// ERROR_NOT_READY (21) when the daemon is gone or does not answer.
+// ERROR_NOT_READY (21) when the daemon is gone or does not answer,
+// ERROR_INTERRUPT (95) when the FUSE request it serves was interrupted
+// (RequestInterrupt.h).
 #pragma once
 #include "os2/fsdrecord.h"
 #include "os2/internal/FsCtlChannel.h"

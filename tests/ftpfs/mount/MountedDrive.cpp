@@ -72,6 +72,8 @@ bool MountedDrive::Attach(const std::vector<std::string>& words, char letter) {
     daemon_ = std::make_unique<RunningDaemon>();
     frontEnd_ = std::make_unique<os2::FsdFrontEnd>(os2::FsCtlChannel::ForRoute("FTP"));
     frontEnd_->SetDriveRoot(root_);
+    // A test that detaches holds its files itself: no long wait for their close.
+    frontEnd_->SetGraces(500, 10000);
     // The option block and the host part, as the attach tool builds them.
     std::vector<std::string> command{std::string(1, letter) + ":"};
     command.insert(command.end(), words.begin(), words.end());

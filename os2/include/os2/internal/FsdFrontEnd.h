@@ -33,10 +33,14 @@ public:
     // 15 for a drive this front end already serves, or 21 when the mount
     // failed (the attach is undone; `message` says why).
     APIRET Attach(const std::string& device, const std::string& parameter, std::string& message);
-    // Detaches: unmounts (files still open are closed with the daemon, so
-    // their changes are written back) and sends FS_ATTACH flag 1. 15 for a
-    // drive this front end does not serve.
+    // Detaches: sends FS_ATTACH flag 1 and unmounts: files still open are
+    // written back, their programs may close them normally for the close
+    // grace, requests still running are given up after the request grace,
+    // and what is left is closed with the daemon. 15 for a drive this
+    // front end does not serve.
     APIRET Detach(const std::string& device, std::string& message);
+    // The graces of the drives attached from now on (defaults 5 s and 10 s).
+    void SetGraces(int closeGraceMs, int requestGraceMs);
     // Detaches every drive (before the daemon stops).
     void DetachAll();
     // The mount point of a drive served here, or "".

@@ -1,0 +1,21 @@
+#include "StopSignal.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace skiffd {
+
+StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StopSignal::~StopSignal() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void StopSignal::Begin(int graceMs) {
+    graceMs_.store(graceMs);
+    if (stopping_.exchange(true) || fd_ < 0) return;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(fd_, &one, sizeof one);
+}
+
+}  // namespace skiffd
