@@ -33,7 +33,7 @@ public:
 
     // The host's end: its sockets heed it (StopSignal.h).
     const StopSignal& Stop() const { return stop_; }
-    virtual void BeginStop(int graceMs = StopSignal::kGraceMs) { stop_.Begin(graceMs); }
+    virtual void BeginStop(int graceMs = StopSignal::DefaultGraceMs()) { stop_.Begin(graceMs); }
 
 protected:
     int type_;

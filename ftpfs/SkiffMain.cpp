@@ -10,6 +10,7 @@
 #include "FileRequests.h"
 #include "FsdOptions.h"
 #include "IpcServer.h"
+#include "LoginProbe.h"
 
 #include "os2/errors.h"
 #include "os2/internal/FsCtlChannel.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     skiffd::IpcServer ipc;  // stops (and drops its monitors) when the daemon ends
     os2::FsdFrontEnd frontEnd(channel);
     if (!fsdOptions.driveRoot.empty()) frontEnd.SetDriveRoot(fsdOptions.driveRoot);
+    frontEnd.SetAttachProbe([](char letter) { return skiffd::ProbeDriveLogin(letter, skiffd::kLoginProbeMs); });
     std::thread attacher;
     // A monitor's attach goes the kernel's way, so the drive is mounted too.
     ipc.SetAttachHandler([&](const std::string& device, const std::string& parameter) {

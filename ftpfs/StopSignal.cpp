@@ -5,6 +5,13 @@
 
 namespace skiffd {
 
+namespace {
+std::atomic<int> g_defaultGraceMs{10000};
+}
+
+int StopSignal::DefaultGraceMs() { return g_defaultGraceMs.load(); }
+void StopSignal::SetDefaultGraceMs(int graceMs) { g_defaultGraceMs.store(graceMs); }
+
 StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 StopSignal::~StopSignal() {

@@ -11,7 +11,9 @@ namespace skiffd {
 
 class StopSignal {
 public:
-    static constexpr int kGraceMs = 10000;
+    // The grace of every host's end (10 s; tests shorten it).
+    static int DefaultGraceMs();
+    static void SetDefaultGraceMs(int graceMs);
 
     StopSignal();   // an eventfd, readable once stopping
     ~StopSignal();
@@ -19,14 +21,14 @@ public:
     StopSignal& operator=(const StopSignal&) = delete;
 
     // From any thread; waits that run now are woken to shorten themselves.
-    void Begin(int graceMs = kGraceMs);
+    void Begin(int graceMs = DefaultGraceMs());
     bool Stopping() const { return stopping_.load(); }
     int GraceMs() const { return graceMs_.load(); }
     int Fd() const { return fd_; }
 
 private:
     std::atomic<bool> stopping_{false};
-    std::atomic<int> graceMs_{kGraceMs};
+    std::atomic<int> graceMs_{0};
     int fd_ = -1;
 };
 

@@ -91,7 +91,7 @@ public:
     std::string LastLoginFailure() const;
     // The host ends: waits for connections give up, sockets heed the grace
     // (StopSignal.h); so do its sub-hosts'.
-    void BeginStop(int graceMs = StopSignal::kGraceMs) override;
+    void BeginStop(int graceMs = StopSignal::DefaultGraceMs()) override;
     // Counts one more connection made and makes it on a thread of its own.
     void StartConnectionThread();
     // Idle connections in the pool (property 7).

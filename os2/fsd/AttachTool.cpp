@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skiffattach: attach of %s failed (rc %u): %s\n", command.device.c_str(), unsigned(rc), message.c_str());
         return 1;
     }
-    std::printf("%s attached at %s\n", command.device.c_str(), message.c_str());
+    // The drive is attached; a second line warns about its server.
+    size_t warning = message.find('\n');
+    std::printf("%s attached at %s\n", command.device.c_str(), message.substr(0, warning).c_str());
+    if (warning != std::string::npos)
+        std::fprintf(stderr, "skiffattach: warning: %s\n", message.substr(warning + 1).c_str());
     return 0;
 }

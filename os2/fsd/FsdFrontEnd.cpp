@@ -72,6 +72,7 @@ struct FsdFrontEnd::State {
     std::array<std::unique_ptr<AttachedDrive>, 26> drives;
     std::unique_ptr<fsd::AttachPipe> pipe;
     int closeGraceMs = FuseDrive::kCloseGraceMs, requestGraceMs = FuseDrive::kRequestGraceMs;
+    AttachProbe probe;
 };
 
 FsdFrontEnd::FsdFrontEnd(FsCtlChannel& channel) : state_(std::make_unique<State>(channel)) {}
@@ -85,6 +86,11 @@ void FsdFrontEnd::SetGraces(int closeGraceMs, int requestGraceMs) {
     std::lock_guard lock(state_->mutex);
     state_->closeGraceMs = closeGraceMs;
     state_->requestGraceMs = requestGraceMs;
+}
+
+void FsdFrontEnd::SetAttachProbe(AttachProbe probe) {
+    std::lock_guard lock(state_->mutex);
+    state_->probe = std::move(probe);
 }
 
 void FsdFrontEnd::SetDriveRoot(const std::string& root) {
@@ -148,6 +154,9 @@ APIRET FsdFrontEnd::Attach(const std::string& device, const std::string& paramet
     SetDriveMapping(letter, drive->mountPoint, "FTP");
     message = drive->mountPoint;
     slot = std::move(drive);
+    // The drive stays attached whatever its server says; the caller hears it.
+    if (s.probe)
+        if (std::string warning = s.probe(letter); !warning.empty()) message += "\n" + warning;
     return NO_ERROR;
 }
 

@@ -50,8 +50,12 @@ void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOption
         if (rc)
             std::fprintf(stderr, "skiffd: attach of %s failed (rc %u): %s\n", command.device.c_str(), unsigned(rc),
                          message.c_str());
-        else
-            std::printf("%s attached at %s\n", command.device.c_str(), message.c_str());
+        else {
+            size_t warning = message.find('\n');
+            std::printf("%s attached at %s\n", command.device.c_str(), message.substr(0, warning).c_str());
+            if (warning != std::string::npos)
+                std::fprintf(stderr, "skiffd: warning: %s\n", message.substr(warning + 1).c_str());
+        }
         std::fflush(stdout);
     }
 }

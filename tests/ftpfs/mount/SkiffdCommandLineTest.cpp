@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -58,21 +57,13 @@ protected:
         for (int pid : pids)
             if (kill(pid, SIGTERM) == 0) WaitTool(pid);
     }
-    // The exit code of a daemon started with `args`; -2 when it was still
-    // running after 20 s (it is ended then).
+    // The exit code of a daemon started with `args`; kStillRunning when it
+    // was still running after 20 s.
     int RunDaemon(const std::vector<std::string>& args, std::string& output) {
         const std::string file = folders.Local("daemon.out");
-        int pid = StartTool(args, file);
-        int status = 0;
-        for (int i = 0; i < 800 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(25000);
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            output = ReadFileText(file);
-            return -2;
-        }
+        int rc = WaitToolWithin(StartTool(args, file), 20000);
         output = ReadFileText(file);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return rc;
     }
     // True once a daemon answers the attach tool (it has no drive Q:).
     bool DaemonAnswers() {
