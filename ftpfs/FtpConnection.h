@@ -85,6 +85,8 @@ public:
     int SendCommand(const char* command, bool wantReply, bool reconnect);
 
     std::string GetErrorText() const;
+    // The text kept with the error when it was set (the server's reply).
+    const std::string& ErrorText() const { return errorText_; }
     void SetError(uint32_t code);
     uint32_t Error() const { return error_; }
     int32_t State() const { return state_; }

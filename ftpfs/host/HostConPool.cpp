@@ -47,7 +47,7 @@ void HostCon::MakeConnection() {
         {
             std::lock_guard lock(poolMutex_);
             lastFailure_ = connection->Error();
-            lastFailureReply_ = connection->GetErrorText();
+            lastFailureReply_ = connection->ErrorText();
             ++failedConnections_;
             ++poolChanges_;
         }
@@ -117,7 +117,7 @@ FtpConnection* HostCon::TakeConnection() {
         lock.unlock();
         if (!connection->ConnectAndLogin()) {
             const uint32_t error = connection->Error();
-            std::string reply = connection->GetErrorText();
+            std::string reply = connection->ErrorText();
             connection->Unlock();  // dropped: its login failed
             connection = nullptr;
             lock.lock();

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     // The drive is attached; a second line warns about its server.
     size_t warning = message.find('\n');
     std::printf("%s attached at %s\n", command.device.c_str(), message.substr(0, warning).c_str());
+    std::fflush(stdout);
     if (warning != std::string::npos)
         std::fprintf(stderr, "skiffattach: warning: %s\n", message.substr(warning + 1).c_str());
     return 0;

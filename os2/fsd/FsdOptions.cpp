@@ -53,6 +53,7 @@ void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOption
         else {
             size_t warning = message.find('\n');
             std::printf("%s attached at %s\n", command.device.c_str(), message.substr(0, warning).c_str());
+            std::fflush(stdout);
             if (warning != std::string::npos)
                 std::fprintf(stderr, "skiffd: warning: %s\n", message.substr(warning + 1).c_str());
         }
