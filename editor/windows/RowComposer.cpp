@@ -11,7 +11,10 @@ namespace {
 // engine keeps the scroll below MaxLineLen, this only bounds the area.
 constexpr LONG kMaxScrollRoom = 65536;
 
-LONG VisibleColumns(const TextView* view) { return std::max<LONG>(view->Cols, 1); }
+// The columns a row is composed for; a layout gone wrong cannot make a
+// work area of billions of columns.
+constexpr LONG kMaxColumns = 65536;
+LONG VisibleColumns(const TextView* view) { return std::clamp<LONG>(view->Cols, 1, kMaxColumns); }
 LONG HorizontalScroll(const EditCursor* cur) { return std::clamp<LONG>(cur->HScroll, 0, kMaxScrollRoom); }
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -146,6 +149,9 @@ ComposedRow ComposeTextRow(const RowContext& ctx, RowWorkArea& area, LONG offset
         ++i;
     }
 
+    // A found text that reaches the text end is coloured to the end of the
+    // row's text, as a block is (its last character would be left out).
+    if (foundStart >= 0 && offset >= textLen && cursor + found >= textLen) foundEnd = i;
     if (!ctx.columnBlock && blockBegin != blockEndOffset) {
         if (offset < textLen && offset < blockEndOffset)
             blockEnd = wndWrap ? L : (ctx.wrapShown && buf->ReadOnly) ? ctx.wrapPosition : L;

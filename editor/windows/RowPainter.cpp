@@ -45,7 +45,8 @@ void DrawRuns(const RowContext& ctx, const RowWorkArea& area, const ComposedRow&
     const LONG cellCx = view->CellCx, cellCy = view->CellCy, clientCx = ctx.wnd->ClientCx;
     const LONG hs = std::clamp<LONG>(ctx.cur->HScroll, 0, area.Columns() - 1);
     const LONG baseline = rowBottom + view->Descender;
-    const LONG limit = std::min<LONG>(leftMargin / cellCx + hs + std::max<LONG>(view->Cols, 1) + 1, area.Columns() - 1);
+    const long long reach = (long long)leftMargin / cellCx + hs + std::clamp<LONG>(view->Cols, 1, area.Columns()) + 1;
+    const LONG limit = LONG(std::min<long long>(reach, area.Columns() - 1));
     const LONG textLength = std::min(row.textLength, area.Columns());
     PenColours pen;
     LONG pos = hs;
@@ -138,7 +139,9 @@ LONG DrawLine(TextView* view, HPS hps, LONG offset, LONG row) {
     ComposedRow composed = ctx.HexMode() ? ComposeHexRow(ctx, area, offset) : ComposeTextRow(ctx, area, offset, row);
 
     const LONG rowBottom = ctx.wnd->ClientCy - row * view->CellCy;
-    const LONG leftMargin = LeftMarginFor(view);
+    // A margin beyond the client shows nothing of the text; held there, no
+    // position sum can overflow.
+    const LONG leftMargin = std::min(LeftMarginFor(view), ctx.wnd->ClientCx + view->CellCx);
     if (row >= 1 && row <= view->Rows + 1 && main->DrawOption != kDrawLinesOnly) {
         DrawRuns(ctx, area, composed, hps, rowBottom, leftMargin);
         DrawMarginStrip(ctx, hps, rowBottom, leftMargin);
