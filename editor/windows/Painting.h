@@ -22,8 +22,7 @@
 #pragma once
 #include "WindowServices.h"
 #include "os2/pmgpi.h"
-
-struct TextView;
+#include "records/TextView.h"
 
 // Rows of a view drawn below the last whole row: the partly visible row
 // and one more.
@@ -93,6 +92,11 @@ void SetBlockHidden(TextView* view, LONG hidden);
 // Switches all drawing of the view; switching on repaints it and sets the
 // scroll ranges. While off, the window keeps its old content.
 void EnableDrawing(TextView* view, BOOL on);
+
+// Frees what the painter keeps for a view, before the view is freed. The
+// painter keeps nothing between passes today; the window side calls this
+// so that it may.
+void ReleaseViewPaintState(TextView* view);
 
 // The painter's half of the window services: the window side derives its
 // WindowServices from this and implements the rest.

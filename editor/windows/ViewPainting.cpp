@@ -269,6 +269,10 @@ void EnableDrawing(TextView* view, BOOL on) {
     if (PartsOf(view, view->EWnd, &p)) Windows().SetScrollRanges(p.wnd);
 }
 
+void ReleaseViewPaintState(TextView* view) {
+    if (view) view->PaintState = nullptr;
+}
+
 BOOL PaintingWindowServices::RepaintEditWindow(TextView* view, LONG eWnd, BOOL updateStatus) {
     return ::RepaintEditWindow(view, eWnd, updateStatus);
 }

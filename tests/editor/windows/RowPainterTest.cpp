@@ -120,9 +120,12 @@ TEST_F(RowPainting, LinesOnlyOptionDrawsNoText) {
 
 TEST_F(RowPainting, RowsBelowTheViewDrawOnlyTheirOffsets) {
     w.Load("one\ntwo\n");
-    uint32_t before = CellPel(0, 11, 2, 2);
+    w.view.Rows = 5;  // the client has room below the view's rows
+    uint32_t before = CellPel(0, 7, 2, 2);
     EXPECT_EQ(DrawLine(&w.view, target->hps, 0, w.view.Rows + 2), 4);
-    EXPECT_EQ(CellPel(0, 11, 2, 2), before);
+    EXPECT_EQ(CellPel(0, 7, 2, 2), before);
+    EXPECT_EQ(DrawLine(&w.view, target->hps, 0, w.view.Rows + 1), 4);
+    EXPECT_NE(CellPel(0, 6, 2, 2), before);
 }
 
 TEST_F(RowPainting, RunsLongerThan512AreDrawnWhole) {
