@@ -209,7 +209,7 @@ TEST_F(EditorFonts, FileInCodePage437UnderSetting850ShowsItsOwnGlyphs) {
     EXPECT_NE(shown, GlyphPixels(ref, 0x9B));
 }
 
-TEST_F(EditorFonts, ListAndFallbackServeSeveralThreads) {
+TEST_F(EditorFonts, ListAndFontsServeSeveralThreadsWhileTheListIsRebuilt) {
     SetFont("No Such Face", 11);
     std::atomic<bool> stop{false};
     std::atomic<int> failed{0};

@@ -151,6 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"nbbbbbbbbbbb", "bbnnnnnnnnnn"}},
         ColourCase{"BlockEndingAtTheTextEndIsColouredToItsEnd", "abc\ndef", [](PaintWorld& w) { w.Block(1, 7); },
                    {"nbbbbbbbbbbb", "bbbnnnnnnnnn"}},
+        ColourCase{"LineBlockColoursWholeRows", "one\ntwo\nthree", [](PaintWorld& w) { w.Block(4, 8); },
+                   {"nnnnnnnnnnnn", "bbbbbbbbbbbb", "nnnnnnnnnnnn"}},
+        ColourCase{"WindowWrapBlockFillsItsSlices", "abcdefghij",
+                   [](PaintWorld& w) {
+                       w.buffer->WndWrap = 1;
+                       w.view.Cols = 4;
+                       w.Block(2, 7);
+                   },
+                   // Slices of 4 columns; the view colours its 5 columns only.
+                   {"nnbbn.......", "bbbnn.......", "nnnnn......."}},
         ColourCase{"HiddenBlockDrawnInNormalColours", "abc\ndef",
                    [](PaintWorld& w) {
                        w.Block(1, 6);
