@@ -11,8 +11,9 @@ std::shared_ptr<const FontFamilyList> cachedList;  // listLock
 
 void ShowListMemoryError() { Windows().MessageBox(BoxKind::Error, "Font load error", "Font list memory allocation error."); }
 
-// Reads the public fonts of the PS's device into a new list; null on error.
-std::shared_ptr<const FontFamilyList> BuildList(HPS hps) {
+// Reads the public fonts of the PS's device into a new list; null on error,
+// with `outOfMemory` set when the list itself could not be had.
+std::shared_ptr<const FontFamilyList> BuildList(HPS hps, bool* outOfMemory) {
     LONG wanted = 0;
     LONG count = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &wanted, 0, nullptr);
     if (count < 0) return nullptr;
@@ -49,7 +50,7 @@ std::shared_ptr<const FontFamilyList> BuildList(HPS hps) {
             family->Sizes.push_back({fm.sNominalPointSize / 10, fm.lMatch});
         }
     } catch (const std::bad_alloc&) {
-        ShowListMemoryError();
+        *outOfMemory = true;
         return nullptr;
     }
     return list;
@@ -58,10 +59,17 @@ std::shared_ptr<const FontFamilyList> BuildList(HPS hps) {
 }  // namespace
 
 std::shared_ptr<const FontFamilyList> GetBitmapFontList(HPS hps) {
-    std::lock_guard lock(listLock);
-    if (GpiQueryFontAction(WinQueryAnchorBlock(HWND_DESKTOP), QFA_PUBLIC) == 1) cachedList.reset();
-    if (!cachedList) cachedList = BuildList(hps);
-    return cachedList;
+    bool outOfMemory = false;
+    std::shared_ptr<const FontFamilyList> list;
+    {
+        std::lock_guard lock(listLock);
+        if (GpiQueryFontAction(WinQueryAnchorBlock(HWND_DESKTOP), QFA_PUBLIC) == 1) cachedList.reset();
+        if (!cachedList) cachedList = BuildList(hps, &outOfMemory);
+        list = cachedList;
+    }
+    // The box waits for the user: never while other painters wait for the list.
+    if (outOfMemory) ShowListMemoryError();
+    return list;
 }
 
 void FindFaceAndSize(const FontFamilyList* list, const char* face, LONG pointSize, FATTRS* fat) {
