@@ -151,9 +151,13 @@ int FtpFile::FillRun(size_t first, int64_t end) {
 }
 
 void FtpFile::ReleaseBehind() {
-    if (writeAccess_ != 0 || mustStore_ || highestCached_ - lowestCached_ <= kReleaseSpan) return;
+    if (highestCached_ - lowestCached_ <= kReleaseSpan) return;
     const size_t from = FilePages::IndexOf(lowestCached_), to = FilePages::IndexOf(highestCached_ - kKeepBehind);
-    for (size_t i = from; i < to; ++i) pages_.Release(i);
+    // A page read from the server and not changed can be read again: also a
+    // file open for writing lets it go (the write-back fills what it needs
+    // anew). Changed pages stay until the write-back.
+    for (size_t i = from; i < to; ++i)
+        if (!pages_[i].dirty) pages_.Release(i);
     lowestCached_ = FilePages::StartOf(to);
 }
 

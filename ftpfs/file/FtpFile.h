@@ -30,7 +30,8 @@ namespace skiffd {
 class FtpFile : public Item {
 public:
     static constexpr size_t kPathSize = 260;
-    // A file read only forgets pages far behind the reading point.
+    // A file forgets the pages far behind the reading point that it has not
+    // changed (they can be read again).
     static constexpr int64_t kReleaseSpan = 1'500'000, kKeepBehind = 500'000;
 
     // Takes a connection from the host's pool (none when the pool has none:

@@ -18,6 +18,13 @@ int CountSlashes(std::string_view path) {
     return count < 0 ? 0 : count;
 }
 
+namespace {
+std::atomic<size_t> g_maxListing{size_t(64) << 20};
+}
+
+size_t DirCache::MaxListing() { return g_maxListing.load(); }
+void DirCache::SetMaxListing(size_t bytes) { g_maxListing.store(bytes); }
+
 uint32_t ListingFailure(const DirCache* cache) {
     constexpr uint32_t kPathNotFound = 3;
     if (RequestCancelled()) return kAnswerInterrupted;
@@ -73,14 +80,26 @@ void DirCache::Load() {
     if (stream) {
         // Larger steps than a kilobyte: long listings need fewer reads.
         constexpr int kStep = 16384;
+        const size_t most = MaxListing();
+        bool tooLong = false;
         for (;;) {
             size_t used = text.size();
+            if (used > most) {
+                tooLong = true;
+                break;
+            }
             text.resize(used + kStep);
             int count = stream->Read(text.data() + used, kStep);
             text.resize(used + (count > 0 ? size_t(count) : 0));
             if (count <= 0) break;
         }
-        const bool whole = stream->ReachedEnd();
+        if (tooLong) {
+            // An endless listing (a hostile server) must not take the memory.
+            ListingTrace("%08x: Listing of %s is longer than %zu bytes: not taken\n", id(), path_.c_str(), most);
+            std::vector<uint8_t>().swap(text);
+            NoteConnectionFailure(kAnswerNotReady);
+        }
+        const bool whole = !tooLong && stream->ReachedEnd();
         if (!whole) failure.store(LastConnectionFailure());
         complete.store(whole ? kComplete : kIncomplete);
         stream.reset();  // ends the transfer and gives the connection back

@@ -60,8 +60,12 @@ public:
 
     // Loads the listing from the host when not loaded yet. Afterwards the
     // state is 1; a failed or broken transfer leaves what was read, complete
-    // 0 and the failure noted.
+    // 0 and the failure noted. A listing longer than MaxListing() is not
+    // taken: the transfer is ended, nothing kept, the failure is 21.
     void Load();
+    // The longest listing taken (64 MiB unless set: skiffd --max-listing).
+    static size_t MaxListing();
+    static void SetMaxListing(size_t bytes);
 
     const std::string& path() const { return path_; }
     // The listing bytes; not changed while the object is visible to readers.

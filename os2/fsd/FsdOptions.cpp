@@ -28,7 +28,6 @@ bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::st
                 return false;
             }
             options.attaches.push_back(std::move(command));
-            options.hostWords.push_back(at - 1);
             i = at;
         } else {
             rest.push_back(args[i++]);
@@ -36,6 +35,17 @@ bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::st
     }
     args = std::move(rest);
     return true;
+}
+
+void HideAttachPasswords(int argc, char** argv) {
+    std::vector<std::string> words(argv, argv + argc);
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] != "--attach") continue;
+        size_t at = i + 1;
+        AttachCommand command;
+        std::string error;
+        if (ParseAttachCommand(words, at, command, error)) HideCommandLinePassword(argv[at - 1]);
+    }
 }
 
 void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOptions& options) {

@@ -18,12 +18,15 @@ namespace os2::fsd {
 struct FsdOptions {
     std::string driveRoot;                 // "" for the default root
     std::vector<AttachCommand> attaches;   // in command-line order
-    std::vector<size_t> hostWords;         // indexes of the attaches' host words in args
 };
 
 // Takes the front end's options out of args (args[0] is the program).
 // False with a message for an option without its values.
 bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::string& error);
+
+// Overwrites the passwords of the --attach host words in the process's own
+// command line (HideCommandLinePassword), once they have been copied.
+void HideAttachPasswords(int argc, char** argv);
 
 // Attaches the drives of the command line once the daemon has registered,
 // printing one line per drive; failures are printed and skipped.
