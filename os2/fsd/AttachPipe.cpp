@@ -8,13 +8,12 @@
 
 #include <chrono>
 #include <cstring>
-#include <vector>
 
 namespace os2::fsd {
 namespace {
 
-constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1;  // one caller at a time
-constexpr ULONG kPollMs = 100;  // how often the listener looks for a caller and for Stop
+constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | AttachPipe::kInstances;
+constexpr ULONG kPollMs = 20;  // how often a waiting thread looks for its caller and for Stop
 
 }  // namespace
 
@@ -39,33 +38,65 @@ void AttachPipe::Stop() {
     if (!listener_.joinable()) return;
     stopping_.store(true);
     listener_.join();
+    std::vector<Caller> callers;
+    {
+        std::lock_guard lock(callersMutex_);
+        callers.swap(callers_);
+    }
+    for (auto& caller : callers) caller.thread.join();
 }
 
 // The listener polls for callers (the pipe does not wait), so that Stop
-// ends it even when the pipe's socket file was taken away meanwhile.
+// ends it even when the pipe's socket file was taken away meanwhile. Each
+// caller gets a thread; the listener goes on with the next instance.
 void AttachPipe::Listen() {
     while (!stopping_.load()) {
         HPIPE pipe = 0;
         if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode, kFsAttachMaxMessage,
                            kFsAttachMaxMessage, 0) != NO_ERROR) {
-            DosSleep(kPollMs);
+            DosSleep(kPollMs);  // every instance serves a caller now
             continue;
         }
         APIRET rc;
         while ((rc = DosConnectNPipe(pipe)) == ERROR_PIPE_NOT_CONNECTED && !stopping_.load()) DosSleep(kPollMs);
-        if (rc == NO_ERROR && !stopping_.load()) {
-            DosSetNPHState(pipe, NP_WAIT | NP_READMODE_MESSAGE);
-            Serve(pipe);
+        if (rc != NO_ERROR || stopping_.load()) {
+            DosDisConnectNPipe(pipe);
+            DosClose(pipe);
+            continue;
         }
-        DosDisConnectNPipe(pipe);
-        DosClose(pipe);
+        std::lock_guard lock(callersMutex_);
+        // Threads of callers that have left are joined as new ones come.
+        std::erase_if(callers_, [](Caller& c) {
+            if (!c.done->load()) return false;
+            c.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        callers_.push_back(Caller{std::thread([this, pipe, done] {
+                                      Serve(pipe);
+                                      DosDisConnectNPipe(pipe);
+                                      DosClose(pipe);
+                                      done->store(true);
+                                  }),
+                                  done});
+    }
+}
+
+ULONG AttachPipe::ReadRequest(unsigned long pipe, std::vector<uint8_t>& request) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestWaitMs);
+    for (;;) {
+        ULONG got = 0;
+        APIRET rc = DosRead(pipe, request.data(), ULONG(request.size()), &got);
+        if (rc == NO_ERROR) return got;  // 0: the caller left
+        if (rc != ERROR_NO_DATA || stopping_.load() || std::chrono::steady_clock::now() >= end) return 0;
+        DosSleep(kPollMs);
     }
 }
 
 void AttachPipe::Serve(unsigned long pipe) {
     std::vector<uint8_t> request(kFsAttachMaxMessage);
-    ULONG got = 0;
-    if (DosRead(pipe, request.data(), ULONG(request.size()), &got) != NO_ERROR || got == 0) return;
+    ULONG got = ReadRequest(pipe, request);
+    if (got == 0) return;  // silent, gone, or the daemon ends
     uint32_t flag = 0;
     std::string device, data, message;
     APIRET rc;

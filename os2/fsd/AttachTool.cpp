@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     }
     if (words.size() == 2 && words[0] == "-d") {
         APIRET rc = os2::FsAttachCall(words[1], "FTP", nullptr, 0, 1, &message);
+        if (rc == 252) message = "no FTP daemon runs for this user (start skiffd)";
+        if (rc == 231) message = "the daemon's attach pipe stayed busy: try again";
         if (rc) {
             std::fprintf(stderr, "skiffattach: detach of %s failed (rc %u): %s\n", words[1].c_str(), unsigned(rc), message.c_str());
             return 1;
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     std::string data = command.parameter + '\0';
     APIRET rc = os2::FsAttachCall(command.device, "FTP", data.data(), ULONG(data.size()), 0, &message);
     if (rc == 252) message = "no FTP daemon runs for this user (start skiffd)";
+    if (rc == 231) message = "the daemon's attach pipe stayed busy: try again";
     if (rc) {
         std::fprintf(stderr, "skiffattach: attach of %s failed (rc %u): %s\n", command.device.c_str(), unsigned(rc), message.c_str());
         return 1;

@@ -192,3 +192,45 @@ TEST_F(SkiffdDaemon, FilesOpenAtSigtermAreWrittenBackAndCloseNormally) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller of the attach pipe that connects and says nothing: others are
+// served meanwhile, it is dropped after a few seconds, and the daemon's
+// end does not wait for it.
+TEST_F(SkiffdDaemon, ASilentAttachCallerNeitherLocksOutOthersNorHoldsTheEnd) {
+    Start({"0"});
+    HFILE silent = 0;
+    ULONG action = 0;
+    APIRET opened = ERROR_FILE_NOT_FOUND;
+    for (int i = 0; i < 400 && opened != NO_ERROR; ++i) {  // until the daemon serves its pipe
+        opened = DosOpen("\\PIPE\\FSD\\FTP", &silent, &action, 0, FILE_NORMAL,
+                         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+        if (opened != NO_ERROR) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_EQ(opened, NO_ERROR);
+    std::string output;
+    EXPECT_EQ(RunTool({SKIFFATTACH_PATH, "-d", "Q:"}, &output), 1);
+    EXPECT_NE(output.find("not attached here"), std::string::npos) << output;
+    // The silent caller is dropped.
+    bool dropped = false;
+    for (int i = 0; i < 1500 && !dropped; ++i) {
+        AVAILDATA avail{};
+        ULONG state = 0, got = 0;
+        char peek[1];
+        dropped = DosPeekNPipe(silent, peek, 0, &got, &avail, &state) != NO_ERROR || state != NP_STATE_CONNECTED;
+        if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(dropped);
+    DosClose(silent);
+    // Another one that stays is no reason for the end to wait.
+    ASSERT_EQ(DosOpen("\\PIPE\\FSD\\FTP", &silent, &action, 0, FILE_NORMAL,
+                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE,
+                      nullptr),
+              NO_ERROR);
+    EXPECT_EQ(Terminate(3000), 0) << Output();
+    DosClose(silent);
+}
+
+}  // namespace
