@@ -1,6 +1,7 @@
 #include "FileRequests.h"
 
 #include "ConnectionFailure.h"
+#include "FileWriters.h"
 #include "DirectoryRequests.h"
 #include "FtpDirectory.h"
 #include "ItemPtr.h"
@@ -14,7 +15,8 @@
 namespace skiffd {
 namespace {
 
-constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kOpenFailed = 110,
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kSharingViolation = 32,
+                   kOpenFailed = 110,
                    kInvalidName = 123, kNegativeSeek = 131;
 constexpr uint32_t kDirectVolumeAccess = 0x8000;  // open mode: the raw volume
 constexpr uint16_t kActionExisted = 1, kActionCreated = 2, kActionReplaced = 3;
@@ -112,8 +114,15 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
         entry = DirEntry{};
     }
 
+    // One writer per file: a second one's store would undo the first's.
+    const bool writing = (mode & 7) != 0;
+    if (writing && !ClaimFileForWriting(host, path)) {
+        if (Tracing()) Trace("FS_OPEN: %s is open for writing already\n", path.c_str());
+        return kSharingViolation;
+    }
     ItemPtr<FtpFile> file =
         MakeItem<FtpFile>(*host, path, int32_t(mode & 7), int32_t(flag & 0x0F), size, sizeKnown, replace);
+    if (writing) file->HoldWriterClaim();
     // Without a connection nothing written could ever reach the server.
     if (!file->HasConnection()) return LastConnectionFailure();
     file->info = entry;
@@ -178,6 +187,7 @@ uint16_t HandleClose(RequestRecord& record, uint8_t*) {
     // The write-back's result is the close's: lost data must not look saved.
     const int written = file->WriteBack();
     if (file->WriteAccess() != 0) DropParentListing(*file);
+    file->ReleaseWriterClaim();  // the next writer finds the file stored
     file.ReleaseHandle();
     return written == 0 ? 0 : kWriteFault;
 }

@@ -1,5 +1,6 @@
 #include "FtpFile.h"
 
+#include "FileWriters.h"
 #include "Registries.h"
 #include "RemotePaths.h"
 #include "Trace.h"
@@ -39,6 +40,11 @@ FtpFile::~FtpFile() {
         host_.PutFileConnection(connection_);
         connection_ = nullptr;
     }
+    ReleaseWriterClaim();
+}
+
+void FtpFile::ReleaseWriterClaim() {
+    if (writerClaim_.exchange(false)) ReleaseFileForWriting(&host_, path_);
 }
 
 int FtpFile::CloseTransfer() {

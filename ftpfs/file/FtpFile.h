@@ -68,6 +68,10 @@ public:
     // Forgets what the file's open and writes would change on the server
     // (an open whose caller gave up before it was told of it).
     void ForgetChanges();
+    // The file holds the host's claim to write it (FileWriters.h) from its
+    // open: given back once, at the close or at the end of the file.
+    void HoldWriterClaim() { writerClaim_ = true; }
+    void ReleaseWriterClaim();
 
     int64_t Position() const { return position_; }
     void SetPosition(int64_t position) { position_ = position; }
@@ -141,6 +145,7 @@ private:
     FilePages pages_;
     std::mutex operation_;
     std::atomic<bool> closed_{false};  // set by the first FS_CLOSE
+    std::atomic<bool> writerClaim_{false};
 };
 
 }  // namespace skiffd

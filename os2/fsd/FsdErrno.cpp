@@ -15,6 +15,7 @@ int ErrnoOf(APIRET rc) {
     case 15: return ENODEV;      // invalid drive
     case 21: return EIO;         // not ready: no connection, stale handle
     case 29: return EIO;         // write fault: written data did not reach the server
+    case 32: return EBUSY;       // sharing violation: another handle writes the file
     case 50: return EOPNOTSUPP;  // not supported
     case 87: return EINVAL;      // invalid parameter
     case 95: return EINTR;       // interrupted: the caller gave up
