@@ -253,8 +253,16 @@ int64_t FtpConnection::OpenTransfer() {
         // An upload cannot go on from our own count: it counts what we handed
         // to send, not what the server stored, and an append from there would
         // leave a silent gap (a new PUT through a proxy would even replace the
-        // file with only the rest). The write fails instead.
+        // file with only the rest). The write fails instead, and the upload
+        // is over: the server's final reply to it is read now (it says why),
+        // so that it is never taken for the answer to a later command.
         if (openMode_ != kOpenRead && listingKind_ == 0) {
+            int reply = control_ ? control_->Command(nullptr, true) : -1;
+            if (IsPreliminary(reply)) reply = control_->Command(nullptr, true);
+            brokenUploadReply_ = reply;
+            path_.clear();
+            AnnounceProperty(*this, kPropPath, std::string_view(path_));
+            SetState(kConnInUse);
             SetError(kFtpDataBroken);
             return kFtpDataBroken;
         }
@@ -451,7 +459,11 @@ int FtpConnection::Write(const void* bytes, int length) {
         return -1;
     }
     if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
-    if (OpenTransfer() != 0) return -1;
+    brokenUploadReply_ = 0;
+    if (OpenTransfer() != 0) {
+        const int reply = brokenUploadReply_;
+        return reply > 0 && !IsCompletion(reply) ? -reply : -1;
+    }
     int n = data_ ? data_->Send(bytes, length) : -1;
     if (n < 1) {
         int code = CloseTransfer();

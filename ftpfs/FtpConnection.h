@@ -97,6 +97,9 @@ public:
     int ChangedDirectory() const { return changedDirectory_; }
     void SetChangedDirectory(int flag) { changedDirectory_ = flag; }
     int RestState() const { return restState_; }
+    // Whether the server renames files (-1 not known yet, 0 no, 1 yes).
+    int RenameSupport() const { return renameSupport_; }
+    void SetRenameSupport(int support) { renameSupport_ = support; }
     int32_t Mode() const { return openMode_; }
     ConnectionHost* Host() const { return host_; }
     FtpControlConnection* Control() const { return control_; }
@@ -148,11 +151,13 @@ private:
     int32_t openMode_ = kOpenRead;
     int32_t listingKind_ = 0;
     int32_t restState_ = 0;
+    int renameSupport_ = -1;
     ConnectionHost* host_;  // not locked: the host's pool outlives us
     std::string errorText_;
     int64_t bytes_ = 0;
     int64_t lastReport_ = 0;
     int64_t uploadLength_ = -1;                // declared length of a proxy upload, -1 none
+    int brokenUploadReply_ = 0;                // the final reply to an upload found broken
     std::unique_ptr<HttpBodyReader> proxyBody_; // body of a proxy download; reads data_
 };
 

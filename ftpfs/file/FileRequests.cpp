@@ -16,7 +16,7 @@ namespace skiffd {
 namespace {
 
 constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kSharingViolation = 32,
-                   kOpenFailed = 110,
+                   kOpenFailed = 110, kDiskFull = 112,
                    kInvalidName = 123, kNegativeSeek = 131;
 constexpr uint32_t kDirectVolumeAccess = 0x8000;  // open mode: the raw volume
 constexpr uint16_t kActionExisted = 1, kActionCreated = 2, kActionReplaced = 3;
@@ -52,6 +52,9 @@ uint16_t ListingIsWhole(FileHost& host, const std::string& path) {
 }
 
 void DropParentListing(FtpFile& file) { file.Host().InvalidateDirCache(ParentDirectoryKey(file.Path())); }
+
+// What a write or write-back that failed answers: a full disk, or a fault.
+uint16_t WriteFailure(const FtpFile& file) { return file.DiskFull() ? kDiskFull : kWriteFault; }
 
 }  // namespace
 
@@ -123,6 +126,7 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
     ItemPtr<FtpFile> file =
         MakeItem<FtpFile>(*host, path, int32_t(mode & 7), int32_t(flag & 0x0F), size, sizeKnown, replace);
     if (writing) file->HoldWriterClaim();
+    if (exists) file->SetExistsOnServer();
     // Without a connection nothing written could ever reach the server.
     if (!file->HasConnection()) return LastConnectionFailure();
     file->info = entry;
@@ -176,7 +180,7 @@ uint16_t HandleWrite(RequestRecord& record, uint8_t* data) {
     if (Tracing())
         Trace("FS_WRITE: Written %i bytes (pos=%lld, fsize=%lld)\n", written, (long long)file->Position(),
               (long long)file->Size());
-    return written < 1 ? kWriteFault : 0;
+    return written < 1 ? WriteFailure(*file) : 0;
 }
 
 uint16_t HandleClose(RequestRecord& record, uint8_t*) {
@@ -189,7 +193,7 @@ uint16_t HandleClose(RequestRecord& record, uint8_t*) {
     if (file->WriteAccess() != 0) DropParentListing(*file);
     file->ReleaseWriterClaim();  // the next writer finds the file stored
     file.ReleaseHandle();
-    return written == 0 ? 0 : kWriteFault;
+    return written == 0 ? 0 : WriteFailure(*file);
 }
 
 uint16_t HandleCommit(RequestRecord& record, uint8_t*) {
@@ -200,7 +204,7 @@ uint16_t HandleCommit(RequestRecord& record, uint8_t*) {
     const int written = file->WriteBack();
     if (file->WriteAccess() != 0) DropParentListing(*file);
     file.UpdateSffsi(record, f::Sffsi);
-    return written == 0 ? 0 : kWriteFault;
+    return written == 0 ? 0 : WriteFailure(*file);
 }
 
 uint16_t HandleChgFilePtr(RequestRecord& record, uint8_t*) {
@@ -234,7 +238,7 @@ uint16_t HandleNewSize(RequestRecord& record, uint8_t*) {
     if (file->WriteAccess() == 0) return kAccessDenied;
     const int64_t result = file->SetSize(int64_t(size));
     file.UpdateSffsi(record, f::Sffsi);
-    return result < 0 ? kWriteFault : 0;
+    return result < 0 ? WriteFailure(*file) : 0;
 }
 
 // An open whose caller had given up: the file is closed unchanged.

@@ -52,7 +52,7 @@ int FtpFile::CloseTransfer() {
     reader_.Discard();
     const bool upload = !connection_->Path().empty() && connection_->Mode() != kOpenRead;
     int result = connection_->CloseTransfer();
-    if (upload && !Is2xx(result)) writeFailed_ = true;
+    if (upload) FinishUpload(result);
     return result;
 }
 

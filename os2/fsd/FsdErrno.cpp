@@ -20,6 +20,8 @@ int ErrnoOf(APIRET rc) {
     case 87: return EINVAL;      // invalid parameter
     case 95: return EINTR;       // interrupted: the caller gave up
     case 110: return EEXIST;     // open failed: the file exists
+    case 39:                     // disk full
+    case 112: return ENOSPC;     // disk full: the server has no room for the file
     case 111:                    // buffer overflow
     case 122:                    // insufficient buffer
         return EOVERFLOW;
