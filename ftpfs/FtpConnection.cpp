@@ -373,9 +373,10 @@ uint32_t FtpConnection::OpenDataChannel() {
         if (address.sin_addr.s_addr != peer.sin_addr.s_addr && !o.allowForeignPassive) {
             // A reply pointing elsewhere would make us connect wherever the
             // server says; the server itself is where its data lives.
-            Trace("%08x: PASV named %s, connecting to the server %s instead\n", Id(), FormatAddress(address).c_str(),
-                  FormatAddress(peer).c_str());
+            sockaddr_in named = address;
             address.sin_addr = peer.sin_addr;
+            Trace("%08x: PASV named %s, connecting to the server at %s instead\n", Id(), FormatAddress(named).c_str(),
+                  FormatAddress(address).c_str());
         }
         data_ = FtpDataConnection::CreateClient(o.timeoutSec, address, &host_->Stop());
         data_->Lock();
