@@ -61,7 +61,7 @@ uint16_t HandleFindFirst(RequestRecord& record, uint8_t* data) {
                      int(record.U16(f::RootEnd)), attribute, request.wanted, request.level,
                      int(record.U16(f::Flags)));
     record.SetU16(f::Entries, 0);
-    if (request.level > kFindLevelMax) return kNotSupported;
+    if (!IsFindLevel(request.level)) return kNotSupported;
     const bool atRoot = name.rfind('\\') == 2;
     ResolvedPath resolved;
     if (uint16_t rc = Resolve(record, f::Cdfsd, f::Path, resolved)) return rc;

@@ -16,9 +16,10 @@ namespace skiffd {
 namespace {
 
 constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kSharingViolation = 32,
-                   kOpenFailed = 110, kDiskFull = 112,
+                   kOpenFailed = 110, kDiskFull = 112, kFileTooLarge = 223,
                    kInvalidName = 123, kNegativeSeek = 131;
 constexpr uint32_t kDirectVolumeAccess = 0x8000;  // open mode: the raw volume
+constexpr uint64_t kLargestOpenFile = 0xFFFFFFFEull;  // 0xFFFFFFFF stands for "beyond" in the sffsi
 constexpr uint16_t kActionExisted = 1, kActionCreated = 2, kActionReplaced = 3;
 
 // Open flag: low four bits for an existing file, high four for an absent one.
@@ -107,6 +108,13 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
         if ((flag & 0x0F) == kExistingReplace) {
             action = kActionReplaced;
         } else {
+            // Positions and sizes of an open file travel in 32 bits: a file
+            // of 4 GiB and more could be read only in part, never whole.
+            if (entry.size > kLargestOpenFile) {
+                Trace("FS_OPEN: %s has %llu bytes: files of 4 GiB and more cannot be opened\n", path.c_str(),
+                      static_cast<unsigned long long>(entry.size));
+                return kFileTooLarge;
+            }
             action = kActionExisted;
             size = int64_t(entry.size);
             sizeKnown = false;  // the listing may be out of date

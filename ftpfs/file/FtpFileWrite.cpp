@@ -14,6 +14,10 @@ namespace skiffd {
 
 int FtpFile::Write(const void* bytes, int count) {
     if (count <= 0) return 0;
+    // After an upload broke off the server's content is not what the pages
+    // say: no later write may be sent on top of it (an append would land
+    // on the old file, or on a fragment).
+    if (writeFailed_) return -1;
     // A write-back stores the whole file: its true end must be known first.
     if (LearnEnd() != 0) return -1;
     if (size_ < position_ && SetSize(position_) < 0) return -1;

@@ -28,6 +28,7 @@ int ErrnoOf(APIRET rc) {
     case 123: return EINVAL;        // invalid name
     case 131: return EINVAL;        // negative seek
     case 206: return ENAMETOOLONG;  // file name exceeds range
+    case 223: return EFBIG;         // file too large: 4 GiB and more cannot be opened
     case 266: return EXDEV;         // cannot copy: copy by reading and writing
     default: return EIO;
     }

@@ -155,8 +155,10 @@ TEST(OverwriteOnPyftpd, AFullDiskLeavesTheOldContentWhole) {
     const std::string old = PatternText(100000);
     server->WriteFile("full/keep.bin", old);
     MountedDrive drive;
-    ASSERT_TRUE(drive.Attach({"-o", "PA", "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" +
-                                              server->Password()}));
+    // pyftpdlib may answer a store that filled its disk late, or never.
+    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=5",
+                              "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" +
+                                  server->Password()}));
     WriteFileText(drive.Local("new.bin"), PatternText(1000000));
     std::string output;
     EXPECT_NE(RunTool({"cp", drive.Local("new.bin"), drive.At(server->RemotePath("full/keep.bin").substr(1))}, &output),
