@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +54,31 @@ TEST(DriveAnswers, AnUnreachableServerIsAnIoErrorNeverNotFound) {
     EXPECT_NE(output.find("Input/output error"), std::string::npos) << output;
     EXPECT_NE(RunTool({"cat", drive.At("a.txt")}, &output), 0);
     EXPECT_NE(output.find("Input/output error"), std::string::npos) << output;
+}
+
+// A file of 4 GiB and more (a sparse one on the server): stat shows its true
+// size, and its open fails at once: it could be read only in part.
+TEST(DriveAnswers, AFileOfFourGibibytesShowsItsSizeAndRefusesToOpen) {
+    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    auto server = FtpTestServer::Start(ServerKind::PyFtpd);
+    if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+    server->WriteFile("huge.img", "");
+    ASSERT_EQ(truncate(server->LocalPath("huge.img").c_str(), 5368709120), 0);
+    MountedDrive drive;
+    ASSERT_TRUE(drive.Attach({"-o", "PA", "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" +
+                                              server->Password()}));
+    struct stat st {};
+    ASSERT_EQ(stat(drive.At("huge.img").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5368709120);
+    std::string listing;
+    EXPECT_EQ(RunTool({"ls", "-l", drive.At("")}, &listing), 0);
+    EXPECT_NE(listing.find(" 5368709120 "), std::string::npos) << listing;
+    errno = 0;
+    EXPECT_EQ(open(drive.At("huge.img").c_str(), O_RDONLY), -1);
+    EXPECT_EQ(errno, EFBIG);
+    std::string output;
+    EXPECT_NE(RunTool({"cat", drive.At("huge.img")}, &output), 0);
+    EXPECT_NE(output.find("File too large"), std::string::npos) << output;
 }
 
 // One reply line every half second never ends the greeting: the login is
