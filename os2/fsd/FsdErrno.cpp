@@ -27,6 +27,7 @@ int ErrnoOf(APIRET rc) {
         return EOVERFLOW;
     case 123: return EINVAL;        // invalid name
     case 131: return EINVAL;        // negative seek
+    case 145: return ENOTEMPTY;     // the directory holds entries
     case 206: return ENAMETOOLONG;  // file name exceeds range
     case 223: return EFBIG;         // file too large: 4 GiB and more cannot be opened
     case 266: return EXDEV;         // cannot copy: copy by reading and writing

@@ -16,6 +16,7 @@
 #include "RequestInterrupt.h"
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     InterruptSet& Interrupts() { return interrupts_; }
 
     char Letter() const { return letter_; }
+    // When the drive was attached: the time of the directories no listing dates.
+    time_t AttachTime() const { return attachTime_; }
     bool IsMeta() const { return meta_; }
     const KernelRequests& Requests() const { return requests_; }
     NodeTable& Nodes() { return nodes_; }
@@ -64,6 +67,7 @@ private:
 
     const char letter_;
     const bool meta_;
+    const time_t attachTime_ = time(nullptr);
     KernelRequests requests_;
     NodeTable nodes_;
     OpenHandles handles_;

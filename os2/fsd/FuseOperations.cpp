@@ -78,7 +78,7 @@ int NodeStat(FuseDrive& drive, NodeId node, fuse_file_info* fi, struct stat& st)
     if (node == kRootNode || IsHostName(drive, drive.Nodes().ParentOf(node))) {
         std::string path;
         if (!drive.Nodes().PathOf(node, path)) return ENOENT;
-        st = DirectoryStat(node);
+        st = DirectoryStat(node, drive.AttachTime());  // no listing dates them: the attach does
         return 0;
     }
     // An open file knows its size better than the listing does.
@@ -96,7 +96,7 @@ int NodeStat(FuseDrive& drive, NodeId node, fuse_file_info* fi, struct stat& st)
 int DoLookup(FuseDrive& drive, NodeId parent, const char* name, fuse_entry_param& e) {
     std::string path;
     if (int err = ChildPath(drive, parent, name, path)) return err;
-    struct stat st = DirectoryStat(0);
+    struct stat st = DirectoryStat(0, drive.AttachTime());
     if (!IsHostName(drive, parent)) {
         EntryInfo info;
         if (APIRET rc = drive.Requests().PathInfo(path, info)) return ErrnoOf(rc);
@@ -304,7 +304,7 @@ int FillDir(fuse_req_t req, FuseDrive& drive, DirHandle& dir, size_t size, off_t
                            : fuse_add_direntry(req, nullptr, 0, name, nullptr, 0);
         if (used + need > size) break;
         struct stat st = i < 2 ? DirectoryStat(dir.node) : StatOf(dir.entries[i - 2], 0);
-        if (IsHostName(drive, dir.node) && i >= 2) st = DirectoryStat(0);
+        if (IsHostName(drive, dir.node) && i >= 2) st = DirectoryStat(0, drive.AttachTime());
         fuse_entry_param e{};
         if (i >= 2 && plus) {
             // Every entry of a readdirplus answer counts as a lookup.

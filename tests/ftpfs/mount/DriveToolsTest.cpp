@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -120,6 +122,19 @@ TEST_P(DriveTools, DdReadsAndWritesAtOffsets) {
 // Two handles that write one file would each store their own pages at
 // their close, and one writer's bytes would be lost without a word: the
 // second open for writing is refused until the first writer has closed.
+// rmdir of a directory that holds files is "not empty" (rm -r and rmdir act
+// on that), not the server's refusal as a permission; the drive's root is
+// dated by its attach, not by 1970.
+TEST_P(DriveTools, RmdirOfAFullDirectoryIsNotEmptyAndTheRootHasTheAttachTime) {
+    std::string output;
+    EXPECT_NE(RunTool({"rmdir", On("dir")}, &output), 0);
+    EXPECT_NE(output.find("Directory not empty"), std::string::npos) << output;
+    EXPECT_TRUE(server->Exists("dir/b.bin"));
+    struct stat st {};
+    ASSERT_EQ(stat(drive.At("").c_str(), &st), 0);
+    EXPECT_LE(std::labs(long(st.st_mtime - time(nullptr))), 300L) << "the root is dated " << st.st_mtime;
+}
+
 TEST_P(DriveTools, ASecondWriterOfAFileIsRefusedUntilTheFirstCloses) {
     server->WriteFile("two.txt", "0123456789");
     int first = open(On("two.txt").c_str(), O_RDWR);

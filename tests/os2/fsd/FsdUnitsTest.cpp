@@ -18,7 +18,7 @@ TEST(FsdErrno, EveryCodeHasItsErrno) {
         {21, EIO},       {29, EIO},          {50, EOPNOTSUPP}, {87, EINVAL}, {110, EEXIST},
         {123, EINVAL},   {206, ENAMETOOLONG}, {266, EXDEV},  {15, ENODEV},  {111, EOVERFLOW},
         {131, EINVAL},   {1, EIO},           {999, EIO},    {0xEE02, EIO},  {95, EINTR},
-        {32, EBUSY},     {112, ENOSPC},      {39, ENOSPC},  {223, EFBIG},
+        {32, EBUSY},     {112, ENOSPC},      {39, ENOSPC},  {223, EFBIG},   {145, ENOTEMPTY},
     };
     for (auto& c : cases) EXPECT_EQ(ErrnoOf(c.rc), c.err) << "rc " << c.rc;
     EXPECT_EQ(ReadErrnoOf(5), EIO) << "a read that broke off";
