@@ -25,12 +25,13 @@ AttachPipe::~AttachPipe() { Stop(); }
 APIRET AttachPipe::Start() {
     if (listener_.joinable()) return NO_ERROR;
     HPIPE pipe = 0;
-    // Made here once, so that a failure (a pipe of another daemon) is seen by the caller.
+    // Made here, so that a failure (a pipe of another daemon) is seen by the
+    // caller; it stays open for the listener, so that callers reach the
+    // pipe from now on.
     APIRET rc = DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode,
                                kFsAttachMaxMessage, kFsAttachMaxMessage, 0);
     if (rc) return rc;
-    DosClose(pipe);
-    listener_ = std::thread([this] { Listen(); });
+    listener_ = std::thread([this, pipe] { Listen(pipe); });
     return NO_ERROR;
 }
 
@@ -49,11 +50,13 @@ void AttachPipe::Stop() {
 // The listener polls for callers (the pipe does not wait), so that Stop
 // ends it even when the pipe's socket file was taken away meanwhile. Each
 // caller gets a thread; the listener goes on with the next instance.
-void AttachPipe::Listen() {
+void AttachPipe::Listen(unsigned long first) {
+    HPIPE next = first;
     while (!stopping_.load()) {
-        HPIPE pipe = 0;
-        if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode, kFsAttachMaxMessage,
-                           kFsAttachMaxMessage, 0) != NO_ERROR) {
+        HPIPE pipe = next;
+        next = 0;
+        if (!pipe && DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode,
+                                    kFsAttachMaxMessage, kFsAttachMaxMessage, 0) != NO_ERROR) {
             DosSleep(kPollMs);  // every instance serves a caller now
             continue;
         }
@@ -80,6 +83,7 @@ void AttachPipe::Listen() {
                                   }),
                                   done});
     }
+    if (next) DosClose(next);  // stopped before it was served
 }
 
 ULONG AttachPipe::ReadRequest(unsigned long pipe, std::vector<uint8_t>& request) {

@@ -35,7 +35,8 @@ public:
     void Stop();
 
 private:
-    void Listen();
+    // Serves callers, the pipe instance `first` first.
+    void Listen(unsigned long first);
     void Serve(unsigned long pipe);
     // Reads one request within kRequestWaitMs: its size, or 0 (dropped).
     ULONG ReadRequest(unsigned long pipe, std::vector<uint8_t>& request);
