@@ -93,15 +93,23 @@ TEST(DriveDeadlines, AServerThatDripsLinesIsGivenUpWithinItsTimeOut) {
     EXPECT_NE(ReadFileText(out).find("Input/output error"), std::string::npos) << ReadFileText(out);
 }
 
-// A program that waits on a silent server (a time-out of ten minutes) and
-// is killed must not hang on: the drive gives its request up.
-TEST(DriveDeadlines, AProgramKilledWhileItWaitsIsLetGo) {
-    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+// A drive of a server that never answers (a time-out of ten minutes) and a
+// program that waits on it.
+class WaitingOnASilentServer : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=600", "127.0.0.1:" + std::to_string(server.Port()) + ";user;pw"}));
+        ls = StartTool({"ls", drive.At("")}, drive.Local("ls.out"));
+        ASSERT_TRUE(WaitForTheRequest(server));
+    }
     SilentFtpServer server;
     MountedDrive drive;
-    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=600", "127.0.0.1:" + std::to_string(server.Port()) + ";user;pw"}));
-    int ls = StartTool({"ls", drive.At("")}, drive.Local("ls.out"));
-    ASSERT_TRUE(WaitForTheRequest(server));
+    int ls = -1;
+};
+
+// The program is killed: it must not hang on, the drive gives its request up.
+TEST_F(WaitingOnASilentServer, AKilledProgramIsLetGo) {
     kill(ls, SIGKILL);
     EXPECT_EQ(WaitToolWithin(ls, 10000), -1) << "the killed program still waited on the drive";
     // The next program is not held up by the given-up request either.
@@ -109,13 +117,7 @@ TEST(DriveDeadlines, AProgramKilledWhileItWaitsIsLetGo) {
     EXPECT_EQ(WaitToolWithin(again, 10000), 0) << ReadFileText(drive.Local("stat.out"));
 }
 
-TEST(DriveDeadlines, ADetachEndsWhileARequestWaitsOnASilentServer) {
-    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
-    SilentFtpServer server;
-    MountedDrive drive;
-    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=600", "127.0.0.1:" + std::to_string(server.Port()) + ";user;pw"}));
-    int ls = StartTool({"ls", drive.At("")}, drive.Local("ls.out"));
-    ASSERT_TRUE(WaitForTheRequest(server));
+TEST_F(WaitingOnASilentServer, ADetachEndsAllTheSame) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(drive.Detach(), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
