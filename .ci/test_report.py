@@ -24,7 +24,10 @@ def read(path):
     cases = {}
     for case in ET.parse(path).getroot().iter("testcase"):
         out = case.find("system-out")
-        cases[name_of(case)] = (case.get("status", ""), out.text if out is not None and out.text else "")
+        name = name_of(case)
+        while name in cases:  # ctest allows one name twice; a report must not fold them
+            name += "'"
+        cases[name] = (case.get("status", ""), out.text if out is not None and out.text else "")
     return cases
 
 

@@ -6,6 +6,7 @@
 // it with the values the demo prints; a click on a notebook tab turns to
 // its page; clicks open a drop-down list and pick from it.
 #include "XvfbSession.h"
+#include "MissingPeer.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,7 +19,7 @@ bool Have(const char* tool) { return RunTool({"sh", "-c", std::string("command -
 class DialogsDemoUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        if (!Have("Xvfb") || !Have("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
         char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
         ASSERT_NE(mkdtemp(dirTemplate), nullptr);
         dir_ = dirTemplate;

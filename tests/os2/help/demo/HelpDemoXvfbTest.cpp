@@ -1,6 +1,7 @@
 // End to end: F1 in the help demo under Xvfb opens the help window on the
 // panel the help table names for the demo's client.
 #include "XvfbSession.h"
+#include "MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -15,7 +16,7 @@ bool HaveProgram(const char* name) {
 }
 
 TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
-    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
     char dirTemplate[] = "/tmp/help_demo_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     std::string dir = dirTemplate, shot = dir + "/shot.png", out = dir + "/demo.out", supp = dir + "/lsan.supp";
