@@ -56,7 +56,7 @@ server.serve_forever()
 
 std::string FindPureFtpd() {
     if (const char* env = std::getenv("PURE_FTPD"); env && access(env, X_OK) == 0) return env;
-    for (const char* p : {"/usr/sbin/pure-ftpd", "/usr/local/sbin/pure-ftpd"})
+    for (const char* p : {TW_PEERS_DIR "/pure-ftpd/usr/sbin/pure-ftpd", "/usr/sbin/pure-ftpd", "/usr/local/sbin/pure-ftpd"})
         if (access(p, X_OK) == 0) return p;
     return {};
 }
