@@ -71,5 +71,9 @@ private:
 uint16_t FreeLoopbackPort();
 // Waits until a server on 127.0.0.1:port sends its "220" greeting.
 bool WaitForGreeting(uint16_t port, int timeoutMs);
+// Whether the socket listening on 127.0.0.1:port is the process's own. A
+// server told to take a port that was free when asked may find it taken by
+// another test's server by then, and the greeting on that port is not its own.
+bool ListensOn(pid_t pid, uint16_t port);
 
 }  // namespace ftptest
