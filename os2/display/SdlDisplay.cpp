@@ -130,7 +130,7 @@ private:
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
         if (ok) {
-            window = SDL_CreateWindow("Tarnwork desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
+            window = SDL_CreateWindow("Tarnwell/2 desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
                                       desktop_.height, SDL_WINDOW_RESIZABLE);
             renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
             texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
