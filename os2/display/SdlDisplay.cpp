@@ -8,8 +8,12 @@
 #include <SDL.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +89,11 @@ public:
         return true;
     }
 
+    std::string StartError() {
+        std::lock_guard lock(startMutex_);
+        return startError_;
+    }
+
     const char* Name() const override { return "sdl"; }
     Surface& Desktop() override { return desktop_; }
     void MarkDirty(const RECTL&) override {
@@ -126,6 +135,15 @@ private:
 
     void Run() {
         bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (ok && !std::getenv("SDL_VIDEODRIVER")) {
+            // Without a reachable window system SDL falls back to drivers
+            // that show nothing; only a driver asked for by name may do that.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+                SDL_SetError("no window system answers on DISPLAY=%s", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                ok = false;
+            }
+        }
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
@@ -154,6 +172,7 @@ private:
         {
             std::lock_guard lock(startMutex_);
             startState_ = ok ? 1 : -1;
+            if (!ok) startError_ = SDL_GetError();
         }
         startCv_.notify_all();
         if (!ok) {
@@ -303,6 +322,7 @@ private:
     std::mutex startMutex_;
     std::condition_variable startCv_;
     int startState_ = 0;  // startMutex_
+    std::string startError_;  // SDL's reason when the window could not be made
     std::mutex clipMutex_;
     std::optional<std::string> clipText_;     // clipMutex_
     std::optional<std::string> clipPending_;  // clipMutex_
@@ -313,7 +333,13 @@ private:
 
 std::unique_ptr<Display> MakeSdlDisplay(int width, int height) {
     auto d = std::make_unique<SdlDisplay>(width, height);
-    if (!d->Start()) return nullptr;
+    if (!d->Start()) {
+        // The caller falls back to a desktop in memory: a user waiting for a
+        // window must learn why none comes.
+        std::fprintf(stderr, "the desktop window could not be opened (%s): running headless, without a window\n",
+                     d->StartError().c_str());
+        return nullptr;
+    }
     return d;
 }
 
