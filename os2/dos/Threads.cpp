@@ -161,6 +161,11 @@ TID CurrentTid() { return CurrentThread().tid; }
 
 bool ThreadAlive(TID tid) { return FindThread(tid) != nullptr; }
 
+bool ThreadBlocked(TID tid) {
+    auto thread = FindThread(tid);
+    return thread && thread->blocked.load() > 0;
+}
+
 bool ThreadKillPending() { return CurrentThread().killRequested.load(); }
 
 void ThreadSafePoint() {
@@ -231,7 +236,10 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
         if (!others) return ERROR_INVALID_THREADID;
         if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
         ULONG start = reg.endCount;
-        reg.changed.wait(lock, [&] { return reg.endCount != start || me.killRequested; });
+        {
+            BlockedWait blocked(me);
+            reg.changed.wait(lock, [&] { return reg.endCount != start || me.killRequested; });
+        }
         if (reg.endCount == start) {
             lock.unlock();
             ThreadSafePoint();
@@ -244,7 +252,10 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
     if (it == reg.threads.end() || *ptid == me.tid) return ERROR_INVALID_THREADID;
     if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
     auto target = it->second;
-    reg.changed.wait(lock, [&] { return target->ended || me.killRequested; });
+    {
+        BlockedWait blocked(me);
+        reg.changed.wait(lock, [&] { return target->ended || me.killRequested; });
+    }
     if (!target->ended) {
         lock.unlock();
         ThreadSafePoint();
@@ -321,6 +332,7 @@ APIRET APIENTRY DosSleep(ULONG msec) {
     Registry& reg = Reg();
     {
         std::unique_lock lock(reg.mutex);
+        BlockedWait blocked(me);
         reg.changed.wait_until(lock, deadline, [&] { return me.killRequested || me.suspendRequested; });
     }
     ThreadSafePoint();

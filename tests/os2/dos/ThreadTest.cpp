@@ -1,5 +1,6 @@
 #include "os2.h"
 #include "os2/internal/ThreadIds.h"
+#include "WaitUntil.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -79,23 +80,28 @@ TEST(Threads, WaitForAnyThreadReportsWhichEnded) {
     std::atomic<ULONG> seen{0};
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, StoreTid, ULONG_PTR(&seen), CREATE_SUSPENDED, 8192), NO_ERROR);
-    std::thread resumer([&] { DosSleep(20); DosResumeThread(tid); });
+    const TID waiter = os2::CurrentTid();
+    std::atomic<bool> resumedWhileWaiting{false};
+    std::thread resumer([&] {
+        resumedWhileWaiting = twtest::WaitUntil([&] { return os2::ThreadBlocked(waiter); });
+        DosResumeThread(tid);
+    });
     TID any = 0;
     EXPECT_EQ(DosWaitThread(&any, DCWW_WAIT), NO_ERROR);
     EXPECT_EQ(any, tid);
     resumer.join();
+    EXPECT_TRUE(resumedWhileWaiting);
 }
 
 TEST(Threads, KillEndsAThreadAtItsSleep) {
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, SleepForever, 0, CREATE_READY, 8192), NO_ERROR);
-    DosSleep(20);
+    ASSERT_TRUE(twtest::WaitUntil([&] { return os2::ThreadBlocked(tid); }));
     EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    // Only the kill ends a thread that sleeps forever.
+    EXPECT_TRUE(twtest::WaitUntil([&] { return !os2::ThreadAlive(tid); }));
     TID w = tid;
-    // A thread that has ended already is no longer known: that counts too.
-    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
-    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
-    EXPECT_FALSE(os2::ThreadAlive(tid));
+    EXPECT_EQ(DosWaitThread(&w, DCWW_NOWAIT), ERROR_INVALID_THREADID);
 }
 
 TEST(Threads, KillEndsAThreadBlockedOnASemaphore) {
@@ -103,12 +109,12 @@ TEST(Threads, KillEndsAThreadBlockedOnASemaphore) {
     ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, WaitOnEvent, hev, CREATE_READY, 8192), NO_ERROR);
-    DosSleep(20);
+    ASSERT_TRUE(twtest::WaitUntil([&] { return os2::ThreadBlocked(tid); }));
     EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    // The event is never posted: only the kill ends the wait.
+    EXPECT_TRUE(twtest::WaitUntil([&] { return !os2::ThreadAlive(tid); }));
     TID w = tid;
-    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
-    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
-    EXPECT_FALSE(os2::ThreadAlive(tid));
+    EXPECT_EQ(DosWaitThread(&w, DCWW_NOWAIT), ERROR_INVALID_THREADID);
     EXPECT_EQ(DosCloseEventSem(hev), NO_ERROR);
 }
 
