@@ -2,6 +2,7 @@
 // One thread of its own owns every SDL call: it turns SDL's keyboard,
 // mouse and window events into PM input, presents the desktop image when
 // it changed, and keeps the desktop clipboard's text.
+#include "EndSignals.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include "os2/pmwin.h"
@@ -134,6 +135,10 @@ private:
     }
 
     void Run() {
+        // The end signals are ours (EndSignals.h), and only the desktop
+        // window's close button asks to close: no quit when it goes.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (ok && !std::getenv("SDL_VIDEODRIVER")) {
             // Without a reachable window system SDL falls back to drivers
@@ -185,7 +190,9 @@ private:
         long shownPointer = -1;
         SDL_Cursor* cursor = nullptr;
         std::string shownTitle;
+        CatchEndSignals();
         while (!stop_) {
+            ServeEndSignals();
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 50)) {
                 do Handle(e, &texture, renderer);
@@ -217,6 +224,7 @@ private:
                 SDL_RenderPresent(renderer);
             }
         }
+        RestoreEndSignals();
         if (cursor) SDL_FreeCursor(cursor);
         SDL_StopTextInput();
         SDL_DestroyTexture(texture);
@@ -229,7 +237,7 @@ private:
 
     void Handle(const SDL_Event& e, SDL_Texture** texture, SDL_Renderer* renderer) {
         switch (e.type) {
-        case SDL_QUIT: pm::InjectClose(); break;
+        case SDL_QUIT: pm::InjectQuit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) pm::InjectClose();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

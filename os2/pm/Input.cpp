@@ -292,6 +292,16 @@ void InjectClose() {
         }
     }
     if (frame) WinPostMsg(frame, WM_CLOSE, MPVOID, MPVOID);
+    else InjectQuit();
+}
+
+void InjectQuit() {
+    std::vector<HMQ> queues;
+    {
+        TreeGuard g(TreeLock());
+        for (auto& [hmq, q] : Ws().queues) queues.push_back(hmq);
+    }
+    for (HMQ hmq : queues) WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
 }
 
 void RefreshAllPresentationSpaces();

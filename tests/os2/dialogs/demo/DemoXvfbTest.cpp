@@ -29,7 +29,8 @@ protected:
         ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
         WriteLsanSuppressions(supp_);
         xenv_ = {"DISPLAY=" + x_->display};
-        std::vector<std::string> env = {"DISPLAY=" + x_->display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp_, "SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> env = {"DISPLAY=" + x_->display, "TW_DISPLAY=sdl", "TW_DEMO_POSITIONS=1",
+                                        "LSAN_OPTIONS=suppressions=" + supp_, "SDL_AUDIODRIVER=dummy"};
         demo_ = Spawn({DIALOGS_DEMO_PATH}, env, out_);
         ASSERT_GT(demo_, 0);
         ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv_), 0);
@@ -145,6 +146,33 @@ TEST_F(DialogsDemoUnderXvfb, ClicksOpenADropDownListAndPick) {
     demo_ = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
     EXPECT_TRUE(WaitForLine("code page: 1004")) << Printed();
+}
+
+// Started as a user starts it, the demo prints what happens in it, not
+// the positions its tests point at.
+TEST(DialogsDemo, PrintsNoScreenPositionsForAUser) {
+    if (!Have("Xvfb") || !Have("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+    char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate, out = dir + "/demo.out", supp = dir + "/lsan.supp";
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    pid_t demo = Spawn({DIALOGS_DEMO_PATH}, {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp,
+                                             "SDL_AUDIODRIVER=dummy"}, out);
+    ASSERT_GT(demo, 0);
+    EXPECT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "Escape"}, xenv), 0);
+    int rc = WaitFor(demo, std::chrono::seconds(40));
+    if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
+    std::string printed = "\n" + ReadFile(out);
+    EXPECT_NE(printed.find("\nresult "), std::string::npos) << printed;
+    for (const char* position : {"\nrecord ", "\ntab ", "\ncombo-arrow "})
+        EXPECT_EQ(printed.find(position), std::string::npos) << printed;
+    for (const std::string& f : {out, out + ".err", supp}) std::remove(f.c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace
