@@ -5,6 +5,7 @@
 #include "ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <pthread.h>
@@ -221,7 +222,16 @@ APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG
 }
 
 void APIENTRY DosExit(ULONG action, ULONG result) {
-    if (action == EXIT_PROCESS) std::exit(static_cast<int>(result));
+    if (action == EXIT_PROCESS) {
+        // On the main thread the process ends as a return from main does.
+        // Elsewhere the exit handlers would run while the main thread goes
+        // on with what they destroy (a crash, a hang, or the main thread's
+        // own exit winning with its status): the buffered output goes out
+        // and the process ends at once with the code.
+        if (IsMainThread()) std::exit(static_cast<int>(result));
+        std::fflush(nullptr);
+        std::_Exit(static_cast<int>(result));
+    }
     EndCurrentThread(result);
 }
 

@@ -3,7 +3,20 @@
 #include "WaitUntil.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -158,6 +171,52 @@ TEST(Threads, InfoBlocksGiveProcessAndStack) {
     EXPECT_LE(tib->tib_pstack, static_cast<void*>(&local));
     EXPECT_GT(tib->tib_pstacklimit, static_cast<void*>(&local));
     EXPECT_NE(pib->pib_pchcmd[0], '\0');
+}
+
+// Runs the exit program with a time limit; its exit status (-1: it hung,
+// 128+n: signal n) and what it printed.
+std::pair<int, std::string> RunExitWorker(int code) {
+    char outPath[] = "/tmp/exit_worker_XXXXXX";
+    int fd = mkstemp(outPath);
+    if (fd < 0) return {-2, "mkstemp failed"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, fd, 2);
+    std::string codeText = std::to_string(code);
+    char* argv[] = {const_cast<char*>(EXIT_WORKER), codeText.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, EXIT_WORKER, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    int result = -2;
+    if (rc == 0) {
+        int status = 0;
+        bool ended = twtest::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            result = -1;
+        } else {
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    std::ifstream in(outPath);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(outPath);
+    return {result, text};
+}
+
+// DosExit(EXIT_PROCESS) from a worker thread ends the process with its code
+// at once, whatever the main thread is doing, and what was printed before
+// reaches its reader.
+TEST(Threads, ExitProcessFromAWorkerEndsTheProcessWithItsCode) {
+    for (int code : {7, 0, 3}) {
+        auto [status, text] = RunExitWorker(code);
+        EXPECT_EQ(status, code) << "(-1: it hung)\n" << text;
+        EXPECT_NE(text.find("worker: ending the process with " + std::to_string(code)), std::string::npos) << text;
+        EXPECT_EQ(text.find("main: done"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
