@@ -150,6 +150,15 @@ bool Screenshot(const std::string& path, HWND hwnd) {
     return WriteSurfacePng(CurrentDisplay().Desktop(), path, &r);
 }
 
+MRESULT EXPENTRY RedWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    RECTL r;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+    WinFillRect(hps, &r, CLR_RED);
+    WinEndPaint(hps);
+    return nullptr;
+}
+
 SWP WindowPos(HWND hwnd) {
     SWP swp{};
     WinQueryWindowPos(hwnd, &swp);

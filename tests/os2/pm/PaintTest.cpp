@@ -144,21 +144,12 @@ TEST_F(Painting, TextCursorInvertsItsCellAndBlinks) {
 
 namespace {
 
-MRESULT EXPENTRY RedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    WinFillRect(hps, &r, CLR_RED);
-    WinEndPaint(hps);
-    return nullptr;
-}
-
 // A group box usually comes before the items it frames, so it lies above
 // them: they still show, and the box draws its frame around them.
 TEST_F(Painting, GroupBoxAboveItsItemsNeitherHidesNorCoversThem) {
     HWND item = 0, box = 0;
     pm.Run([&] {
-        WinRegisterClass(0, "PRed", RedProc, 0, 0);
+        WinRegisterClass(0, "PRed", os2::pmtest::RedWindowProc, 0, 0);
         item = WinCreateWindow(hwnd, "PRed", nullptr, WS_VISIBLE, 40, 40, 60, 30, hwnd, HWND_TOP, 2, nullptr, nullptr);
         box = WinCreateWindow(hwnd, WC_STATIC, "Group", WS_VISIBLE | SS_GROUPBOX, 10, 10, 180, 120, hwnd, HWND_TOP, 3,
                               nullptr, nullptr);

@@ -15,15 +15,6 @@ namespace {
 
 using namespace os2::pmtest;
 
-// The main window's client is red, so that what lies beneath the bubble shows.
-MRESULT EXPENTRY RedClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    WinFillRect(hps, &r, CLR_RED);
-    WinEndPaint(hps);
-    return nullptr;
-}
 
 struct Bubble : ::testing::Test {
     PmThread pm;
@@ -39,7 +30,8 @@ struct Bubble : ::testing::Test {
         std::memcpy(settings + tw::kBubbleDisplayOffset, &display, 4);
         pm.Run([&] {
             HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
-            WinRegisterClass(hab, "BubbleMain", RedClientProc, 0, 96);
+            // A red client: what lies beneath the bubble shows.
+            WinRegisterClass(hab, "BubbleMain", RedWindowProc, 0, 96);
             WinRegisterClass(hab, "BubblePlain", WinDefWindowProc, 0, 4);
             ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
             frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "BubbleMain", "main", 0, 0, 1, &client);

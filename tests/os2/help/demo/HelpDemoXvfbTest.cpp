@@ -2,7 +2,6 @@
 // panel the help table names for the demo's client.
 #include "XvfbSession.h"
 #include "MissingPeer.h"
-#include "WaitUntil.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -11,10 +10,6 @@ namespace {
 
 using namespace xvfbtest;
 
-bool HaveProgram(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
     if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
@@ -53,27 +48,12 @@ TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
 // window that happens to be active.
 TEST(HelpDemo, OneSigtermEndsItWithTheHelpWindowOpen) {
     if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
-    char dirTemplate[] = "/tmp/help_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string dir = dirTemplate, out = dir + "/demo.out", supp = dir + "/lsan.supp";
-    Xvfb x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    WriteLsanSuppressions(supp);
-    pid_t demo = Spawn({HELP_DEMO_PATH}, {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp,
-                                          "SDL_AUDIODRIVER=dummy"}, out);
-    ASSERT_GT(demo, 0);
-    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
-    EXPECT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Help Demo", "windowfocus", "--sync"}, xenv), 0);
-    EXPECT_EQ(RunTool({"xdotool", "key", "F1"}, xenv), 0);
-    EXPECT_TRUE(twtest::WaitUntil([&] { return ReadFile(out).find("help panel: 10") != std::string::npos; },
-                                  std::chrono::seconds(30)))
-        << ReadFile(out) << ReadFile(out + ".err");
-    kill(demo, SIGTERM);
-    int rc = WaitFor(demo, std::chrono::seconds(20));
-    if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }
-    EXPECT_EQ(rc, 0) << "one SIGTERM must end it\n" << ReadFile(out + ".err");
-    for (const std::string& f : {out, out + ".err", supp}) std::remove(f.c_str());
-    rmdir(dir.c_str());
+    DemoUnderXvfb demo;
+    ASSERT_TRUE(demo.Start(HELP_DEMO_PATH, "Help Demo")) << demo.Why();
+    EXPECT_EQ(demo.Keys({"F1"}), 0);
+    EXPECT_TRUE(demo.WaitForLine("help panel: 10")) << demo.Printed() << demo.Errors();
+    kill(demo.Pid(), SIGTERM);
+    EXPECT_EQ(demo.Wait(std::chrono::seconds(20)), 0) << "one SIGTERM must end it\n" << demo.Errors();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // screenshot checked for the typed text.
 #include "XvfbSession.h"
 #include "MissingPeer.h"
-#include "WaitUntil.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,78 +53,37 @@ TEST(PmDemo, TypedTextShowsUnderXvfbAndTheProgramEndsCleanly) {
     rmdir(dir.c_str());
 }
 
-// The demo under an X server of its own, with its output in a folder of
-// its own; ended with SIGKILL if a test leaves it running.
 class PmDemoUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dirTemplate[] = "/tmp/pm_demo_XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir_ = dirTemplate;
-        out_ = dir_ + "/demo.out";
-        supp_ = dir_ + "/lsan.supp";
-        x_ = std::make_unique<Xvfb>();
-        if (x_->display.empty()) TW_SKIP_WITHOUT_PEER() << "Xvfb did not start";
-        WriteLsanSuppressions(supp_);
-        xenv_ = {"DISPLAY=" + x_->display};
-        demo_ = Spawn({PM_DEMO_PATH}, {"DISPLAY=" + x_->display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp_,
-                                       "SDL_AUDIODRIVER=dummy"}, out_);
-        ASSERT_GT(demo_, 0);
-        ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "PM Demo", "windowfocus", "--sync"}, xenv_), 0);
+        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(demo_.Start(PM_DEMO_PATH, "PM Demo")) << demo_.Why();
     }
-    void TearDown() override {
-        if (demo_ > 0 && WaitFor(demo_, std::chrono::seconds(1)) < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
-        x_.reset();
-        for (const std::string& f : {out_, out_ + ".err", supp_}) std::remove(f.c_str());
-        if (!dir_.empty()) rmdir(dir_.c_str());
-    }
-    // How often the demo printed `line` (a whole line).
-    int Printed(const std::string& line) {
-        std::string text = "\n" + ReadFile(out_);
-        int n = 0;
-        for (size_t at = text.find("\n" + line + "\n"); at != std::string::npos; at = text.find("\n" + line + "\n", at + 1)) ++n;
-        return n;
-    }
-    bool WaitForLine(const std::string& line, int times = 1) {
-        return twtest::WaitUntil([&] { return Printed(line) >= times; }, std::chrono::seconds(30));
-    }
-    int Keys(const std::string& keys) { return RunTool({"xdotool", "key", keys}, xenv_); }
-    // Waits for the demo's end: its exit status, -1 when it still runs.
-    int Ended(std::chrono::seconds limit) {
-        int rc = WaitFor(demo_, limit);
-        if (rc >= 0) demo_ = -1;
-        return rc;
-    }
-
-    std::string dir_, out_, supp_;
-    std::unique_ptr<Xvfb> x_;
-    std::vector<std::string> xenv_;
-    pid_t demo_ = -1;
+    DemoUnderXvfb demo_;
 };
 
 // The accelerator the File menu shows opens the message box.
 TEST_F(PmDemoUnderXvfb, CtrlMOpensTheMessageBox) {
-    EXPECT_EQ(Keys("ctrl+m"), 0);
-    ASSERT_TRUE(WaitForLine("message box: shown")) << ReadFile(out_);
-    EXPECT_EQ(Keys("Return"), 0);
-    ASSERT_TRUE(WaitForLine("message box: closed")) << ReadFile(out_);
-    EXPECT_EQ(Keys("alt+F4"), 0);
-    EXPECT_EQ(Ended(std::chrono::seconds(30)), 0) << ReadFile(out_ + ".err");
+    EXPECT_EQ(demo_.Keys({"ctrl+m"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("message box: shown")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"Return"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("message box: closed")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"alt+F4"}), 0);
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(30)), 0) << demo_.Errors();
 }
 
 // Minimized, the frame is reached and restored through the window list;
 // minimized again, one SIGTERM ends the program.
 TEST_F(PmDemoUnderXvfb, AMinimizedFrameComesBackFromTheWindowListAndOneSigtermEndsIt) {
-    EXPECT_EQ(Keys("alt+F9"), 0);
-    ASSERT_TRUE(WaitForLine("frame: minimized")) << ReadFile(out_);
-    EXPECT_EQ(Keys("ctrl+Escape"), 0);
-    EXPECT_EQ(Keys("Return"), 0);
-    ASSERT_TRUE(WaitForLine("frame: restored")) << ReadFile(out_);
-    EXPECT_EQ(Keys("alt+F9"), 0);
-    ASSERT_TRUE(WaitForLine("frame: minimized", 2)) << ReadFile(out_);
-    ASSERT_EQ(kill(demo_, SIGTERM), 0);
-    EXPECT_EQ(Ended(std::chrono::seconds(20)), 0) << "one SIGTERM must end it\n" << ReadFile(out_ + ".err");
-    EXPECT_EQ(Printed("typed: "), 1) << "it ends through its own loop";
+    EXPECT_EQ(demo_.Keys({"alt+F9"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: minimized")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"ctrl+Escape", "Return"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: restored")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"alt+F9"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: minimized", 2)) << demo_.Printed();
+    ASSERT_EQ(kill(demo_.Pid(), SIGTERM), 0);
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(20)), 0) << "one SIGTERM must end it\n" << demo_.Errors();
+    EXPECT_EQ(demo_.Lines("typed: "), 1) << "it ends through its own loop";
 }
 
 TEST(PmDemo, HelpPrintsTheUsageAndEnds) {
