@@ -121,8 +121,11 @@ TEST_F(HostFixture, AScreenshotThatCannotBeWrittenEndsWithAnError) {
 // A window asked for where no X server answers: the program says that it runs
 // headless instead of running on in silence, and still works.
 TEST_F(HostFixture, AWindowThatCannotBeOpenedIsReportedAndTheDesktopRunsHeadless) {
+    // SDL and the libraries it tries keep a few allocations to the end: not ours.
+    std::ofstream(dir + "/lsan.supp") << "leak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libxcb\n";
     HostRun run = RunHost({"--post-info", "Copied 12 files", "--probe", "--exit"}, dir,
-                          {"TW_DISPLAY=sdl", "DISPLAY=:65000", "SDL_AUDIODRIVER=dummy"});
+                          {"TW_DISPLAY=sdl", "DISPLAY=:65000", "SDL_AUDIODRIVER=dummy",
+                           "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp"});
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
     EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
