@@ -39,7 +39,8 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     }
     if (!out.empty()) {
         posix_spawn_file_actions_addopen(actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(actions, 2, (out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string err = out == "/dev/null" ? out : out + ".err";
+        posix_spawn_file_actions_addopen(actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -149,8 +150,17 @@ public:
         all.insert(all.end(), env.begin(), env.end());
         pid_ = Spawn({program}, all, out_);
         if (pid_ <= 0) return Fail("cannot start " + program);
-        if (Tool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"}) != 0)
-            return Fail("no window \"" + title + "\" came up: " + Errors());
+        // The tool's own word on a failure goes into Why().
+        const std::string toolOut = dir_ + "/tool.out";
+        int rc = RunToolTo({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"}, toolOut);
+        if (rc != 0) {
+            std::string said = ReadFile(toolOut) + ReadFile(toolOut + ".err");
+            std::remove(toolOut.c_str());
+            std::remove((toolOut + ".err").c_str());
+            return Fail("no window \"" + title + "\" came up (xdotool: " + std::to_string(rc) + " " + said + "): " + Errors());
+        }
+        std::remove(toolOut.c_str());
+        std::remove((toolOut + ".err").c_str());
         return true;
     }
     const std::string& Why() const { return why_; }
@@ -179,7 +189,7 @@ public:
         return Tool(keys);
     }
     int Type(const std::string& text) const { return Tool({"xdotool", "type", "--delay", "40", text}); }
-    int Tool(const std::vector<std::string>& args) const { return RunTool(args, {"DISPLAY=" + Display()}); }
+    int Tool(const std::vector<std::string>& args) const { return RunToolTo(args, "/dev/null"); }
     // The program's exit status once it ended (128+n for signal n), -1 while it runs on.
     int Wait(std::chrono::seconds limit) {
         if (pid_ <= 0) return ended_;
@@ -192,6 +202,16 @@ public:
     }
 
 private:
+    int RunToolTo(const std::vector<std::string>& args, const std::string& out) const {
+        pid_t pid = Spawn(args, {"DISPLAY=" + Display()}, out);
+        if (pid < 0) return -1;
+        int rc = WaitFor(pid, std::chrono::seconds(30));
+        if (rc < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return rc;
+    }
     bool Fail(const std::string& why) {
         why_ = why;
         return false;
