@@ -175,3 +175,20 @@ BOOL EndUndoGroup(EditBuffer* buf) {
     if (buf->UndoDepth > 0) --buf->UndoDepth;
     return 1;
 }
+
+BOOL RestartUndoStore(EditBuffer* buf, BOOL lost) {
+    if (!buf) return 0;
+    char* fresh = static_cast<char*>(qp::Allocate(1100));
+    if (!fresh) {
+        DiscardUndoRecords(buf);
+        return 0;
+    }
+    qp::Release(buf->UndoBuffer);
+    buf->UndoBuffer = fresh;
+    buf->UndoCapacity = 1000;
+    buf->UndoHead = buf->UndoTail = buf->UndoLast = buf->UndoUsed = 0;
+    buf->UndoDepth = 0;
+    buf->UndoFull = buf->NotUndoable = 0;
+    buf->UndoLost = lost ? 1 : 0;
+    return 1;
+}

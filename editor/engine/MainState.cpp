@@ -1,0 +1,6 @@
+#include "MainState.h"
+
+MainState& EditorMain() {
+    static MainState state;
+    return state;
+}
