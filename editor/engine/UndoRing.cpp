@@ -122,7 +122,10 @@ BOOL RecordUndo(EditBuffer* buf, LONG offset, LONG line, LONG length, LONG lineF
     if (head + length + kUndoHeaderSize < M) {
         if (length > 0) std::memcpy(ring + head + kUndoHeaderSize, data, static_cast<size_t>(length));
         buf->UndoLast = head;
-        if (!(wasEmpty && length == 0)) buf->UndoHead = head + length + kUndoHeaderSize;
+        // A group's opening marker is kept in an empty ring too: without it
+        // a redo would take the group's first record for a change of its
+        // own and stop after it.
+        buf->UndoHead = head + length + kUndoHeaderSize;
     } else {
         LONG first = M - (head + kUndoHeaderSize);
         std::memcpy(ring + head + kUndoHeaderSize, data, static_cast<size_t>(first));
@@ -170,6 +173,21 @@ BOOL BeginUndoGroup(EditBuffer* buf) {
 
 BOOL EndUndoGroup(EditBuffer* buf) {
     if (!buf) return 1;
+    if (buf->UndoBuffer && buf->UndoHead != buf->UndoTail) {
+        // A group without a change leaves nothing: its opening marker goes.
+        UndoRecord last = UndoRecordAt(buf, buf->UndoLast);
+        if (last.IsMarker() && last.depth == buf->UndoDepth && last.next == buf->UndoHead) {
+            if (buf->UndoLast == buf->UndoTail) {
+                buf->UndoHead = buf->UndoTail = buf->UndoLast = 0;
+            } else {
+                buf->UndoHead = buf->UndoLast;
+                buf->UndoLast = last.previous;
+                WriteNext(buf, buf->UndoLast, buf->UndoHead);
+            }
+            if (buf->UndoDepth > 0) --buf->UndoDepth;
+            return 1;
+        }
+    }
     EditCursor* cur = CursorOfBuffer(buf);
     RecordUndo(buf, cur ? cur->CursorOffset : 0, 0, 0, 0, nullptr, kUndoMarker);
     if (buf->UndoDepth > 0) --buf->UndoDepth;
