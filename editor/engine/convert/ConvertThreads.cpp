@@ -23,8 +23,8 @@ void Display(LONG mWnd, LONG eWnd) {
         return;
     }
     MainWindow* main = MainOfSlot(mWnd);
-    EditWindow* wnd = main && eWnd >= 0 && eWnd < kEditWindowsPerMain ? main->EditWindows[eWnd] : nullptr;
-    if (wnd && wnd->hwndFrame) WinSendMsg(wnd->hwndFrame, WM_USER + 800, 0, 0);
+    EditWindow* wnd = main && eWnd >= 0 && eWnd < kEditWindowsPerMain ? main->EditWnds[eWnd] : nullptr;
+    if (wnd && wnd->hWndFrame) WinSendMsg(wnd->hWndFrame, WM_USER + 800, 0, 0);
 }
 
 BOOL Start(EditCursor* cur, std::function<void()> body, ULONG stack) {

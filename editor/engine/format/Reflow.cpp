@@ -293,7 +293,7 @@ BOOL ReflowBlock(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 1;
     EditWindow* wnd = WindowOf(cur);
-    bool column = wnd && wnd->Options.ColumnBlocking;
+    bool column = wnd && OptionsOf(wnd).ColumnBlocking;
     LONG beginColumn = std::min(cur->BlockBegin.column, cur->BlockEnd.column);
     auto toBeginColumn = [&] {
         if (!column) return;

@@ -7,7 +7,7 @@
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "LineScan.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "ParagraphTools.h"
 #include "TextStore.h"
 #include "WindowServices.h"
@@ -17,8 +17,10 @@
 namespace qp {
 namespace {
 
-// The wrap semaphore of each main window: reset while its wrap runs.
+// The wrap semaphore of a main window, reset while its wrap runs: the one
+// the window made, or one of our own for a window without it.
 HEV WrapSemaphore(LONG slot) {
+    if (MainWindow* main = MainOfSlot(slot); main && main->hevWrap) return main->hevWrap;
     static std::mutex mutex;
     static HEV sems[kMainWindowSlots] = {};
     if (slot < 0 || slot >= kMainWindowSlots) return 0;
@@ -107,21 +109,21 @@ void UnwrapLines(EditCursor* cur, LONG lines) {
 }
 
 BOOL StartLineWrap(TextView* view, LONG eWnd) {
-    if (!view || view->mWnd < 0 || view->mWnd >= kCollectorSlot) return 0;
-    MainWindow* main = MainOfSlot(view->mWnd);
+    if (!view || view->MainWnd < 0 || view->MainWnd >= kCollectorSlot) return 0;
+    MainWindow* main = MainOfSlot(view->MainWnd);
     EditCursor* cur = main && eWnd >= 0 && eWnd < kEditWindowsPerMain ? main->EditCursors[eWnd] : nullptr;
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
-    LONG width = std::max<LONG>(1, std::min(view->VisibleColumns, buf->WrapColumn));
-    bool loadingWindows = EditorMain().LoadingWindows != 0;
+    LONG width = std::max<LONG>(1, std::min(view->Cols, buf->WrapColumn));
+    bool loadingWindows = MainObject() && MainObject()->LoadingWindows;
     if (buf->TextLen / width <= kWrapLimit) {
         WrapField(main, true, buf->ViewWrap != 0);
         if (IsWindowBusy(cur)) return 0;
-        HEV sem = WrapSemaphore(view->mWnd);
+        HEV sem = WrapSemaphore(view->MainWnd);
         ULONG posts = 0;
         if (sem) DosResetEventSem(sem, &posts);
         buf->Wrapping = 1;
-        LONG mWnd = view->mWnd;
+        LONG mWnd = view->MainWnd;
         if (!StartWorker([mWnd, eWnd] { LineWrapThread(mWnd, eWnd); }, 61440)) {
             buf->Wrapping = 0;
             if (sem) DosPostEventSem(sem);
@@ -130,13 +132,13 @@ BOOL StartLineWrap(TextView* view, LONG eWnd) {
         return 1;
     }
     if (!loadingWindows)
-        Questions().MessageDialog(view->mWnd, eWnd, "Line wrap limit",
+        Questions().MessageDialog(view->MainWnd, eWnd, "Line wrap limit",
                                   std::string(buf->FileName) +
                                       "\n\nLine wrap limit exceeded.\n\nLimit is FileSize/WrapColumn < 32768",
                                   kButtonsOk);
     WrapField(main, false, false);
     buf->ViewWrap = buf->WndWrap = buf->Wrapped = 0;
-    if (EditWindow* wnd = main->EditWindows[eWnd]) wnd->Options.ViewWrap = 0;
+    if (EditWindow* wnd = main->EditWnds[eWnd]) OptionsOf(wnd).ViewWrap = 0;
     if (!loadingWindows) Windows().RepaintEditWindow(view, eWnd, 1);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "FileNames.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "SaveFile.h"
 #include "WindowServices.h"
 #include "WorkerThread.h"
@@ -26,28 +26,27 @@ void ResetWhenPosted(HEV sem) {
 void AutosaveOnWindowThread(MainWindow* main, LONG slot, LONG index) {
     if (SaveThreadNotices().autosaveBuffer) {
         SaveThreadNotices().autosaveBuffer(slot, index);
-    } else if (main->hwndFrame) {
-        WinSendMsg(main->hwndFrame, WM_USER + 803, MPFROMLONG(index), 0);
+    } else if (main->hWndFrame) {
+        WinSendMsg(main->hWndFrame, WM_USER + 803, MPFROMLONG(index), 0);
     } else {
         HandleAutosaveMessage(main, index);
     }
 }
 
 // One round over the open editor windows (the thread's step 4).
-void AutosaveRound() {
-    MainState& m = EditorMain();
+void AutosaveRound(Main* m) {
     LONG visited = 0;
     for (LONG slot = 0; slot < kCollectorSlot; ++slot) {
         MainWindow* main = MainOfSlot(slot);
         if (!main || main->Closing) continue;
-        if (visited >= m.MWndCount) break;
+        if (visited >= m->MWndCount) break;
         ++visited;
         LONG counted = 0;
         for (LONG i = kBuffersPerMain - 1; i >= 0; --i) {
             EditBuffer* buf = BufferAt(main, i);
             if (!buf || buf->ReadOnly || !buf->Modified || !Settings().AutoSave) continue;
             if (!buf->AutosaveName[0] && !MakeAutosaveName(buf, slot, buf->FileName)) {
-                m.AutoSaveEnabled = 0;
+                m->AutoSaveEnabled = 0;
                 break;
             }
             ResetWhenPosted(buf->AutosaveSem);
@@ -58,6 +57,8 @@ void AutosaveRound() {
     }
 }
 
+bool Aborting(const Main* m) { return std::atomic_ref<const LONG>(m->Abort).load(std::memory_order_relaxed) != 0; }
+
 } // namespace
 
 std::atomic<LONG>& AutosaveRunning() {
@@ -65,8 +66,19 @@ std::atomic<LONG>& AutosaveRunning() {
     return running;
 }
 
+HEV AutosaveEnded() {
+    static HEV ended = [] {
+        HEV sem = 0;
+        DosCreateEventSem(nullptr, &sem, 0, FALSE);
+        return sem;
+    }();
+    return ended;
+}
+
 BOOL StartAutosaveThread(ULONG stackSize) {
     if (AutosaveRunning().exchange(1)) return 0;
+    ULONG posts = 0;
+    if (HEV ended = AutosaveEnded()) DosResetEventSem(ended, &posts);
     if (!StartWorker(AutosaveThread, stackSize)) {
         AutosaveRunning() = 0;
         return 0;
@@ -75,30 +87,30 @@ BOOL StartAutosaveThread(ULONG stackSize) {
 }
 
 void AutosaveThread() {
-    MainState& m = EditorMain();
+    Main* m = MainObject();
     {
         WorkerQueue queue(50);
-        if (m.Exists && m.hab && queue.Ok()) {
-            if (!m.Closing && !m.Closed) {
-                m.AutoSaveEnabled = 1;
+        if (m && m->hab && queue.Ok()) {
+            if (!m->Closing && !m->Closed) {
+                m->AutoSaveEnabled = 1;
                 AutosaveRunning() = 1;
-                ResetWhenPosted(m.AutosaveSem);
+                ResetWhenPosted(m->hevAutoSave);
             }
             SetWorkerPriority(-31);
-            while (m.Exists && m.AutoSaveEnabled && m.AutosaveSem && !m.Abort) {
+            while (MainObject() && m->AutoSaveEnabled && m->hevAutoSave && !Aborting(m)) {
                 LONG minutes = Settings().AutoSaveTime > 0 ? Settings().AutoSaveTime : 1;
                 ULONG interval = static_cast<ULONG>(minutes) * static_cast<ULONG>(Settings().AutosaveMinuteMs);
-                DosWaitEventSem(m.AutosaveSem, interval);
-                if (!m.AutoSaveEnabled || m.Abort) break;
-                AutosaveRound();
-                if (m.Closing || m.Closed || m.Abort) break;
-                ResetWhenPosted(m.AutosaveSem);
+                DosWaitEventSem(m->hevAutoSave, interval);
+                if (!m->AutoSaveEnabled || Aborting(m)) break;
+                AutosaveRound(m);
+                if (m->Closing || m->Closed || Aborting(m)) break;
+                ResetWhenPosted(m->hevAutoSave);
             }
         }
-        if (m.Exists) m.AutoSaveEnabled = 0;
+        if (m) m->AutoSaveEnabled = 0;
     }
     AutosaveRunning() = 0;
-    if (HEV ended = m.AutosaveEnded) DosPostEventSem(ended);
+    if (HEV ended = AutosaveEnded()) DosPostEventSem(ended);
 }
 
 BOOL MakeAutosaveName(EditBuffer* buf, LONG mWnd, const std::string& name) {
@@ -144,7 +156,7 @@ BOOL MakeAutosaveName(EditBuffer* buf, LONG mWnd, const std::string& name) {
 
 void HandleAutosaveMessage(MainWindow* main, LONG eBuf) {
     EditBuffer* buf = BufferAt(main, eBuf);
-    if (!buf || !Settings().AutoSave || main->Slot == kCollectorSlot || main->Slot == kClipboardSlot) return;
+    if (!buf || !Settings().AutoSave || main->MainWnd == kCollectorSlot || main->MainWnd == kClipboardSlot) return;
     // A worker changing the text would change it under the save: this
     // buffer waits for the next round.
     if (EditCursor* cur = CursorOfBuffer(buf); cur && IsWindowBusy(cur)) return;

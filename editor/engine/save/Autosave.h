@@ -14,6 +14,8 @@ namespace qp {
 
 // 1 while the autosave thread runs.
 std::atomic<LONG>& AutosaveRunning();
+// Posted by the autosave thread as it ends; the close waits on it.
+HEV AutosaveEnded();
 
 // Starts the autosave thread (start-up: stack 32768; the window code and
 // the options notebook: 16384). 0 when it runs already or cannot start.
@@ -22,7 +24,7 @@ BOOL StartAutosaveThread(ULONG stackSize);
 // The thread body: waits the autosave interval on Main's autosave
 // semaphore (a post ends the wait early), autosaves, and ends when
 // AutoSaveEnabled is cleared, the editor closes or aborts, or no autosave
-// name can be made. Posts Main's AutosaveEnded as it ends.
+// name can be made. Posts AutosaveEnded as it ends.
 void AutosaveThread();
 
 // Chooses the buffer's autosave name and creates the file empty. 1 when

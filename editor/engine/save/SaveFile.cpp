@@ -114,7 +114,7 @@ LONG EditWindowOf(EditBuffer* buf) {
         main->EditCursors[buf->eWnd]->eBuf == index)
         return buf->eWnd;
     for (LONG e = 0; e < kEditWindowsPerMain; ++e)
-        if (main->EWndInUse[e] && main->EditCursors[e] && main->EditCursors[e]->eBuf == index) return e;
+        if (main->EWndAllocated[e] && main->EditCursors[e] && main->EditCursors[e]->eBuf == index) return e;
     return buf->eWnd;
 }
 
@@ -140,7 +140,7 @@ bool FileReachable(EditBuffer* buf) {
     if (rc <= ERROR_FILE_NOT_FOUND) return true;
     LONG eWnd = EditWindowOf(buf);
     MainWindow* main = MainOfBuffer(buf);
-    if (main && eWnd >= 0 && eWnd < kEditWindowsPerMain && main->EditWindows[eWnd]) {
+    if (main && eWnd >= 0 && eWnd < kEditWindowsPerMain && main->EditWnds[eWnd]) {
         std::string text = Format("Error accessing:\n%s\n\n%s\n\nClose the buffer?", buf->FileName, ErrorTextOf(rc).c_str());
         if (Questions().MessageDialog(buf->mWnd, eWnd, "File save error", text, kButtonsYesNo) == kAnswerYes &&
             SaveThreadNotices().closeBuffer)
@@ -174,7 +174,7 @@ void ReportWritten(EditBuffer* buf, const std::string& target, BOOL autosave, st
     if (SameFileName(target, buf->FileName)) buf->PartialLoad = 0;
     RestartUndoStore(buf, 0);
     MainWindow* main = MainOfBuffer(buf);
-    if (main && main->ToolBarShown) Windows().RefreshToolButtons(main);
+    if (HasToolbar(main)) Windows().RefreshToolButtons(main);
     LONG eWnd = EditWindowOf(buf);
     LONG shown = main && eWnd >= 0 && eWnd < kEditWindowsPerMain && main->EditCursors[eWnd]
                      ? main->EditCursors[eWnd]->eBuf
@@ -193,7 +193,7 @@ SaveNotices& SaveThreadNotices() {
 LONG BufferIndexIn(MainWindow* main, const EditBuffer* buf) {
     if (!main || !buf) return -1;
     for (LONG i = 0; i < kBuffersPerMain; ++i)
-        if (main->BufAllocated[i] && main->Buffers[i] == buf) return i;
+        if (main->BufAllocated[i] && main->EditBuffers[i] == buf) return i;
     return -1;
 }
 

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include "LoadThread.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "os2.h"
 
 namespace qp {

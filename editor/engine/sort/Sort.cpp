@@ -227,8 +227,8 @@ void SortThread(LONG mWnd, LONG eWnd) {
     SortOrder order;
     order.caseSensitive = Settings().SortCaseSensitive != 0;
     order.ascending = Settings().SortAscending != 0;
-    EditWindow* wnd = main->EditWindows[eWnd];
-    if (cur->SortBlockOnly && wnd && wnd->Options.ColumnBlocking) {
+    EditWindow* wnd = main->EditWnds[eWnd];
+    if (cur->SortBlockOnly && wnd && OptionsOf(wnd).ColumnBlocking) {
         LONG left = std::min(cur->BlockBegin.column, cur->BlockEnd.column);
         LONG right = std::max(cur->BlockBegin.column, cur->BlockEnd.column);
         order.columnKey = true;

@@ -25,7 +25,7 @@
 #include "FileLoad.h"
 #include "FileNames.h"
 #include "LoadThread.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "Reflow.h"
 #include "SaveFile.h"
 #include "ScriptedQuestions.h"
@@ -98,20 +98,22 @@ struct World {
     World() {
         setenv("TW_DISPLAY", "headless", 0);
         qp::InstallReflowHooks();
-        MainWindows().Slots[0] = &main;
-        MainWindows().Allocated[0] = 1;
-        main.EditWindows[0] = &window;
+        MainWnds[0] = &main;
+        MainWndAllocated[0] = 1;
+        main.EditWnds[0] = &window;
         main.TextViews[0] = &view;
         main.EditCursors[0] = &cursor;
-        main.EWndInUse[0] = 1;
-        main.Buffers[0] = &buffer;
+        main.EWndAllocated[0] = 1;
+        main.EditBuffers[0] = &buffer;
         main.BufAllocated[0] = 1;
         main.EWndCount = main.BufCount = 1;
         cursor.eBuf = 0;
-        view.VisibleRows = 25;
-        view.VisibleColumns = 80;
-        window.ClientHeight = 25 * view.CellHeight;
-        window.ClientWidth = 80 * view.CellWidth;
+        view.CellCx = 8;
+        view.CellCy = 14;
+        view.Rows = 25;
+        view.Cols = 80;
+        window.ClientCy = 25 * view.CellCy;
+        window.ClientCx = 80 * view.CellCx;
         SetWindowServices(&services);
         ResetBufferText(&buffer);
         ResetEditCursor(&cursor);
@@ -121,8 +123,8 @@ struct World {
         qp::WaitForWorkers(600000);
         if (buffer.hFile) DosClose(buffer.hFile);
         SetWindowServices(nullptr);
-        MainWindows().Slots[0] = nullptr;
-        MainWindows().Allocated[0] = 0;
+        MainWnds[0] = nullptr;
+        MainWndAllocated[0] = 0;
     }
 
     void Load(const std::string& bytes) {
@@ -247,7 +249,7 @@ void AddFileOperations(std::map<std::string, Op>& ops, World& w, std::ostream& o
             {"SortCaseSensitive", &s.SortCaseSensitive}, {"SortAscending", &s.SortAscending},
             {"TabSize", &s.TabSize}, {"MaxLineLen", &s.MaxLineLen}, {"UndoMaxSize", &s.UndoMaxSize},
             {"FillWithTabs", &s.FillWithTabs}, {"RightMargin", &b->WrapColumn}, {"WordWrap", &b->WordWrap},
-            {"ReadOnly", &b->ReadOnly}, {"ColumnBlocking", &w.window.Options.ColumnBlocking},
+            {"ReadOnly", &b->ReadOnly}, {"ColumnBlocking", &OptionsOf(&w.window).ColumnBlocking},
         };
         if (name == "LineEndMode") {
             s.LineEndMode = static_cast<BYTE>(v);
@@ -464,12 +466,12 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              if (name == "tabsize") Settings().TabSize = v;
              else if (name == "lineend") Settings().LineEndMode = static_cast<BYTE>(v);
              else if (name == "undokb") Settings().UndoMaxSize = v;
-             else if (name == "insert") w.window.Options.InsertMode = v;
-             else if (name == "autoindent") w.window.Options.AutoIndent = v;
+             else if (name == "insert") OptionsOf(&w.window).InsertMode = v;
+             else if (name == "autoindent") OptionsOf(&w.window).AutoIndent = v;
              else if (name == "wrapcursor") Settings().WrapCursor = v;
              else if (name == "filltabs") Settings().FillWithTabs = v;
-             else if (name == "rows") w.view.VisibleRows = v, w.window.ClientHeight = v * w.view.CellHeight;
-             else if (name == "columns") w.view.VisibleColumns = v;
+             else if (name == "rows") w.view.Rows = v, w.window.ClientCy = v * w.view.CellCy;
+             else if (name == "columns") w.view.Cols = v;
              else throw std::invalid_argument("unknown setting " + name);
          }},
         {"print", [&](auto&) { w.Print(out); }},

@@ -138,7 +138,7 @@ TEST(ReflowColumn, ReflowsBetweenTheBlockColumns) {
     w.Load("    one two three four five six\r\n    seven\r\n\r\nafter\r\n");
     w.cursor.BlockBegin = {5, 1, 4};
     w.cursor.BlockEnd = {20, 2, 43};
-    w.window.Options.ColumnBlocking = 1;
+    OptionsOf(&w.window).ColumnBlocking = 1;
     GoToOffset(&w.cursor, 0, 0, 1);
     LONG status = qp::ReflowColumnParagraph(&w.cursor, 0, 0);
     EXPECT_EQ(status, qp::kReflowOwnGroup);

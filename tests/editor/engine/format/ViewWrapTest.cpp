@@ -2,7 +2,7 @@
 // the limit, and the unwrap back to the very bytes.
 #include "BusyState.h"
 #include "EngineFixture.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "ScriptedQuestions.h"
 #include "ViewWrap.h"
 #include "WorkerThread.h"
@@ -14,7 +14,7 @@ struct WrapWorld : EngineWorld {
     WrapWorld() {
         setenv("TW_DISPLAY", "headless", 1);
         buffer->WrapColumn = 78;
-        view.VisibleColumns = 21;   // pieces of 20 columns
+        view.Cols = 21;   // pieces of 20 columns
     }
     void LoadReadOnly(const std::string& text) {
         buffer->ReadOnly = 1;
@@ -72,7 +72,7 @@ TEST(ViewWrap, BreaksLongLinesAtWordsAndUnwrapsToTheSameBytes) {
     w.CheckChain();
     // Wrapping again after a narrower window gives the same pieces as a
     // first wrap at that width.
-    w.view.VisibleColumns = 31;
+    w.view.Cols = 31;
     ASSERT_TRUE(w.Wrap());
     std::string again = w.Text();
     w.LoadReadOnly(text);
@@ -83,24 +83,26 @@ TEST(ViewWrap, BreaksLongLinesAtWordsAndUnwrapsToTheSameBytes) {
 TEST(ViewWrap, TextsTooLongForTheWidthAreRefused) {
     WrapWorld w;
     w.buf()->ViewWrap = w.buf()->WndWrap = 1;
-    w.window.Options.ViewWrap = 1;
+    OptionsOf(&w.window).ViewWrap = 1;
     std::string text(70000, 'x');
     for (size_t i = 100; i < text.size(); i += 100) text[i] = '\n', text[i - 1] = '\r';
     w.LoadReadOnly(text);
-    w.view.VisibleColumns = 2;
+    w.view.Cols = 2;
     EXPECT_FALSE(qp::StartLineWrap(&w.view, 0));
     EXPECT_EQ(w.questions.Count("Line wrap limit: \n\nLine wrap limit exceeded.\n\nLimit is FileSize/WrapColumn < 32768"),
               1u);
     EXPECT_EQ(w.buf()->ViewWrap, 0);
     EXPECT_EQ(w.buf()->WndWrap, 0);
-    EXPECT_EQ(w.window.Options.ViewWrap, 0);
+    EXPECT_EQ(OptionsOf(&w.window).ViewWrap, 0);
     EXPECT_EQ(w.Text(), text);
     // While the start-up loads several windows nothing is shown.
-    EditorMain().LoadingWindows = 1;
+    Main editor;
+    editor.LoadingWindows = 1;
+    SetMainObject(&editor);
     EXPECT_FALSE(qp::StartLineWrap(&w.view, 0));
-    EditorMain().LoadingWindows = 0;
+    SetMainObject(nullptr);
     EXPECT_EQ(w.questions.Count("Line wrap limit"), 1u);
-    w.view.VisibleColumns = 80;
+    w.view.Cols = 80;
     EXPECT_TRUE(w.Wrap());
 }
 

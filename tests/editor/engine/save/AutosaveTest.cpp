@@ -1,7 +1,7 @@
 // Autosave names, the autosave of a buffer, and the autosave thread.
 #include <thread>
 #include "Autosave.h"
-#include "MainState.h"
+#include "records/Main.h"
 #include "SaveFixture.h"
 
 namespace {
@@ -9,31 +9,24 @@ namespace {
 // Main as the editor's start-up sets it up, with a short autosave minute.
 struct AutosaveMain {
     explicit AutosaveMain(LONG minuteMs) {
-        MainState& m = EditorMain();
         DosCreateEventSem(nullptr, &sem, 0, FALSE);
-        DosCreateEventSem(nullptr, &ended, 0, FALSE);
-        m.AutosaveSem = sem;
-        m.AutosaveEnded = ended;
-        m.hab = 1;
-        m.MWndCount = 1;
-        m.Closing = m.Closed = m.Abort = 0;
-        m.Exists = 1;
+        editor.hevAutoSave = sem;
+        editor.hab = 1;
+        editor.MWndCount = 1;
+        SetMainObject(&editor);
         Settings().AutoSave = 1;
         Settings().AutoSaveTime = 1;
         Settings().AutosaveMinuteMs = minuteMs;
     }
     ~AutosaveMain() {
-        MainState& m = EditorMain();
-        m.AutoSaveEnabled = 0;
+        editor.AutoSaveEnabled = 0;
         DosPostEventSem(sem);
         qp::WaitForWorkers(30000);
-        m.Exists = 0;
-        m.AutosaveSem = 0;
-        m.AutosaveEnded = 0;
+        SetMainObject(nullptr);
         DosCloseEventSem(sem);
-        DosCloseEventSem(ended);
     }
-    HEV sem = 0, ended = 0;
+    Main editor;
+    HEV sem = 0;
 };
 
 // Waits for a condition with a time limit (the machine may be busy).
@@ -136,12 +129,12 @@ TEST(AutosaveThread, CopiesModifiedBuffersEachIntervalAndEndsWhenTold) {
     EXPECT_FALSE(qp::StartAutosaveThread(32768));
     ASSERT_TRUE(WaitFor([&] { return w.Exists("a.bka") && w.ReadFile("a.bka") == "edited once"; }));
     EXPECT_EQ(qp::AutosaveRunning().load(), 1);
-    EXPECT_EQ(EditorMain().AutoSaveEnabled.load(), 1);
+    EXPECT_EQ(main.editor.AutoSaveEnabled.load(), 1);
     EXPECT_EQ(w.ReadFile("a.txt"), "saved");
     // The thread ends when autosave is switched off and its semaphore posted.
-    EditorMain().AutoSaveEnabled = 0;
+    main.editor.AutoSaveEnabled = 0;
     DosPostEventSem(main.sem);
-    EXPECT_EQ(DosWaitEventSem(main.ended, 30000), NO_ERROR);
+    EXPECT_EQ(DosWaitEventSem(qp::AutosaveEnded(), 30000), NO_ERROR);
     EXPECT_TRUE(qp::WaitForWorkers(30000));
     EXPECT_EQ(qp::AutosaveRunning().load(), 0);
 }
@@ -153,9 +146,9 @@ TEST(AutosaveThread, StopsWhenNoNameCanBeMade) {
     for (char c = 'a'; c <= 'z'; ++c) w.WriteFile(std::string("a.bk") + c, "taken");
     w.SetText("edited");
     ASSERT_TRUE(qp::StartAutosaveThread(16384));
-    EXPECT_EQ(DosWaitEventSem(main.ended, 30000), NO_ERROR);
+    EXPECT_EQ(DosWaitEventSem(qp::AutosaveEnded(), 30000), NO_ERROR);
     EXPECT_TRUE(qp::WaitForWorkers(30000));
-    EXPECT_EQ(EditorMain().AutoSaveEnabled.load(), 0);
+    EXPECT_EQ(main.editor.AutoSaveEnabled.load(), 0);
     EXPECT_EQ(w.questions.Count("File Autosave Error"), 1u);
 }
 

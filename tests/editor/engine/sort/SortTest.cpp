@@ -110,7 +110,7 @@ TEST(Sort, AColumnBlockSortsWholeLinesByTheBytesUnderIt) {
     std::string text = "1 zeta\n2 alpha\n3 mid\n4\n5 beta\n";
     Settings().LineEndMode = 2;
     w.OpenNew("t.txt", text);
-    w.window.Options.ColumnBlocking = 1;
+    OptionsOf(&w.window).ColumnBlocking = 1;
     // Columns 3 to 5 on lines 1 to 5.
     w.cursor.BlockBegin = {3, 1, 2};
     w.cursor.BlockEnd = {5, 5, static_cast<LONG>(text.find("beta")) + 2};

@@ -1,6 +1,0 @@
-#include "MainState.h"
-
-MainState& EditorMain() {
-    static MainState state;
-    return state;
-}
