@@ -492,7 +492,7 @@ std::vector<HeldPosition> PositionsIn(EditCursor* cur, LONG from, LONG to) {
 
 } // namespace
 
-BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length,
+BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length, LONG line,
                   const std::function<LONG(LONG)>& mapOffset, LONG flags) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !buf->TextLists || from < 0 || from > buf->TextLen || to < from || length < 0) return 0;
@@ -505,17 +505,6 @@ BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG le
         ReportNoMemory();
         return 0;
     }
-    // The line of `from` for the undo records, counted from a held position.
-    LONG lineOfFrom = 0;
-    for (const HeldPosition& h : held)
-        if (h.line && h.offsetWas == from) lineOfFrom = h.lineWas;
-    if (!lineOfFrom) {
-        LONG base = std::clamp<LONG>(cur->CursorOffset, 0, buf->TextLen);
-        lineOfFrom = from >= base ? cur->CursorLine + LineFeedsInRange(buf, base, from - base)
-                                  : cur->CursorLine - LineFeedsInRange(buf, from, base - from);
-        lineOfFrom = std::max<LONG>(1, lineOfFrom);
-    }
-    LONG line = lineOfFrom;
     bool record = !(flags & kNoUndo) && !buf->ReadOnly;
     // Both records must fit the ring together: a deletion dropped to make
     // room for its insertion would leave an undo that loses text.

@@ -68,7 +68,8 @@ BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text
 // the change in length. Undo records one deletion and one insertion unless
 // kNoUndo is given; a range too large for the ring goes unrecorded and
 // empties it (UndoFull, UndoLost). 0 when memory ran out (nothing changed).
-BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length,
+// `line` is the line number of `from`.
+BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length, LONG line,
                   const std::function<LONG(LONG)>& mapOffset, LONG flags);
 
 // Inserts CR LF (line-end mode 1) or LF (mode 2); nothing for other modes.

@@ -2,6 +2,8 @@
 // change without undo records, so the undo store starts afresh: an older
 // record would be undone at an offset that no longer holds its text.
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include "Conversions.h"
 #include "CursorMoves.h"
 #include "EditorLogs.h"
@@ -35,33 +37,32 @@ BOOL ConvertLineEnds(EditCursor* cur, LONG mode) {
     Rewriter rewriter(cur, kNoUndo);
     bool ok = true, changed = false;
     LONG shown = -100;
+    // The text is read a piece at a time; the edits of a piece are applied
+    // before the next is read.
+    constexpr LONG kPiece = 64 * 1024;
+    std::string piece;
+    char before = 0;   // the byte before the piece
     for (LONG p = 0; p < buf->TextLen && ok;) {
         Progress(main, p, buf->TextLen, &shown);
-        // Whole runs without CR and LF are passed over at once.
-        LONG lf = ScanToLineFeed(buf, p);
-        LONG next = std::min(lf, buf->TextLen);
-        LONG cr = -1;
-        if (mode == 2) {
-            for (LONG q = p; q < next; ++q)
-                if (BufferCharAt(buf, q) == '\r') {
-                    cr = q;
-                    break;
-                }
-        }
-        if (cr >= 0) {
-            ok = rewriter.Replace(cr, 1, "");
-            changed = true;
-            p = cr + 1;
-        } else if (lf < buf->TextLen) {
-            if (mode == 1 && (lf == 0 || BufferCharAt(buf, lf - 1) != '\r')) {
-                ok = rewriter.Replace(lf, 0, "\r");
+        LONG n = std::min(kPiece, buf->TextLen - p);
+        piece.resize(static_cast<size_t>(n));
+        CopyTextOut(buf, p, n, piece.data());
+        const char* data = piece.data();
+        const char wanted = mode == 2 ? '\r' : '\n';
+        for (const char* q = data; ok && (q = static_cast<const char*>(std::memchr(q, wanted, static_cast<size_t>(data + n - q))));
+             ++q) {
+            LONG at = p + static_cast<LONG>(q - data);
+            if (mode == 2) {
+                ok = rewriter.Replace(at, 1, "");
+                changed = true;
+            } else if ((q > data ? q[-1] : before) != '\r') {
+                ok = rewriter.Replace(at, 0, "\r");
                 changed = true;
             }
-            p = lf + 1;
-        } else {
-            break;
         }
-        if (ok && rewriter.FlushDue(p)) p += rewriter.Flush(&ok);
+        before = data[n - 1];
+        p += n;
+        if (ok && rewriter.Pending()) p += rewriter.Flush(&ok);
     }
     if (ok) rewriter.Flush(&ok);
     Progress(main, buf->TextLen, buf->TextLen, &shown);

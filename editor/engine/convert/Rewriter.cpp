@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 #include "EngineContext.h"
+#include "LineScan.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 
@@ -12,15 +13,23 @@ bool Rewriter::Replace(LONG offset, LONG oldLength, std::string_view text) {
     if (!buf) return false;
     try {
         if (edits_.empty()) {
+            // The line of the stretch, counted on from the last one known.
+            if (offset > knownOffset_) knownLine_ += ScanCountLineFeeds(buf, knownOffset_, offset);
+            knownOffset_ = offset;
             start_ = end_ = offset;
+            startLine_ = knownLine_;
             text_.clear();
         }
         // The unchanged bytes between the last edit and this one.
         LONG gap = offset - end_;
         if (gap > 0) {
-            size_t at = text_.size();
-            text_.resize(at + static_cast<size_t>(gap));
-            CopyTextOut(buf, end_, gap, text_.data() + at);
+            if (source_ && end_ >= sourceOffset_) {
+                text_.append(source_ + (end_ - sourceOffset_), static_cast<size_t>(gap));
+            } else {
+                size_t at = text_.size();
+                text_.resize(at + static_cast<size_t>(gap));
+                CopyTextOut(buf, end_, gap, text_.data() + at);
+            }
         }
         LONG newStart = start_ + static_cast<LONG>(text_.size());
         text_.append(text);
@@ -45,7 +54,8 @@ LONG Rewriter::Flush(bool* ok) {
         return old - e.oldEnd + e.newEnd;
     };
     LONG delta = static_cast<LONG>(text_.size()) - (end_ - start_);
-    BOOL done = RewriteRange(cur_, start_, end_, text_.data(), static_cast<LONG>(text_.size()), map, flags_);
+    BOOL done =
+        RewriteRange(cur_, start_, end_, text_.data(), static_cast<LONG>(text_.size()), startLine_, map, flags_);
     edits_.clear();
     text_.clear();
     if (!done) {

@@ -16,8 +16,10 @@ namespace qp {
 
 class Rewriter {
 public:
-    // flags as for RewriteRange (kNoUndo).
-    Rewriter(EditCursor* cur, LONG flags) : cur_(cur), flags_(flags) {}
+    // flags as for RewriteRange (kNoUndo); the edits start at or after
+    // offset `from`, which is on line `line`.
+    Rewriter(EditCursor* cur, LONG flags, LONG from = 0, LONG line = 1)
+        : cur_(cur), flags_(flags), knownOffset_(from), knownLine_(line) {}
 
     // Replaces oldLength bytes at the offset by the text. False when memory
     // ran out.
@@ -26,6 +28,13 @@ public:
     // (offsets behind them move by it); sets *ok to false when memory ran
     // out (nothing of the pending edits was applied then).
     LONG Flush(bool* ok = nullptr);
+
+    // A copy of the text from the offset on that the unchanged bytes
+    // between edits may be taken from (null: read from the text).
+    void SetSource(const char* data, LONG offset) {
+        source_ = data;
+        sourceOffset_ = offset;
+    }
 
     bool Pending() const { return !edits_.empty(); }
     // Bytes of the pending replacement text and where the pending stretch
@@ -46,10 +55,15 @@ private:
     };
     EditCursor* cur_;
     LONG flags_;
+    LONG knownOffset_;  // an offset whose line is known, at or before the next stretch
+    LONG knownLine_;
     LONG start_ = 0;   // where the pending stretch starts
+    LONG startLine_ = 1;
     LONG end_ = 0;     // the end of its last edit
     std::string text_;
     std::vector<Edit> edits_;
+    const char* source_ = nullptr;
+    LONG sourceOffset_ = 0;
 };
 
 } // namespace qp

@@ -1,5 +1,7 @@
 // Blanks and tabs of a block's lines rewritten to the same columns.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include "Conversions.h"
 #include "CursorMoves.h"
@@ -17,24 +19,31 @@ namespace {
 
 LONG TabSize() { return std::max<LONG>(1, Settings().TabSize); }
 
+// The bytes a scan for runs stops at: blank, tab and line feed.
+constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    stops[' '] = stops['\t'] = stops['\n'] = true;
+    return stops;
+}();
+
 LONG ColumnAfter(LONG column, BYTE c) { return c == '\t' ? ((column - 1) / TabSize() + 1) * TabSize() + 1 : column + 1; }
 
 // The fill from one column to another as FillToColumn makes it: blanks, or
 // tabs to the tab stops and blanks after the last one.
-std::string FillBetween(LONG from, LONG to, bool tabs) {
-    std::string fill;
-    LONG tab = TabSize();
-    for (LONG j = from; j < to;) {
-        LONG t = (j + tab - 1) / tab * tab;
-        if (tabs && t < to && t >= j) {
-            fill.push_back('\t');
-            j = t + 1;
-        } else {
-            fill.push_back(' ');
-            ++j;
+void FillBetween(LONG from, LONG to, bool tabs, std::string* fill) {
+    if (to <= from) return;
+    if (tabs) {
+        // A tab at each tab stop the fill reaches, blanks after the last one.
+        LONG tab = TabSize();
+        LONG j = from;
+        for (LONG stop = (j + tab - 1) / tab * tab; stop < to; stop += tab) {
+            if (stop < j) continue;
+            fill->push_back('\t');
+            j = stop + 1;
         }
+        from = j;
     }
-    return fill;
+    fill->append(static_cast<size_t>(to - from), ' ');
 }
 
 } // namespace
@@ -58,42 +67,66 @@ BOOL ConvertBlockWhitespace(EditCursor* cur, BOOL toTabs) {
     GoToOffset(cur, begin, 0, 1);
     const LONG n = lastLine - firstLine;
     const size_t minRun = toTabs ? static_cast<size_t>(TabSize()) : 1;
-    Rewriter rewriter(cur, 0);
+    Rewriter rewriter(cur, 0, begin, firstLine);
     bool ok = true;
-    std::string run;
-    LONG p = begin;
-    for (LONG line = firstLine; line <= lastLine && p < buf->TextLen && ok; ++line) {
-        LONG done = line - firstLine;
-        if (done % 10 == 0) {
-            LONG percent = PercentOf(done, n);
-            if (percent >= 0) Windows().StatusMessage(main, Format("Converting %d%%...", static_cast<int>(percent)), 0, 0, 0, 0);
+    std::string piece, fill;
+    LONG shown = -1, line = firstLine;
+    // The column where the block begins, counted from its line's start.
+    LONG column = 1;
+    for (LONG q = ScanLineStart(buf, begin); q < begin; ++q) column = ColumnAfter(column, BufferCharAt(buf, q));
+    // The block is read a piece at a time, each piece ending after a line
+    // end, so that no run of blanks is cut in two.
+    constexpr LONG kPiece = 64 * 1024;
+    for (LONG p = begin; p < end && ok;) {
+        LONG percent = PercentOf(line - firstLine, n);
+        if (percent >= 0 && percent != shown) {
+            shown = percent;
+            Windows().StatusMessage(main, Format("Converting %d%%...", static_cast<int>(percent)), 0, 0, 0, 0);
         }
-        LONG column = 1;
-        for (LONG q = ScanLineStart(buf, p); q < p; ++q) column = ColumnAfter(column, BufferCharAt(buf, q));
-        LONG q = p;
-        while (q < buf->TextLen && q < end && ok) {
-            BYTE c = BufferCharAt(buf, q);
-            if (c == '\n') break;
-            if (c != ' ' && c != '\t') {
-                column = ColumnAfter(column, c);
-                ++q;
+        LONG length = std::min(kPiece, end - p);
+        piece.resize(static_cast<size_t>(length));
+        CopyTextOut(buf, p, length, piece.data());
+        if (p + length < end) {
+            const void* lf = memrchr(piece.data(), '\n', piece.size());
+            if (lf) length = static_cast<LONG>(static_cast<const char*>(lf) - piece.data()) + 1;
+            else while (length > 1 && (piece[static_cast<size_t>(length - 1)] == ' ' || piece[static_cast<size_t>(length - 1)] == '\t')) --length;
+        }
+        const char* data = piece.data();
+        rewriter.SetSource(data, p);
+        for (LONG i = 0; i < length && ok;) {
+            // Up to the next blank, tab or line end every byte is a column.
+            LONG from = i;
+            while (i < length && !kStops[static_cast<BYTE>(data[i])]) ++i;
+            column += i - from;
+            if (i == length) break;
+            if (data[i] == '\n') {
+                column = 1;
+                ++line;
+                ++i;
                 continue;
             }
-            LONG h = q, from = column;
-            run.clear();
-            while (q < buf->TextLen && q < end && (c = BufferCharAt(buf, q)) != '\n' && (c == ' ' || c == '\t')) {
-                run.push_back(static_cast<char>(c));
-                column = ColumnAfter(column, c);
-                ++q;
+            LONG h = i;
+            from = column;
+            bool tabbed = false;
+            for (; i < length && (data[i] == ' ' || data[i] == '\t'); ++i) {
+                if (data[i] == '\t') {
+                    tabbed = true;
+                    column = ColumnAfter(column, '\t');
+                } else {
+                    ++column;
+                }
             }
-            if (run.size() < minRun) continue;
-            std::string fill = FillBetween(from, column, toTabs);
+            // Blanks alone already are what a conversion to blanks makes.
+            if (i - h < static_cast<LONG>(minRun) || (!toTabs && !tabbed)) continue;
+            fill.clear();
+            FillBetween(from, column, toTabs, &fill);
             // A run that is already what it would become stays untouched.
-            if (fill != run) ok = rewriter.Replace(h, q - h, fill);
+            if (fill.size() != static_cast<size_t>(i - h) || std::memcmp(fill.data(), data + h, fill.size()) != 0)
+                ok = rewriter.Replace(p + h, i - h, fill);
         }
-        LONG next = ScanPastLineFeed(buf, q);
-        p = next < 0 ? buf->TextLen : next;
-        if (rewriter.FlushDue(p)) {
+        rewriter.SetSource(nullptr, 0);
+        p += length;
+        if (ok && rewriter.FlushDue(p)) {
             LONG shift = rewriter.Flush(&ok);
             p += shift;
             end += shift;

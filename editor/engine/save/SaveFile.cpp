@@ -1,7 +1,9 @@
 // SaveFile: the text into a new file beside the target, flushed, then the
 // backup, then one rename over the target.
 #include "SaveFile.h"
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Autosave.h"
 #include "EditorLogs.h"
 #include "EditorQuestions.h"
@@ -88,21 +90,42 @@ APIRET OpenBeside(const std::string& target, ULONG mode, EAOP2* eas, std::string
     return rc;
 }
 
-// Writes the chain in order; the first failure stops it.
+// Writes the chain in order; the first failure stops it. Blocks are
+// gathered into writes of about a megabyte: one system call per 8 KB block
+// costs more than the copy.
 APIRET WriteChain(EditBuffer* buf, HFILE file, const std::string& target) {
     if (!buf->TextLists || buf->TextLen == 0) return NO_ERROR;
+    constexpr size_t kGather = 1 << 20;
+    std::vector<char> gather;
+    try {
+        gather.reserve(std::min<size_t>(kGather, static_cast<size_t>(buf->TextLen)));
+    } catch (const std::bad_alloc&) {
+    }
     APIRET rc = NO_ERROR;
+    auto put = [&](const char* data, size_t length) {
+        ULONG written = 0;
+        rc = DosWrite(file, data, static_cast<ULONG>(length), &written);
+        if (rc == NO_ERROR && written != length) rc = ERROR_DISK_FULL;
+        if (DebugOn())
+            WriteDebugLog(Format("DosWrite: [%s]  rc[%u]  pBuf[%p]  BufSize[%zu]  BytesWritten[%u]", target.c_str(),
+                                 static_cast<unsigned>(rc), static_cast<const void*>(data), length,
+                                 static_cast<unsigned>(written)));
+    };
     for (LONG k = FirstTextList(buf); k >= 0 && rc == NO_ERROR; k = buf->TextLists[k].next) {
         const TextList& t = buf->TextLists[k];
         if (t.used <= 0) continue;
-        ULONG written = 0;
-        rc = DosWrite(file, t.data, static_cast<ULONG>(t.used), &written);
-        if (rc == NO_ERROR && written != static_cast<ULONG>(t.used)) rc = ERROR_DISK_FULL;
-        if (DebugOn())
-            WriteDebugLog(Format("DosWrite: [%s]  rc[%u]  pBuf[%p]  BufSize[%d]  BytesWritten[%u]", target.c_str(),
-                                 static_cast<unsigned>(rc), static_cast<const void*>(t.data), static_cast<int>(t.used),
-                                 static_cast<unsigned>(written)));
+        size_t used = static_cast<size_t>(t.used);
+        if (gather.capacity() < kGather / 2) {
+            put(t.data, used);   // no room to gather: block by block
+            continue;
+        }
+        if (gather.size() + used > gather.capacity()) {
+            put(gather.data(), gather.size());
+            gather.clear();
+        }
+        gather.insert(gather.end(), t.data, t.data + used);
     }
+    if (rc == NO_ERROR && !gather.empty()) put(gather.data(), gather.size());
     return rc;
 }
 

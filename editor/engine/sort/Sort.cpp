@@ -1,6 +1,7 @@
 #include "Sort.h"
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -41,11 +42,29 @@ struct SortLine {
 
 struct Stopped {};
 
+// A line as the sort moves it: the first bytes of its key packed high byte
+// first (so that comparing the numbers compares the bytes), and the key.
+struct SortEntry {
+    uint64_t prefix;
+    const char* key;
+    uint32_t length;
+    uint32_t index;
+};
+
+BYTE Upper(BYTE c) { return c >= 'a' && c <= 'z' ? static_cast<BYTE>(c - 32) : c; }
+
+uint64_t PrefixOf(std::string_view key, bool caseSensitive) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        BYTE c = i < key.size() ? static_cast<BYTE>(key[i]) : 0;
+        prefix = prefix << 8 | (caseSensitive ? c : Upper(c));
+    }
+    return prefix;
+}
+
 void Stage(const char* name) {
     if (SortThreadNotices().stage) SortThreadNotices().stage(name);
 }
-
-BYTE Upper(BYTE c) { return c >= 'a' && c <= 'z' ? static_cast<BYTE>(c - 32) : c; }
 
 void Tell(LONG mWnd, LONG eWnd, const std::string& text) {
     Questions().MessageDialog(mWnd, eWnd, "Sort", text, kButtonsOk);
@@ -256,19 +275,26 @@ void SortThread(LONG mWnd, LONG eWnd) {
         if (cur->SortBlockOnly) BlockRange(cur, buf, lines.size(), &first, &last);
         else first = 0;
         std::atomic<LONG>& running = cur->SortRunning;
+        // Each line is sorted with its key's first eight bytes packed into
+        // one number, so that most comparisons touch no text at all.
+        SortOrder keys = order;
+        keys.columnKey = false;   // the entries hold the keys themselves
         unsigned long compares = 0;
         try {
-            std::stable_sort(sorted.begin() + static_cast<long>(first), sorted.begin() + static_cast<long>(last) + 1,
-                             [&](size_t a, size_t b) {
-                                 if ((++compares & 0xFFF) == 0 && !running) throw Stopped{};
-                                 const SortLine& la = lines[a];
-                                 const SortLine& lb = lines[b];
-                                 return CompareSortLines(std::string_view(text).substr(static_cast<size_t>(la.start),
-                                                                                      static_cast<size_t>(la.length)),
-                                                         std::string_view(text).substr(static_cast<size_t>(lb.start),
-                                                                                      static_cast<size_t>(lb.length)),
-                                                         order) < 0;
-                             });
+            std::vector<SortEntry> entries;
+            entries.reserve(last - first + 1);
+            for (size_t i = first; i <= last; ++i) {
+                std::string_view line(text.data() + lines[i].start, static_cast<size_t>(lines[i].length));
+                std::string_view key = SortKeyOf(line, order);
+                entries.push_back({PrefixOf(key, order.caseSensitive), key.data(), static_cast<uint32_t>(key.size()),
+                                   static_cast<uint32_t>(i)});
+            }
+            std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+                if ((++compares & 0xFFF) == 0 && !running) throw Stopped{};
+                if (a.prefix != b.prefix) return (a.prefix < b.prefix) == order.ascending;
+                return CompareSortLines(std::string_view(a.key, a.length), std::string_view(b.key, b.length), keys) < 0;
+            });
+            for (size_t i = first; i <= last; ++i) sorted[i] = entries[i - first].index;
         } catch (const Stopped&) {
         } catch (const std::bad_alloc&) {
             ok = false;

@@ -1,6 +1,7 @@
 // The script driver of the engine. Text arguments are the rest of the line
 // with C escapes (\n \r \t \\ \xNN).
 #include "EngineDriver.h"
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -481,6 +482,19 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
          }},
     };
     AddFileOperations(ops, w, out);
+    // time OPERATION ...: runs the operation, waits for the workers it
+    // started, and prints how long that took.
+    ops["time"] = [&ops, &out](std::istringstream& in) {
+        std::string op = Word(in);
+        auto it = ops.find(op);
+        if (it == ops.end() || op == "time") throw std::invalid_argument("unknown operation " + op);
+        auto started = std::chrono::steady_clock::now();
+        it->second(in);
+        qp::WaitForWorkers(600000);
+        while (qp::EditorThreadCount() != 0) qp::WaitForWorkers(10);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        out << "time: " << op << " " << ms << " ms\n";
+    };
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
