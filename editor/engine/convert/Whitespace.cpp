@@ -9,6 +9,7 @@
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "LineScan.h"
+#include "TextStore.h"
 #include "Rewriter.h"
 #include "TextStore.h"
 #include "UndoRing.h"
@@ -46,6 +47,71 @@ void FillBetween(LONG from, LONG to, bool tabs, std::string* fill) {
     fill->append(static_cast<size_t>(to - from), ' ');
 }
 
+// To tabs: every run of blanks and tabs at least a tab size long is
+// filled afresh with tabs to the tab stops and blanks after the last one.
+// A piece of the text at `offset`; column and line carry on between pieces.
+bool RunsToTabs(const char* data, LONG length, LONG offset, LONG* column, LONG* line, std::string* fill,
+                Rewriter* rewriter) {
+    const LONG minRun = TabSize();
+    for (LONG i = 0; i < length;) {
+        // Up to the next blank, tab or line end every byte is a column.
+        LONG from = i;
+        while (i < length && !kStops[static_cast<BYTE>(data[i])]) ++i;
+        *column += i - from;
+        if (i == length) break;
+        if (data[i] == '\n') {
+            *column = 1;
+            ++*line;
+            ++i;
+            continue;
+        }
+        LONG h = i, start = *column;
+        for (; i < length && (data[i] == ' ' || data[i] == '\t'); ++i) *column = ColumnAfter(*column, static_cast<BYTE>(data[i]));
+        if (i - h < minRun) continue;
+        fill->clear();
+        FillBetween(start, *column, true, fill);
+        // A run that is already what it would become stays untouched.
+        if ((fill->size() != static_cast<size_t>(i - h) || std::memcmp(fill->data(), data + h, fill->size()) != 0) &&
+            !rewriter->Replace(offset + h, i - h, *fill))
+            return false;
+    }
+    return true;
+}
+
+// To blanks: only runs that hold a tab change, so the scan goes from tab
+// to tab. The column of a byte is its distance from the line start plus
+// what the tabs before it on its line added.
+bool TabsToBlanks(const char* data, LONG length, LONG offset, LONG* column, LONG* line, std::string* fill,
+                  Rewriter* rewriter) {
+    LONG lineStart = 1 - *column;   // where column 1 would be
+    LONG added = 0;
+    auto newLines = [&](LONG from, LONG to) {
+        if (to <= from) return;
+        const void* lf = memrchr(data + from, '\n', static_cast<size_t>(to - from));
+        if (!lf) return;
+        *line += CountLineFeeds(data + from, to - from);
+        lineStart = static_cast<LONG>(static_cast<const char*>(lf) - data) + 1;
+        added = 0;
+    };
+    LONG i = 0;
+    while (i < length) {
+        const void* tab = std::memchr(data + i, '\t', static_cast<size_t>(length - i));
+        LONG t = tab ? static_cast<LONG>(static_cast<const char*>(tab) - data) : length;
+        newLines(i, t);
+        if (t == length) break;
+        LONG h = t;
+        while (h > std::max(i, lineStart) && data[h - 1] == ' ') --h;
+        LONG start = h - lineStart + 1 + added, end = start, e = h;
+        for (; e < length && (data[e] == ' ' || data[e] == '\t'); ++e) end = ColumnAfter(end, static_cast<BYTE>(data[e]));
+        added = end - (e - lineStart + 1);
+        fill->assign(static_cast<size_t>(end - start), ' ');
+        if (!rewriter->Replace(offset + h, e - h, *fill)) return false;
+        i = e;
+    }
+    *column = length - lineStart + 1 + added;
+    return true;
+}
+
 } // namespace
 
 LONG PercentOf(int64_t done, int64_t n) {
@@ -66,7 +132,6 @@ BOOL ConvertBlockWhitespace(EditCursor* cur, BOOL toTabs) {
     LONG lastLine = std::max(cur->BlockBegin.line, cur->BlockEnd.line);
     GoToOffset(cur, begin, 0, 1);
     const LONG n = lastLine - firstLine;
-    const size_t minRun = toTabs ? static_cast<size_t>(TabSize()) : 1;
     Rewriter rewriter(cur, 0, begin, firstLine);
     bool ok = true;
     std::string piece, fill;
@@ -93,36 +158,10 @@ BOOL ConvertBlockWhitespace(EditCursor* cur, BOOL toTabs) {
         }
         const char* data = piece.data();
         rewriter.SetSource(data, p);
-        for (LONG i = 0; i < length && ok;) {
-            // Up to the next blank, tab or line end every byte is a column.
-            LONG from = i;
-            while (i < length && !kStops[static_cast<BYTE>(data[i])]) ++i;
-            column += i - from;
-            if (i == length) break;
-            if (data[i] == '\n') {
-                column = 1;
-                ++line;
-                ++i;
-                continue;
-            }
-            LONG h = i;
-            from = column;
-            bool tabbed = false;
-            for (; i < length && (data[i] == ' ' || data[i] == '\t'); ++i) {
-                if (data[i] == '\t') {
-                    tabbed = true;
-                    column = ColumnAfter(column, '\t');
-                } else {
-                    ++column;
-                }
-            }
-            // Blanks alone already are what a conversion to blanks makes.
-            if (i - h < static_cast<LONG>(minRun) || (!toTabs && !tabbed)) continue;
-            fill.clear();
-            FillBetween(from, column, toTabs, &fill);
-            // A run that is already what it would become stays untouched.
-            if (fill.size() != static_cast<size_t>(i - h) || std::memcmp(fill.data(), data + h, fill.size()) != 0)
-                ok = rewriter.Replace(p + h, i - h, fill);
+        if (toTabs) {
+            ok = RunsToTabs(data, length, p, &column, &line, &fill, &rewriter);
+        } else {
+            ok = TabsToBlanks(data, length, p, &column, &line, &fill, &rewriter);
         }
         rewriter.SetSource(nullptr, 0);
         p += length;

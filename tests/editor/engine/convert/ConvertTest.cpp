@@ -1,6 +1,8 @@
 // Conversions of blanks and tabs, line ends and code pages: the text, the
 // positions, undo, the questions and the busy flag.
 #include <iconv.h>
+#include <unistd.h>
+#include <cstdio>
 #include <random>
 #include "BusyState.h"
 #include "Conversions.h"
@@ -113,6 +115,44 @@ TEST(BlockWhitespace, ASecondConversionIsRefusedWhileOneRuns) {
     EXPECT_EQ(displayed.load(), 1);
     EXPECT_EQ(w.cursor.Busy.load(), 0);
     EXPECT_EQ(w.Text(), "        a\r\n        b\r\n");
+}
+
+// Random lines of words, blanks and tabs: the conversion to blanks gives
+// what expand gives, over pieces and stretches of the text, and the
+// conversion to tabs comes back to it through expand.
+TEST(BlockWhitespace, AgreesWithExpand) {
+    std::mt19937 random(5);
+    std::string text;
+    const char* parts[] = {"word", " ", "  ", "\t", " \t", "\t\t", "x", "        ", "\t  "};
+    for (int i = 0; i < 30000; ++i) {
+        size_t n = random() % 12;
+        for (size_t k = 0; k < n; ++k) text += parts[random() % 9];
+        text += "\n";
+    }
+    char name[] = "/tmp/qp_expand_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    std::string expanded;
+    FILE* p = popen((std::string("expand ") + name).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, p)) > 0) expanded.append(chunk, got);
+    pclose(p);
+    unlink(name);
+    ConvertWorld w;
+    Settings().LineEndMode = 2;
+    w.Load(text);
+    w.Mark(0, w.buf()->TextLen);
+    ASSERT_TRUE(qp::ConvertBlockWhitespace(&w.cursor, 0));
+    EXPECT_TRUE(w.Text() == expanded);
+    w.Mark(0, w.buf()->TextLen);
+    ASSERT_TRUE(qp::ConvertBlockWhitespace(&w.cursor, 1));
+    EXPECT_TRUE(Expand(w.Text()) == expanded);
+    EXPECT_LT(w.buf()->TextLen, static_cast<LONG>(expanded.size()));
+    w.CheckChain();
 }
 
 TEST(LineEnds, ConvertEveryLineEnd) {
