@@ -103,18 +103,19 @@ for c in "${cases[@]}"; do
     for ((r = 0; r < rounds; ++r)); do
         hyperfine --runs 1 --shell=bash --style none --export-json run.json \
             --prepare "cp $input a.txt; rm -f b.txt out.txt a.srt a.bak" "$driver $ours.qps" \
-            --prepare "cp $input a.txt; rm -f b.txt out.txt" "bash $tool.sh" >/dev/null
+            --prepare "cp $input a.txt; cp $input b.txt; rm -f out.txt" "bash $tool.sh" >/dev/null
         a+=("$(mean_of run.json 0)"); b+=("$(mean_of run.json 1)")
     done
     ma=$(median "${a[@]}"); mb=$(median "${b[@]}")
     printf '%-30s %12.3f %12.3f %8.2f\n' "$name" "$ma" "$mb" "$(python3 -c "print($mb/$ma)")"
 done
-# SaveFile itself, as the driver times it, against cp and sync.
+# SaveFile itself, as the driver times it, against cp and sync over the
+# file it replaces (both give the old file's space back).
 a=(); b=()
 for ((r = 0; r < rounds; ++r)); do
     cp words.txt a.txt
     a+=("$("$driver" save.qps | sed -n 's/^time: save \([0-9.]*\) ms/\1/p' | python3 -c 'import sys; print(float(sys.stdin.read())/1000)')")
-    hyperfine --runs 1 --shell=bash --style none --export-json run.json --prepare "rm -f b.txt" "bash cp_sync.sh" >/dev/null
+    hyperfine --runs 1 --shell=bash --style none --export-json run.json --prepare "cp words.txt b.txt" "bash cp_sync.sh" >/dev/null
     b+=("$(mean_of run.json 0)")
 done
 ma=$(median "${a[@]}"); mb=$(median "${b[@]}")
