@@ -324,4 +324,9 @@ void InstallReflowHooks() {
     Reflow().ReflowColumnParagraph = ReflowColumnParagraph;
 }
 
+namespace {
+// A program that links the reflow has it in the edit keys from the start.
+const bool kInstalled = (InstallReflowHooks(), true);
+} // namespace
+
 } // namespace qp

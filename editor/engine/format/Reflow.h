@@ -25,7 +25,8 @@ LONG ReflowColumnParagraph(EditCursor* cur, BOOL fromCursor, BOOL inGroup);
 BOOL ReflowBlock(EditCursor* cur);
 
 // Puts the paragraph reflows into the edit keys' hooks, so that typing
-// with word wrap on reflows.
+// with word wrap on reflows. Done when the program starts; a test that
+// cleared the hooks calls it again.
 void InstallReflowHooks();
 
 // FormatAll: reflows every paragraph of the text (or of the block) on a
