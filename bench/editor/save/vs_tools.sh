@@ -2,8 +2,8 @@
 # The editor's save, reflow, conversions and sort against the tools that do
 # the same job, on 100 MB of 2 million lines in one folder of one disk.
 # Every command runs through hyperfine, ours and the tool's one after the
-# other in each round (interleaved), and the medians of all rounds are
-# compared. The editor runs as the engine's script driver.
+# other in each round (interleaved), each after its input was written and
+# synced, and the medians of all rounds are compared. The editor runs as the engine's script driver.
 #   bench/editor/save/vs_tools.sh [rounds]      (default 5)
 #   QP_DRIVER=path/to/quillpad_engine_driver    (default: beside the build's bench folder)
 #   QP_BENCH_DIR=folder                         (default: $TMPDIR or /tmp)
@@ -102,8 +102,8 @@ for c in "${cases[@]}"; do
     a=(); b=()
     for ((r = 0; r < rounds; ++r)); do
         hyperfine --runs 1 --shell=bash --style none --export-json run.json \
-            --prepare "cp $input a.txt; rm -f b.txt out.txt a.srt a.bak" "$driver $ours.qps" \
-            --prepare "cp $input a.txt; cp $input b.txt; rm -f out.txt" "bash $tool.sh" >/dev/null
+            --prepare "cp $input a.txt; rm -f b.txt out.txt a.srt a.bak; sync" "$driver $ours.qps" \
+            --prepare "cp $input a.txt; cp $input b.txt; rm -f out.txt; sync" "bash $tool.sh" >/dev/null
         a+=("$(mean_of run.json 0)"); b+=("$(mean_of run.json 1)")
     done
     ma=$(median "${a[@]}"); mb=$(median "${b[@]}")
@@ -114,8 +114,9 @@ done
 a=(); b=()
 for ((r = 0; r < rounds; ++r)); do
     cp words.txt a.txt
+    sync
     a+=("$("$driver" save.qps | sed -n 's/^time: save \([0-9.]*\) ms/\1/p' | python3 -c 'import sys; print(float(sys.stdin.read())/1000)')")
-    hyperfine --runs 1 --shell=bash --style none --export-json run.json --prepare "cp words.txt b.txt" "bash cp_sync.sh" >/dev/null
+    hyperfine --runs 1 --shell=bash --style none --export-json run.json --prepare "cp words.txt b.txt; sync" "bash cp_sync.sh" >/dev/null
     b+=("$(mean_of run.json 0)")
 done
 ma=$(median "${a[@]}"); mb=$(median "${b[@]}")
