@@ -3,7 +3,8 @@
 # the same job, on 100 MB of 2 million lines in one folder of one disk.
 # Every command runs through hyperfine, ours and the tool's one after the
 # other in each round (interleaved), each after its input was written and
-# synced, and the medians of all rounds are compared. The editor runs as the engine's script driver.
+# synced, and the medians of all rounds are compared. The editor runs as
+# the engine's script driver.
 #   bench/editor/save/vs_tools.sh [rounds]      (default 5)
 #   QP_DRIVER=path/to/quillpad_engine_driver    (default: beside the build's bench folder)
 #   QP_BENCH_DIR=folder                         (default: $TMPDIR or /tmp)
