@@ -2,6 +2,7 @@
 // install theirs: nothing is drawn, boxes answer Cancel.
 #include "WindowServices.h"
 #include <atomic>
+#include "EngineContext.h"
 
 namespace {
 
@@ -42,6 +43,22 @@ QuietWindowServices gQuiet;
 std::atomic<WindowServices*> gInstalled{&gQuiet};
 
 } // namespace
+
+void WindowServices::EnableDrawing(TextView* view, BOOL on) {
+    if (!view) return;
+    view->Drawing.store(on ? 1 : 0);
+    if (!on) return;
+    RepaintView(view, 0);
+    MainWindow* main = MainWindowAt(view->MainWnd);
+    if (EditWindow* w = EditWindowAt(main, view->EWnd)) SetScrollRanges(w);
+}
+
+BOOL WindowServices::CheckViewMode(EditCursor* cur) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf || !buf->ReadOnly) return 0;
+    StatusMessage(MainOf(cur), "View mode!", 0, 1, 1, 1);
+    return 1;
+}
 
 WindowServices& Windows() { return *gInstalled.load(); }
 
