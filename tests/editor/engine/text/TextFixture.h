@@ -15,6 +15,7 @@
 #include "Macro.h"
 #include "TextExecutor.h"
 #include "TextOperations.h"
+#include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 
 // Dialog answers queued per dialog; a dialog without an answer is cancelled.
