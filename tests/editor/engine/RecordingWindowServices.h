@@ -9,7 +9,7 @@
 #include <vector>
 #include "WindowServices.h"
 
-class RecordingWindowServices final : public WindowServices {
+class RecordingWindowServices : public WindowServices {
 public:
     std::vector<std::string> calls;
     std::vector<std::string> statusTexts;
@@ -43,7 +43,9 @@ public:
         auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             std::unique_lock lock(postMutex);
-            if (!postCv.wait_until(lock, end, [&] { return !posted.empty() || done(); })) return done();
+            if (std::chrono::steady_clock::now() > end) return done();
+            // done() may turn true without a post: look again every few ms.
+            postCv.wait_for(lock, std::chrono::milliseconds(5), [&] { return !posted.empty(); });
             if (posted.empty()) continue;
             Posted p = posted.front();
             posted.pop_front();
