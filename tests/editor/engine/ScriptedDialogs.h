@@ -1,0 +1,72 @@
+// Dialogs that answer from a script: answers queued per dialog, file names
+// and message-dialog buttons; what was asked is noted.
+#pragma once
+#include <deque>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "EditorDialogs.h"
+#include "EditorSettings.h"
+#include "WindowServices.h"
+
+// Dialog answers queued per dialog; a dialog without an answer is cancelled.
+class ScriptedDialogs final : public EditorDialogs {
+public:
+    struct Answer {
+        LONG result;
+        std::string text;   // a character the dialog sets, or "437 850" for a translation
+    };
+    std::map<DialogKind, std::deque<Answer>> answers;
+    std::deque<LONG> messageAnswers;
+    std::deque<std::string> fileNames;
+    std::vector<std::string> asked;     // "kind" or "message: title: text"
+
+    void Queue(DialogKind kind, LONG result, std::string text = {}) { answers[kind].push_back({result, std::move(text)}); }
+
+    LONG Run(DialogKind kind, EditCursor*) override {
+        asked.push_back(Name(kind));
+        auto& q = answers[kind];
+        if (q.empty()) return kind == DialogKind::FillChar || kind == DialogKind::Translate ? 2 : -1;
+        Answer a = q.front();
+        q.pop_front();
+        quillpad::SettingsRecord& s = quillpad::EditorSettings();
+        if (!a.text.empty()) {
+            if (kind == DialogKind::QuoteChar || (kind == DialogKind::StripChar && a.result == 0)) s.QuoteChar[0] = a.text[0];
+            if (kind == DialogKind::FillChar) s.FillChar[0] = a.text[0];
+            if (kind == DialogKind::FindChar) s.FindChar[0] = a.text[0];
+            if (kind == DialogKind::Translate) {
+                std::istringstream in(a.text);
+                TranslationRequest() = {};
+                in >> TranslationRequest().source >> TranslationRequest().target;
+            }
+        }
+        return a.result;
+    }
+    LONG Message(MainWindow*, LONG, const std::string& title, const std::string& text, LONG) override {
+        asked.push_back("message: " + title + ": " + text);
+        if (messageAnswers.empty()) return kAnswerCancel;
+        LONG a = messageAnswers.front();
+        messageAnswers.pop_front();
+        return a;
+    }
+    bool OpenFileName(MainWindow*, const std::string& title, std::string* name) override { return Name(title, name); }
+    bool SaveFileName(MainWindow*, const std::string& title, std::string* name) override { return Name(title, name); }
+    void ShowAsciiTable() override { asked.push_back("ascii table"); }
+
+    static std::string Name(DialogKind kind) {
+        static const char* const names[] = {"go to line", "go to position", "strip", "quote", "fill",
+                                            "find character", "sort", "translate", "find", "replace"};
+        return names[static_cast<int>(kind)];
+    }
+
+private:
+    bool Name(const std::string& title, std::string* name) {
+        asked.push_back("file: " + title);
+        if (fileNames.empty()) return false;
+        *name = fileNames.front();
+        fileNames.pop_front();
+        return true;
+    }
+};
+
