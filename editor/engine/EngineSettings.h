@@ -34,3 +34,7 @@ struct FindState {
     HWND ReplaceQueryWnd = 0;       // the replace query while it waits for an answer
 };
 FindState& Finds();
+
+// Length of the text the find and replace threads found at the cursor, 0
+// none; written by those threads, read by the painter.
+extern std::atomic<LONG> FoundTextLength;
