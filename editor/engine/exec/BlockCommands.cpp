@@ -188,19 +188,21 @@ BOOL PasteBlock(EditCursor* cur, LONG source, const char* fileName, const char* 
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
     ByteArea owned;
+    std::string clip;
     if (source == kFromClipboard) {
-        std::string clip;
-        if (!GetClipboardText(&clip)) return 0;
-        if (!owned.Append(clip.data(), static_cast<LONG>(clip.size()))) {
+        // The clipboard's text arrives as a copy of its own.
+        try {
+            if (!GetClipboardText(&clip)) return 0;
+        } catch (const std::bad_alloc&) {
             Windows().MessageBox(BoxKind::Error, "Paste block error", "Paste block memory allocation error.");
             return 0;
         }
+        text = clip.data();
+        length = static_cast<LONG>(clip.size());
     } else if (source == kFromMemory) {
         if (!text || length <= 0) return 0;
-    } else if (!ReadBlockFile(cur, fileName, &owned)) {
-        return 0;
-    }
-    if (source != kFromMemory) {
+    } else {
+        if (!ReadBlockFile(cur, fileName, &owned)) return 0;
         text = owned.data();
         length = owned.size();
     }

@@ -1,7 +1,7 @@
 // Formatting the lines of the block: align, quote and unquote, indent and
 // unindent, fill a column block, change the case, reflow.
-#include <array>
-#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include "BlockCommands.h"
 #include "ColumnText.h"
 #include "EditorDialogs.h"
@@ -68,38 +68,49 @@ void RecomputeBlock(EditCursor* cur) {
     RestorePosition(cur, slot, 0);
 }
 
-const std::array<BYTE, 256>& CaseTable(LONG mode) {
-    static const auto make = [](LONG m) {
-        std::array<BYTE, 256> t{};
-        for (int c = 0; c < 256; ++c) {
-            int r = c;
-            if (c < 128) {
-                if (m == kToUpper) r = std::toupper(c);
-                else if (m == kToLower) r = std::tolower(c);
-                else r = std::islower(c) ? std::toupper(c) : std::tolower(c);
-            }
-            t[static_cast<size_t>(c)] = static_cast<BYTE>(r);
-        }
-        return t;
-    };
-    static const std::array<BYTE, 256> upper = make(kToUpper), lower = make(kToLower), toggle = make(kToggleCase);
-    return mode == kToUpper ? upper : mode == kToLower ? lower : toggle;
+// The standard single-byte mapping of the letters a-z and A-Z, eight bytes
+// at a time: a byte's high bit marks a letter of the range, and bit 5 is
+// the case.
+constexpr uint64_t kBytes(unsigned char b) { return 0x0101010101010101ull * b; }
+
+uint64_t LetterMask(uint64_t x, unsigned char first, unsigned char last) {
+    uint64_t seven = x & kBytes(0x7F);
+    uint64_t from = seven + kBytes(static_cast<unsigned char>(0x80 - first));
+    uint64_t beyond = seven + kBytes(static_cast<unsigned char>(0x7F - last));
+    return from & ~beyond & ~x & kBytes(0x80);
+}
+
+uint64_t MapCase8(uint64_t x, LONG mode) {
+    uint64_t flip = 0;
+    if (mode != kToLower) flip |= LetterMask(x, 'a', 'z');
+    if (mode != kToUpper) flip |= LetterMask(x, 'A', 'Z');
+    return x ^ (flip >> 2);
+}
+
+void MapCase(const char* in, char* out, LONG n, LONG mode) {
+    LONG i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, in + i, 8);
+        x = MapCase8(x, mode);
+        std::memcpy(out + i, &x, 8);
+    }
+    for (; i < n; ++i) {
+        uint64_t x = static_cast<unsigned char>(in[i]);
+        out[i] = static_cast<char>(MapCase8(x, mode));
+    }
 }
 
 // Changes the case of [from, to) in place, a text block's worth at a time,
 // so that the change needs no copy of the whole range.
-void ChangeCase(EditCursor* cur, LONG from, LONG to, LONG line, const std::array<BYTE, 256>& table) {
+void ChangeCase(EditCursor* cur, LONG from, LONG to, LONG line, LONG mode) {
     EditBuffer* buf = BufferOf(cur);
     char in[kMaxBlockSize], out[kMaxBlockSize];
     for (LONG at = from; at < to;) {
         LONG n = std::min<LONG>(to - at, kMaxBlockSize);
         CopyTextOut(buf, at, n, in);
-        bool changed = false;
-        for (LONG i = 0; i < n; ++i) {
-            out[i] = static_cast<char>(table[static_cast<BYTE>(in[i])]);
-            changed |= out[i] != in[i];
-        }
-        if (changed) ReplaceRange(cur, at, n, out, n, line);
+        MapCase(in, out, n, mode);
+        if (std::memcmp(in, out, static_cast<size_t>(n)) != 0) ReplaceRange(cur, at, n, out, n, line);
         line += CountLineFeeds(in, n);
         at += n;
     }
@@ -391,7 +402,6 @@ BOOL FillColumnBlock(EditCursor* cur) {
 BOOL ChangeBlockCase(EditCursor* cur, LONG mode) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
-    const auto& table = CaseTable(mode);
     BlockPoint begin = cur->BlockBegin, end = cur->BlockEnd;
     LONG topOffset = cur->TopOffset, topLine = cur->TopLine;
     LONG slot = SavePosition(cur, 10);
@@ -402,13 +412,13 @@ BOOL ChangeBlockCase(EditCursor* cur, LONG mode) {
         for (LONG line = r.firstLine; line <= r.lastLine && cur->CursorLine == line; ++line) {
             LONG a = ColumnOnLine(cur, r.left);
             LONG b = ColumnOnLine(cur, r.right);
-            ChangeCase(cur, a, b, line, table);
+            ChangeCase(cur, a, b, line, mode);
             cur->CursorOffset = cur->LineStart;
             if (!NextLine(cur)) break;
         }
     } else {
         LONG from = Start(cur);
-        ChangeCase(cur, from, Stop(cur), LineOf(cur, from), table);
+        ChangeCase(cur, from, Stop(cur), LineOf(cur, from), mode);
     }
     EndUndoGroup(buf);
     // The bytes changed in place: the block and the cursor stay where they were.

@@ -43,14 +43,18 @@ void DeletePieces(EditCursor* cur, const std::vector<Piece>& pieces) {
 }
 
 void MeasureLines(const char* text, LONG length, LONG* width, LONG* lineFeeds) {
-    LONG widest = 0, feeds = 0, start = 0;
-    for (LONG i = 0; i <= length; ++i) {
-        if (i < length && text[i] != '\n') continue;
-        LONG end = i;
-        if (end > start && text[end - 1] == '\r') --end;
-        widest = std::max(widest, end - start);
-        if (i < length) ++feeds;
-        start = i + 1;
+    LONG widest = 0, feeds = 0;
+    const char* p = text;
+    const char* end = text + length;
+    for (;;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        LONG w = static_cast<LONG>(stop - p);
+        if (lf && w > 0 && lf[-1] == '\r') --w;
+        widest = std::max(widest, w);
+        if (!lf) break;
+        ++feeds;
+        p = lf + 1;
     }
     *width = widest;
     *lineFeeds = feeds;

@@ -254,6 +254,25 @@ TEST(Case, ModesMapLettersAndLeaveTheRestAlone) {
     }
 }
 
+TEST(Case, EveryByteValueMapsAsTheSingleByteTableSays) {
+    std::string all;
+    for (int round = 0; round < 3; ++round)
+        for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+    for (LONG mode : {kToUpper, kToLower, kToggleCase}) {
+        TextWorld w;
+        w.Load(all);
+        w.Mark(1, static_cast<LONG>(all.size()));
+        ChangeBlockCase(&w.cursor, mode);
+        std::string expected = all;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            auto c = static_cast<unsigned char>(expected[i]);
+            bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+            if ((mode != kToLower && lower) || (mode != kToUpper && upper)) expected[i] = static_cast<char>(c ^ 0x20);
+        }
+        EXPECT_EQ(w.Text(), expected) << "mode " << mode;
+    }
+}
+
 TEST(Case, AColumnBlockChangesOnlyItsPieces) {
     TextWorld w;
     w.Load("abcd\r\nefgh\r\n");
