@@ -8,6 +8,7 @@
 #include <cstdio>
 #include "BlockCommands.h"
 #include "CursorMoves.h"
+#include "EditorSettings.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "HexNavigation.h"
@@ -447,6 +448,7 @@ private:
                 left += cell;
             }
             view_->Cols = std::max<LONG>(1, (wnd_->ClientCx - left) / cell);
+            quillpad::EditorSettings().LeftMargin = left;   // kept with the settings
             flags_.fullRepaint = true;
             return Stage::Go;
         }
@@ -460,6 +462,7 @@ private:
                 ++right;
             }
             OptionsOf(wnd_).RightMargin = right;
+            quillpad::EditorSettings().RightMargin = right;
             buf_->WrapColumn = right;
             flags_.fullRepaint = flags_.marginChange = true;
             wnd_->Relayout = 1;
