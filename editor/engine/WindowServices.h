@@ -112,6 +112,43 @@ public:
     virtual void Beep(LONG /*frequency*/, LONG /*duration*/) {}
 };
 
+// A window side that draws nothing, answers boxes with Cancel and has no
+// clipboard: the stand-in until the editor windows install theirs, and a
+// base for tools that need only a few of the calls.
+class QuietWindowServices : public WindowServices {
+public:
+    BOOL RepaintEditWindow(TextView*, LONG, BOOL) override { return 1; }
+    void RepaintView(TextView*, BOOL) override {}
+    void RedrawLines(EditWindow*, LONG, LONG) override {}
+    void RedrawAfterLineChange(TextView*, LONG, LONG, LONG) override {}
+    void ScrollRows(TextView*, LONG, LONG, LONG) override {}
+    void ScrollColumns(TextView*, LONG) override {}
+    void SetScrollPositions(EditWindow*) override {}
+    void SetScrollRanges(EditWindow*) override {}
+    BOOL PositionCursor(EditWindow*) override { return 1; }
+    void ShowEditCursor(EditWindow*, BOOL) override {}
+    BOOL RefreshScrollBarsAndCursor(EditCursor*, LONG) override { return 1; }
+    void PaintPending(EditWindow*) override {}
+    void SetBlockShown(TextView*, LONG) override {}
+    void RedrawBlockChange(EditWindow*) override {}
+    void PlaceEditWindow(EditWindow*, BOOL) override {}
+    void RefreshToolButtons(MainWindow*) override {}
+    void StatusMessage(MainWindow*, const std::string&, LONG, LONG, LONG, LONG) override {}
+    void ClearStatusMessage(MainWindow*, LONG) override {}
+    void UpdateStatusFields(MainWindow*) override {}
+    void UpdateStatusPosition(MainWindow*) override {}
+    BOOL AddLineToCollector(MainWindow*, LONG, LONG) override { return 0; }
+    void PostFillCollector(MainWindow*, LONG) override {}
+    void InvalidateEditWindow(EditWindow*) override {}
+    LONG MessageBox(BoxKind, const std::string&, const std::string&) override { return kAnswerCancel; }
+    void BeepPattern(LONG, LONG, LONG, LONG, LONG) override {}
+    BOOL OpenClipboard() override { return 0; }
+    std::string QueryClipboardText() override { return {}; }
+    BOOL SetClipboardText(const std::string&) override { return 0; }
+    void CloseClipboard() override {}
+};
+
+
 // The installed window side (never null).
 WindowServices& Windows();
 // Installs the window side; null puts the quiet stand-in back.

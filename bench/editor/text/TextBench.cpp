@@ -39,40 +39,15 @@ long PeakKb() {
 
 // The window side of a headless editor: nothing drawn, a clipboard in
 // memory, posts to the window system's queues.
-class BenchServices final : public WindowServices {
+class BenchServices final : public QuietWindowServices {
 public:
-    BOOL RepaintEditWindow(TextView*, LONG, BOOL) override { return 1; }
-    void RepaintView(TextView*, BOOL) override {}
-    void RedrawLines(EditWindow*, LONG, LONG) override {}
-    void RedrawAfterLineChange(TextView*, LONG, LONG, LONG) override {}
-    void ScrollRows(TextView*, LONG, LONG, LONG) override {}
-    void ScrollColumns(TextView*, LONG) override {}
-    void SetScrollPositions(EditWindow*) override {}
-    void SetScrollRanges(EditWindow*) override {}
-    BOOL PositionCursor(EditWindow*) override { return 1; }
-    void ShowEditCursor(EditWindow*, BOOL) override {}
-    BOOL RefreshScrollBarsAndCursor(EditCursor*, LONG) override { return 1; }
-    void PaintPending(EditWindow*) override {}
-    void SetBlockShown(TextView*, LONG) override {}
-    void RedrawBlockChange(EditWindow*) override {}
-    void PlaceEditWindow(EditWindow*, BOOL) override {}
-    void RefreshToolButtons(MainWindow*) override {}
-    void StatusMessage(MainWindow*, const std::string&, LONG, LONG, LONG, LONG) override {}
-    void ClearStatusMessage(MainWindow*, LONG) override {}
-    void UpdateStatusFields(MainWindow*) override {}
-    void UpdateStatusPosition(MainWindow*) override {}
-    BOOL AddLineToCollector(MainWindow*, LONG, LONG) override { return 0; }
-    void PostFillCollector(MainWindow*, LONG) override {}
-    void InvalidateEditWindow(EditWindow*) override {}
     LONG MessageBox(BoxKind, const std::string& title, const std::string& text) override {
         std::fprintf(stderr, "box: %s: %s\n", title.c_str(), text.c_str());
         return kAnswerCancel;
     }
-    void BeepPattern(LONG, LONG, LONG, LONG, LONG) override {}
     BOOL OpenClipboard() override { return 1; }
     std::string QueryClipboardText() override { return clipboard; }
     BOOL SetClipboardText(const std::string& text) override { return clipboard = text, 1; }
-    void CloseClipboard() override {}
     BOOL PostWindowMessage(HWND hwnd, ULONG msg, ULONG mp1, ULONG mp2) override {
         return WinPostMsg(hwnd, msg, MPFROMLONG(mp1), MPFROMLONG(mp2));
     }

@@ -29,6 +29,19 @@ void ShowBlockChange(EditCursor* cur, LONG hide) {
     if (Draws(cur)) Windows().EnableDrawing(v, 1);
 }
 
+// The copied or moved text at [at, at + length) is the block: its end is
+// scrolled into view with CursorAfterBlock, and the cursor stands at its start.
+void ShowMovedBlock(EditCursor* cur, LONG at, LONG length, const char* word) {
+    SetStream(cur, at, at + length);
+    if (quillpad::EditorSettings().CursorAfterBlock) {
+        GoToOffset(cur, at + length, 0, 0);
+        ScrollToCursor(cur, 0, 0, 0);
+    }
+    GoToOffset(cur, at, 0, 1);
+    Repaint(cur);
+    Hint(cur, word, "current buffer");
+}
+
 BOOL CopyStreamToCursor(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
     BeginUndoGroup(buf);
@@ -41,14 +54,7 @@ BOOL CopyStreamToCursor(EditCursor* cur) {
     if (!ok && at > before) DeleteText(cur, before, at - before, cur->CursorLine, 0);
     EndUndoGroup(buf);
     if (!ok) return 0;
-    SetStream(cur, at, at + length);
-    if (quillpad::EditorSettings().CursorAfterBlock) {
-        GoToOffset(cur, at + length, 0, 0);
-        ScrollToCursor(cur, 0, 0, 0);
-    }
-    GoToOffset(cur, at, 0, 1);
-    Repaint(cur);
-    Hint(cur, "Copied", "current buffer");
+    ShowMovedBlock(cur, at, length, "Copied");
     return 1;
 }
 
@@ -86,15 +92,7 @@ BOOL MoveStreamToCursor(EditCursor* cur) {
     LONG gone = at < from ? from + length : from;
     DeleteText(cur, gone, length, LineOf(cur, gone), 0);
     EndUndoGroup(buf);
-    LONG newFrom = at < from ? at : at - length;
-    SetStream(cur, newFrom, newFrom + length);
-    if (quillpad::EditorSettings().CursorAfterBlock) {
-        GoToOffset(cur, newFrom + length, 0, 0);
-        ScrollToCursor(cur, 0, 0, 0);
-    }
-    GoToOffset(cur, newFrom, 0, 1);
-    Repaint(cur);
-    Hint(cur, "Cut", "current buffer");
+    ShowMovedBlock(cur, at < from ? at : at - length, length, "Cut");
     return 1;
 }
 

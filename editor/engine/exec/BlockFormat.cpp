@@ -51,6 +51,23 @@ LONG WorkColumn(EditCursor* cur) {
     return OneLine(cur) ? FirstPoint(cur).column : 1;
 }
 
+// Runs work(line) with the cursor on each line of the range, in one undo
+// group; the cursor is back where it was afterwards.
+template <class Work>
+void EachLine(EditCursor* cur, LineRange lines, Work work) {
+    EditBuffer* buf = BufferOf(cur);
+    LONG slot = SavePosition(cur, 10);
+    BeginUndoGroup(buf);
+    GoToLine(cur, lines.first, 0);
+    for (LONG line = lines.first; line <= lines.last && cur->CursorLine == line; ++line) {
+        work(line);
+        cur->CursorOffset = cur->LineStart;
+        if (!NextLine(cur)) break;
+    }
+    EndUndoGroup(buf);
+    RestorePosition(cur, slot, 0);
+}
+
 // The stream block's columns and lines again from its offsets; a column
 // block's offsets from its columns.
 void RecomputeBlock(EditCursor* cur) {
@@ -215,16 +232,10 @@ BOOL InsertQuoteChars(EditCursor* cur) {
     LineRange lines = LinesOf(cur);
     bool atColumn = ColumnMode(cur) || OneLine(cur);
     LONG column = WorkColumn(cur);
-    LONG slot = SavePosition(cur, 10);
-    BeginUndoGroup(buf);
-    GoToLine(cur, lines.first, 0);
-    for (LONG line = lines.first; line <= lines.last && cur->CursorLine == line; ++line) {
+    EachLine(cur, lines, [&](LONG line) {
         LONG at = atColumn ? ColumnOnLine(cur, column) : cur->LineStart;
         if (!IsLineEnd(cur, at)) InsertText(cur, at, &quote, 1, line, 0);
-        if (!NextLine(cur)) break;
-    }
-    EndUndoGroup(buf);
-    RestorePosition(cur, slot, 0);
+    });
     cur->BlockBegin.column = std::max<LONG>(1, cur->BlockBegin.column - 1);
     cur->BlockEnd.column += 1;
     if (ColumnMode(cur)) RecomputeBlock(cur);
@@ -241,10 +252,7 @@ BOOL StripQuoteChars(EditCursor* cur) {
     bool column = ColumnMode(cur);
     bool atColumn = column || OneLine(cur);
     LONG left = WorkColumn(cur), right = column ? RectOf(cur).right : 0;
-    LONG slot = SavePosition(cur, 10);
-    BeginUndoGroup(buf);
-    GoToLine(cur, lines.first, 0);
-    for (LONG line = lines.first; line <= lines.last && cur->CursorLine == line; ++line) {
+    EachLine(cur, lines, [&](LONG line) {
         LONG from = atColumn ? ColumnOnLine(cur, left) : cur->LineStart;
         LONG to = column ? ColumnOnLine(cur, right) : LineEndFrom(buf, cur->LineStart);
         for (LONG p = from; p < to;) {
@@ -255,11 +263,7 @@ BOOL StripQuoteChars(EditCursor* cur) {
                 ++p;
             }
         }
-        cur->CursorOffset = cur->LineStart;
-        if (!NextLine(cur)) break;
-    }
-    EndUndoGroup(buf);
-    RestorePosition(cur, slot, 0);
+    });
     cur->BlockBegin.column = std::max<LONG>(1, cur->BlockBegin.column - 1);
     cur->BlockEnd.column += 1;
     if (column) RecomputeBlock(cur);
@@ -274,22 +278,14 @@ BOOL ShiftBlockRight(EditCursor* cur) {
     LineRange lines = LinesOf(cur);
     bool atColumn = ColumnMode(cur) || OneLine(cur);
     LONG column = WorkColumn(cur);
-    LONG slot = SavePosition(cur, 10);
-    BeginUndoGroup(buf);
-    GoToLine(cur, lines.first, 0);
-    for (LONG line = lines.first; line <= lines.last && cur->CursorLine == line; ++line) {
+    EachLine(cur, lines, [&](LONG) {
         LONG at = atColumn ? ColumnOnLine(cur, column) : cur->LineStart;
         // Lines that end before the column, and empty lines, stay as they are.
-        if (!IsLineEnd(cur, at)) {
-            cur->CursorOffset = at;
-            OffsetToColumn(cur, 0);
-            FillToColumn(cur, cur->CursorColumn + tab, Settings().FillWithTabs);
-        }
-        cur->CursorOffset = cur->LineStart;
-        if (!NextLine(cur)) break;
-    }
-    EndUndoGroup(buf);
-    RestorePosition(cur, slot, 0);
+        if (IsLineEnd(cur, at)) return;
+        cur->CursorOffset = at;
+        OffsetToColumn(cur, 0);
+        FillToColumn(cur, cur->CursorColumn + tab, Settings().FillWithTabs);
+    });
     if (ColumnMode(cur)) {
         cur->BlockBegin.column += tab;
         cur->BlockEnd.column += tab;
@@ -312,14 +308,10 @@ BOOL ShiftBlockLeft(EditCursor* cur) {
     LONG begin = column ? ToColumn(cur, lines.first, left) : Start(cur);
     LONG lineStart = LineStartOf(cur, begin);
     BYTE before = begin > lineStart ? BufferCharAt(buf, begin - 1) : BufferCharAt(buf, begin);
-    if (!IsBlank(before)) {
-        RestorePosition(cur, slot, 0);
-        return 0;
-    }
-    BeginUndoGroup(buf);
+    RestorePosition(cur, slot, 0);
+    if (!IsBlank(before)) return 0;
     LONG widest = 0;
-    GoToLine(cur, lines.first, 0);
-    for (LONG line = lines.first; line <= lines.last && cur->CursorLine == line; ++line) {
+    EachLine(cur, lines, [&](LONG line) {
         LONG at = cur->LineStart;
         if (atColumn) at = ColumnOnLine(cur, left);
         else if (line == lines.first) at = Start(cur);
@@ -342,11 +334,7 @@ BOOL ShiftBlockLeft(EditCursor* cur) {
         }
         if (at > from) DeleteText(cur, from, at - from, line, 0);
         widest = std::max(widest, std::min(columns, tab));
-        cur->CursorOffset = cur->LineStart;
-        if (!NextLine(cur)) break;
-    }
-    EndUndoGroup(buf);
-    RestorePosition(cur, slot, 0);
+    });
     if (column) {
         cur->BlockBegin.column = std::max<LONG>(1, cur->BlockBegin.column - widest);
         cur->BlockEnd.column = std::max<LONG>(1, cur->BlockEnd.column - widest);
@@ -371,9 +359,7 @@ BOOL FillColumnBlock(EditCursor* cur) {
     LONG width = r.Width();
     std::string bytes(static_cast<size_t>(std::max<LONG>(0, width)), fill);
     bool overwrite = OptionsOf(cur).InsertMode == 0;
-    BeginUndoGroup(buf);
-    GoToLine(cur, r.firstLine, 0);
-    for (LONG line = r.firstLine; line <= r.lastLine && cur->CursorLine == line; ++line) {
+    EachLine(cur, {r.firstLine, r.lastLine}, [&](LONG line) {
         // Byte positions from the line start; tabs count as one.
         LONG start = cur->LineStart;
         LONG end = LineEndFrom(buf, start);
@@ -388,10 +374,7 @@ BOOL FillColumnBlock(EditCursor* cur) {
             if (replaced > 0) ReplaceRange(cur, at, replaced, bytes.data(), width, line);
             else InsertText(cur, at, bytes.data(), width, line, 0);
         }
-        cur->CursorOffset = start;
-        if (!NextLine(cur)) break;
-    }
-    EndUndoGroup(buf);
+    });
     RestorePosition(cur, slot, 0);
     RecomputeBlock(cur);
     RedrawBlockLines(cur, r.firstLine, r.lastLine);
@@ -404,25 +387,20 @@ BOOL ChangeBlockCase(EditCursor* cur, LONG mode) {
     if (!buf || !HasBlock(cur)) return 0;
     BlockPoint begin = cur->BlockBegin, end = cur->BlockEnd;
     LONG topOffset = cur->TopOffset, topLine = cur->TopLine;
-    LONG slot = SavePosition(cur, 10);
-    BeginUndoGroup(buf);
     if (ColumnMode(cur)) {
         Rect r = RectOf(cur);
-        GoToLine(cur, r.firstLine, 0);
-        for (LONG line = r.firstLine; line <= r.lastLine && cur->CursorLine == line; ++line) {
+        EachLine(cur, {r.firstLine, r.lastLine}, [&](LONG line) {
             LONG a = ColumnOnLine(cur, r.left);
             LONG b = ColumnOnLine(cur, r.right);
             ChangeCase(cur, a, b, line, mode);
-            cur->CursorOffset = cur->LineStart;
-            if (!NextLine(cur)) break;
-        }
+        });
     } else {
         LONG from = Start(cur);
+        BeginUndoGroup(buf);
         ChangeCase(cur, from, Stop(cur), LineOf(cur, from), mode);
+        EndUndoGroup(buf);
     }
-    EndUndoGroup(buf);
     // The bytes changed in place: the block and the cursor stay where they were.
-    RestorePosition(cur, slot, 0);
     cur->BlockBegin = begin;
     cur->BlockEnd = end;
     cur->TopOffset = topOffset;

@@ -2,11 +2,10 @@
 // (Xvfb) with the SDL display, a copied column block is what `xclip -o`
 // reads, and text that `xclip -i` offers is what a paste inserts.
 #include <signal.h>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include "PmClipboard.h"
+#include "PmTestKit.h"
 #include "TextFixture.h"
 #include "XvfbSession.h"
 #include "os2.h"
@@ -15,53 +14,6 @@
 namespace {
 
 using namespace xvfbtest;
-
-// A window-system thread on the process's display (the SDL one here).
-class DesktopThread {
-public:
-    DesktopThread() {
-        thread_ = std::thread([this] {
-            HAB hab = WinInitialize(0);
-            HMQ hmq = WinCreateMsgQueue(hab, 0);
-            WinRegisterClass(hab, "QpClipJobs", Jobs, 0, 0);
-            HWND runner = WinCreateWindow(HWND_OBJECT, "QpClipJobs", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
-            {
-                std::lock_guard lock(m_);
-                hab_ = hab;
-                hmq_ = hmq;
-                runner_ = runner;
-            }
-            cv_.notify_all();
-            QMSG q;
-            while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
-            WinDestroyWindow(runner);
-            WinDestroyMsgQueue(hmq);
-            WinTerminate(hab);
-        });
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return runner_ != 0; });
-    }
-    ~DesktopThread() {
-        WinPostQueueMsg(hmq_, WM_QUIT, MPVOID, MPVOID);
-        thread_.join();
-    }
-    void Run(std::function<void()> job) { WinSendMsg(runner_, kRunJob, MPFROMP(&job), MPVOID); }
-    HAB hab() const { return hab_; }
-
-private:
-    static constexpr ULONG kRunJob = WM_USER + 0x7ff0;
-    static MRESULT EXPENTRY Jobs(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-        if (msg != kRunJob) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        (*static_cast<std::function<void()>*>(mp1))();
-        return MRFROMLONG(TRUE);
-    }
-    std::thread thread_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    HAB hab_ = 0;
-    HMQ hmq_ = 0;
-    HWND runner_ = 0;
-};
 
 // The engine's window side with the window system's clipboard.
 class DesktopServices final : public RecordingWindowServices {
@@ -109,7 +61,7 @@ TEST(DesktopClipboard, ACopiedColumnBlockReachesXclipAndXclipTextPastes) {
     setenv("TW_DISPLAY", "sdl", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> env = {"DISPLAY=" + x.display};
-    DesktopThread pm;
+    os2::pmtest::PmThread pm(false);
     std::unique_ptr<TextWorld> w;
     std::unique_ptr<DesktopServices> services;
     pm.Run([&] {
