@@ -97,8 +97,6 @@ public:
     virtual BOOL StartCollectorFill(MainWindow*, LONG /*eWnd*/) { return 0; }
     virtual BOOL AddToCollector(MainWindow*, LONG /*eWnd*/) { return 0; }
     virtual BOOL ShowClipboardView(MainWindow*) { return 0; }
-    // Key state of the desktop.
-    virtual BOOL CtrlKeyDown() { return 0; }
     // Posts WM_COMMAND with a menu item id (source menu) to the main
     // window's client.
     virtual BOOL PostMenuCommand(MainWindow*, USHORT /*item*/) { return 0; }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <vector>
-#include "EditorDialogs.h"
+#include "EditorQuestions.h"
 #include "EditorSettings.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
@@ -22,7 +22,8 @@ std::string SystemErrorText(ULONG rc) {
 namespace {
 
 void ShowFileError(EditCursor* cur, const char* title, const std::string& text) {
-    Dialogs().Message(MainOf(cur), cur ? cur->eWnd : 0, title, text, kButtonsOk);
+    MainWindow* main = MainOf(cur);
+    Questions().MessageDialog(main ? main->MainWnd : 0, cur ? cur->eWnd : 0, title, text, kButtonsOk);
 }
 
 void WriteError(EditCursor* cur, const char* name, APIRET rc) {

@@ -154,7 +154,7 @@ TextCommand::Outcome TextCommand::Format(LONG command) {
     TextWorkers& w = Workers();
     switch (command) {
     case kFormatParagraph: {
-        if (Windows().ToolbarButtonPressed(main_) && Windows().CtrlKeyDown()) {
+        if (Windows().ToolbarButtonPressed(main_) && Questions().CtrlDown()) {
             RunNested(cur_, kFormatAll);
             return Go();
         }
@@ -170,17 +170,17 @@ TextCommand::Outcome TextCommand::Format(LONG command) {
                        "Reformat document limit exceeded.\n\nFunction is limited to less than 2 megabyte files.", kButtonsOk);
             return End(0);
         }
-        if (w.StartReflowThread) w.StartReflowThread(cur_->eWnd);
+        if (w.StartReflowThread) w.StartReflowThread(cur_);
         return Go();
     case kFormatParagraphsInBlock:
-        if (w.StartReflowThread) w.StartReflowThread(cur_->eWnd);
+        if (w.StartReflowThread) w.StartReflowThread(cur_);
         return Go();
     default:
         if (buf_->TextLen > kFormatLimit) {
             MessageBox("Function limit", "Function is limited to less than 2 megabyte files.", kButtonsOk);
             return End(0);
         }
-        if (w.StartParagraphBreaksThread) w.StartParagraphBreaksThread(cur_->eWnd);
+        if (w.StartAddParagraphBreaksThread) w.StartAddParagraphBreaksThread(cur_);
         return Go();
     }
 }

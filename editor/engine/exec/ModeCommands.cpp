@@ -324,8 +324,8 @@ TextCommand::Outcome TextCommand::ToggleFileLock() {
 
 TextCommand::Outcome TextCommand::TranslateCodepage() {
     if (ViewMode()) return Go();
-    if (Dialogs().Run(DialogKind::Translate, cur_) == 1 && Workers().StartTranslateCodepage)
-        Workers().StartTranslateCodepage(TranslationRequest());
+    // The translation asks for its code pages itself.
+    if (Workers().TranslateCodepageCommand) Workers().TranslateCodepageCommand(cur_);
     return Go();
 }
 

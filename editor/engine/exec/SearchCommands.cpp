@@ -3,6 +3,7 @@
 // character themselves.
 #include <cstdio>
 #include "BusyState.h"
+#include "EditorQuestions.h"
 #include "CursorMoves.h"
 #include "TextCommand.h"
 #include "TextOperations.h"
@@ -18,8 +19,8 @@ constexpr USHORT kReplaceAllButton = 2746;
 // A search in another window of the main window keeps this one from starting.
 static bool SearchElsewhere(EditCursor* cur, MainWindow* main) {
     if (!AnySearchRunning(cur)) return false;
-    Dialogs().Message(main, cur->eWnd, "Search/Replace", "A search is running in another window.\rWait for it to terminate.",
-                      kButtonsYesNoCancel);
+    Questions().MessageDialog(main->MainWnd, cur->eWnd, "Search/Replace",
+                              "A search is running in another window.\rWait for it to terminate.", kButtonsYesNoCancel);
     return true;
 }
 

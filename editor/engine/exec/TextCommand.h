@@ -3,6 +3,7 @@
 // groups, each in a file of its own. Internal to the executor.
 #pragma once
 #include <string>
+#include "EditorQuestions.h"
 #include "EditorSettings.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"

@@ -17,8 +17,7 @@ namespace {
 
 class QuietDialogs final : public EditorDialogs {
 public:
-    LONG Run(DialogKind kind, EditCursor*) override { return kind == DialogKind::FillChar || kind == DialogKind::Translate ? 2 : -1; }
-    LONG Message(MainWindow*, LONG, const std::string&, const std::string&, LONG) override { return kAnswerCancel; }
+    LONG Run(DialogKind kind, EditCursor*) override { return kind == DialogKind::FillChar ? 2 : -1; }
     bool OpenFileName(MainWindow*, const std::string&, std::string*) override { return false; }
     bool SaveFileName(MainWindow*, const std::string&, std::string*) override { return false; }
     void ShowAsciiTable() override {}
@@ -82,11 +81,6 @@ LONG BlockLineCount(EditCursor* cur) {
 EditorDialogs& Dialogs() { return *gDialogs; }
 void SetEditorDialogs(EditorDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gQuietDialogs; }
 
-TranslateRequest& TranslationRequest() {
-    static TranslateRequest r;
-    return r;
-}
-
 TextWorkers& Workers() {
     static TextWorkers w;
     return w;
@@ -140,7 +134,7 @@ LONG TextCommand::Run(LONG command) {
 }
 
 LONG TextCommand::MessageBox(const std::string& title, const std::string& text, LONG buttons) {
-    return Dialogs().Message(main_, cur_->eWnd, title, text, buttons);
+    return Questions().MessageDialog(main_->MainWnd, cur_->eWnd, title, text, buttons);
 }
 
 void TextCommand::Hint(const std::string& text) {
@@ -315,7 +309,7 @@ TextCommand::Outcome TextCommand::ShowSetting(LONG command) {
 
 TextCommand::Outcome TextCommand::UndoRedo(LONG command) {
     if (ViewMode()) return Go();
-    bool all = command == kUndoAll || command == kRedoAll || Windows().CtrlKeyDown();
+    bool all = command == kUndoAll || command == kRedoAll || Questions().CtrlDown();
     if (command == kUndo || command == kUndoAll) {
         if (all) {
             while (CanUndo(buf_) && UndoStep(buf_)) {
@@ -394,8 +388,8 @@ TextCommand::Outcome TextCommand::StripCharacter() {
 TextCommand::Outcome TextCommand::Sort(LONG command) {
     if (command == kSortBlock && !hadBlock_) return Go();
     if (ViewMode()) return Go();
-    if (Dialogs().Run(DialogKind::Sort, cur_) == -1) return Go();
-    if (Workers().StartSortThread) Workers().StartSortThread(cur_, cur_->eWnd);
+    // The sort asks its dialog itself and starts its thread unless cancelled.
+    if (Workers().SortCommand) Workers().SortCommand(cur_, command == kSortBlock);
     return Go();
 }
 
@@ -403,17 +397,14 @@ TextCommand::Outcome TextCommand::Conversion(LONG command) {
     if (ViewMode()) return command == kLineEndsToLF ? End(1) : Go();
     TextWorkers& w = Workers();
     switch (command) {
-    case kBlockSpaceFix:
-        if (w.StartBlockSpaceFix) w.StartBlockSpaceFix(cur_->eWnd);
-        return Go();
-    case kBlockTabFix:
-        if (w.StartBlockTabFix) w.StartBlockTabFix(cur_->eWnd);
+    case kBlockSpaceFix: case kBlockTabFix:
+        if (w.StartBlockWhitespaceThread) w.StartBlockWhitespaceThread(cur_, command == kBlockTabFix);
         return Go();
     case kLineEndsToCRLF:
         if (!Hex() && buf_->IsText) {
             quillpad::EditorSettings().LineEndMode = 1;
             Settings().LineEndMode = 1;
-            if (w.StartConvertLineEnds) w.StartConvertLineEnds(cur_->eWnd);
+            if (w.StartConvertLineEndsThread) w.StartConvertLineEndsThread(cur_, 1);
             cur_->MenuUpdate = 1;
         }
         return Go();
@@ -421,7 +412,7 @@ TextCommand::Outcome TextCommand::Conversion(LONG command) {
         if (!Hex() && buf_->IsText) {
             quillpad::EditorSettings().LineEndMode = 2;
             Settings().LineEndMode = 2;
-            if (w.StartConvertLineEnds) w.StartConvertLineEnds(cur_->eWnd);
+            if (w.StartConvertLineEndsThread) w.StartConvertLineEndsThread(cur_, 2);
         }
         return End(1);
     }

@@ -6,30 +6,29 @@
 #pragma once
 #include "EditBuffer.h"
 #include "EditCursor.h"
-#include "EditorDialogs.h"
+#include <string>
 #include "os2/types.h"
 
 struct TextView;
 
 struct TextWorkers {
     // Save (the file's name; autosave 0): 1 when the text was written.
-    BOOL (*SaveFile)(EditBuffer* buf, const char* name, BOOL autosave) = nullptr;
+    BOOL (*SaveFile)(EditBuffer* buf, const std::string& name, BOOL autosave) = nullptr;
     // The save question before a buffer is dropped: 1120 Yes, 1122 No, 2 Cancel.
     LONG (*QuerySaveBuffer)(EditBuffer* buf, LONG eWnd) = nullptr;
-    BOOL (*MakeAutosaveName)(EditBuffer* buf, LONG mWnd, const char* name) = nullptr;
+    BOOL (*MakeAutosaveName)(EditBuffer* buf, LONG mWnd, const std::string& name) = nullptr;
 
     // Line wrap and reflow.
-    void (*StartLineWrap)(TextView* view, LONG eWnd) = nullptr;
+    BOOL (*StartLineWrap)(TextView* view, LONG eWnd) = nullptr;
     void (*UnwrapLines)(EditCursor* cur, LONG lines) = nullptr;
-    BOOL (*StartReflowThread)(LONG eWnd) = nullptr;            // FormatAll, FormatParagraphsInBlock
-    BOOL (*StartParagraphBreaksThread)(LONG eWnd) = nullptr;
+    BOOL (*StartReflowThread)(EditCursor* cur) = nullptr;                // FormatAll, FormatParagraphsInBlock
+    BOOL (*StartAddParagraphBreaksThread)(EditCursor* cur) = nullptr;
 
-    // Conversions and sort.
-    BOOL (*StartBlockSpaceFix)(LONG eWnd) = nullptr;
-    BOOL (*StartBlockTabFix)(LONG eWnd) = nullptr;
-    BOOL (*StartConvertLineEnds)(LONG eWnd) = nullptr;           // to LineEndMode
-    BOOL (*StartTranslateCodepage)(const TranslateRequest& request) = nullptr;
-    BOOL (*StartSortThread)(EditCursor* cur, LONG eWnd) = nullptr;
+    // Conversions and sort; the two commands ask their dialogs themselves.
+    BOOL (*StartBlockWhitespaceThread)(EditCursor* cur, BOOL toTabs) = nullptr;
+    BOOL (*StartConvertLineEndsThread)(EditCursor* cur, LONG mode) = nullptr;
+    BOOL (*TranslateCodepageCommand)(EditCursor* cur) = nullptr;
+    BOOL (*SortCommand)(EditCursor* cur, BOOL blockOnly) = nullptr;
 
     // Find and replace.
     void (*SetSearchTarget)(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf) = nullptr;

@@ -111,6 +111,7 @@ struct World {
         services.SetWindowAlive(kClient, true);
         SetWindowServices(&services);
         SetEditorDialogs(&dialogs);
+        SetEditorQuestions(&dialogs);
         quillpad::EditorSettings() = quillpad::DefaultSettings(false);
         quillpad::EditorSettings().SaveBak = 0;
         ApplyEditorSettings();
@@ -123,6 +124,7 @@ struct World {
         StopMacroReplay(nullptr);
         ResetMacro();
         SetEditorDialogs(nullptr);
+        SetEditorQuestions(nullptr);
         SetWindowServices(nullptr);
         delete main.HexViews[0];
         main.HexViews[0] = nullptr;
@@ -422,8 +424,7 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              static const std::map<std::string, DialogKind> kinds = {
                  {"line", DialogKind::GoToLine}, {"position", DialogKind::GoToPosition},
                  {"strip", DialogKind::StripChar}, {"quote", DialogKind::QuoteChar}, {"fill", DialogKind::FillChar},
-                 {"findchar", DialogKind::FindChar}, {"sort", DialogKind::Sort}, {"translate", DialogKind::Translate},
-                 {"find", DialogKind::Find}, {"replace", DialogKind::Replace}};
+                 {"findchar", DialogKind::FindChar}, {"find", DialogKind::Find}, {"replace", DialogKind::Replace}};
              static const std::map<std::string, LONG> buttons = {
                  {"ok", kAnswerOk}, {"yes", kAnswerYes}, {"no", kAnswerNo}, {"cancel", kAnswerCancel}};
              if (kind == "file") {
@@ -436,14 +437,13 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
                  // A number is the dialog's result; a character (strip: char X,
                  // cr, lf, crlf) or "cancel" stands for what the user chose.
                  DialogKind d = k->second;
-                 if (value == "cancel") w.dialogs.Queue(d, d == DialogKind::FillChar || d == DialogKind::Translate ? 2 : -1);
+                 if (value == "cancel") w.dialogs.Queue(d, d == DialogKind::FillChar ? 2 : -1);
                  else if (d == DialogKind::StripChar && value == "cr") w.dialogs.Queue(d, 1);
                  else if (d == DialogKind::StripChar && value == "lf") w.dialogs.Queue(d, 2);
                  else if (d == DialogKind::StripChar && value == "crlf") w.dialogs.Queue(d, 3);
                  else if (d == DialogKind::StripChar) w.dialogs.Queue(d, 0, value.substr(value.rfind(' ') + 1));
                  else if (d == DialogKind::QuoteChar || d == DialogKind::FillChar || d == DialogKind::FindChar)
                      w.dialogs.Queue(d, 1, value);
-                 else if (d == DialogKind::Translate) w.dialogs.Queue(d, 1, value);
                  else w.dialogs.Queue(d, std::stoi(value));
              } else {
                  throw std::invalid_argument("unknown dialog " + kind);

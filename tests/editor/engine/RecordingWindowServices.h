@@ -21,7 +21,6 @@ public:
     // The clipboard step that fails: 0 none, 1 open, 2 empty, 3 set, 4 close.
     int clipboardFails = 0;
     bool clipboardOpen = false;
-    bool ctrlDown = false;
     bool toolbarPressed = false;
     std::vector<std::string> hints;
     std::vector<USHORT> menuCommands;
@@ -169,7 +168,6 @@ public:
     BOOL StartCollectorFill(MainWindow*, LONG eWnd) override { return Note("StartCollectorFill " + N(eWnd)), 1; }
     BOOL AddToCollector(MainWindow*, LONG eWnd) override { return Note("AddToCollector " + N(eWnd)), 1; }
     BOOL ShowClipboardView(MainWindow*) override { return Note("ShowClipboardView"), 1; }
-    BOOL CtrlKeyDown() override { return ctrlDown; }
     BOOL PostMenuCommand(MainWindow*, USHORT item) override {
         menuCommands.push_back(item);
         Note("PostMenuCommand " + N(item));

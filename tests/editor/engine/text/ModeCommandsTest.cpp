@@ -21,7 +21,7 @@ struct SaveScript {
     static void Install() {
         saved = 0;
         Workers().QuerySaveBuffer = [](EditBuffer*, LONG) { return answer; };
-        Workers().SaveFile = [](EditBuffer* buf, const char* name, BOOL) -> BOOL {
+        Workers().SaveFile = [](EditBuffer* buf, const std::string& name, BOOL) -> BOOL {
             ++saved;
             if (!saves) return 0;
             std::string text(static_cast<size_t>(buf->TextLen), '\0');

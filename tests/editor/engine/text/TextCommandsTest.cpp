@@ -70,8 +70,6 @@ TEST(TextCommands, ViewModeRefusals) {
         w.Load("  lower text  \r\nline two  \r\n");
         w.Mark(0, 16);
         w.buf()->ReadOnly = 1;
-        w.dialogs.Queue(DialogKind::Sort, 1);
-        w.dialogs.Queue(DialogKind::Translate, 1, "437 850");
         w.dialogs.fileNames.push_back(w.WriteFile("in.txt", "inserted"));
         w.services.Clear();
         State before = Snap(w);
@@ -102,13 +100,13 @@ TEST(TextCommands, UndoWithCtrlTakesBackEverything) {
     w.Cmd(kUndo);
     EXPECT_LT(w.Text().size(), full.size());
     EXPECT_FALSE(w.Text().empty()) << "without Ctrl one step";
-    w.services.ctrlDown = true;
+    w.dialogs.ctrlDown = true;
     w.Cmd(kUndo);
     EXPECT_EQ(w.Text(), "");
     EXPECT_TRUE(w.services.Saw("DrawToolButton 22"));
     w.Cmd(kRedo);
     EXPECT_EQ(w.Text(), full) << "Ctrl redoes everything too";
-    w.services.ctrlDown = false;
+    w.dialogs.ctrlDown = false;
     w.Cmd(kUndoAll);
     EXPECT_EQ(w.Text(), "");
     w.Cmd(kRedo);
@@ -253,7 +251,7 @@ TEST(TextCommands, LineEndConversionsAndTheShortTailOf877) {
     LONG started = 0;
     static LONG* counter;
     counter = &started;
-    Workers().StartConvertLineEnds = [](LONG) -> BOOL { return ++*counter, 1; };
+    Workers().StartConvertLineEndsThread = [](EditCursor*, LONG) -> BOOL { return ++*counter, 1; };
     w.services.Clear();
     EXPECT_EQ(w.Cmd(kLineEndsToLF), 1);
     EXPECT_EQ(started, 1);
@@ -323,8 +321,8 @@ TEST(TextCommands, FormatLimits) {
     LONG started = 0;
     static LONG* counter;
     counter = &started;
-    Workers().StartReflowThread = [](LONG) -> BOOL { return ++*counter, 1; };
-    Workers().StartParagraphBreaksThread = [](LONG) -> BOOL { return ++*counter, 1; };
+    Workers().StartReflowThread = [](EditCursor*) -> BOOL { return ++*counter, 1; };
+    Workers().StartAddParagraphBreaksThread = [](EditCursor*) -> BOOL { return ++*counter, 1; };
     w.Load(std::string(2048001, 'x'));
     EXPECT_EQ(w.Cmd(kFormatAll), 0);
     EXPECT_TRUE(w.Asked("message: Format limit: Reformat document limit exceeded."));
@@ -336,7 +334,7 @@ TEST(TextCommands, FormatLimits) {
     EXPECT_EQ(w.Cmd(kAddParagraphBreaks), 1);
     EXPECT_EQ(started, 2);
     // Ctrl on a pressed toolbar button turns FormatParagraph into FormatAll.
-    w.services.toolbarPressed = w.services.ctrlDown = true;
+    w.services.toolbarPressed = w.dialogs.ctrlDown = true;
     w.Cmd(kFormatParagraph);
     EXPECT_EQ(started, 3);
 }
@@ -346,24 +344,22 @@ TEST(TextCommands, ThreadsStartFromTheirCommands) {
     w.Load("b\r\na\r\n");
     static std::vector<std::string> started;
     started.clear();
-    Workers().StartSortThread = [](EditCursor*, LONG) -> BOOL { return started.push_back("sort"), 1; };
-    Workers().StartBlockSpaceFix = [](LONG) -> BOOL { return started.push_back("spaces"), 1; };
-    Workers().StartBlockTabFix = [](LONG) -> BOOL { return started.push_back("tabs"), 1; };
-    Workers().StartTranslateCodepage = [](const TranslateRequest& r) -> BOOL {
-        return started.push_back("translate " + std::to_string(r.source) + " " + std::to_string(r.target)), 1;
+    Workers().SortCommand = [](EditCursor*, BOOL blockOnly) -> BOOL {
+        return started.push_back(blockOnly ? "sort block" : "sort"), 1;
     };
-    w.Cmd(kSortText);
-    EXPECT_TRUE(started.empty()) << "the sort dialog was cancelled";
-    w.dialogs.Queue(DialogKind::Sort, 1);
+    Workers().StartBlockWhitespaceThread = [](EditCursor*, BOOL toTabs) -> BOOL {
+        return started.push_back(toTabs ? "tabs" : "spaces"), 1;
+    };
+    Workers().TranslateCodepageCommand = [](EditCursor*) -> BOOL { return started.push_back("translate"), 1; };
     w.Cmd(kSortBlock);
     EXPECT_TRUE(started.empty()) << "851 needs a block";
     w.Cmd(kSortText);
+    w.Mark(0, 3);
+    w.Cmd(kSortBlock);
     w.Cmd(kBlockSpaceFix);
     w.Cmd(kBlockTabFix);
-    w.dialogs.Queue(DialogKind::Translate, 1, "437 850");
     w.Cmd(kTranslateCodepage);
-    w.Cmd(kTranslateCodepage);
-    EXPECT_EQ(started, (std::vector<std::string>{"sort", "spaces", "tabs", "translate 437 850"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"sort", "sort block", "spaces", "tabs", "translate"}));
     w.Cmd(kShowAsciiTable);
     EXPECT_TRUE(w.Asked("ascii table"));
 }

@@ -33,7 +33,7 @@ struct TextWorld : EngineWorld {
         ApplyEditorSettings();
         Workers() = TextWorkers{};
         SetEditorDialogs(&dialogs);
-        TranslationRequest() = {};
+        SetEditorQuestions(&dialogs);
         InitialFindText().clear();
         main.HexViews[0] = nullptr;
         window.hWndClient = kClient;
@@ -45,6 +45,7 @@ struct TextWorld : EngineWorld {
         StopMacroReplay(nullptr);
         ResetMacro();
         SetEditorDialogs(nullptr);
+        SetEditorQuestions(nullptr);
         Workers() = TextWorkers{};
         delete main.HexViews[0];
         main.HexViews[0] = nullptr;
