@@ -11,6 +11,12 @@
 #include "os2.h"
 #include "os2/internal/Display.h"
 
+// The X, SDL and D-Bus libraries keep a few allocations to the end; they
+// are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libXext\nleak:libXcursor\nleak:libXi\n";
+}
+
 namespace {
 
 using namespace xvfbtest;
@@ -95,6 +101,10 @@ TEST(DesktopClipboard, ACopiedColumnBlockReachesXclipAndXclipTextPastes) {
     kill(xclip, SIGTERM);
     WaitFor(xclip, std::chrono::seconds(10));
     pm.Run([&] {
+        // The clipboard gives back the text it holds.
+        WinOpenClipbrd(pm.hab());
+        WinEmptyClipbrd(pm.hab());
+        WinCloseClipbrd(pm.hab());
         w.reset();
         services.reset();
     });
