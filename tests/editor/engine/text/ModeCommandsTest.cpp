@@ -226,4 +226,26 @@ TEST(WriteBlock, TheBlockToANamedFileAndWithoutABlockTheSave) {
     EXPECT_EQ(TextWorld::ReadFile(w.file), "new line one\r\nline two\r\n");
 }
 
+TEST(WriteBlock, WritingABlockElsewhereLeavesTheBuffersOwnLockAlone) {
+    FileWorld w;
+    ASSERT_EQ(w.Cmd(kToggleFileLock), 1);
+    ASSERT_EQ(w.buf()->Locked, 1);
+    HFILE lock = w.buf()->hFile;
+    quillpad::EditorSettings().SaveBak = 1;
+    std::string target = w.WriteFile("other.txt", "old other");
+    w.Mark(0, 8);
+    w.dialogs.fileNames.push_back(target);
+    w.Cmd(kWriteBlock);
+    EXPECT_EQ(TextWorld::ReadFile(target), "line one");
+    EXPECT_EQ(TextWorld::ReadFile(w.Path("other.bak")), "old other");
+    EXPECT_EQ(w.buf()->Locked, 1);
+    EXPECT_EQ(w.buf()->hFile, lock) << "the backup of another file keeps the buffer's lock";
+    EXPECT_FALSE(OthersCanWrite(w.file));
+    // Onto its own locked file the write is refused and reported.
+    w.dialogs.fileNames.push_back(w.file);
+    w.Cmd(kWriteBlock);
+    EXPECT_EQ(TextWorld::ReadFile(w.file), "line one\r\nline two\r\n");
+    EXPECT_TRUE(w.Asked("message: File save error: Error saving:\n" + w.file));
+}
+
 }  // namespace
