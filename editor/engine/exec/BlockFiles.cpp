@@ -6,6 +6,7 @@
 #include <vector>
 #include "EditorQuestions.h"
 #include "EditorSettings.h"
+#include "EngineSettings.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
@@ -45,7 +46,7 @@ bool Exists(const char* name, FILESTATUS3* status = nullptr) {
 // while the new one is made), as a save keeps its backup. The buffer's own
 // file and its lock are not involved.
 void BackupTarget(const char* name) {
-    if (!quillpad::EditorSettings().SaveBak || !Exists(name)) return;
+    if (!Settings().SaveBak || !Exists(name)) return;
     std::string base = name;
     size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0 && base.find('\\', dot) == std::string::npos &&

@@ -152,6 +152,7 @@ TextCommand::Outcome TextCommand::ToggleSmartWrapLines() {
     }
     quillpad::SettingsRecord& s = quillpad::EditorSettings();
     s.WrapIndent = s.WrapIndent ? 0 : 1;
+    Settings().SmartWrap = s.WrapIndent;
     if (buf_->ReadOnly) {
         ReloadInPlace(cur_, 1);
         if (CollectorMain()) RunNested(cur_, kRefillCollector);
@@ -273,7 +274,7 @@ TextCommand::Outcome TextCommand::ToggleReadOnly() {
         Windows().SetStatusButtonHilite(main_, kStatusButtonWrap, buf_->WordWrap);
         if (buf_->WndWrap) RunNested(cur_, kToggleHexEdit);
         else if (buf_->ViewWrap) ReloadInPlace(cur_, 1);
-        if (quillpad::EditorSettings().AutoLock && !buf_->hFile && buf_->FileOnDisk) {
+        if (Settings().AutoLock && !buf_->hFile && buf_->FileOnDisk) {
             if (APIRET rc = OpenLock(buf_))
                 Windows().StatusMessage(main_, "File is not locked: " + block::SystemErrorText(rc), 0, 1, 1, 1);
         }

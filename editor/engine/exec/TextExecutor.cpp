@@ -104,6 +104,14 @@ void ApplyEditorSettings() {
     e.LineEndMode = s.LineEndMode ? s.LineEndMode : (s.LineEndLF ? 2 : 1);
     e.FillWithTabs = s.FillWithTabs;
     e.LeftMargin = s.LeftMargin;
+    e.SaveBak = s.SaveBak;
+    e.AutoSave = s.AutoSave;
+    e.AutoSaveTime = std::max<int32_t>(1, s.AutoSaveTime);
+    e.DiscardCmdEAs = s.DiscardCmdEAs;
+    e.AutoLock = s.AutoLock;
+    e.SmartWrap = s.WrapIndent;
+    e.SortCaseSensitive = s.SortCaseSensitive;
+    e.SortAscending = s.SortAscending;
     ExecutorSettings& x = ExecSettings();
     x.RightMargin = s.RightMargin;
     x.UseTabs = s.UseTabs;

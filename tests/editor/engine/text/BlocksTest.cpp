@@ -97,7 +97,7 @@ TEST(StreamBlock, WrittenToAFileByteForByteWithABackupOfTheOldFile) {
     w.Load(text);
     w.Mark(6, 16);
     std::string target = w.WriteFile("out.txt", "previous");
-    quillpad::EditorSettings().SaveBak = 1;
+    Settings().SaveBak = 1;
     ASSERT_EQ(CopyBlockTo(&w.cursor, kToFile, target.c_str()), 1);
     EXPECT_EQ(TextWorld::ReadFile(target), text.substr(6, 10));
     EXPECT_EQ(TextWorld::ReadFile(w.Path("out.bak")), "previous");

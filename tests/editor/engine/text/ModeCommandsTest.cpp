@@ -53,7 +53,7 @@ struct FileWorld : TextWorld {
 
 TEST(ReadOnly, AutoLockHoldsTheFileWhileEditingAndGivesItUpInViewMode) {
     FileWorld w;
-    quillpad::EditorSettings().AutoLock = 1;
+    Settings().AutoLock = 1;
     w.buf()->ReadOnly = 1;
     ASSERT_EQ(w.Cmd(kToggleReadOnly), 1);
     EXPECT_EQ(w.buf()->ReadOnly, 0);
@@ -105,11 +105,32 @@ TEST(ReadOnly, AFailedSaveKeepsTheEditsInEditMode) {
 
 TEST(ReadOnly, WithoutASaveQuestionNothingChanges) {
     FileWorld w;
-    Workers() = TextWorkers{};
+    Workers().QuerySaveBuffer = nullptr;
+    Workers().SaveFile = nullptr;
     w.Type("x");
     EXPECT_EQ(w.Cmd(kToggleReadOnly), 0);
     EXPECT_EQ(w.buf()->ReadOnly, 0);
     EXPECT_EQ(w.Text(), "xline one\r\nline two\r\n");
+}
+
+// With the save and its question of the engine itself.
+TEST(ReadOnly, TheEnginesOwnSaveQuestionAndSave) {
+    FileWorld w;
+    Workers() = TextWorkers{};
+    w.Type("SAVED ");
+    w.dialogs.messageAnswers.push_back(kAnswerYes);
+    ASSERT_EQ(w.Cmd(kToggleReadOnly), 1);
+    EXPECT_TRUE(w.Asked("message: Window 1 - buffer 1 file not saved: File:\n" + w.file));
+    EXPECT_EQ(w.buf()->ReadOnly, 1);
+    EXPECT_EQ(w.buf()->Modified, 0);
+    EXPECT_EQ(TextWorld::ReadFile(w.file), "SAVED line one\r\nline two\r\n");
+    // Sort and translation ask their own dialogs, here cancelled.
+    ASSERT_EQ(w.Cmd(kToggleReadOnly), 1);
+    w.Cmd(kSortText);
+    w.Cmd(kTranslateCodepage);
+    EXPECT_TRUE(w.Asked("sort"));
+    EXPECT_TRUE(w.Asked("translate"));
+    EXPECT_EQ(w.Text(), "SAVED line one\r\nline two\r\n");
 }
 
 TEST(HexEdit, TwiceReturnsToTheSameOffsetWithTheBlocksLinesRecomputed) {
@@ -231,7 +252,7 @@ TEST(WriteBlock, WritingABlockElsewhereLeavesTheBuffersOwnLockAlone) {
     ASSERT_EQ(w.Cmd(kToggleFileLock), 1);
     ASSERT_EQ(w.buf()->Locked, 1);
     HFILE lock = w.buf()->hFile;
-    quillpad::EditorSettings().SaveBak = 1;
+    Settings().SaveBak = 1;
     std::string target = w.WriteFile("other.txt", "old other");
     w.Mark(0, 8);
     w.dialogs.fileNames.push_back(target);
