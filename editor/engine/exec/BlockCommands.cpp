@@ -8,6 +8,7 @@
 #include "ColumnText.h"
 #include "EditorSettings.h"
 #include "EngineSettings.h"
+#include "Reflow.h"
 #include "TextOperations.h"
 #include "UndoRing.h"
 
@@ -259,7 +260,7 @@ BOOL PasteBlock(EditCursor* cur, LONG source, const char* fileName, const char* 
         }
     }
     if (buf->WordWrap) {
-        ReflowBlock(cur);
+        qp::ReflowBlock(cur);
         if (quillpad::EditorSettings().CursorAfterBlock) GoToOffset(cur, cur->BlockEnd.offset, 1, 1);
     }
     EndUndoGroup(buf);

@@ -1,9 +1,9 @@
 // The operations on the marked block of an edit window: copy it to the
 // clipboard, a file, memory or the cursor; cut, move, delete and paste it;
 // move it by a line; lift and put back a column block; align, quote and
-// unquote, indent and unindent, fill, change the case of and reflow its
-// lines; mark the whole text or drop the mark; strip line feeds or
-// carriage returns.
+// unquote, indent and unindent, fill and change the case of its lines;
+// mark the whole text or drop the mark; strip line feeds or carriage
+// returns.
 //
 // A stream block runs between two offsets; a column block (column
 // blocking on, text mode) is the rectangle of columns between its two
@@ -83,7 +83,7 @@ constexpr LONG kToUpper = 1;
 constexpr LONG kToLower = 2;
 constexpr LONG kToggleCase = 3;
 BOOL ChangeBlockCase(EditCursor* cur, LONG mode);
-BOOL ReflowBlock(EditCursor* cur);
+// (Reflowing the block's paragraphs is qp::ReflowBlock of Reflow.h.)
 
 BOOL MarkWholeText(EditCursor* cur);
 // Drops the block unless it is persistent or empty.

@@ -1,5 +1,5 @@
 // Formatting the lines of the block: align, quote and unquote, indent and
-// unindent, fill a column block, change the case, reflow.
+// unindent, fill a column block, change the case.
 #include <cstdint>
 #include <cstring>
 #include "BlockCommands.h"
@@ -407,30 +407,5 @@ BOOL ChangeBlockCase(EditCursor* cur, LONG mode) {
     cur->TopLine = topLine;
     GoToOffset(cur, std::min(begin.offset, end.offset), 0, 1);
     Repaint(cur);
-    return 1;
-}
-
-BOOL ReflowBlock(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf || !HasBlock(cur)) return 1;
-    bool column = ColumnMode(cur);
-    auto reflow = column ? Reflow().ReflowColumnParagraph : Reflow().ReflowParagraph;
-    if (!reflow) return 1;
-    LONG left = column ? RectOf(cur).left : 1;
-    auto endLine = [&] { return column ? RectOf(cur).lastLine : LastPoint(cur).line; };
-    auto skipEmpty = [&] {
-        while (cur->CursorLine < endLine() && IsLineEnd(cur, cur->LineStart) && NextLine(cur)) {
-        }
-        if (column) ColumnOnLine(cur, left);
-    };
-    GoToOffset(cur, Start(cur), 0, 1);
-    skipEmpty();
-    while (cur->CursorLine < endLine()) {
-        LONG line = cur->CursorLine;
-        reflow(cur, 0, 1);
-        // A paragraph that did not move the cursor on would come round again.
-        if (cur->CursorLine <= line && !NextLine(cur)) break;
-        skipEmpty();
-    }
     return 1;
 }

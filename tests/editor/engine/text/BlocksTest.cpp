@@ -226,6 +226,21 @@ TEST(Paste, ReplacesABlockUnlessItIsPersistent) {
     }
 }
 
+TEST(Paste, WithWordWrapThePastedParagraphIsReflowedInTheSameUndo) {
+    TextWorld w;
+    w.Load("");
+    w.buf()->WordWrap = 1;
+    w.buf()->WrapColumn = 12;
+    w.services.clipboard = "one two three four five six\r\n";
+    ASSERT_EQ(PasteBlock(&w.cursor), 1);
+    std::string text = w.Text();
+    EXPECT_NE(text.find("\r\n"), text.size() - 2) << "the long line was broken: " << text;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        EXPECT_LE(end - start, 12u) << text;
+    UndoStep(w.buf());
+    EXPECT_EQ(w.Text(), "");
+}
+
 TEST(Paste, ClipboardTextOfOtherProgramsEndsAtItsZero) {
     TextWorld w;
     w.Load("");
