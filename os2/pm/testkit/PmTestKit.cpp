@@ -35,8 +35,10 @@ std::u32string Decode(const std::string& s) {
 
 void UseHeadlessDisplay() { setenv("TW_DISPLAY", "headless", 1); }
 
-PmThread::PmThread() {
-    UseHeadlessDisplay();
+PmThread::PmThread() : PmThread(true) {}
+
+PmThread::PmThread(bool headless) {
+    if (headless) UseHeadlessDisplay();
     std::mutex m;
     std::condition_variable cv;
     bool ready = false;

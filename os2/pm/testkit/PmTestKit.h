@@ -26,6 +26,9 @@ void UseHeadlessDisplay();
 class PmThread {
 public:
     PmThread();
+    // With headless false the process keeps the display its environment
+    // chooses (TW_DISPLAY, DISPLAY): the SDL one under a real X server.
+    explicit PmThread(bool headless);
     ~PmThread();
     PmThread(const PmThread&) = delete;
     PmThread& operator=(const PmThread&) = delete;
