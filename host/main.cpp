@@ -15,6 +15,7 @@
 #include "HostBlocks.h"
 #include "HostMessages.h"
 #include "MainWindow.h"
+#include "ToolsMenu.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
 #include "os2/pmwin.h"
@@ -31,6 +32,14 @@ namespace {
 
 std::atomic<bool> quitRequested{false};  // written by the signal handler
 void OnSignal(int) { quitRequested = true; }
+
+ConnectionsWindow* gConnections = nullptr;  // the window thread's; set while the program runs
+
+bool OnMenuCommand(USHORT id) {
+    if (id != kCmdFtpConnections || !gConnections) return false;
+    gConnections->Open();
+    return true;
+}
 
 struct Options {
     std::vector<std::string> errors, infos, files;
@@ -152,12 +161,16 @@ int main(int argc, char** argv) {
             std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
             core.PostInfoMsg(0, FALSE, TRUE, TRUE);
         }
-        if (std::string why; !connections->Load(hab, *blocks, &why)) {
-            std::fprintf(stderr, "tarnhost: %s\n", why.c_str());
-            if (opt.connections) status = 1;
-        } else if (opt.connections && !connections->Open()) {
+        std::string why;
+        const bool monitor = connections->Load(hab, *blocks, &why);
+        if (!monitor) std::fprintf(stderr, "tarnhost: %s\n", why.c_str());
+        const ToolRow tools[] = {{kCmdFtpConnections, "FTP ~Connections...", monitor}};
+        AddToolsMenu(win.frame, tools, sizeof tools / sizeof tools[0]);
+        gConnections = connections.get();
+        win.SetCommandHandler(OnMenuCommand);
+        if (opt.connections && !monitor) status = 1;
+        else if (opt.connections && !connections->Open())
             std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
-        }
         for (const std::string& file : opt.files)
             std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
         PumpUntilIdle(hab);
@@ -178,6 +191,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    gConnections = nullptr;
     connections.reset();  // its window ends before the program's
     editor.Stop();
     core.TwUseWindowSystem(FALSE);
