@@ -113,10 +113,7 @@ bool StartReading(Window& w) {
     DosCreateEventSem(nullptr, &readerEnded, 0, FALSE);
     s.readerEnded.store(readerEnded);
     if (OpenIpcPipe() != 0) return false;
-    TID reader = 0;
-    if (DosCreateThread(&reader, IpcReaderThread, ULONG_PTR(w.container), 0, kReaderThreadStack) != NO_ERROR ||
-        reader == 0)
-        return false;
+    if (!s.readerThread.Start(IpcReaderThread, ULONG_PTR(w.container), kReaderThreadStack)) return false;
     w.readerStarted = true;
     return true;
 }
@@ -144,6 +141,7 @@ void EndWindow(Window& w) {
         // The reader may be sending to the container: this wait serves it.
         if (w.readerStarted) readerDone = WinWaitEventSem(ended, kReaderEndWaitMs) == NO_ERROR;
         if (readerDone) {
+            s.readerThread.Join();  // it has posted its end: the join is quick
             s.readerEnded.store(0);
             DosCloseEventSem(ended);
         }
@@ -217,7 +215,6 @@ void APIENTRY ConnWindowThread(ULONG_PTR) {
     if (w.hmq) WinDestroyMsgQueue(w.hmq);
     if (w.hab) WinTerminate(w.hab);
     RemoveCountedThread(s.app.load());
-    s.windowThread.store(0);
     s.windowThreadEnded.store(true);
     DosPostEventSem(s.endedEvent);
     DosPostEventSem(s.setupEvent);

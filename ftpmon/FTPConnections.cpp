@@ -34,6 +34,7 @@ extern "C" ConnWindowHandle* APIENTRY FTPConnections(void) {
         LogError("FTP Connect Exit: the previous window has not ended");
         return nullptr;
     }
+    s.windowThread.Join();
     s.hwndFrame.store(0);
     s.hwndCnr.store(0);
     s.bFTPConnect.store(FALSE);
@@ -53,14 +54,12 @@ extern "C" ConnWindowHandle* APIENTRY FTPConnections(void) {
     s.windowThreadEnded.store(false);
 
     int i = 0;
-    TID tid = 0;
-    if (DosCreateThread(&tid, ConnWindowThread, 0, 0, kWindowThreadStack) != NO_ERROR || tid == 0) {
+    if (!s.windowThread.Start(ConnWindowThread, 0, kWindowThreadStack)) {
         s.windowThreadEnded.store(true);
         DosPostEventSem(s.endedEvent);
         ShowFailureBox("Error:\nCreation of FTP Connection thread failed.");
         RetireHandleBlock(s.handleBlock.exchange(nullptr));
     } else {
-        s.windowThread.store(tid);
         // The wait ends early when the window thread gives up; it serves the
         // messages that the new window sends to the caller's windows.
         while (i <= kWaitSteps && !s.bFTPConnect.load() && !s.windowThreadEnded.load()) {

@@ -28,6 +28,7 @@ struct ModuleEnd {
             DosWaitEventSem(s.endedEvent, 10000);
         }
         if (!s.windowThreadEnded.load()) return;  // still running: leave its blocks alone
+        s.windowThread.Join();  // past its last instruction of this module
         std::lock_guard lock(retiredMutex);
         FreeBlock(retired);
         retired = nullptr;

@@ -2,6 +2,7 @@
 // thread writes the window's fields, the caller of FTPConnections and the
 // reader thread read them; every field that crosses threads is atomic.
 #pragma once
+#include "ModuleThread.h"
 #include "connview/ConnView.h"
 #include <atomic>
 
@@ -36,7 +37,8 @@ struct ModuleState {
     HEV setupEvent = 0;                      // posted when the window is up or its thread has ended
     HEV endedEvent = 0;                      // posted when the window thread has ended
     std::atomic<bool> windowThreadEnded{true};  // no window thread runs
-    std::atomic<TID> windowThread{0};
+    ModuleThread windowThread;  // started by FTPConnections, joined by the next one or at the module's end
+    ModuleThread readerThread;  // started and joined by the window thread
     // The reader thread: the window thread waits for its end before it closes the pipe.
     std::atomic<HEV> readerEnded{0};
     std::atomic<bool> pipeShutDown{false};   // the pipe was shut down for the window's end
