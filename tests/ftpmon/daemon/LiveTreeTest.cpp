@@ -30,6 +30,14 @@ using namespace ftptest;
 
 std::string Title(HWND frame) { return os2::pmtest::WindowText(WinWindowFromID(frame, FID_TITLEBAR)); }
 
+// A file read through the mount by another process with a time limit, so
+// that a daemon that stops answering fails the test instead of holding it.
+std::string ReadThroughMount(const std::string& path) {
+    std::string output;
+    if (RunTool({"timeout", "-s", "KILL", "60", "cat", path}, &output) != 0) return "(not read: " + output + ")";
+    return output;
+}
+
 // A skiffd of the test's own, ended with the test. It gets 20 seconds to
 // end on SIGTERM, then SIGKILL; mounts it leaves behind are taken away.
 struct Daemon {
@@ -98,7 +106,7 @@ struct LiveTree : ::testing::Test {
         });
     }
     int Attach(const std::vector<std::string>& words, std::string* output) {
-        std::vector<std::string> argv{SKIFFATTACH_PATH};
+        std::vector<std::string> argv{"timeout", "-s", "KILL", "60", SKIFFATTACH_PATH};
         argv.insert(argv.end(), words.begin(), words.end());
         return RunTool(argv, output);
     }
@@ -133,7 +141,7 @@ TEST_F(LiveTree, ADriveAndACopyThroughItsMount) {
         std::string block = PatternText(1 << 20);
         for (int i = 0; i < 200; ++i) out << block;
     }
-    int copy = StartTool({"cp", source, drives + "/F/big.bin"}, runtime.dir + "/cp.out");
+    int copy = StartTool({"timeout", "-s", "KILL", "120", "cp", source, drives + "/F/big.bin"}, runtime.dir + "/cp.out");
     ASSERT_GT(copy, 0);
     const std::regex open(R"(Open file /big\.bin \[(\d+) bytes, [0-9.k]* cps\])");
     const std::regex title(R"(Transferring big\.bin - (\d+) bytes, [0-9.k]* cps)");
@@ -177,8 +185,8 @@ TEST_F(LiveTree, AMetaDriveShowsItsTwoServersBelowIt) {
     auto element = [](const FtpTestServer& s) {
         return s.User() + "=" + s.Password() + "@127.0.0.1;" + std::to_string(s.Port());
     };
-    EXPECT_EQ(ReadFileText(drives + "/M/" + element(*first) + "/where.txt"), "first server");
-    EXPECT_EQ(ReadFileText(drives + "/M/" + element(*second) + second->RemotePath("where.txt")), "second server");
+    EXPECT_EQ(ReadThroughMount(drives + "/M/" + element(*first) + "/where.txt"), "first server");
+    EXPECT_EQ(ReadThroughMount(drives + "/M/" + element(*second) + second->RemotePath("where.txt")), "second server");
     std::string tree;
     const std::string firstUrl = "ftp://127.0.0.1:" + std::to_string(first->Port()) + "/";
     const std::string secondUrl = "ftp://127.0.0.1:" + std::to_string(second->Port()) + "/";
@@ -218,7 +226,7 @@ TEST_F(LiveTree, AWrongPasswordShowsTheLoginErrorWithTheServersReplyInOneBox) {
     const std::string port = std::to_string(server->Port());
     Attach({"W:", "-o", "PA", "127.0.0.1:" + port + ";" + server->User() + ";wrong"}, &output);
     // The first use of the drive logs in.
-    int lister = StartTool({"ls", drives + "/W"}, runtime.dir + "/ls.out");
+    int lister = StartTool({"timeout", "-s", "KILL", "60", "ls", drives + "/W"}, runtime.dir + "/ls.out");
     std::string tree;
     EXPECT_TRUE(WaitForTreePart(pm, h->frame,
                                 " | Error: Login failed. Check user name and password. | Message received: 530", &tree))
