@@ -1,4 +1,5 @@
 #include "ConnectionRecord.h"
+#include "HostRecord.h"
 #include "ModuleState.h"
 #include "ModuleStrings.h"
 #include "PendingTexts.h"
@@ -84,12 +85,18 @@ void ConnectionRecord::UpdateStatus() {
     if (error_ != 0) {
         if (ConnWindowHandle* block = State().handleBlock.load()) block->lastError = USHORT(error_);
     }
-    // The box reports each new error of the connection once; the window
-    // thread shows it, so that the pipe is read on meanwhile.
-    if (!view.boxError) boxedError_ = 0;
-    else if (boxedError_ != error_) {
+    // The box reports each new error of a connection once, and an error
+    // that the host's next connections meet again (the daemon tries again
+    // with new ones) only after the host's connections worked meanwhile.
+    // The window thread shows it, so that the pipe is read on meanwhile.
+    auto* host = dynamic_cast<HostRecord*>(Parent());
+    if (host && error_ == 0 && (state_ == 0 || state_ == 2)) host->ConnectionWorks();
+    if (!view.boxError) {
+        boxedError_ = 0;
+    } else if (boxedError_ != error_) {
         boxedError_ = error_;
-        WinPostMsg(State().hwndClient.load(), kWmErrorBox, MPFROMLONG(error_), MPFROMLONG(ObjectId()));
+        if (!host || host->TakeErrorBox(error_))
+            WinPostMsg(State().hwndClient.load(), kWmErrorBox, MPFROMLONG(error_), MPFROMLONG(ObjectId()));
     }
     SetText(view.text.c_str());
 }

@@ -24,7 +24,7 @@ public:
     bool SetElapsedMs(LONG ms);           // property 14: when it differs
 
     // Rebuilds the record's text and the window title; an error that the
-    // error box reports asks the window once for its box.
+    // error box reports asks the window for its box once (see the .cpp).
     void UpdateStatus();
 
     ConnectionFacts Facts() const;

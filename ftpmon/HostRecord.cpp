@@ -2,6 +2,7 @@
 #include "HostText.h"
 #include "ModuleStrings.h"
 #include "StringIds.h"
+#include <algorithm>
 #include <cstring>
 
 namespace connview {
@@ -43,6 +44,12 @@ void HostRecord::SetHostType(LONG type) {
     notMeta_ = type;
     if (type == 0) SetIcon(ModulePointer(kIdMetaPointer));
     UpdateText();
+}
+
+bool HostRecord::TakeErrorBox(LONG code) {
+    if (std::find(boxedCodes_.begin(), boxedCodes_.end(), code) != boxedCodes_.end()) return false;
+    boxedCodes_.push_back(code);
+    return true;
 }
 
 void HostRecord::UpdateText() {

@@ -2,6 +2,7 @@
 // top of the tree, or a host under its META drive.
 #pragma once
 #include "ContainerRecord.h"
+#include <vector>
 
 namespace connview {
 
@@ -20,6 +21,12 @@ public:
     // Shows "name  -  url" (a META drive: the name alone) once it is known.
     void UpdateText();
 
+    // An error box of this code for a connection of the host: true when
+    // none was shown for it since the host's connections last worked.
+    bool TakeErrorBox(LONG code);
+    // A connection of the host works (idle or open without an error).
+    void ConnectionWorks() { boxedCodes_.clear(); }
+
     const char* Name() const { return name_; }
     const char* Url() const { return url_; }
     bool NotMeta() const { return notMeta_ != 0; }
@@ -30,6 +37,7 @@ private:
     LONG notMeta_ = 1;  // 1 until the type is known
     LONG idleCount_ = 0;
     LONG madeCount_ = 0;
+    std::vector<LONG> boxedCodes_;  // error codes whose box was shown for the host
 };
 
 }  // namespace connview

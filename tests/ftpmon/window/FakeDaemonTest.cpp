@@ -192,7 +192,7 @@ TEST_F(FakeDaemonFixture, AMetaDriveShowsItsDriveAloneWithItsSubHostsBelow) {
     EXPECT_NE(icons[0], icons[1]) << "the META drive has its own icon";
 }
 
-TEST_F(FakeDaemonFixture, AnErrorBoxComesOncePerErrorWhileThePipeIsReadOn) {
+TEST_F(FakeDaemonFixture, AnErrorBoxComesOncePerErrorOfAHostWhileThePipeIsReadOn) {
     AnnounceHost(kF, "F:");
     daemon->Send(NewObject(kConn, kConnection));
     daemon->Send(PropObject(kConn, kConnection, 4, kHost, kF));
@@ -214,12 +214,30 @@ TEST_F(FakeDaemonFixture, AnErrorBoxComesOncePerErrorWhileThePipeIsReadOn) {
     ASSERT_TRUE(WaitForTreePart(pm, h->frame, "Logging in..."));
     EXPECT_EQ(FramesTitled("FTP Connection Error"), 0) << "the same error brings no box again";
 
-    // Cleared and back: a new box, and Cancel ends the window.
+    // The daemon tries again: the error goes, comes back, and a second
+    // connection of the host meets it too. The host's error has had its box.
+    constexpr ULONG kSecond = 0x31;
     daemon->Send(PropInt(kConn, kConnection, 8, 0));
     daemon->Send(PropInt(kConn, kConnection, 8, 0xEE03));
+    daemon->Send(NewObject(kConn, kSecond));
+    daemon->Send(PropObject(kConn, kSecond, 4, kHost, kF));
+    daemon->Send(PropInt(kConn, kSecond, 8, 0xEE03));
+    daemon->Send(PropInt(kConn, kSecond, 7, 5));
+    ASSERT_TRUE(WaitForTreePart(pm, h->frame, "  Logging in... | Error: Login failed. Check user name and password.\n"));
+    EXPECT_EQ(FramesTitled("FTP Connection Error"), 0);
+
+    // Once a connection of the host works, the error is news again; Cancel
+    // ends the window.
+    daemon->Send(PropInt(kConn, kSecond, 8, 0));
+    daemon->Send(PropInt(kConn, kSecond, 7, 0));
+    daemon->Send(PropInt(kConn, kConnection, 8, 0xEE02));  // another error: a box of its own
+    ASSERT_TRUE(AnswerBox("FTP Connection Error", false));
+    ASSERT_TRUE(os2::pmtest::WaitUntil([] { return FramesTitled("FTP Connection Error") == 0; }));
+    daemon->Send(PropInt(kConn, kSecond, 8, 0xEE03));
     ASSERT_TRUE(AnswerBox("FTP Connection Error", true));
     ASSERT_EQ(DosWaitEventSem(h->closedEvent, 20000), NO_ERROR);
     EXPECT_EQ(h->frame, 0u);
+    EXPECT_EQ(h->lastError, 0xEE03);
 }
 
 TEST_F(FakeDaemonFixture, ClosingWhileTheReaderWaitsForTheDaemonEndsAtOnce) {
