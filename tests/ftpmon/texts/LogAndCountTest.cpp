@@ -1,6 +1,7 @@
 // The error log's entries and place, and the thread total the window
 // thread joins and leaves.
 #include "ErrorLog.h"
+#include "ErrorTexts.h"
 #include "ThreadTotal.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -54,6 +55,17 @@ TEST(ThreadTotal, JoinsLeavesAndNeverWraps) {
     EXPECT_EQ(app->ulThreadCnt, 0u);
     AddCountedThread(nullptr);
     RemoveCountedThread(nullptr);
+}
+
+TEST(ErrorTexts, SystemMessagesOnOneLineAndNoWindowErrorWithoutOne) {
+    std::string missing = GetOs2ErrorText(2);
+    EXPECT_FALSE(missing.empty());
+    EXPECT_EQ(missing.find('\r'), std::string::npos) << missing;
+    EXPECT_EQ(missing.find('\n'), std::string::npos) << missing;
+    EXPECT_STREQ(GetOs2ErrorText(0), "Unknown error retrieving error message");
+    std::string none = GetOs2ErrorText(65000);
+    EXPECT_NE(none.find("65000"), std::string::npos) << none;
+    EXPECT_STREQ(GetPmErrorText(0), "No error");
 }
 
 }  // namespace
