@@ -11,6 +11,12 @@ constexpr LONG kInfoBarHeight = 24, kThreadBarWidth = 5;
 constexpr ULONG kMsgLineTimer = 12;
 constexpr ULONG kItemMsgLine = 1036;
 AppData* gApp = nullptr;  // the block the info bar clears the display time in
+bool (*gCommands)(USHORT) = nullptr;  // the program's menu commands
+
+MRESULT OnCommand(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    if (gCommands && gCommands(SHORT1FROMMP(mp1))) return 0;
+    return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
+}
 
 MRESULT OnClientSize(HWND hwnd, LONG cx, LONG cy) {
     HWND bar = WinWindowFromID(hwnd, 1);
@@ -36,6 +42,7 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_SIZE: return OnClientSize(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
         case WM_PAINT: return OnClientPaint(hwnd);
+        case WM_COMMAND: return OnCommand(hwnd, mp1, mp2);
         case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, 0, 0); return 0;
         case kWmObjectGone: return 0;     // the object thread's windows are gone; nothing to rebuild here
         case kWmThreadTrapped: return 0;  // the box that follows tells the user
@@ -126,6 +133,8 @@ bool MainWindow::Create(HAB anchor, HostBlocks& blocks, CoreModule& core) {
     WinSetWindowPos(frame, HWND_TOP, 40, 40, 800, 500, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     return true;
 }
+
+void MainWindow::SetCommandHandler(bool (*handler)(USHORT id)) { gCommands = handler; }
 
 void MainWindow::StartBubbleHelp(HostBlocks& blocks, CoreModule& core) {
     core.CreateBubbleWindow(client, blocks.bbl.get());

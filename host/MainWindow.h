@@ -17,6 +17,8 @@ struct MainWindow {
 
     // Creates the windows and enters their handles in the blocks.
     bool Create(HAB hab, HostBlocks& blocks, CoreModule& core);
+    // Where menu commands of the main client go (true: handled).
+    void SetCommandHandler(bool (*handler)(USHORT id));
     void Destroy();
 };
 

@@ -4,15 +4,18 @@
 // the editor's thread with its object window. It runs on the display that
 // TW_DISPLAY chooses (headless without a desktop).
 //
-//   tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] [--exit] [FILE...]
+//   tarnhost [--post-error TEXT] [--post-info TEXT] [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]
 //
+// --connections opens the FTP Connections window (CONNVIEW) at the start.
 // --probe writes the message line's text and colour to standard output once
 // the program is idle; --exit ends it then instead of running the window.
+#include "ConnectionsWindow.h"
 #include "CoreModule.h"
 #include "EditorThread.h"
 #include "HostBlocks.h"
 #include "HostMessages.h"
 #include "MainWindow.h"
+#include "ToolsMenu.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
 #include "os2/pmwin.h"
@@ -30,10 +33,18 @@ namespace {
 std::atomic<bool> quitRequested{false};  // written by the signal handler
 void OnSignal(int) { quitRequested = true; }
 
+ConnectionsWindow* gConnections = nullptr;  // the window thread's; set while the program runs
+
+bool OnMenuCommand(USHORT id) {
+    if (id != kCmdFtpConnections || !gConnections) return false;
+    gConnections->Open();
+    return true;
+}
+
 struct Options {
     std::vector<std::string> errors, infos, files;
     std::string screenshot;
-    bool probe = false, exitAfterStart = false;
+    bool probe = false, exitAfterStart = false, connections = false;
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -44,6 +55,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
         else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
         else if (a == "--probe") o->probe = true;
         else if (a == "--exit") o->exitAfterStart = true;
+        else if (a == "--connections") o->connections = true;
         else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
@@ -98,7 +110,7 @@ void Probe(const MainWindow& win) {
 int main(int argc, char** argv) {
     Options opt;
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] "
+        std::fprintf(stderr, "usage: tarnhost [--post-error TEXT] [--post-info TEXT] [--connections] [--probe] [--screenshot PNG] "
                              "[--exit] [FILE...]\n");
         return 2;
     }
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
                                         blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), 1);
     int status = 0;
     EditorThread editor;
+    auto connections = std::make_unique<ConnectionsWindow>();
     if (start == 2 || start == 0xFFFF) {
         std::fprintf(stderr, "tarnhost: TARNCORE refused the program's blocks (%lu)\n", (unsigned long)start);
         status = 1;
@@ -148,6 +161,16 @@ int main(int argc, char** argv) {
             std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
             core.PostInfoMsg(0, FALSE, TRUE, TRUE);
         }
+        std::string why;
+        const bool monitor = connections->Load(hab, *blocks, &why);
+        if (!monitor) std::fprintf(stderr, "tarnhost: %s\n", why.c_str());
+        const ToolRow tools[] = {{kCmdFtpConnections, "FTP ~Connections...", monitor}};
+        AddToolsMenu(win.frame, tools, sizeof tools / sizeof tools[0]);
+        gConnections = connections.get();
+        win.SetCommandHandler(OnMenuCommand);
+        if (opt.connections && !monitor) status = 1;
+        else if (opt.connections && !connections->Open())
+            std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
         for (const std::string& file : opt.files)
             std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
         PumpUntilIdle(hab);
@@ -170,6 +193,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    gConnections = nullptr;
+    connections.reset();  // its window ends before the program's
     editor.Stop();
     core.TwUseWindowSystem(FALSE);
     win.Destroy();
