@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-extern "C" void APIENTRY TwUseWindowSystem(BOOL fUse);
-
 namespace {
 
 using namespace os2::pmtest;
@@ -21,8 +19,6 @@ struct Bubble : ::testing::Test {
     HWND frame = 0, client = 0, sortName = 0, plain = 0, unknown = 0, settingsWnd = 0, dir = 0;
 
     void SetUp() override {
-        tw::SetUiForTesting(nullptr);
-        TwUseWindowSystem(TRUE);
         ULONG delay = 5, display = 2000;  // 10 ms to wait, 6 s to show
         std::memcpy(settings + tw::kBubbleDelayOffset, &delay, 4);
         std::memcpy(settings + tw::kBubbleDisplayOffset, &display, 4);
@@ -70,7 +66,6 @@ struct Bubble : ::testing::Test {
             WinDestroyWindow(dir);
         });
         TwBlockUnref(TwBlockRef(settings));
-        TwUseWindowSystem(FALSE);
     }
     // Rests the pointer on a point of a control.
     void RestOn(HWND control, LONG x, LONG y) {
