@@ -15,7 +15,7 @@ BOOL IsWindowBusy(EditCursor* cur) {
     MainWindow* main = MainOf(cur);
     // A load builds the block chain without a lock; an edit meanwhile would
     // race it, so a loading buffer counts as busy too.
-    return (main && main->Busy) || cur->SearchRunning || buf->Wrapping || cur->Busy || cur->SortBusy ||
+    return (main && main->CollectorBusy) || cur->SearchRunning || buf->Wrapping || cur->Busy || cur->SortBusy ||
            buf->LoadingFile;
 }
 
@@ -35,7 +35,7 @@ BOOL AnySearchRunning(EditCursor* cur) {
     MainWindow* main = MainOf(cur);
     if (!main) return 0;
     for (int i = 0; i < kEditWindowsPerMain; ++i) {
-        EditCursor* c = main->EWndInUse[i] ? main->EditCursors[i] : nullptr;
+        EditCursor* c = main->EWndAllocated[i] ? main->EditCursors[i] : nullptr;
         if (c && c->SearchRunning) return 1;
     }
     return 0;

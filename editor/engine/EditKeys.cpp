@@ -16,7 +16,7 @@ bool IsBlank(BYTE c) { return c == ' ' || c == '\t'; }
 
 EditOptions OptionsOf(EditCursor* cur) {
     EditWindow* w = WindowOf(cur);
-    return w ? w->Options : EditOptions{};
+    return OptionsOf(w);
 }
 
 bool Drawing(EditCursor* cur) {

@@ -5,22 +5,13 @@
 #include "EditBuffer.h"
 #include "EditCursor.h"
 #include "HexView.h"
-#include "windows/EditWindow.h"
-#include "windows/MainWindow.h"
-#include "windows/TextView.h"
+#include "records/EditWindow.h"
+#include "records/MainWindow.h"
+#include "records/TextView.h"
 
-inline MainWindow* MainOfSlot(LONG slot) {
-    if (slot < 0 || slot >= kMainWindowSlots) return nullptr;
-    MainWindowTable& t = MainWindows();
-    return t.Allocated[slot] ? t.Slots[slot] : nullptr;
-}
+inline MainWindow* MainOfSlot(LONG slot) { return MainWindowAt(slot); }
 
 inline MainWindow* MainOf(const EditCursor* cur) { return cur ? MainOfSlot(cur->mWnd) : nullptr; }
-
-inline EditBuffer* BufferAt(MainWindow* main, LONG index) {
-    if (!main || index < 0 || index >= kBuffersPerMain || !main->BufAllocated[index]) return nullptr;
-    return main->Buffers[index];
-}
 
 // The buffer the cursor shows, or null when none is allocated. Written
 // with few branches: every read of a byte goes through here.
@@ -28,10 +19,9 @@ inline EditBuffer* BufferOf(const EditCursor* cur) {
     if (__builtin_expect(cur == nullptr, 0)) return nullptr;
     ULONG slot = static_cast<ULONG>(cur->mWnd), index = static_cast<ULONG>(cur->eBuf);
     if (__builtin_expect((slot >= kMainWindowSlots) | (index >= kBuffersPerMain), 0)) return nullptr;
-    MainWindowTable& t = MainWindows();
-    MainWindow* m = t.Slots[slot];
-    if (__builtin_expect(!t.Allocated[slot] || !m, 0)) return nullptr;
-    return __builtin_expect(m->BufAllocated[index] != 0, 1) ? m->Buffers[index] : nullptr;
+    MainWindow* m = MainWnds[slot];
+    if (__builtin_expect(!MainWndAllocated[slot] || !m, 0)) return nullptr;
+    return __builtin_expect(m->BufAllocated[index] != 0, 1) ? m->EditBuffers[index] : nullptr;
 }
 
 inline TextView* ViewOf(const EditCursor* cur) {
@@ -43,7 +33,7 @@ inline TextView* ViewOf(const EditCursor* cur) {
 inline EditWindow* WindowOf(const EditCursor* cur) {
     MainWindow* m = MainOf(cur);
     if (!m || cur->eWnd < 0 || cur->eWnd >= kEditWindowsPerMain) return nullptr;
-    return m->EditWindows[cur->eWnd];
+    return m->EditWnds[cur->eWnd];
 }
 
 inline HexView* HexOf(const EditCursor* cur) {
@@ -61,12 +51,18 @@ inline EditCursor* CursorOfBuffer(const EditBuffer* buf) {
 
 inline MainWindow* MainOfBuffer(const EditBuffer* buf) { return buf ? MainOfSlot(buf->mWnd) : nullptr; }
 
+// The edit switches of the cursor's edit window index.
+inline EditOptions& OptionsOf(const EditCursor* cur) { return EditOptionsAt(cur ? cur->eWnd : -1); }
+
+// A toolbar is there to refresh: an editor main window with a tool window.
+inline bool HasToolbar(const MainWindow* main) { return main && main->MainWnd < kCollectorSlot && main->hWndTool; }
+
 // Visible rows and columns of the cursor's view, at least 1 each.
 inline LONG RowsOf(const EditCursor* cur) {
     TextView* v = ViewOf(cur);
-    return v && v->VisibleRows > 0 ? v->VisibleRows : 1;
+    return v && v->Rows > 0 ? v->Rows : 1;
 }
 inline LONG ColumnsOf(const EditCursor* cur) {
     TextView* v = ViewOf(cur);
-    return v && v->VisibleColumns > 0 ? v->VisibleColumns : 1;
+    return v && v->Cols > 0 ? v->Cols : 1;
 }

@@ -49,19 +49,19 @@ void SizeHexView(HexView* hex) {
     EditWindow* wnd = WindowOf(cur);
     if (hex->Closing) {
         cur->Hexedit = 0;
-        if (wnd && !wnd->BeingClosed) Windows().PlaceEditWindow(wnd, 0);
+        if (wnd && !wnd->Closing) Windows().PlaceEditWindow(wnd, 0);
         return;
     }
     cur->Hexedit = 1;
     if (wnd) {
-        if (wnd->ClientWidth <= 0) wnd->ClientWidth = 100;
-        if (wnd->ClientHeight <= 0) wnd->ClientHeight = 100;
+        if (wnd->ClientCx <= 0) wnd->ClientCx = 100;
+        if (wnd->ClientCy <= 0) wnd->ClientCy = 100;
     }
     TextView* view = ViewOf(cur);
-    LONG height = wnd ? wnd->ClientHeight : 100;
-    LONG cell = view && view->CellHeight > 0 ? view->CellHeight : 0;
+    LONG height = wnd ? wnd->ClientCy : 100;
+    LONG cell = view && view->CellCy > 0 ? view->CellCy : 0;
     LONG rows = cell > 0 ? height / cell : 0;
-    if (rows < 1) rows = view ? view->VisibleRows : 1;
+    if (rows < 1) rows = view ? view->Rows : 1;
     hex->Rows = std::max<LONG>(1, rows);
     cur->HScroll = 0;
 }

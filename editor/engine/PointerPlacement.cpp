@@ -79,9 +79,9 @@ void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift, 
     cur->PointerPlacing = 1;
     // Cell metrics of at least one pixel: a window without a font yet must
     // not divide by zero.
-    LONG cw = std::max<LONG>(1, view->CellWidth), ch = std::max<LONG>(1, view->CellHeight);
+    LONG cw = std::max<LONG>(1, view->CellCx), ch = std::max<LONG>(1, view->CellCy);
     LONG c = (x - Settings().LeftMargin + cw / 2 - 1) / cw;
-    LONG r = (wnd->ClientHeight - y) / ch;
+    LONG r = (wnd->ClientCy - y) / ch;
     LONG rows = RowsOf(cur), cols = ColumnsOf(cur);
     LONG oldOffset = cur->CursorOffset;
     bool repaintAll = false;
@@ -116,7 +116,7 @@ void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift, 
             cur->RedrawPending = 0;
             cur->RedrawLine = -1;
         }
-        EditOptions opt = wnd->Options;
+        EditOptions opt = OptionsOf(wnd);
         if (kind == kPointerClick && !opt.PersistentBlocking && !shift) {
             bool existed = cur->BlockBegin.offset >= 0 || cur->BlockEnd.offset >= 0;
             LONG first = cur->BlockBegin.line, last = cur->BlockEnd.line;
@@ -125,7 +125,7 @@ void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift, 
             ClearBlock(cur);
             if (whole) repaintAll = true;
             MainWindow* main = MainOf(cur);
-            if (existed && main && main->ToolBarShown && cur->mWnd < kCollectorSlot)
+            if (existed && main && HasToolbar(main) && cur->mWnd < kCollectorSlot)
                 Windows().RefreshToolButtons(main);
             if (existed) Windows().RedrawLines(wnd, first, last);
         }

@@ -94,7 +94,7 @@ BOOL SelectLine(EditCursor* cur, BOOL fromFirstNonBlank) {
     LONG slot = SavePosition(cur, 10);
     EditWindow* wnd = WindowOf(cur);
     TextView* view = ViewOf(cur);
-    if (!fromFirstNonBlank && wnd) wnd->Options.ColumnBlocking = 0;
+    if (!fromFirstNonBlank && wnd) OptionsOf(wnd).ColumnBlocking = 0;
     if (view) Windows().SetBlockShown(view, 1);
     LONG start = cur->LineStart;
     if (fromFirstNonBlank)
@@ -153,9 +153,9 @@ void KeepBlockVisible(EditCursor* cur, LONG from, LONG to) {
     EditWindow* wnd = WindowOf(cur);
     TextView* view = ViewOf(cur);
     if (!wnd || !view) return;
-    LONG cell = std::max<LONG>(1, view->CellWidth);
+    LONG cell = std::max<LONG>(1, view->CellCx);
     // At least one visible column, whatever the margin and window width.
-    LONG w = std::max<LONG>(1, wnd->ClientWidth / cell);
+    LONG w = std::max<LONG>(1, wnd->ClientCx / cell);
     LONG c = cur->LineStart + cur->HScroll;
     LONG move;
     if (from >= c) move = 0;

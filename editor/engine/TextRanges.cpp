@@ -33,7 +33,7 @@ BOOL PutBlockOnClipboard(EditCursor* cur, BOOL append) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
     EditWindow* wnd = WindowOf(cur);
-    if (wnd && wnd->Options.ColumnBlocking) return 1;
+    if (wnd && OptionsOf(wnd).ColumnBlocking) return 1;
     if (!Windows().OpenClipboard()) {
         Windows().MessageBox(BoxKind::Error, "Clipboard error", "Failed to open clipboard.");
         return 0;

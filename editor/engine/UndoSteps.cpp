@@ -127,7 +127,7 @@ BOOL UndoStep(EditBuffer* buf) {
     LONG start = buf->UndoHead;
     if (buf->UndoHead == lastNext) {
         buf->UndoHead = buf->UndoLast;
-        if (main && main->ToolBarShown) Windows().RefreshToolButtons(main);
+        if (main && HasToolbar(main)) Windows().RefreshToolButtons(main);
     } else {
         buf->UndoHead = UndoRecordAt(buf, buf->UndoHead).previous;
     }

@@ -107,7 +107,7 @@ bool ReadIniSettings(const IniContext& ctx, IniSettings& ini) {
                     NoticeIcon::Warning, NoticeButtons::Ok, kIniHelpId});
     }
 
-    std::memset(ini.editOptions, 0, sizeof ini.editOptions);
+    std::memset(static_cast<void*>(ini.editOptions), 0, sizeof ini.editOptions);
     ReadExact(file, "ASettings", ini.editOptions, sizeof ini.editOptions);
     ReadExact(file, "FindSettings", ini.findSettings, sizeof ini.findSettings);
     ReadExact(file, "Extensions", &ini.extensionCount, sizeof ini.extensionCount);

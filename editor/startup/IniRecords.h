@@ -3,6 +3,7 @@
 // Each is stored whole as one binary item; layouts are a file format.
 #pragma once
 #include "SettingsRecord.h"
+#include "records/EditOptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,23 +26,7 @@ struct PositionRecord {
 static_assert(sizeof(PositionRecord) == 36);
 
 // Restore state of the file last shown in one edit window (364 bytes).
-struct EditOptions {
-    int32_t reserved0;
-    int32_t RightMargin;
-    int32_t WordWrap;
-    int32_t LineWrap;
-    int32_t InsertMode;
-    int32_t AutoIndent;
-    int32_t CursorState[11];  // the first is the cursor's byte offset
-    int32_t BlockState[6];
-    int32_t ColumnBlock;
-    int32_t PersistentBlock;
-    char FileName[260];  // empty when the record is free
-    int32_t reserved360;
-};
-static_assert(sizeof(EditOptions) == 364);
-static_assert(offsetof(EditOptions, CursorState) == 24 && offsetof(EditOptions, BlockState) == 68 &&
-              offsetof(EditOptions, ColumnBlock) == 92 && offsetof(EditOptions, FileName) == 100);
+using ::EditOptions;
 
 // "QuillpadPos": per main-window slot 0 to 11.
 struct MainWindowPositions {
@@ -62,7 +47,6 @@ struct EditWindowPositions {
 static_assert(sizeof(EditWindowPositions) == 1520 && offsetof(EditWindowPositions, AttachedPos) == 80 &&
               offsetof(EditWindowPositions, DetachedPos) == 800);
 
-constexpr int kEditOptionsCount = 20;
 constexpr int kExtensionNames = 30;
 constexpr int kHistoryEntries = 20;
 

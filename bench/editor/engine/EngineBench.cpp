@@ -24,15 +24,21 @@ struct BigText {
     EditBuffer buffer;
 
     BigText() {
-        MainWindows().Slots[0] = &main;
-        MainWindows().Allocated[0] = 1;
-        main.EditWindows[0] = &window;
+        MainWnds[0] = &main;
+        MainWndAllocated[0] = 1;
+        main.EditWnds[0] = &window;
         main.TextViews[0] = &view;
         main.EditCursors[0] = &cursor;
-        main.EWndInUse[0] = 1;
-        main.Buffers[0] = &buffer;
+        main.EWndAllocated[0] = 1;
+        main.EditBuffers[0] = &buffer;
         main.BufAllocated[0] = 1;
         cursor.eBuf = 0;
+        view.CellCx = 8;
+        view.CellCy = 14;
+        view.Rows = 25;
+        view.Cols = 80;
+        window.ClientCx = 640;
+        window.ClientCy = 350;
         std::string text;
         text.reserve(kTargetSize + 100);
         std::mt19937 rng(7);

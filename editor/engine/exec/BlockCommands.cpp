@@ -17,7 +17,7 @@ namespace {
 
 bool Persistent(EditCursor* cur) {
     EditWindow* w = WindowOf(cur);
-    return w && w->Options.PersistentBlocking;
+    return w && OptionsOf(w).PersistentBlocking;
 }
 
 LONG BlockStart(const EditCursor* cur) { return std::min(cur->BlockBegin.offset, cur->BlockEnd.offset); }
@@ -107,7 +107,7 @@ BOOL DeleteMarkedBlock(EditCursor* cur) {
     if (!DeleteBlockText(cur, 1)) return 0;
     EditBuffer* buf = BufferOf(cur);
     MainWindow* main = MainOf(cur);
-    if (buf && main && ExecSettings().ToolBar && main->Slot < kCollectorSlot) Windows().RefreshToolButtons(main);
+    if (buf && main && ExecSettings().ToolBar && main->MainWnd < kCollectorSlot) Windows().RefreshToolButtons(main);
     return 1;
 }
 
@@ -171,7 +171,7 @@ BOOL PasteBlock(EditCursor* cur) {
 BOOL LineToClipboard(EditCursor* cur, LONG target, BOOL cut) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
-    if (EditWindow* w = WindowOf(cur)) w->Options.ColumnBlocking = 0;
+    if (EditWindow* w = WindowOf(cur)) OptionsOf(w).ColumnBlocking = 0;
     bool append = target == kToClipboardAppend;
     if (HasBlock(cur)) {
         BOOL ok;

@@ -114,8 +114,8 @@ public:
 
 private:
     bool Hex() const { return cur_->Hexedit != 0; }
-    LONG Rows() const { return std::max<LONG>(1, view_->VisibleRows); }
-    LONG Cols() const { return std::max<LONG>(1, view_->VisibleColumns); }
+    LONG Rows() const { return std::max<LONG>(1, view_->Rows); }
+    LONG Cols() const { return std::max<LONG>(1, view_->Cols); }
     bool OnLastHexRow() const { return cur_->CursorOffset / 16 == buf_->TextLen / 16; }
 
     bool ViewMode() {
@@ -126,7 +126,7 @@ private:
 
     void ForcePersistent() {
         flags_.persistentForced = true;
-        wnd_->Options.PersistentBlocking = 1;
+        OptionsOf(wnd_).PersistentBlocking = 1;
     }
 
     LONG Repeats(LONG command) {
@@ -140,7 +140,7 @@ private:
 
     Stage FirstStage(LONG command) {
         if (command < kSpace || command > kDecreaseRMargin) return Stage::Go;
-        bool collector = main_->Slot == kCollectorSlot || cur_->mWnd == kCollectorSlot;
+        bool collector = main_->MainWnd == kCollectorSlot || cur_->mWnd == kCollectorSlot;
         bool vertical = IsUpward(command) || IsDownward(command);
         if (collector && vertical) {
             if (IsUpward(command) && cur_->CursorLine <= 1) return Stage::Go;
@@ -335,7 +335,7 @@ private:
         bool text = !Hex();
         switch (command) {
         case kSpace:
-            if (buf_->ReadOnly && HasBlock(cur_) && !wnd_->Options.PersistentBlocking) {
+            if (buf_->ReadOnly && HasBlock(cur_) && !OptionsOf(wnd_).PersistentBlocking) {
                 UnmarkBlock(cur_);
                 return Stage::End;
             }
@@ -374,7 +374,7 @@ private:
             return Stage::Go;
         case kBlockAll:
             if (text) {
-                if (wnd_->Options.ColumnBlocking) Windows().StatusMessage(main_, "Column blocking is ON.", 0, 1, 1, 1);
+                if (OptionsOf(wnd_).ColumnBlocking) Windows().StatusMessage(main_, "Column blocking is ON.", 0, 1, 1, 1);
                 MarkWholeText(cur_);
             }
             return Stage::Go;
@@ -401,7 +401,7 @@ private:
         case kCutBlockToClipbrd:
             if (ViewMode()) return Stage::Go;
             Windows().SetBlockShown(view_, 0);
-            wnd_->Options.PersistentBlocking = 0;
+            OptionsOf(wnd_).PersistentBlocking = 0;
             CutBlock(cur_, kToClipboard);
             flags_.extend = false;
             cur_->BlockMarking = 0;
@@ -451,7 +451,7 @@ private:
             if (ExecHooks().PlayMacro) ExecHooks().PlayMacro(cur_);
             return Stage::Go;
         case kIncreaseLMargin: case kDecreaseLMargin: {
-            LONG cell = std::max<LONG>(1, view_->CellWidth);
+            LONG cell = std::max<LONG>(1, view_->CellCx);
             LONG& left = Settings().LeftMargin;
             if (command == kDecreaseLMargin) {
                 if (left < 2 * cell) return Stage::End;
@@ -459,7 +459,7 @@ private:
             } else {
                 left += cell;
             }
-            view_->VisibleColumns = std::max<LONG>(1, (wnd_->ClientWidth - left) / cell);
+            view_->Cols = std::max<LONG>(1, (wnd_->ClientCx - left) / cell);
             flags_.fullRepaint = true;
             return Stage::Go;
         }
@@ -472,7 +472,7 @@ private:
             } else {
                 ++right;
             }
-            wnd_->Options.RightMargin = right;
+            OptionsOf(wnd_).RightMargin = right;
             buf_->WrapColumn = right;
             flags_.fullRepaint = flags_.marginChange = true;
             wnd_->Relayout = 1;
@@ -484,7 +484,7 @@ private:
     }
 
     void DropBlock() {
-        wnd_->Options.PersistentBlocking = 0;
+        OptionsOf(wnd_).PersistentBlocking = 0;
         Windows().SetBlockShown(view_, 1);
         UnmarkBlock(cur_);
         flags_.fullRepaint = true;
@@ -504,7 +504,7 @@ private:
         }
         Windows().SetBlockShown(view_, 0);
         cur_->BlockMarking = 1;
-        wnd_->Options.PersistentBlocking = 1;
+        OptionsOf(wnd_).PersistentBlocking = 1;
         BlockPoint oldBegin = cur_->BlockBegin, oldEnd = cur_->BlockEnd;
         if (Hex()) OffsetToColumn(cur_, 0);
         cur_->BlockBegin = CursorPoint();
@@ -631,7 +631,7 @@ private:
     Stage TypedText(LONG key, LONG character) {
         if (key & kVirtualKeyBit) return Stage::End;
         if (ViewMode()) return Stage::End;
-        if (!wnd_->Options.PersistentBlocking && HasBlock(cur_) &&
+        if (!OptionsOf(wnd_).PersistentBlocking && HasBlock(cur_) &&
             std::min(cur_->BlockBegin.offset, cur_->BlockEnd.offset) == 0 &&
             std::max(cur_->BlockBegin.offset, cur_->BlockEnd.offset) == buf_->TextLen)
             UnmarkBlock(cur_);
@@ -704,7 +704,7 @@ private:
     void HexTyped(LONG key, LONG character) {
         if (key & kVirtualKeyBit) return;
         if (ViewMode()) return;
-        if (HasBlock(cur_) && !wnd_->Options.PersistentBlocking) {
+        if (HasBlock(cur_) && !OptionsOf(wnd_).PersistentBlocking) {
             UnmarkBlock(cur_);
             return;
         }
@@ -721,7 +721,7 @@ private:
         DeleteMarkedBlock(cur_);
         char byte = static_cast<char>(value);
         LONG at = cur_->CursorOffset;
-        bool insert = wnd_->Options.InsertMode != 0;
+        bool insert = OptionsOf(wnd_).InsertMode != 0;
         if ((digitPane && hex_->Nibble == 1) || !insert) {
             BeginUndoGroup(buf_);
             DeleteText(cur_, at, 1, cur_->CursorLine, 0);
@@ -762,7 +762,7 @@ private:
         if (Hex()) OffsetToColumn(cur_, 0);
         BlockPoint& b = cur_->BlockBegin;
         BlockPoint& e = cur_->BlockEnd;
-        bool continues = wnd_->Options.ColumnBlocking
+        bool continues = OptionsOf(wnd_).ColumnBlocking
                              ? (snap_.column == b.column && snap_.line == b.line) ||
                                    (snap_.column == e.column && snap_.line == e.line)
                              : b.offset != e.offset;
@@ -792,12 +792,12 @@ private:
         KeepColumnVisible();
         if (flags_.extend || cur_->BlockMarking) {
             ExtendBlock();
-        } else if (!flags_.persistentForced && !wnd_->Options.PersistentBlocking && HasBlock(cur_) &&
+        } else if (!flags_.persistentForced && !OptionsOf(wnd_).PersistentBlocking && HasBlock(cur_) &&
                    (cur_->CursorOffset != snap_.offset || cur_->CursorColumn != snap_.column)) {
             cur_->BlockEnd = cur_->BlockBegin;
             flags_.fullRepaint = true;
         }
-        if (flags_.persistentForced) wnd_->Options.PersistentBlocking = snap_.persistent;
+        if (flags_.persistentForced) OptionsOf(wnd_).PersistentBlocking = snap_.persistent;
 
         if ((flags_.hexMoved || flags_.fullRepaint || wnd_->Relayout) && Draws(view_)) {
             if (wnd_->Relayout && !flags_.marginChange) {
@@ -834,11 +834,11 @@ private:
     // around the cursor line.
     void RepaintTwins() {
         for (LONG i = 0; i < kEditWindowsPerMain; ++i) {
-            if (i == cur_->eWnd || !main_->EWndInUse[i]) continue;
+            if (i == cur_->eWnd || !main_->EWndAllocated[i]) continue;
             EditCursor* other = main_->EditCursors[i];
             TextView* v = main_->TextViews[i];
             if (!other || !v || other->eBuf != cur_->eBuf) continue;
-            if (other->TopLine <= cur_->CursorLine && other->TopLine + v->VisibleRows >= cur_->CursorLine)
+            if (other->TopLine <= cur_->CursorLine && other->TopLine + v->Rows >= cur_->CursorLine)
                 Windows().RepaintEditWindow(v, i, 1);
         }
     }
@@ -874,7 +874,7 @@ LONG DoEditCommand(EditCursor* cur, LONG command, LONG value, LONG key, LONG cha
     snap.column = cur->CursorColumn;
     snap.topOffset = cur->TopOffset;
     snap.hScroll = cur->HScroll;
-    snap.persistent = wnd ? wnd->Options.PersistentBlocking : 0;
+    snap.persistent = wnd ? OptionsOf(wnd).PersistentBlocking : 0;
     snap.hadBlock = HasBlock(cur);
     if (!wnd || !view || !buf) return 0;
     return Executor(cur, main, buf, wnd, view).Run(command, key, character, snap);

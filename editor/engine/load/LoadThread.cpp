@@ -16,7 +16,7 @@ struct LoadRecord {
 
 LONG BufferIndexOf(MainWindow* main, const EditBuffer* buf) {
     for (LONG i = 0; i < kBuffersPerMain; ++i)
-        if (main->BufAllocated[i] && main->Buffers[i] == buf) return i;
+        if (main->BufAllocated[i] && main->EditBuffers[i] == buf) return i;
     return -1;
 }
 
@@ -140,7 +140,7 @@ BOOL ReloadBufferFromFile(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf, cons
         }
     }
     if (cur) cur->MarkedCount = 0;
-    if (main->EditWindows[eWnd] && main->TextViews[eWnd]) Windows().RepaintEditWindow(main->TextViews[eWnd], eWnd, 1);
+    if (main->EditWnds[eWnd] && main->TextViews[eWnd]) Windows().RepaintEditWindow(main->TextViews[eWnd], eWnd, 1);
     return 1;
 }
 

@@ -64,7 +64,7 @@ TEST(Selection, SelectWordAndChars) {
 TEST(Typing, OverwriteReplacesInsideAndInsertsAtLineEnd) {
     EngineWorld w;
     w.Load("abc\ndef");
-    w.window.Options.InsertMode = 0;
+    OptionsOf(&w.window).InsertMode = 0;
     Place(w, 1);
     TypeText(&w.cursor, "x", 1, 0);
     EXPECT_EQ(w.Text(), "axc\ndef");
@@ -255,11 +255,11 @@ TEST(Pointer, HexPaneClicksPickByteAndNibble) {
     w.cursor.Hexedit = 1;
     Settings().LeftMargin = 0;
     // Column c from x: (x + cell/2 - 1) / cell with cell 8.
-    SetCursorFromPoint(&w.cursor, 12 * 8, w.window.ClientHeight, kPointerPlace);
+    SetCursorFromPoint(&w.cursor, 12 * 8, w.window.ClientCy, kPointerPlace);
     EXPECT_EQ(w.cursor.CursorOffset, 0);
     EXPECT_EQ(w.hex.Pane, 1);
     EXPECT_EQ(w.hex.Nibble, 1);
-    SetCursorFromPoint(&w.cursor, 62 * 8, w.window.ClientHeight, kPointerPlace);
+    SetCursorFromPoint(&w.cursor, 62 * 8, w.window.ClientCy, kPointerPlace);
     EXPECT_EQ(w.hex.Pane, 0);
     EXPECT_EQ(w.cursor.CursorOffset, 0);
 }
@@ -269,7 +269,7 @@ TEST(Pointer, ClickPlacesTheCursorInTheText) {
     w.Load("first\nsecond line\nthird\n");
     Settings().LeftMargin = 0;
     // Row 1 (second line), column 4.
-    SetCursorFromPoint(&w.cursor, 3 * 8 + 1, w.window.ClientHeight - 14 - 1, kPointerClick);
+    SetCursorFromPoint(&w.cursor, 3 * 8 + 1, w.window.ClientCy - 14 - 1, kPointerClick);
     EXPECT_EQ(w.cursor.CursorLine, 2);
     EXPECT_EQ(w.cursor.CursorColumn, 4);
     EXPECT_EQ(w.cursor.CursorOffset, 9);
@@ -278,8 +278,8 @@ TEST(Pointer, ClickPlacesTheCursorInTheText) {
 TEST(Pointer, ZeroCellWidthDoesNotDivideByZero) {
     EngineWorld w;
     w.Load("abc");
-    w.view.CellWidth = 0;
-    w.view.CellHeight = 0;
+    w.view.CellCx = 0;
+    w.view.CellCy = 0;
     SetCursorFromPoint(&w.cursor, 10, 10, kPointerClick);
     SUCCEED();
 }
@@ -293,13 +293,13 @@ TEST(Pointer, DragMarksEachLineOnce) {
     GoToLine(&w.cursor, 3, 0);
     w.cursor.AnchorLine = 3;
     Settings().LeftMargin = 0;
-    SetCursorFromPoint(&w.cursor, 1, w.window.ClientHeight - 6 * 14 - 1, kPointerDrag);
+    SetCursorFromPoint(&w.cursor, 1, w.window.ClientCy - 6 * 14 - 1, kPointerDrag);
     EXPECT_EQ(w.cursor.CursorLine, 7);
     EXPECT_EQ(w.cursor.MarkedCount, 5);
     EXPECT_EQ(w.cursor.LastMarked, 7);
     for (LONG line = 3; line <= 7; ++line) EXPECT_EQ(w.buf()->LineMarks[line], line);
     w.cursor.AnchorLine = 3;
-    SetCursorFromPoint(&w.cursor, 1, w.window.ClientHeight - 6 * 14 - 1, kPointerDrag);
+    SetCursorFromPoint(&w.cursor, 1, w.window.ClientCy - 6 * 14 - 1, kPointerDrag);
     EXPECT_EQ(w.cursor.MarkedCount, 5);
 }
 

@@ -77,20 +77,22 @@ struct World {
     RecordingWindowServices services;
 
     World() {
-        MainWindows().Slots[0] = &main;
-        MainWindows().Allocated[0] = 1;
-        main.EditWindows[0] = &window;
+        MainWnds[0] = &main;
+        MainWndAllocated[0] = 1;
+        main.EditWnds[0] = &window;
         main.TextViews[0] = &view;
         main.EditCursors[0] = &cursor;
-        main.EWndInUse[0] = 1;
-        main.Buffers[0] = &buffer;
+        main.EWndAllocated[0] = 1;
+        main.EditBuffers[0] = &buffer;
         main.BufAllocated[0] = 1;
         main.EWndCount = main.BufCount = 1;
         cursor.eBuf = 0;
-        view.VisibleRows = 25;
-        view.VisibleColumns = 80;
-        window.ClientHeight = 25 * view.CellHeight;
-        window.ClientWidth = 80 * view.CellWidth;
+        view.CellCx = 8;
+        view.CellCy = 14;
+        view.Rows = 25;
+        view.Cols = 80;
+        window.ClientCy = 25 * view.CellCy;
+        window.ClientCx = 80 * view.CellCx;
         SetWindowServices(&services);
         ResetBufferText(&buffer);
         ResetEditCursor(&cursor);
@@ -98,8 +100,8 @@ struct World {
     }
     ~World() {
         SetWindowServices(nullptr);
-        MainWindows().Slots[0] = nullptr;
-        MainWindows().Allocated[0] = 0;
+        MainWnds[0] = nullptr;
+        MainWndAllocated[0] = 0;
     }
 
     void Load(const std::string& bytes) {
@@ -268,12 +270,12 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              if (name == "tabsize") Settings().TabSize = v;
              else if (name == "lineend") Settings().LineEndMode = static_cast<BYTE>(v);
              else if (name == "undokb") Settings().UndoMaxSize = v;
-             else if (name == "insert") w.window.Options.InsertMode = v;
-             else if (name == "autoindent") w.window.Options.AutoIndent = v;
+             else if (name == "insert") OptionsOf(&w.window).InsertMode = v;
+             else if (name == "autoindent") OptionsOf(&w.window).AutoIndent = v;
              else if (name == "wrapcursor") Settings().WrapCursor = v;
              else if (name == "filltabs") Settings().FillWithTabs = v;
-             else if (name == "rows") w.view.VisibleRows = v, w.window.ClientHeight = v * w.view.CellHeight;
-             else if (name == "columns") w.view.VisibleColumns = v;
+             else if (name == "rows") w.view.Rows = v, w.window.ClientCy = v * w.view.CellCy;
+             else if (name == "columns") w.view.Cols = v;
              else throw std::invalid_argument("unknown setting " + name);
          }},
         {"print", [&](auto&) { w.Print(out); }},

@@ -27,22 +27,27 @@ struct EngineWorld {
         Finds() = FindState{};
         TrackedOffset = -1;
         TrackedShift = 0;
-        main.Slot = slot;
-        MainWindows().Slots[slot] = &main;
-        MainWindows().Allocated[slot] = 1;
-        main.EditWindows[0] = &window;
+        main.MainWnd = slot;
+        MainWnds[slot] = &main;
+        MainWndAllocated[slot] = 1;
+        main.EditWnds[0] = &window;
         main.TextViews[0] = &view;
         main.EditCursors[0] = &cursor;
-        main.EWndInUse[0] = 1;
-        main.Buffers[0] = buffer.get();
+        main.EWndAllocated[0] = 1;
+        main.EditBuffers[0] = buffer.get();
         main.BufAllocated[0] = 1;
         main.EWndCount = 1;
         main.BufCount = 1;
-        window.mWnd = view.mWnd = cursor.mWnd = buffer->mWnd = hex.mWnd = slot;
+        window.MainWnd = view.MainWnd = cursor.mWnd = buffer->mWnd = hex.mWnd = slot;
         cursor.eBuf = 0;
-        window.eBuf = 0;
-        view.VisibleRows = 10;
-        view.VisibleColumns = 40;
+        window.EBuf = view.EBuf = 0;
+        view.CellCx = 8;
+        view.CellCy = 14;
+        window.ClientCx = 640;
+        window.ClientCy = 350;
+        for (LONG i = 0; i < kEditOptionsCount; ++i) EditOptionsAt(i) = EditOptions{};
+        view.Rows = 10;
+        view.Cols = 40;
         SetWindowServices(&services);
         ResetBufferText(buffer.get());
         ResetEditCursor(&cursor);
@@ -50,8 +55,8 @@ struct EngineWorld {
     ~EngineWorld() {
         SetWindowServices(nullptr);
         qp::FailAllocationAfter(-1);
-        MainWindows().Slots[slot] = nullptr;
-        MainWindows().Allocated[slot] = 0;
+        MainWnds[slot] = nullptr;
+        MainWndAllocated[slot] = 0;
     }
 
     EditBuffer* buf() { return buffer.get(); }

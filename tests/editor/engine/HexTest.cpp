@@ -11,7 +11,7 @@ struct HexWorld : EngineWorld {
         main.HexViews[0] = &hex;
         hex = HexView{};
         hex.mWnd = slot;
-        window.ClientHeight = rows * view.CellHeight;
+        window.ClientCy = rows * view.CellCy;
         SizeHexView(&hex);
     }
 };

@@ -143,9 +143,9 @@ TEST(Busy, FlagsMakeTheWindowBusy) {
     w.buf()->LoadingFile = 1;
     EXPECT_TRUE(IsWindowBusy(&w.cursor));
     w.buf()->LoadingFile = 0;
-    w.main.Busy = 1;
+    w.main.CollectorBusy = 1;
     EXPECT_TRUE(IsWindowBusy(&w.cursor));
-    w.main.Busy = 0;
+    w.main.CollectorBusy = 0;
     w.cursor.SortBusy = 1;
     EXPECT_TRUE(IsWindowBusy(&w.cursor));
     w.cursor.SortBusy = 0;
@@ -161,7 +161,7 @@ TEST(Busy, SearchRunningResetsAndPostsTheSemaphore) {
     EditCursor other;
     other.mWnd = 0;
     w.main.EditCursors[1] = &other;
-    w.main.EWndInUse[1] = 1;
+    w.main.EWndAllocated[1] = 1;
     SetSearchRunning(&other, 1);
     EXPECT_TRUE(AnySearchRunning(&w.cursor));
     EXPECT_FALSE(IsWindowBusy(&w.cursor));

@@ -143,7 +143,7 @@ void RunKeys(unsigned seed, BYTE lineEndMode, LONG insertMode) {
     EngineWorld w;
     Settings().UndoMaxSize = 8192;
     Settings().LineEndMode = lineEndMode;
-    w.window.Options.InsertMode = insertMode;
+    OptionsOf(&w.window).InsertMode = insertMode;
     std::mt19937 rng(seed);
     std::string start;
     for (int i = 0; i < 300; ++i) start += std::string(rng() % 30, 'w') + (rng() % 2 ? "\r\n" : "\t x\n");

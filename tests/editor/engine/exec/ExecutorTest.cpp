@@ -12,7 +12,7 @@ TEST(Executor, TypedCharactersInsertAndOverwrite) {
     EXPECT_EQ(w.Text(), "XYabc");
     EXPECT_EQ(w.cursor.CursorOffset, 2);
     EXPECT_EQ(DeadKeyState, -1);
-    w.window.Options.InsertMode = 0;
+    OptionsOf(&w.window).InsertMode = 0;
     w.Type("Z");
     EXPECT_EQ(w.Text(), "XYZbc");
     EXPECT_EQ(w.buf()->Modified, 1);
@@ -148,7 +148,7 @@ TEST(Executor, TabWithBlockIndentsAndKeepsIt) {
     EXPECT_EQ(w.Do(kTab), 1);
     EXPECT_EQ(w.Text(), "        one\r\n        two\r\n");
     EXPECT_TRUE(HasBlock(&w.cursor));
-    EXPECT_EQ(w.window.Options.PersistentBlocking, 0);
+    EXPECT_EQ(OptionsOf(&w.window).PersistentBlocking, 0);
     w.Do(kUnindentBlock);
     EXPECT_EQ(w.Text(), "one\r\ntwo\r\n");
 }
@@ -227,7 +227,7 @@ TEST(Executor, BeginBlockExtendsUntilEndBlock) {
     ExecWorld w;
     w.Load("aa\r\nbb\r\ncc\r\n");
     w.Do(kBeginBlock);
-    EXPECT_EQ(w.window.Options.PersistentBlocking, 1);
+    EXPECT_EQ(OptionsOf(&w.window).PersistentBlocking, 1);
     w.Do(kCursorDown);
     EXPECT_EQ(w.cursor.BlockBegin.offset, 0);
     EXPECT_EQ(w.cursor.BlockEnd.offset, 4);
@@ -238,7 +238,7 @@ TEST(Executor, BeginBlockExtendsUntilEndBlock) {
     EXPECT_TRUE(HasBlock(&w.cursor));
     w.Do(kBlockClear);
     EXPECT_FALSE(HasBlock(&w.cursor));
-    EXPECT_EQ(w.window.Options.PersistentBlocking, 0);
+    EXPECT_EQ(OptionsOf(&w.window).PersistentBlocking, 0);
     EXPECT_EQ(w.Do(kBlockClear), 0);
 }
 
@@ -315,7 +315,7 @@ TEST(Executor, Margins) {
     EXPECT_EQ(w.Do(kDecreaseLMargin), 0);
     w.Do(kIncreaseLMargin);
     EXPECT_EQ(Settings().LeftMargin, 16);
-    EXPECT_EQ(w.view.VisibleColumns, (640 - 16) / 8);
+    EXPECT_EQ(w.view.Cols, (640 - 16) / 8);
     EXPECT_EQ(w.Do(kDecreaseLMargin), 1);
     EXPECT_EQ(Settings().LeftMargin, 8);
     ExecSettings().RightMargin = 1;
@@ -324,7 +324,7 @@ TEST(Executor, Margins) {
     w.Do(kIncreaseRMargin);
     EXPECT_EQ(ExecSettings().RightMargin, 2);
     EXPECT_EQ(w.buf()->WrapColumn, 2);
-    EXPECT_EQ(w.window.Options.RightMargin, 2);
+    EXPECT_EQ(OptionsOf(&w.window).RightMargin, 2);
     EXPECT_EQ(w.window.Relayout, 1);
     w.Do(kCursorRight);
     EXPECT_EQ(w.window.Relayout, 0);
@@ -381,7 +381,7 @@ TEST(Executor, HexDigitsInsertAndOverwrite) {
     EXPECT_EQ(w.cursor.CursorOffset, 1);
     w.Do(kTypedChar, 'G', 'g');
     EXPECT_EQ(w.Text(), "AAB");
-    w.window.Options.InsertMode = 0;
+    OptionsOf(&w.window).InsertMode = 0;
     w.Do(kTypedChar, '4', '4');
     w.Do(kTypedChar, '3', '3');
     EXPECT_EQ(w.Text(), "ACB");
@@ -527,7 +527,7 @@ TEST(ExecutorMore, PersistentBlockSurvivesTypingElsewhere) {
     ExecWorld w;
     w.Load("abcdef");
     w.Mark(0, 3);
-    w.window.Options.PersistentBlocking = 1;
+    OptionsOf(&w.window).PersistentBlocking = 1;
     GoToOffset(&w.cursor, 6, 0, 1);
     w.Type("g");
     EXPECT_EQ(w.Text(), "abcdefg");
