@@ -89,8 +89,8 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
     core.GetCountryInfo();
     core.AddAbout(main.frame);
     main.StartBubbleHelp(*this);
-    LoadState();
     SetActivePane(panes[0]);
+    LoadState();
     return true;
 }
 
@@ -115,12 +115,20 @@ DirPane& HostApp::ActivePane() {
 }
 
 void HostApp::SetActivePane(DirPane& pane) {
-    blocks.wnd->hwndActiveDir = pane.window;
+    WndData* wnd = blocks.wnd.get();
+    bool changed = wnd->hwndActiveDir != pane.window;
+    wnd->hwndActiveDir = pane.window;
+    if (!wnd->hwndFocus) wnd->hwndFocus = pane.files;
     blocks.wnd->hwndFocusUp = pane.tree;
     blocks.wnd->hwndFocusDown = pane.files;
     for (DirPane& p : panes) {
         ULONG back = &p == &pane ? 0xC8D8F0 : 0xCCCCCC;
         WinSetPresParam(p.status, PP_BACKGROUNDCOLOR, sizeof back, &back);
+    }
+    // The count field shows the active pane's drive.
+    if (changed && pane.data.ulDrive <= 26) {
+        WinSetWindowText(main.dirCount, "");
+        core.UpdateDirData(&pane.data, &pane.drives[pane.data.ulDrive]);
     }
 }
 

@@ -139,9 +139,6 @@ void DirPane::SelectInTree(TreeRecord* rec) {
     std::snprintf(data.szCurPath, sizeof data.szCurPath, "%s", rec->szPath);
     std::snprintf(data.szPathText, sizeof data.szPathText, "%s", rec->szPath);
     data.ulDrive = d;
-    ULONG ref = app_->core.TwBlockRef(rec);
-    refs_.push_back(ref);
-    data.refTreeRecSel = ref;
     app_->core.SelectTreeRecord(&data, info, rec);
     info->ulDirs = app_->core.CountDirs(&data, info);
     app_->core.UpdateDirData(&data, info);

@@ -120,6 +120,7 @@ void HostApp::FinishSizeCount(SizeJob* job) {
     DriveInfo& info = pane.drives[drive];
     info.ulDirs = job->dirs + 1;
     info.fCountStopped = stopped;
+    WinSetWindowText(main.dirCount, "");  // the count's own figure and form, even when the number is the same
     core.UpdateDirData(&pane.data, &info);
     delete job;
 }

@@ -1,0 +1,113 @@
+// The system menu's "About..." and "Close w/o Save", and the about window:
+// closed by Esc and its two buttons, the focus back, its handle cleared, its
+// colours and its painting.
+#include "HostWindows.h"
+
+using hosttest::HostWindows;
+using namespace host;
+
+namespace {
+
+struct About : HostWindows {
+    HWND Open() {
+        pm.Run([&] { app->Command(kCmdAbout); });
+        EXPECT_TRUE(os2::pmtest::WaitIdle());
+        return app->blocks.wnd->hwndAbout;
+    }
+    std::vector<std::string> SystemMenu() {
+        return pm.Run([&] {
+            std::vector<std::string> out;
+            HWND sys = WinWindowFromID(app->main.frame, FID_SYSMENU);
+            USHORT first = SHORT1FROMMR(WinSendMsg(sys, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID));
+            MENUITEM mi{};
+            WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(first, FALSE), MPFROMP(&mi));
+            SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+            for (SHORT k = 0; k < n; ++k) {
+                USHORT id = SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(k), MPVOID));
+                char text[64] = {};
+                WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+                std::string t = text;
+                out.push_back(t.substr(0, t.find('\t')));
+            }
+            return out;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(About, SystemMenuGetsCloseWithoutSaveAndAbout) {
+    Start();
+    EXPECT_EQ(SystemMenu(), (std::vector<std::string>{"~Restore", "~Move", "~Size", "Mi~nimize", "Ma~ximize", "~Hide", "",
+                                                       "~Close", "Close w/o Save", "", "~Window list", "", "About..."}));
+}
+
+TEST_F(About, EscAndBothButtonsCloseItAndTheFocusGoesBack) {
+    Start();
+    for (const char* how : {"Esc", "10004", "10005"}) {
+        HWND about = Open();
+        ASSERT_TRUE(about) << how;
+        EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(about, 810)), "Version 2.00.00");
+        if (std::string(how) == "Esc") {
+            os2::pmtest::PressKey(VK_ESC);
+        } else {
+            HWND button = WinWindowFromID(about, std::stoul(how));
+            SWP swp = os2::pmtest::WindowPos(button);
+            os2::pmtest::ClickWindow(button, swp.cx / 2, swp.cy / 2);
+        }
+        ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return !WinIsWindow(0, about); })) << how;
+        EXPECT_EQ(app->blocks.wnd->hwndAbout, 0u) << how;
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), app->ActivePane().window) << how;
+    }
+}
+
+TEST_F(About, OpeningAgainBringsTheOpenOneToTheFront) {
+    Start();
+    HWND first = Open();
+    HWND again = Open();
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), first);
+}
+
+TEST_F(About, CentredOverTheMainFrameWithTheProductButtonAboveTheVersion) {
+    Start();
+    HWND about = Open();
+    SWP me = os2::pmtest::WindowPos(about), main = os2::pmtest::WindowPos(app->main.frame);
+    EXPECT_NEAR(me.x + me.cx / 2, main.x + main.cx / 2, 1);
+    EXPECT_NEAR(me.y + me.cy / 2, main.y + main.cy / 2, 1);
+    SWP button = os2::pmtest::WindowPos(WinWindowFromID(about, 10005));
+    SWP version = os2::pmtest::WindowPos(WinWindowFromID(about, 810));
+    EXPECT_EQ(button.x, me.cx / 2 - button.cx / 2);
+    EXPECT_EQ(button.y, version.y + 2 * version.cy);
+}
+
+TEST_F(About, OwnColoursPaintTheThreeButtonsAndTheFramePaintsRaised) {
+    Start();
+    app->blocks.ini->fOwnColors = 1;
+    app->blocks.ini->rgbButtonFore = 0x102030;
+    app->blocks.ini->rgbButtonBack = 0xA0B0C0;
+    HWND about = Open();
+    for (ULONG id : {4412u, 4414u, 4418u}) {
+        ULONG fore = 0, back = 0, got = 0;
+        WinQueryPresParam(WinWindowFromID(about, id), PP_FOREGROUNDCOLOR, 0, &got, sizeof fore, &fore, 0);
+        WinQueryPresParam(WinWindowFromID(about, id), PP_BACKGROUNDCOLOR, 0, &got, sizeof back, &back, 0);
+        EXPECT_EQ(fore, 0x102030u) << id;
+        EXPECT_EQ(back, 0xA0B0C0u) << id;
+    }
+    ULONG plain = 0, got = 0;
+    EXPECT_EQ(WinQueryPresParam(WinWindowFromID(about, 10004), PP_BACKGROUNDCOLOR, 0, &got, sizeof plain, &plain, 0), 0u);
+    // Pale grey inside, white at the top left of the raised edge, dark grey at the bottom right.
+    SWP me = os2::pmtest::WindowPos(about);
+    LONG frameX = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    EXPECT_EQ(os2::pmtest::WindowPixel(about, frameX + 3, frameX + 3), 0xCCCCCCu);
+    EXPECT_EQ(os2::pmtest::WindowPixel(about, 1, me.cy / 2), 0xFFFFFFu);
+    EXPECT_EQ(os2::pmtest::WindowPixel(about, me.cx - 2, me.cy / 2), 0x808080u);
+}
+
+TEST_F(About, CloseWithoutSaveEndsWithoutWritingTheState) {
+    Start();
+    pm.Run([&] { app->Command(kCmdCloseNoSave); });
+    EXPECT_FALSE(app->saveOnExit);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+}
