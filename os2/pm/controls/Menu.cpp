@@ -128,7 +128,7 @@ void Layout(HWND hwnd) {
     } else {
         LONG labelW = 0, keyW = 0, y = 0;
         for (auto& it : d.items) {
-            if (it.measured.cx > 0) labelW = std::max(labelW, it.measured.cx - 40);
+            if (it.measured.cx > 0) labelW = std::max(labelW, it.measured.cx - 36);
             labelW = std::max(labelW, TextWidth(Label(it.text)));
             keyW = std::max(keyW, TextWidth(KeyText(it.text)));
         }
@@ -196,7 +196,10 @@ bool OwnerDraws(HWND hwnd, HPS hps, const Item& it, bool selected) {
     if (!owner || !(it.style & MIS_OWNERDRAW)) return false;
     OWNERITEM oi{};
     oi.hwnd = hwnd;
-    oi.hps = hps;
+    // A presentation space of its own, in the default colour mode, for the owner.
+    (void)hps;
+    HPS own = WinGetPS(hwnd);
+    oi.hps = own;
     oi.fsAttribute = USHORT(it.attr | (selected ? MIA_HILITED : 0));
     oi.fsAttributeOld = it.drawnAttr;
     oi.fsState = selected;
@@ -205,6 +208,7 @@ bool OwnerDraws(HWND hwnd, HPS hps, const Item& it, bool selected) {
     oi.idItem = it.id;
     oi.hItem = it.hItem;
     bool drawn = WinSendMsg(owner, WM_DRAWITEM, MPFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID)), MPFROMP(&oi)) != nullptr;
+    if (own) WinReleasePS(own);
     TreeGuard g(TreeLock());
     if (Item* live = FindItem(hwnd, it.id, false, nullptr)) live->drawnAttr = USHORT(oi.fsAttribute);
     return drawn;
@@ -710,6 +714,10 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_PAINT: return OnPaint(hwnd);
     case WM_SIZE: Changed(hwnd); return nullptr;
+    // A pull-down's owner is the menu it opened from: its owner-drawn items
+    // are measured and drawn by the owner of the whole menu.
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM: return WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), msg, mp1, mp2);
     case MM_INSERTITEM: return OnInsertItem(hwnd, static_cast<const MENUITEM*>(mp1), static_cast<PCSZ>(mp2));
     case MM_DELETEITEM: return OnDeleteItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), true);
     case MM_REMOVEITEM: return OnDeleteItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), false);
