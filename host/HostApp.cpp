@@ -5,6 +5,7 @@
 #include "MenuTable.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
+#include "os2/internal/Display.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmdlg.h"
 #include "os2/pmhelp.h"
@@ -33,6 +34,21 @@ std::string HomeFolder() {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> shotRequested{false};  // set by a signal handler
+}
+
+void RequestScreenshot() { shotRequested = true; }
+
+bool WriteScreenshot(const std::string& path) {
+    std::string part = path + ".part";
+    return os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), part) && std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+void TakeRequestedScreenshot(HostApp& app) {
+    if (shotRequested.exchange(false) && !app.options.screenshot.empty()) WriteScreenshot(app.options.screenshot);
+}
 
 std::string DriveForm(const std::string& path) {
     if (path.empty() || path[0] != '/') {
@@ -89,6 +105,8 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
     core.GetCountryInfo();
     core.AddAbout(main.frame);
     main.StartBubbleHelp(*this);
+    os2::CurrentDisplay().SetTitle("Tarnwell/2");
+    if (!options.screenshot.empty()) WinStartTimer(hab, main.object, kShotTimer, 100);
     SetActivePane(panes[0]);
     LoadState();
     return true;

@@ -63,5 +63,14 @@ private:
     HAB hab_ = 0;
 };
 
+// Asks for a screenshot to options.screenshot (safe in a signal handler);
+// the main window writes it within a tenth of a second, also while a
+// dialog of the program is up.
+void RequestScreenshot();
+// Writes the desktop as PNG, whole when it appears under its name.
+bool WriteScreenshot(const std::string& path);
+// A screenshot when one was asked for (the main object window's timer).
+void TakeRequestedScreenshot(HostApp& app);
+
 // Folder names as the program shows them: drive form for a Linux path.
 std::string DriveForm(const std::string& path);

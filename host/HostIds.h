@@ -37,5 +37,6 @@ constexpr ULONG kWmRefreshRecord = 4597;    // mp1: DirWndData: the current reco
 constexpr ULONG kWmViewFile = 4621;         // mp1: DirWndData, mp2: the file
 constexpr ULONG kWmEditFile = 4623;         // mp1: DirWndData, mp2: the file
 constexpr ULONG kWmCountDone = 0x1000 + 900;  // private: a "~Size" count ended
+constexpr USHORT kShotTimer = 7;               // the main object window looks for screenshot requests
 
 }  // namespace host

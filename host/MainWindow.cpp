@@ -97,6 +97,9 @@ MRESULT EXPENTRY ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case kWmShowFile: return OnShowFile(mp1);
         case kWmCountDone: return OnCountDone(mp1);
+        case WM_TIMER:
+            if (app && SHORT1FROMMP(mp1) == kShotTimer) TakeRequestedScreenshot(*app);
+            return 0;
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -9,8 +9,9 @@
 //
 // --dir and --other are the folders of the two panes, --filter the first
 // pane's filter. --probe writes the message line and the panes' listings to
-// standard output once the program is idle; --exit ends it then instead of
-// running the window.
+// standard output once the program is idle, and again when it ends; --exit
+// ends it then instead of running the window. --screenshot writes the
+// desktop once idle, and again at each SIGUSR1.
 #include "EditorThread.h"
 #include "HostApp.h"
 #include "os2/doscalls.h"
@@ -28,8 +29,9 @@
 
 namespace {
 
-std::atomic<bool> quitRequested{false};  // written by the signal handler
+std::atomic<bool> quitRequested{false};  // written by the signal handlers
 void OnSignal(int) { quitRequested = true; }
+void OnShotSignal(int) { RequestScreenshot(); }
 
 bool ParseArgs(int argc, char** argv, HostOptions* o) {
     for (int i = 1; i < argc; ++i) {
@@ -99,7 +101,9 @@ void Probe(HostApp& app) {
              rec = static_cast<FileRecord*>(PVOIDFROMMR(WinSendMsg(pane.files, CM_QUERYRECORD, MPFROMP(rec),
                                                                    MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)))))
             std::printf("File: %s|%s|%s|%s|%s\n", rec->pszName, rec->szSize, rec->szDate, rec->szTime, rec->szAttr);
+        std::printf("Filter %lu: %s\n", (unsigned long)pane.data.ulPane, pane.filter.c_str());
     }
+    std::printf("About: %s\n", app.blocks.wnd->hwndAbout ? "open" : "closed");
     std::fflush(stdout);
 }
 
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
                              "[--post-info TEXT] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnShotSignal);
     opt.homeDir = UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell");
     opt.logDir = UserDir("TW_LOG_DIR", "XDG_STATE_HOME", "/.local/state/tarnwell");
     HAB hab = WinInitialize(0);
@@ -131,11 +138,9 @@ int main(int argc, char** argv) {
             std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
         PumpUntilIdle(hab);
         if (opt.probe) Probe(*app);
-        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot))
+        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot))
             std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
         if (!opt.exitAfterStart) {
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
             QMSG qmsg;
             while (!quitRequested) {
                 if (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) {
@@ -146,11 +151,13 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (opt.probe && !opt.exitAfterStart) Probe(*app);
         editor.Stop();
         app->Stop();
     }
     app.reset();
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    os2::ShutdownDisplay();  // the display's thread ends before the process does
     return status;
 }

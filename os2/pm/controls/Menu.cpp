@@ -770,9 +770,11 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         POINTL p;
         WinQueryPointerPos(HWND_DESKTOP, &p);
         int i = ItemAt(hwnd, p);
-        // A title button without a pull-down shows pressed and acts on release.
+        // A title button without a pull-down shows pressed and acts on release:
+        // its menu mode starts at once, so that it reads that release.
         bool press = IsTitleButton(hwnd) && !(ItemOf(hwnd, i).style & MIS_SUBMENU);
-        if (i >= 0) WinPostMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(!press));
+        if (i >= 0 && press) WinSendMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(FALSE));
+        else if (i >= 0) WinPostMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(TRUE));
         return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1DBLCLK:

@@ -114,6 +114,11 @@ TEST_F(Helpers, EachDialogPlacesItsOwnCloseButton) {
     ASSERT_TRUE(WaitUntil([] { return lastCommand.load() == 21002; }));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(WindowPixel(b1, 0, top), 0xFFFFFFu);
+    // A quick click, down and up at once, on the other dialog's button.
+    lastCommand = 0;
+    SWP other = WindowPos(b2);
+    ClickWindow(b2, other.cx / 2, other.cy / 2);
+    ASSERT_TRUE(WaitUntil([] { return lastCommand.load() == 21002; }));
 }
 
 TEST_F(Helpers, NoCloseButtonWhenSwitchedOffOrWithoutAFrame) {
