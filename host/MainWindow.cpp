@@ -177,6 +177,11 @@ void MainWindow::StartBubbleHelp(HostApp& program) {
 
 void MainWindow::Destroy() {
     if (app && hab) WinReleaseHook(hab, HMQ_CURRENT, HK_INPUT, reinterpret_cast<PFN>(app->core.TWHookInput), 0);
+    // The bubble window reads the blocks: it goes before they do.
+    if (app && app->blocks.bbl->hwndBubble) {
+        WinDestroyWindow(app->blocks.bbl->hwndBubble);
+        app->blocks.bbl->hwndBubble = 0;
+    }
     for (HWND* w : {&object, &bubbleSettings, &frame})
         if (*w) {
             WinDestroyWindow(*w);

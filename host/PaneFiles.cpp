@@ -18,15 +18,18 @@ struct Column {
     const char* title;
     ULONG offset;
     ULONG align;
+    ULONG width;  // 0: as wide as the widest cell
 };
+// Sizes, dates, times and attributes have widths of their own, so that a
+// large folder is laid out without measuring every one of them.
 const Column kColumns[] = {
-    {"Name", offsetof(FileRecord, pszName), CFA_LEFT},
-    {"Size", offsetof(FileRecord, pszSize), CFA_RIGHT},
-    {"Date", offsetof(FileRecord, pszDate), CFA_RIGHT},
-    {"Time", offsetof(FileRecord, pszTime), CFA_RIGHT},
-    {"Attr", offsetof(FileRecord, pszAttr), CFA_LEFT},
-    {"Title", offsetof(FileRecord, pszLongName), CFA_LEFT},
-    {"Subject", offsetof(FileRecord, pszSubject), CFA_LEFT},
+    {"Name", offsetof(FileRecord, pszName), CFA_LEFT, 0},
+    {"Size", offsetof(FileRecord, pszSize), CFA_RIGHT, 96},
+    {"Date", offsetof(FileRecord, pszDate), CFA_RIGHT, 92},
+    {"Time", offsetof(FileRecord, pszTime), CFA_RIGHT, 76},
+    {"Attr", offsetof(FileRecord, pszAttr), CFA_LEFT, 48},
+    {"Title", offsetof(FileRecord, pszLongName), CFA_LEFT, 0},
+    {"Subject", offsetof(FileRecord, pszSubject), CFA_LEFT, 0},
 };
 
 struct Entry {
@@ -77,6 +80,7 @@ void DirPane::SetUpColumns() {
         f->flTitle = CFA_LEFT | CFA_FITITLEREADONLY;
         f->pTitleData = const_cast<char*>(c.title);
         f->offStruct = c.offset;
+        f->cxWidth = c.width;
         f = f->pNextFieldInfo;
     }
     FIELDINFOINSERT fi{sizeof fi, reinterpret_cast<PFIELDINFO>(CMA_END), TRUE, n};

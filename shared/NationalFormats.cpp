@@ -105,32 +105,65 @@ extern "C" ULONG APIENTRY GetCountryInfo(void) {
     return 1;
 }
 
+namespace {
+
+// A number with at least `width` digits (zeros in front), never past end.
+char* PutNumber(char* at, char* end, unsigned value, int width) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value && n < 8);
+    while (n < width && n < 8) digits[n++] = '0';
+    while (n && at < end) *at++ = digits[--n];
+    return at;
+}
+
+char* PutText(char* at, char* end, const char* text, size_t cap) {
+    for (size_t i = 0; i < cap && text[i] && at < end; ++i) *at++ = text[i];
+    return at;
+}
+
+}  // namespace
+
+// The formats of the table, written without printf: the same texts at the
+// cost of a few stores (a listing formats thousands of them).
 extern "C" void APIENTRY FormatFileDate(PSZ buf, FDATE date) {
     AppData* app = App();
     if (!buf || !app) return;
-    int day = date.day, month = date.month, year = 1980 + date.year;
-    const char* sep = app->szDateSep[0] ? app->szDateSep : "";
-    char sepText[2] = {sep[0], 0};
-    const char* fmt = DateFormat(app->fLeadingZero, app->ulDateOrder);
+    unsigned day = date.day, month = date.month, year = 1980 + date.year;
+    bool lzero = app->fLeadingZero;
+    unsigned first, second, third;
+    int w1, w2, w3;
     switch (app->ulDateOrder) {
-        case 0: std::snprintf(buf, kFormatRoom, fmt, month, sepText, day, sepText, year); break;
-        case 1: std::snprintf(buf, kFormatRoom, fmt, day, sepText, month, sepText, year); break;
-        case 2: std::snprintf(buf, kFormatRoom, fmt, year, sepText, month, sepText, day); break;
-        default: break;  // another order leaves the text as it was
+        case 0: first = month, second = day, third = year, w1 = w2 = lzero ? 2 : 1, w3 = 2; break;
+        case 1: first = day, second = month, third = year, w1 = w2 = lzero ? 2 : 1, w3 = 2; break;
+        case 2: first = year, second = month, third = day, w1 = 2, w2 = w3 = lzero ? 2 : 1; break;
+        default: return;  // another order leaves the text as it was
     }
+    char* end = buf + kFormatRoom - 1;
+    char sep = app->szDateSep[0];
+    char* at = PutNumber(buf, end, first, w1);
+    if (sep && at < end) *at++ = sep;
+    at = PutNumber(at, end, second, w2);
+    if (sep && at < end) *at++ = sep;
+    at = PutNumber(at, end, third, w3);
+    *at = 0;
 }
 
 extern "C" void APIENTRY FormatFileTime(PSZ buf, FTIME time) {
     AppData* app = App();
     if (!buf || !app) return;
-    int hours = time.hours, minutes = time.minutes;
-    char sep[2] = {app->szTimeSep[0], 0};
-    bool twelve = app->f12Hour;
-    const char* fmt = TimeFormat(app->fLeadingZero, twelve);
+    unsigned hours = time.hours, minutes = time.minutes;
+    bool twelve = app->f12Hour, lzero = app->fLeadingZero;
+    char* end = buf + kFormatRoom - 1;
+    char* at = PutNumber(buf, end, twelve ? (hours + 11) % 12 + 1 : hours, lzero ? 2 : 1);
+    if (app->szTimeSep[0] && at < end) *at++ = app->szTimeSep[0];
+    at = PutNumber(at, end, minutes, 2);
     if (twelve) {
-        std::string half = hours >= 12 ? FieldText(app->szPM) : FieldText(app->szAM);
-        std::snprintf(buf, kFormatRoom, fmt, (hours + 11) % 12 + 1, sep, minutes, half.c_str());
-    } else {
-        std::snprintf(buf, kFormatRoom, fmt, hours, sep, minutes);
+        if (at < end) *at++ = ' ';
+        at = hours >= 12 ? PutText(at, end, app->szPM, sizeof app->szPM) : PutText(at, end, app->szAM, sizeof app->szAM);
     }
+    *at = 0;
 }
