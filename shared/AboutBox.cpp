@@ -15,7 +15,7 @@ extern "C" void APIENTRY DisplayHelpPanel(USHORT idPanel);
 extern "C" MRESULT APIENTRY HelpDlgDllHelp(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 extern "C" void APIENTRY StartBrowser(PCSZ pszUrl);
 
-#ifndef TW_PROJECT_URL
+#ifndef TW_PROJECT_URL  // a build setting of the library
 #define TW_PROJECT_URL "file:///usr/share/doc/tarnwell/README.md"
 #endif
 
