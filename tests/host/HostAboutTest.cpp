@@ -111,3 +111,23 @@ TEST_F(About, CloseWithoutSaveEndsWithoutWritingTheState) {
     EXPECT_FALSE(app->saveOnExit);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
 }
+
+TEST_F(About, WebPageButtonHandsTheProjectsPageToTheBrowser) {
+    std::string script = dir + "/browser", argv = dir + "/argv";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + argv + ".part && mv " + argv +
+                                 ".part " + argv + "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    PrfWriteProfileString(HINI_USERPROFILE, "WPURLDEFAULTSETTINGS", "DefaultBrowserExe", script.c_str());
+    Start();
+    HWND about = Open();
+    HWND web = WinWindowFromID(about, 4418);
+    SWP swp = os2::pmtest::WindowPos(web);
+    os2::pmtest::ClickWindow(web, swp.cx / 2, swp.cy / 2);
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return std::filesystem::exists(argv); }));
+    std::ifstream in(argv);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("file://", 0), 0u) << line;
+    EXPECT_NE(line.find("README.md"), std::string::npos) << line;
+    EXPECT_FALSE(std::getline(in, line));  // one argument
+}
