@@ -4,6 +4,7 @@
 // fnmatch with FNM_CASEFOLD under the same rules, and the cost of a filter
 // of many "*" growing with the name's length only.
 #include "../../tests/os2/fs/Locales.h"
+#include "../../tests/shared/FormatBlocks.h"
 #include "Globals.h"
 #include "TextUtil.h"
 #include "tarncore/tarncore.h"
@@ -18,25 +19,13 @@
 
 namespace {
 
-// The blocks the formats read, with the separators of the locale in use.
-struct Formats {
-    std::unique_ptr<IniData> ini = std::make_unique<IniData>();
-    std::unique_ptr<AppData> app = std::make_unique<AppData>();
+// The blocks the formats read, with the separators of the locale in use:
+// en_US made for the run (else C) for both sides.
+struct Formats : twtest::FormatBlocks {
     Formats() {
-        *ini = {};
-        *app = {};
-        ini->ulSizeUnit = 2;
-        // The same locale for both sides: en_US made for the run, else C.
         if (twtest::UseLocale("en_US")) std::setlocale(LC_ALL, "en_US.UTF-8");
-        tw::CopyText(app->szThousandSep, ",");
-        tw::CopyText(app->szDecimalSep, ".");
-        tw::CopyText(app->szDateSep, "/");
-        tw::CopyText(app->szTimeSep, ":");
-        tw::CopyText(app->szAM, "AM");
-        tw::CopyText(app->szPM, "PM");
+        ini->ulSizeUnit = 2;
         app->f12Hour = 1;
-        tw::G().ini = ini.get();
-        tw::G().app = app.get();
     }
 };
 Formats& F() {

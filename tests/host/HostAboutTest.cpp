@@ -2,6 +2,7 @@
 // closed by Esc and its two buttons, the focus back, its handle cleared, its
 // colours and its painting.
 #include "HostWindows.h"
+#include "os2/prf.h"
 
 using hosttest::HostWindows;
 using namespace host;
@@ -14,24 +15,7 @@ struct About : HostWindows {
         EXPECT_TRUE(os2::pmtest::WaitIdle());
         return app->blocks.wnd->hwndAbout;
     }
-    std::vector<std::string> SystemMenu() {
-        return pm.Run([&] {
-            std::vector<std::string> out;
-            HWND sys = WinWindowFromID(app->main.frame, FID_SYSMENU);
-            USHORT first = SHORT1FROMMR(WinSendMsg(sys, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID));
-            MENUITEM mi{};
-            WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(first, FALSE), MPFROMP(&mi));
-            SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-            for (SHORT k = 0; k < n; ++k) {
-                USHORT id = SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(k), MPVOID));
-                char text[64] = {};
-                WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-                std::string t = text;
-                out.push_back(t.substr(0, t.find('\t')));
-            }
-            return out;
-        });
-    }
+    std::vector<std::string> SystemMenu() { return pm.Run([&] { return os2::pmtest::SystemMenuTexts(app->main.frame); }); }
 };
 
 }  // namespace

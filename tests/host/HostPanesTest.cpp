@@ -125,13 +125,7 @@ TEST_F(Panes, TheMenuHoldsOnlyItemsWhoseExportsResolve) {
             USHORT id = SHORT1FROMMR(WinSendMsg(bar, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID));
             MENUITEM mi{};
             WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&mi));
-            SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-            for (SHORT k = 0; k < n; ++k) {
-                USHORT item = SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(k), MPVOID));
-                char text[64] = {};
-                WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item, sizeof text), MPFROMP(text));
-                out.push_back(std::to_string(id) + ":" + text);
-            }
+            for (const std::string& text : os2::pmtest::MenuTexts(mi.hwndSubMenu)) out.push_back(std::to_string(id) + ":" + text);
         }
         return out;
     });

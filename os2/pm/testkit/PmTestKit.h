@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace os2::pmtest {
 
@@ -76,5 +77,9 @@ bool Screenshot(const std::string& path, HWND hwnd = NULLHANDLE);
 // Window state.
 SWP WindowPos(HWND hwnd);
 std::string WindowText(HWND hwnd);
+// The texts of a menu's items in order (up to a tab; separators empty),
+// and those of a frame's system menu pull-down.
+std::vector<std::string> MenuTexts(HWND menu);
+std::vector<std::string> SystemMenuTexts(HWND frame);
 
 }  // namespace os2::pmtest

@@ -60,24 +60,7 @@ struct Helpers : ::testing::Test {
         dialogs.push_back(d);
         return d;
     }
-    std::vector<std::string> SystemMenu(HWND frame) {
-        return b.pm.Run([&] {
-            std::vector<std::string> out;
-            HWND sys = WinWindowFromID(frame, FID_SYSMENU);
-            USHORT first = SHORT1FROMMR(WinSendMsg(sys, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID));
-            MENUITEM mi{};
-            WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(first, FALSE), MPFROMP(&mi));
-            SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-            for (SHORT k = 0; k < n; ++k) {
-                USHORT id = SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(k), MPVOID));
-                char text[64] = {};
-                WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-                std::string t = text;
-                out.push_back(t.substr(0, t.find('\t')));
-            }
-            return out;
-        });
-    }
+    std::vector<std::string> SystemMenu(HWND frame) { return b.pm.Run([&] { return SystemMenuTexts(frame); }); }
 };
 
 }  // namespace
