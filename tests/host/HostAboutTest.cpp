@@ -115,3 +115,31 @@ TEST_F(About, WebPageButtonHandsTheProjectsPageToTheBrowser) {
     EXPECT_NE(line.find("README.md"), std::string::npos) << line;
     EXPECT_FALSE(std::getline(in, line));  // one argument
 }
+
+TEST_F(About, OtherBlocksAsCreateParameterAreNotTakenOver) {
+    Start();
+    // Blocks that are not the program's: the about box still shows the
+    // program's own version text, and closing it clears the program's field.
+    auto strangerWnd = std::make_unique<WndData>();
+    auto stranger = std::make_unique<AppData>();
+    *strangerWnd = {};
+    *stranger = {};
+    std::snprintf(stranger->szVersion, sizeof stranger->szVersion, "Version 9.99.99");
+    stranger->refWndData = app->core.TwBlockRef(strangerWnd.get());
+    HWND about = pm.Run([&] {
+        HWND d = WinLoadDlg(HWND_DESKTOP, app->main.frame, app->core.AboutDlgProc, 0, kDlgAbout, stranger.get());
+        app->blocks.wnd->hwndAbout = d;
+        return d;
+    });
+    ASSERT_TRUE(about);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(about, 810)), "Version 2.00.00");
+    pm.Run([&] { WinSendMsg(about, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+    EXPECT_EQ(app->blocks.wnd->hwndAbout, 0u);
+    EXPECT_FALSE(WinIsWindow(0, about));
+    app->core.TwBlockUnref(stranger->refWndData);
+    // Without blocks at all the dialog does nothing of its own.
+    HWND bare = pm.Run([&] { return WinLoadDlg(HWND_DESKTOP, app->main.frame, app->core.AboutDlgProc, 0, kDlgAbout, nullptr); });
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(bare, 810)), "");
+    pm.Run([&] { WinDestroyWindow(bare); });
+}
