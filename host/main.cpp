@@ -138,8 +138,10 @@ int main(int argc, char** argv) {
             std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
         PumpUntilIdle(hab);
         if (opt.probe) Probe(*app);
-        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot))
-            std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
+        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot)) {
+            std::fprintf(stderr, "tarnhost: the screenshot could not be written to %s\n", opt.screenshot.c_str());
+            status = 1;
+        }
         if (!opt.exitAfterStart) {
             QMSG qmsg;
             while (!quitRequested) {
