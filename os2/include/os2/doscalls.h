@@ -583,6 +583,42 @@ std::string QuoteArgument(const std::string& argument);
 std::vector<std::string> SplitArgumentLine(const std::string& line);
 }  // namespace os2
 
+/* ---------------------------------------------------- national language */
+
+// The country and code page a national query is about (0: the current ones).
+typedef struct _COUNTRYCODE {
+    ULONG country;
+    ULONG codepage;
+} COUNTRYCODE, *PCOUNTRYCODE;
+
+// Country information: 44 bytes as the platform lays them out.
+typedef struct _COUNTRYINFO {
+    ULONG country;
+    ULONG codepage;
+    ULONG fsDateFmt;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
+    CHAR szCurrency[5];
+    CHAR szThousandsSeparator[2];
+    CHAR szDecimal[2];
+    CHAR szDateSeparator[2];
+    CHAR szTimeSeparator[2];
+    UCHAR fsCurrencyFmt;  // bit 0: the symbol follows the amount
+    UCHAR cDecimalPlace;
+    UCHAR fsTimeFmt;  // 0 12-hour clock, 1 24-hour clock
+    USHORT abReserved1[2];
+    CHAR szDataSeparator[2];
+    USHORT abReserved2[5];
+} COUNTRYINFO, *PCOUNTRYINFO;
+static_assert(sizeof(COUNTRYINFO) == 44);
+
+extern "C" {
+// Fills up to cb bytes of pci with the national settings of the Linux
+// locale (LC_ALL, LC_TIME, LANG) in the process code page; *pcbActual the
+// bytes filled. Country 0, or the locale's own country, and code page 0,
+// or the process code page, are answered; other countries and code pages
+// give ERROR_NO_COUNTRY_OR_CODEPAGE.
+APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci, PULONG pcbActual);
+}
+
 /* ------------------------------------------------------------------ modules */
 
 // A module may list its exports by ordinal in a table named Os2Ordinals,

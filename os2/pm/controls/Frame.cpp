@@ -264,6 +264,10 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
         if (HWND s = Control(hwnd, FID_SYSMENU)) StartMenuMode(s, true);
         return nullptr;
     case SC_TASKMANAGER: ShowTaskList(); return nullptr;
+    case SC_HIDE:
+        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE);
+        ActivateNextFrame(hwnd);
+        return nullptr;
     case SC_APPMENU:
         if (HWND m = Control(hwnd, FID_MENU)) StartMenuMode(m, false);
         return nullptr;

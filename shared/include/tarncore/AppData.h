@@ -39,8 +39,18 @@ struct AppData {
     CHAR szCoreVersion[24];  // TARNCORE's version text
     CHAR szEditorVersion[24];  // QUILLPAD's version text
     BYTE reserved11[54];
-    CHAR achNational[94];  // national separators, formats and day-half texts
-    BYTE reserved12[602];
+    // National separators, formats and day-half texts (GetCountryInfo).
+    CHAR szTimeSep[2];
+    CHAR szDateSep[2];
+    CHAR szThousandSep[2];
+    CHAR szDecimalSep[2];
+    CHAR szDateFmt[18];  // month/day/year fields in the date order
+    CHAR szTimeFmt[22];  // hours and minutes (and the day half)
+    CHAR szDateTextFmt[20];  // a text field, then the date
+    CHAR szTimeSecFmt[22];  // hours, minutes, seconds (and the day half)
+    CHAR szAM[3];
+    CHAR szPM[3];
+    BYTE reserved12[600];
     CHAR aszFileSys[27][24];  // file-system name per drive index
     BYTE reserved13[18];
     ULONG ulShowSecs;  // display time of the message now showing
@@ -53,7 +63,7 @@ struct AppData {
     ULONG ulMsgAlign;  // 0x100 centred or 0
     BYTE reserved17[4];
     ULONG ulThreadCnt;  // the thread total
-    ULONG ulDateOrder;
+    ULONG ulDateOrder;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
     BYTE reserved18[4];
     ULONG ulMinorVersion;
     BYTE reserved19[16];
@@ -68,8 +78,8 @@ struct AppData {
     TID tidObject;
     TID tidObjEditor;
     BYTE reserved22[556];
-    ULONG f12Hour;
-    ULONG fLeadingZero;
+    ULONG f12Hour;  // 12-hour clock
+    ULONG fLeadingZero;  // leading zeros in dates and times
     BYTE reserved23[4];
     ULONG fBubbleOn;
     ULONG fThreadCountText;
@@ -107,7 +117,16 @@ static_assert(offsetof(AppData, szVersion) == 23432);
 static_assert(offsetof(AppData, szFtpVersion) == 23456);
 static_assert(offsetof(AppData, szCoreVersion) == 23480);
 static_assert(offsetof(AppData, szEditorVersion) == 23504);
-static_assert(offsetof(AppData, achNational) == 23582);
+static_assert(offsetof(AppData, szTimeSep) == 23582);
+static_assert(offsetof(AppData, szDateSep) == 23584);
+static_assert(offsetof(AppData, szThousandSep) == 23586);
+static_assert(offsetof(AppData, szDecimalSep) == 23588);
+static_assert(offsetof(AppData, szDateFmt) == 23590);
+static_assert(offsetof(AppData, szTimeFmt) == 23608);
+static_assert(offsetof(AppData, szDateTextFmt) == 23630);
+static_assert(offsetof(AppData, szTimeSecFmt) == 23650);
+static_assert(offsetof(AppData, szAM) == 23672);
+static_assert(offsetof(AppData, szPM) == 23675);
 static_assert(offsetof(AppData, aszFileSys) == 24278);
 static_assert(offsetof(AppData, ulShowSecs) == 24944);
 static_assert(offsetof(AppData, lMsgBoxStyle) == 24956);
