@@ -1,5 +1,6 @@
 // Window procedures of the program's main window and its parts.
 #include "MainWindow.h"
+#include "os2/pmfiledlg.h"
 #include "os2/pmgpi.h"
 #include "os2/pmwin.h"
 #include <cstdio>
@@ -11,6 +12,36 @@ constexpr LONG kInfoBarHeight = 24, kThreadBarWidth = 5;
 constexpr ULONG kMsgLineTimer = 12;
 constexpr ULONG kItemMsgLine = 1036;
 AppData* gApp = nullptr;  // the block the info bar clears the display time in
+MainWindow* gWin = nullptr;  // the window whose menu hands files to the editor
+constexpr USHORT kMenuFile = 3000, kMenuEdit = 3001;
+
+// "File > Edit...": the chosen files open in the editor.
+MRESULT OnEditCommand(HWND hwnd) {
+    if (!gWin || !gWin->onEditFiles) return 0;
+    FILEDLG dlg{};
+    dlg.cbSize = sizeof dlg;
+    dlg.fl = FDS_OPEN_DIALOG | FDS_CENTER | FDS_MULTIPLESEL;
+    dlg.pszTitle = const_cast<PSZ>("Edit");
+    std::strcpy(dlg.szFullFile, "*");
+    if (!WinFileDlg(HWND_DESKTOP, hwnd, &dlg) || dlg.lReturn != DID_OK) return 0;
+    std::vector<std::string> files;
+    for (ULONG i = 0; i < dlg.ulFQFCount && dlg.papszFQFilename; ++i) files.push_back((*dlg.papszFQFilename)[i]);
+    if (files.empty() && dlg.szFullFile[0]) files.push_back(dlg.szFullFile);
+    if (dlg.papszFQFilename) WinFreeFileDlgList(dlg.papszFQFilename);
+    if (!files.empty()) gWin->onEditFiles(files);
+    return 0;
+}
+
+void AddFileMenu(HWND frame) {
+    HWND bar = WinCreateWindow(frame, WC_MENU, "", MS_ACTIONBAR, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU, nullptr, nullptr);
+    HWND file = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, kMenuFile, nullptr, nullptr);
+    if (!bar || !file) return;
+    MENUITEM edit{MIT_END, MIS_TEXT, 0, kMenuEdit, 0, 0};
+    WinSendMsg(file, MM_INSERTITEM, MPFROMP(&edit), MPFROMP("~Edit..."));
+    MENUITEM sub{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, kMenuFile, file, 0};
+    WinSendMsg(bar, MM_INSERTITEM, MPFROMP(&sub), MPFROMP("~File"));
+    WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+}
 
 MRESULT OnClientSize(HWND hwnd, LONG cx, LONG cy) {
     HWND bar = WinWindowFromID(hwnd, 1);
@@ -37,6 +68,7 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_SIZE: return OnClientSize(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
         case WM_PAINT: return OnClientPaint(hwnd);
         case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, 0, 0); return 0;
+        case WM_COMMAND: return SHORT1FROMMP(mp1) == kMenuEdit ? OnEditCommand(hwnd) : 0;
         case kWmObjectGone: return 0;     // the object thread's windows are gone; nothing to rebuild here
         case kWmThreadTrapped: return 0;  // the box that follows tells the user
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -84,6 +116,8 @@ bool MainWindow::Create(HAB anchor, HostBlocks& blocks, CoreModule& core) {
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST;
     frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TarnwellClient", "Tarnwell/2", 0, 0, 0, &client);
     if (!frame || !client) return false;
+    gWin = this;
+    AddFileMenu(frame);
     infoBar = WinCreateWindow(client, "TarnwellInfoBar", "", WS_VISIBLE, 0, 0, 600, kInfoBarHeight, client, HWND_TOP, 1,
                               nullptr, nullptr);
     msgLine = WinCreateWindow(infoBar, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, 2, 2, 596,

@@ -9,6 +9,7 @@
 // --probe writes the message line's text and colour to standard output once
 // the program is idle; --exit ends it then instead of running the window.
 #include "CoreModule.h"
+#include "EditorModule.h"
 #include "EditorThread.h"
 #include "HostBlocks.h"
 #include "HostMessages.h"
@@ -116,7 +117,16 @@ int main(int argc, char** argv) {
     blocks->Fill(core, UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell"),
                  UserDir("TW_LOG_DIR", "XDG_STATE_HOME", "/.local/state/tarnwell"));
     blocks->app->hab = hab;
-    blocks->tw->hmodCore = 1;
+    // The editor finds TARNCORE's exports and resources by its module handle.
+    HMODULE hmodCore = 0;
+    char failedModule[260] = {};
+    if (DosLoadModule(failedModule, sizeof failedModule, "TARNCORE", &hmodCore) != NO_ERROR) hmodCore = 1;
+    blocks->tw->hmodCore = hmodCore;
+    EditorModule quillpad;
+    std::string editorError;
+    bool haveEditor = quillpad.Load(&editorError);
+    if (!haveEditor) std::fprintf(stderr, "tarnhost: %s\n", editorError.c_str());
+    blocks->tw->hmodEditor = quillpad.hmod;
     MainWindow win;
     if (!win.Create(hab, *blocks, core)) {
         std::fprintf(stderr, "tarnhost: the main window could not be created\n");
@@ -124,7 +134,7 @@ int main(int argc, char** argv) {
     }
     core.TwUseWindowSystem(TRUE);
     ULONG start = core.SetDLLGlobalVars(blocks->ini.get(), blocks->app.get(), blocks->size.get(), blocks->wnd.get(),
-                                        blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), 1);
+                                        blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), hmodCore);
     int status = 0;
     EditorThread editor;
     if (start == 2 || start == 0xFFFF) {
@@ -138,7 +148,10 @@ int main(int argc, char** argv) {
         mainEntry.counted = 1;
         std::strcpy(mainEntry.szText, "Main");
         win.StartBubbleHelp(*blocks, core);
+        if (haveEditor) quillpad.SetGlobalVars(blocks->tw.get());
+        editor.UseEditor(haveEditor ? &quillpad : nullptr, UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell"));
         editor.Start(*blocks);
+        win.onEditFiles = [&editor](const std::vector<std::string>& files) { editor.OpenFiles(files); };
 
         for (const std::string& text : opt.errors) {
             std::snprintf(blocks->app->szError, sizeof blocks->app->szError, "%s", text.c_str());
@@ -148,8 +161,8 @@ int main(int argc, char** argv) {
             std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
             core.PostInfoMsg(0, FALSE, TRUE, TRUE);
         }
-        for (const std::string& file : opt.files)
-            std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
+        if (!opt.files.empty() && !editor.OpenFiles(opt.files))
+            std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);
         if (opt.probe) Probe(win);
         if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot))

@@ -92,24 +92,6 @@ LoadState& Loads() {
     return state;
 }
 
-void FileHistory::Add(const char* name) {
-    for (auto& entry : entries)
-        if (strcasecmp(entry, name) == 0) return;
-    // A plain shift: every entry moves down one place.
-    std::memmove(entries[1], entries[0], sizeof entries - sizeof entries[0]);
-    std::strncpy(entries[0], name, kFileNameSize - 1);
-    entries[0][kFileNameSize - 1] = 0;
-}
-
-void FileHistory::Remove(const char* name) {
-    for (int i = 0; i < kHistoryEntries; ++i) {
-        if (strcasecmp(entries[i], name) != 0) continue;
-        std::memmove(entries[i], entries[i + 1], size_t(kHistoryEntries - 1 - i) * kFileNameSize);
-        std::memset(entries[kHistoryEntries - 1], 0, kFileNameSize);
-        return;
-    }
-}
-
 LONG CheckFileBeforeLoad(const std::string& name, const LoadCheck& check) {
     if (name.empty()) return LoadBadArgs;
     FILESTATUS3 status{};
@@ -253,6 +235,7 @@ LONG LoadFile(EditBuffer* buf, const std::string& name, const LoadOptions& optio
             read = 0;
         }
     } else if (rc != NO_ERROR && buf->FileOnDisk) {
+        if (options.openError) *options.openError = rc;
         result = LoadOpenFailed;
     }
 

@@ -1,0 +1,50 @@
+// Where the editor's windows hand commands on: ids up to 712 to the
+// character and editing executor, 713 to 900 to the text-command
+// executor, 901 and up to the window command executor. The last two are
+// reached through this seam until their executors are installed.
+#pragma once
+#include "EditBuffer.h"
+#include "EditCursor.h"
+#include "records/EditWindow.h"
+#include "records/MainWindow.h"
+
+// The text-command executor (713-900): 1 done, 0 not done. Until one is
+// installed only MarkLine (840) runs.
+LONG DoTextCommand(EditCursor* cur, LONG command);
+// The window command executor (901 and up).
+BOOL DoWindowCommand(MainWindow* main, LONG command);
+
+struct CommandExecutors {
+    LONG (*textCommand)(EditCursor* cur, LONG command) = nullptr;
+    BOOL (*windowCommand)(MainWindow* main, LONG command) = nullptr;
+};
+CommandExecutors& Executors();
+
+// Runs a translated key's command through the executor of its range, with
+// the main window's current cursor for ids up to 900. `cur` may be null.
+void RunCommand(MainWindow* main, EditCursor* cur, LONG command, LONG key, LONG character);
+
+// Key translation: a key is translated once. The edit frame translates the
+// key in the queue (WM_TRANSLATEACCEL) and keeps the result; the edit
+// client takes that result for the same message instead of translating
+// it again. Returns the command id (-1 none or a sequence pending, -2 a
+// literal character) with the key code and character.
+LONG TranslateKey(MainWindow* main, EditWindow* current, MPARAM mp1, MPARAM mp2, LONG* key, LONG* character);
+LONG FrameTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp1, MPARAM mp2);
+LONG ClientTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp1, MPARAM mp2, LONG* key,
+                        LONG* character);
+
+// Saving comes with the save code, which installs itself here. Until then
+// a modified buffer is asked about, and a save is refused with a message
+// (so that nothing is dropped as if it had been saved).
+struct SaveServices {
+    LONG (*querySave)(EditBuffer* buf, LONG eWnd) = nullptr;
+    BOOL (*saveFile)(EditBuffer* buf, const char* name, BOOL autosave) = nullptr;
+};
+SaveServices& Saving();
+// 1120 Yes, 1122 No, 2 Cancel; 1122 at once for a buffer that needs no save.
+LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd);
+BOOL SaveBufferFile(EditBuffer* buf, const char* name);
+
+// The main window's menu commands that reach an executor.
+MRESULT OnMainCommand(MainWindow* main, HWND hwnd, MPARAM mp1, MPARAM mp2);
