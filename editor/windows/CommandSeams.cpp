@@ -66,6 +66,15 @@ quillpad::KeyTarget TargetOf(const EditWindow* current) {
 
 }  // namespace
 
+bool IsLoneModifier(MPARAM mp1, MPARAM mp2) {
+    if (!(SHORT1FROMMP(mp1) & KC_VIRTUALKEY)) return false;
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_SHIFT: case VK_CTRL: case VK_ALT: case VK_ALTGRAF: case VK_CAPSLOCK: case VK_NUMLOCK: case VK_SCRLLOCK:
+        return true;
+    default: return false;
+    }
+}
+
 LONG TranslateKey(MainWindow*, EditWindow* current, MPARAM mp1, MPARAM mp2, LONG* key, LONG* character) {
     int32_t k = 0, c = 0;
     LONG command = quillpad::Keys().KeyToCommand(TargetOf(current), ULONG(LONGFROMMP(mp1)), ULONG(LONGFROMMP(mp2)), &k, &c);

@@ -24,6 +24,10 @@ CommandExecutors& Executors();
 // the main window's current cursor for ids up to 900. `cur` may be null.
 void RunCommand(MainWindow* main, EditCursor* cur, LONG command, LONG key, LONG character);
 
+// A shift, control or lock key pressed alone: it runs nothing and leaves
+// an open key sequence open.
+bool IsLoneModifier(MPARAM mp1, MPARAM mp2);
+
 // Key translation: a key is translated once. The edit frame translates the
 // key in the queue (WM_TRANSLATEACCEL) and keeps the result; the edit
 // client takes that result for the same message instead of translating

@@ -191,7 +191,7 @@ MRESULT OnChar(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM 
     const USHORT fs = SHORT1FROMMP(mp1);
     MainWindow* m = p.main;
     if (!m->EWndAllocated[w->EWnd] || !p.cur) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
-    if (fs & (KC_KEYUP | KC_INVALIDCHAR)) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if ((fs & (KC_KEYUP | KC_INVALIDCHAR)) || IsLoneModifier(mp1, mp2)) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (fs & KC_DEADKEY) w->DeadKeyPending = 1;
     w->KeyInProgress = 1;
     if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC && OnEscape(w, p)) {
@@ -447,7 +447,8 @@ MRESULT OnEditTranslateAccel(EditWindow* w, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MainWindow* m = MainWindowAt(w->MainWnd);
     auto* qmsg = static_cast<PQMSG>(PVOIDFROMMP(mp1));
     if (!m || !m->EWndAllocated[w->EWnd]) return WinDefWindowProc(hwnd, WM_TRANSLATEACCEL, mp1, mp2);
-    if (qmsg && qmsg->msg == WM_CHAR && !w->KeyInProgress && !(SHORT1FROMMP(qmsg->mp1) & KC_KEYUP)) {
+    if (qmsg && qmsg->msg == WM_CHAR && !w->KeyInProgress && !(SHORT1FROMMP(qmsg->mp1) & KC_KEYUP) &&
+        !IsLoneModifier(qmsg->mp1, qmsg->mp2)) {
         LONG command = FrameTranslateKey(m, w, qmsg->hwnd, qmsg->mp1, qmsg->mp2);
         // A bound key reaches the client as it is: no frame accelerator
         // takes it. So does a key that opens a sequence.

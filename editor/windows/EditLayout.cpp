@@ -30,12 +30,6 @@ constexpr LONG kUnscaledLines = 32766;
 
 bool Drawing(const TextView* v) { return v && v->Drawing.load(); }
 
-bool IsChildOf(HWND child, HWND frame) {
-    for (HWND w = child; w; w = WinQueryWindow(w, QW_PARENT))
-        if (w == frame) return true;
-    return false;
-}
-
 // The offset where row `row` (1-based) starts, stepping from the top of
 // the view.
 LONG RowOffset(const EditParts& p, LONG row) {
@@ -296,20 +290,25 @@ BOOL PositionCursor(EditWindow* wnd) {
     CURSORINFO info{};
     if ((!WinQueryCursorInfo(HWND_DESKTOP, &info) || info.hwnd != wnd->hWndClient) && !CreateEditCursor(wnd))
         return FALSE;
+    POINTL at{};
+    if (CursorPoint(wnd, &at)) WinCreateCursor(wnd->hWndClient, at.x, at.y, 0, 0, CURSOR_SETPOS, nullptr);
+    return TRUE;
+}
+
+BOOL CursorPoint(EditWindow* wnd, POINTL* at) {
+    EditParts p = PartsOf(wnd);
+    if (!p.cur || !p.view) return FALSE;
     const LONG left = LeftMarginSetting();
     if (!p.cur->Hexedit || !p.hex) {
-        LONG x = left + (p.cur->CursorColumn - p.cur->HScroll - 1) * p.view->CellCx;
-        LONG y = wnd->ClientCy - (p.cur->CursorLine - p.cur->TopLine + 1) * p.view->CellCy;
-        if (x >= left && x < wnd->ClientCx && y >= 0 && y < wnd->ClientCy)
-            WinCreateCursor(wnd->hWndClient, x, y, 0, 0, CURSOR_SETPOS, nullptr);
-        return TRUE;
+        at->x = left + (p.cur->CursorColumn - p.cur->HScroll - 1) * p.view->CellCx;
+        at->y = wnd->ClientCy - (p.cur->CursorLine - p.cur->TopLine + 1) * p.view->CellCy;
+        return at->x >= left && at->x < wnd->ClientCx && at->y >= 0 && at->y < wnd->ClientCy;
     }
     const LONG r = p.cur->CursorOffset - p.hex->TopOffset;
     const LONG mod = p.cur->CursorOffset % 16;
     const LONG column = p.hex->Pane ? 11 + 3 * mod + p.hex->Nibble : 62 + mod;
-    LONG x = (column - p.cur->HScroll) * p.view->CellCx + left;
-    LONG y = wnd->ClientCy - (r / 16 + 1) * p.view->CellCy;
-    WinCreateCursor(wnd->hWndClient, x, y, 0, 0, CURSOR_SETPOS, nullptr);
+    at->x = (column - p.cur->HScroll) * p.view->CellCx + left;
+    at->y = wnd->ClientCy - (r / 16 + 1) * p.view->CellCy;
     return TRUE;
 }
 

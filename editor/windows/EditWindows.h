@@ -68,6 +68,9 @@ void SetScrollPositions(EditWindow* wnd);
 LONG ScaledScrollPos(EditWindow* wnd);
 BOOL CreateEditCursor(EditWindow* wnd);
 BOOL PositionCursor(EditWindow* wnd);
+// Where the PM cursor stands in the client; FALSE when that lies outside
+// the text area (text mode) or the objects are missing.
+BOOL CursorPoint(EditWindow* wnd, POINTL* at);
 void ShowEditCursor(EditWindow* wnd, BOOL show);
 BOOL RefreshEditCursor(EditCursor* cur, LONG eWnd);
 void RedrawLines(EditWindow* wnd, LONG from, LONG to);

@@ -250,7 +250,7 @@ MRESULT OnButton1Up(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 MRESULT OnChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const USHORT fs = SHORT1FROMMP(mp1);
-    if ((fs & KC_KEYUP) || m->Closing) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if ((fs & KC_KEYUP) || m->Closing || IsLoneModifier(mp1, mp2)) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     EditWindow* current = EditWindowAt(m, m->EWnd);
     if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC) {
         DismissMenus(m);

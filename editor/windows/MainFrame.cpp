@@ -79,54 +79,13 @@ MRESULT OnPresParamChanged(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return Saved(m, hwnd, WM_PRESPARAMCHANGED, mp1, mp2);
 }
 
-// The toolbar and the status line are frame controls: they take the top
-// and the bottom (or the top, below the toolbar) of the client's place.
 MRESULT OnFormatFrame(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MRESULT r = Saved(m, hwnd, WM_FORMATFRAME, mp1, mp2);
     LONG count = SHORT1FROMMR(r);
     auto* swps = static_cast<PSWP>(mp1);
     if (!m->hWndFrame || !m->hWndClient || !swps || count <= 0) return r;
-    LONG clientAt = -1, menuAt = -1;
-    for (LONG i = 0; i < count; ++i) {
-        if (m->hMenuCurrent && swps[i].hwnd == m->hMenuCurrent) menuAt = i;
-        if (swps[i].hwnd == m->hWndClient) {
-            clientAt = i;
-            break;
-        }
-    }
-    if (clientAt < 0) return r;
-    SWP client = swps[clientAt];
     if (m->StatusWnd) StatusLineHeight(m);
-    const LONG toolH = m->hWndTool ? m->ToolHeight : 0;
-    const LONG statusH = m->hWndStatus ? m->StatusHeight : 0;
-    m->ToolY = client.y + client.cy - toolH;
-    m->StatusY = m->StatusBottom ? client.y : m->ToolY - statusH;
-    SWP placed = client;
-    placed.y = client.y + (m->StatusBottom ? statusH : 0);
-    placed.cy = std::max<LONG>(0, client.cy - toolH - statusH);
-    m->ClientRect[0] = 0;
-    m->ClientRect[1] = 0;
-    m->ClientRect[2] = client.cx;
-    m->ClientRect[3] = placed.cy;
-    if (menuAt >= 0 && swps[menuAt].cy != m->MenuHeight) {
-        m->MenuHeight = swps[menuAt].cy;
-        m->BarHeight = m->cyTitleBar + m->MenuHeight + m->ToolHeight + m->StatusHeight + 2 * m->cySizeBorder;
-        Ini().mainPositions.Detached[m->MainWnd].cy = m->BarHeight;
-        swps[menuAt].fl |= SWP_SIZE | SWP_MOVE | SWP_SHOW;
-    }
-    LONG n = clientAt;
-    if (m->hWndTool) {
-        swps[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW, toolH, client.cx, m->ToolY, client.x, HWND_TOP,
-                        m->hWndTool, 0, 0};
-    }
-    if (m->hWndStatus) {
-        swps[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW, statusH, client.cx, m->StatusY, client.x,
-                        HWND_TOP, m->hWndStatus, 0, 0};
-    }
-    placed.fl |= SWP_SIZE | SWP_MOVE;
-    placed.hwndInsertBehind = m->hWndStatus ? m->hWndStatus : HWND_TOP;
-    swps[n++] = placed;
-    for (LONG i = clientAt + 1; i < count; ++i) swps[n++] = swps[i];
+    LONG n = FormatMainFrameControls(m, swps, count);
     if (m->hMenuCurrent && AllDetached(m)) WinPostMsg(m->hWndClient, WM_QP_STACKMAIN, MPVOID, MPVOID);
     return MRFROMSHORT(n);
 }
@@ -164,7 +123,7 @@ MRESULT OnQueryFrameCtlCount(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 MRESULT OnFrameChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const USHORT fs = SHORT1FROMMP(mp1);
-    if ((fs & KC_KEYUP) || m->Closing) return Saved(m, hwnd, WM_CHAR, mp1, mp2);
+    if ((fs & KC_KEYUP) || m->Closing || IsLoneModifier(mp1, mp2)) return Saved(m, hwnd, WM_CHAR, mp1, mp2);
     EditWindow* current = EditWindowAt(m, m->EWnd);
     if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC) {
         for (LONG i = 0; i < kBuffersPerMain; ++i)
@@ -184,6 +143,52 @@ MRESULT OnFrameChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+// The toolbar and the status line are frame controls: they take the top
+// and the bottom (or the top, below the toolbar) of the client's place.
+LONG FormatMainFrameControls(MainWindow* m, PSWP swps, LONG count) {
+    LONG clientAt = -1, menuAt = -1;
+    for (LONG i = 0; i < count; ++i) {
+        if (m->hMenuCurrent && swps[i].hwnd == m->hMenuCurrent) menuAt = i;
+        if (swps[i].hwnd == m->hWndClient) {
+            clientAt = i;
+            break;
+        }
+    }
+    if (clientAt < 0) return count;
+    SWP client = swps[clientAt];
+    const LONG toolH = m->hWndTool ? m->ToolHeight : 0;
+    const LONG statusH = m->hWndStatus ? m->StatusHeight : 0;
+    m->ToolY = client.y + client.cy - toolH;
+    m->StatusY = m->StatusBottom ? client.y : m->ToolY - statusH;
+    SWP placed = client;
+    placed.y = client.y + (m->StatusBottom ? statusH : 0);
+    placed.cy = std::max<LONG>(0, client.cy - toolH - statusH);
+    m->ClientRect[0] = 0;
+    m->ClientRect[1] = 0;
+    m->ClientRect[2] = client.cx;
+    m->ClientRect[3] = placed.cy;
+    if (menuAt >= 0 && swps[menuAt].cy != m->MenuHeight) {
+        m->MenuHeight = swps[menuAt].cy;
+        m->BarHeight = m->cyTitleBar + m->MenuHeight + m->ToolHeight + m->StatusHeight + 2 * m->cySizeBorder;
+        Ini().mainPositions.Detached[m->MainWnd].cy = m->BarHeight;
+        swps[menuAt].fl |= SWP_SIZE | SWP_MOVE | SWP_SHOW;
+    }
+    // The entries after the client's move up behind the two bars.
+    std::vector<SWP> rest(swps + clientAt + 1, swps + count);
+    LONG n = clientAt;
+    if (m->hWndTool)
+        swps[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW, toolH, client.cx, m->ToolY, client.x, HWND_TOP,
+                        m->hWndTool, 0, 0};
+    if (m->hWndStatus)
+        swps[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW, statusH, client.cx, m->StatusY, client.x,
+                        HWND_TOP, m->hWndStatus, 0, 0};
+    placed.fl |= SWP_SIZE | SWP_MOVE;
+    placed.hwndInsertBehind = m->hWndStatus ? m->hWndStatus : HWND_TOP;
+    swps[n++] = placed;
+    for (const SWP& s : rest) swps[n++] = s;
+    return n;
+}
 
 MRESULT MainWindowObject::FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (MainWnd < 0 || MainWnd >= kMainWindowSlots || !MainWndAllocated[MainWnd]) {

@@ -44,6 +44,12 @@ std::string MainWindowTitle(const MainWindow* main, const char* text, std::strin
 // The four lines an empty main window shows for a count of buffers.
 std::vector<std::string> EmptyMainLines(LONG buffers);
 
+// Puts the toolbar and the status line into the frame's control
+// positions in front of the client, whose place shrinks by their heights;
+// sets ToolY, StatusY and ClientRect. Returns the new count (the array
+// must hold two more entries).
+LONG FormatMainFrameControls(MainWindow* main, PSWP swps, LONG count);
+
 // Destroys what exists of a slot's windows and frees its object; the slot
 // is free afterwards. Used by message 4898 and by a failed creation.
 void DestroyMainSlot(LONG slot);
