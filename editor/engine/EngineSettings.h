@@ -31,3 +31,7 @@ struct FindState {
     LONG LastSearchKind = 0;        // 0 none, 1 find or selection, 2 replace
 };
 FindState& Finds();
+
+// Length of the text the find and replace threads found at the cursor, 0
+// none; written by those threads, read by the painter.
+extern std::atomic<LONG> FoundTextLength;

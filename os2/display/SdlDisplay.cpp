@@ -191,8 +191,10 @@ private:
                 shownPointer = want;
             }
             if (dirty_.exchange(false) && texture) {
-                if (desktop_.width > 0 && desktop_.height > 0)
+                if (desktop_.width > 0 && desktop_.height > 0) {
+                    std::lock_guard pixels(DesktopPixelsLock());
                     SDL_UpdateTexture(texture, nullptr, desktop_.pixels.data(), desktop_.width * 4);
+                }
                 SDL_RenderClear(renderer);
                 SDL_RenderCopy(renderer, texture, nullptr, nullptr);
                 SDL_RenderPresent(renderer);

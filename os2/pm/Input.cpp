@@ -293,7 +293,10 @@ void DesktopResized(LONG cx, LONG cy) {
         TreeGuard g(TreeLock());
         Surface& s = CurrentDisplay().Desktop();
         if (s.width == cx && s.height == cy) return;
-        s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
+        {
+            std::lock_guard pixels(DesktopPixelsLock());
+            s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
+        }
         if (Window* d = FindWindow(HWND_DESKTOP)) { d->cx = cx; d->cy = cy; }
         RefreshAllPresentationSpaces();
         InvalidateDesktopArea(RECTL{0, 0, cx, cy});
