@@ -62,6 +62,17 @@ void KeepShot(const std::vector<uint32_t>& pixels, int w, int h) {
     cairo_surface_destroy(img);
 }
 
+// Ends the program at the end of the test when an assertion left early.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 size_t Dark(const std::vector<uint32_t>& pixels) {
     size_t n = 0;
     for (uint32_t p : pixels) n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
@@ -85,6 +96,7 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
                                     "SDL_AUDIODRIVER=dummy"};
     pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
     ASSERT_GT(host, 0);
+    ChildGuard guard{host};
     std::vector<std::string> xenv = {"DISPLAY=" + x.display};
     ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
     int w = 0, h = 0;
@@ -103,10 +115,7 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
     ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Tarnwell"}, xenv), 0);
     EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
     int rc = WaitFor(host, std::chrono::seconds(60));
-    if (rc < 0) {
-        kill(host, SIGKILL);
-        waitpid(host, nullptr, 0);
-    }
+    if (rc >= 0) guard.pid = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
     XCloseDisplay(dpy);
