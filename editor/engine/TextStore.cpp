@@ -206,8 +206,15 @@ BOOL AllocLineTags(EditBuffer* buf) {
 
 BOOL ReallocLineTags(EditBuffer* buf) {
     if (!buf->LineMarks) return 1;
-    LONG size = (buf->Lines + 1000) * 4;
-    if (size == buf->LineMarksSize) return 1;
+    // The array keeps at least Lines + 1 entries. It grows by half again
+    // (to Lines + 1000 at least) and shrinks only when four times too large,
+    // so that a run of edits that changes the line count, such as a reflow
+    // of the whole text, copies it a few times rather than at every change.
+    LONG entries = buf->LineMarksSize / 4;
+    LONG wanted = buf->Lines + 1000;
+    if (entries > buf->Lines && entries / 4 <= wanted) return 1;
+    if (entries <= buf->Lines) wanted = std::max<LONG>(wanted, entries + entries / 2);
+    LONG size = wanted * 4;
     void* grown = ResizeBlock(buf->LineMarks, size, buf->LineMarksSize);
     if (!grown) {
         Windows().MessageBox(BoxKind::Error, "Memory error", "A line tag memory reallocation error has occurred.");

@@ -391,10 +391,13 @@ ULONG APIENTRY WinQueryCp(HMQ) {
     return q ? q->codepage : 850;
 }
 
+// A byte that the target code page has no character for becomes 0xFF, as
+// PM answers it (callers ask the user before they take it).
 BOOL APIENTRY WinCpTranslateChar(HAB, ULONG cpSrc, UCHAR chSrc, ULONG cpDst) {
+    if (chSrc == 0) return 0;
     char32_t u = CodePageToUnicode(chSrc, cpSrc);
     UCHAR b = u ? UnicodeToCodePage(u, cpDst) : 0;
-    return b ? b : chSrc;
+    return b ? b : 0xFF;
 }
 
 ULONG APIENTRY WinCpTranslateString(HAB, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst, ULONG cchDestMax, PSZ pchDest) {
