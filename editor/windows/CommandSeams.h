@@ -38,16 +38,11 @@ LONG FrameTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp
 LONG ClientTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp1, MPARAM mp2, LONG* key,
                         LONG* character);
 
-// Saving comes with the save code, which installs itself here. Until then
-// a modified buffer is asked about, and a save is refused with a message
-// (so that nothing is dropped as if it had been saved).
-struct SaveServices {
-    LONG (*querySave)(EditBuffer* buf, LONG eWnd) = nullptr;
-    BOOL (*saveFile)(EditBuffer* buf, const char* name, BOOL autosave) = nullptr;
-};
-SaveServices& Saving();
-// 1120 Yes, 1122 No, 2 Cancel; 1122 at once for a buffer that needs no save.
+// The save question before a modified buffer goes: 1120 Yes, 1122 No,
+// 2 Cancel; 1122 at once for a buffer that needs no save.
 LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd);
+// Writes the buffer under the name (Save As first for a buffer without a
+// file); FALSE when nothing was written, the failure having been shown.
 BOOL SaveBufferFile(EditBuffer* buf, const char* name);
 
 // The main window's menu commands that reach an executor.

@@ -16,16 +16,29 @@ FileChoice& FileDialogHook() {
     return hook;
 }
 
-bool RunLoadFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
+namespace {
+
+bool RunFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, ULONG style,
+                   std::string* name) {
     if (FileDialogHook()) return FileDialogHook()(title, proposed, name);
     FILEDLG dlg{};
     dlg.cbSize = sizeof dlg;
-    dlg.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+    dlg.fl = style | FDS_CENTER;
     dlg.pszTitle = const_cast<PSZ>(title.c_str());
     std::snprintf(dlg.szFullFile, sizeof dlg.szFullFile, "%s", proposed.empty() ? "*" : proposed.c_str());
     if (!WinFileDlg(HWND_DESKTOP, main ? main->hWndFrame : HWND_DESKTOP, &dlg) || dlg.lReturn != DID_OK) return false;
     *name = dlg.szFullFile;
     return !name->empty();
+}
+
+}  // namespace
+
+bool RunLoadFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
+    return RunFileDialog(main, title, proposed, FDS_OPEN_DIALOG, name);
+}
+
+bool RunSaveAsDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
+    return RunFileDialog(main, title, proposed, FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB, name);
 }
 
 ULONG EditorMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style) {
@@ -56,9 +69,9 @@ LONG ShowMessageDialog(MainWindow* main, LONG, HWND owner, const std::string& ti
     default: style |= MB_OK | MB_ICONEXCLAMATION; break;
     }
     switch (EditorMessageBox(owner, title, full, style)) {
-    case MBID_YES: return kDlgYes;
-    case MBID_NO: return kDlgNo;
-    case MBID_CANCEL: return kDlgCancel;
-    default: return buttons == kButtonsOk ? kDlgOk : kDlgCancel;
+    case MBID_YES: return kAnswerYes;
+    case MBID_NO: return kAnswerNo;
+    case MBID_CANCEL: return kAnswerCancel;
+    default: return buttons == kButtonsOk ? kAnswerOk : kAnswerCancel;
     }
 }

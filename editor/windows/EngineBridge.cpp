@@ -120,6 +120,13 @@ void ApplySettingsToEngine() {
     e.LineEndMode = s.LineEndMode ? s.LineEndMode : 1;
     e.FillWithTabs = s.FillWithTabs;
     e.LeftMargin = LeftMarginSetting();
+    e.SaveBak = s.SaveBak;
+    e.AutoSave = s.AutoSave;
+    e.AutoSaveTime = s.AutoSaveTime > 0 ? s.AutoSaveTime : 3;
+    e.DiscardCmdEAs = s.DiscardCmdEAs;
+    e.AutoLock = s.AutoLock;
+    e.SortCaseSensitive = s.SortCaseSensitive;
+    e.SortAscending = s.SortAscending;
     ExecutorSettings& x = ExecSettings();
     x.RightMargin = s.RightMargin;
     x.UseTabs = s.UseTabs;
@@ -134,11 +141,13 @@ void ApplySettingsToEngine() {
     o.hexStart = Editor().flags.OpenHex != 0;
     o.openEdit = s.OpenEdit != 0;
     o.statusHint = nullptr;
+    ApplySaveSettings();
 }
 
 void InstallEngineBridge() {
     static EditorWindowServices services;
     SetWindowServices(&services);
+    InstallSaveBridge();
     qp::LoadNotices& n = qp::LoadThreadNotices();
     n.threadBegin = [] {
         workerHab = WinInitialize(0);

@@ -1,10 +1,10 @@
 // The heap and stack check that brackets every load and find.
 #include <malloc.h>
 #include <pthread.h>
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "EngineContext.h"
 #include "LoadThread.h"
+#include "QuillpadLogs.h"
 #include "WindowServices.h"
 #include "os2.h"
 #include "records/Main.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <thread>
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "ErrorText.h"
 #include "EngineContext.h"
 #include "HexNavigation.h"
+#include "QuillpadLogs.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 #include "os2.h"
