@@ -65,6 +65,9 @@ public:
         Prefs([](quillpad::SettingsRecord&) {});
     }
     ~EditorSession() {
+        // The last key of a test may still be on its way: the close is not
+        // to run inside its command (a sent message is answered there).
+        os2::pmtest::WaitIdle(std::chrono::seconds(5));
         pm.Run([] { CloseQuillpad(nullptr); });
         os2::pmtest::WaitUntil([] { return quillpad::Editor().ThreadCount.load() == 0; });
         BoxHook() = nullptr;
