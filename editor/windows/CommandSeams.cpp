@@ -17,12 +17,6 @@ CommandExecutors& Executors() {
     return executors;
 }
 
-LONG DoTextCommand(EditCursor* cur, LONG command) {
-    if (Executors().textCommand) return Executors().textCommand(cur, command);
-    if (command == 840 && cur) return MarkLineAndRepaint(cur, cur->eBuf);
-    return 0;
-}
-
 BOOL DoWindowCommand(MainWindow* main, LONG command) {
     if (Executors().windowCommand) return Executors().windowCommand(main, command);
     if (!main) return FALSE;
