@@ -6,6 +6,8 @@
 #include "ConnectionsWindow.h"
 #include "CoreModule.h"
 #include "DirPane.h"
+#include "EditorModule.h"
+#include "EditorThread.h"
 #include "HostBlocks.h"
 #include "MainWindow.h"
 #include <atomic>
@@ -29,6 +31,8 @@ public:
     MainWindow main;
     DirPane panes[2];
     std::unique_ptr<ConnectionsWindow> connections;  // CONNVIEW, when it loaded
+    EditorModule quillpad;    // QUILLPAD, when it loaded (hmod 0 otherwise)
+    EditorThread editor;      // the thread the editor runs on
     HostOptions options;
     HWND help = 0;            // the help instance of the program's help library
     HWND sizeDialog = 0;      // the operation dialog of a running "~Size"
@@ -55,6 +59,9 @@ public:
     // Views or edits a file through the editor, when it is there.
     void ViewFile(const std::string& path);
     void EditFile(const std::string& path);
+    // "~Edit" and "~View" of the File menu: the pane's current file, or the
+    // files the user picks in the file dialog when there is none.
+    void EditOrViewCurrent(bool readOnly);
     // Goes to the folder of a file and selects it (message 4301).
     void ShowFile(const std::string& path);
     // The registration of one of the program's counted threads.

@@ -12,7 +12,6 @@
 // standard output once the program is idle, and again when it ends; --exit
 // ends it then instead of running the window. --screenshot writes the
 // desktop once idle, and again at each SIGUSR1.
-#include "EditorThread.h"
 #include "HostApp.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
@@ -127,19 +126,18 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<HostApp>();
     std::string error;
     int status = 0;
-    EditorThread editor;
     if (!app->Start(hab, hmq, opt, &error)) {
         std::fprintf(stderr, "tarnhost: %s\n", error.c_str());
         status = 1;
     } else {
-        editor.Start(app->blocks);
+        app->editor.Start(app->blocks);
         for (const std::string& text : opt.errors) app->PostError(text);
         for (const std::string& text : opt.infos) app->PostInfo(text);
         if (opt.connections && !app->connections) status = 1;
         else if (opt.connections && !app->connections->Open())
             std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
-        for (const std::string& file : opt.files)
-            std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
+        if (!opt.files.empty() && !app->editor.OpenFiles(opt.files))
+            std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);
         if (opt.probe) Probe(*app);
         if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot)) {
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.probe && !opt.exitAfterStart) Probe(*app);
-        editor.Stop();
+        app->editor.Stop();
         app->Stop();
     }
     app.reset();
