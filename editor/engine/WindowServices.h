@@ -57,6 +57,13 @@ public:
     virtual std::string QueryClipboardText() = 0;
     virtual BOOL SetClipboardText(const std::string& text) = 0;
     virtual void CloseClipboard() = 0;
+
+    // A hint in the message field (from any thread, also while drawing is off).
+    virtual void StatusHint(MainWindow* main, const std::string& text, LONG highlight) {
+        StatusMessage(main, text, highlight, 1, 1, 0);
+    }
+    // A beep of a frequency and duration (ms), unless beeps are off.
+    virtual void Beep(LONG /*frequency*/, LONG /*duration*/) {}
 };
 
 // The installed window side (never null).

@@ -14,6 +14,7 @@ public:
     bool clipboardOpens = true;
     LONG boxAnswer = kAnswerYes;
     int beeps = 0;
+    std::vector<std::string> hints;
 
     bool Saw(const std::string& prefix) const {
         for (const std::string& c : calls)
@@ -30,6 +31,7 @@ public:
         calls.clear();
         statusTexts.clear();
         boxes.clear();
+        hints.clear();
         beeps = 0;
     }
 
@@ -76,6 +78,15 @@ public:
     std::string QueryClipboardText() override { return clipboard; }
     BOOL SetClipboardText(const std::string& text) override { return clipboard = text, 1; }
     void CloseClipboard() override {}
+
+    void StatusHint(MainWindow*, const std::string& text, LONG) override {
+        hints.push_back(text);
+        Note("StatusHint " + text);
+    }
+    void Beep(LONG frequency, LONG duration) override {
+        ++beeps;
+        Note("Beep " + N(frequency) + " " + N(duration));
+    }
 
 private:
     static std::string N(LONG v) { return std::to_string(v); }

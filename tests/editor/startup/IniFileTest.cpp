@@ -66,7 +66,9 @@ TEST_F(IniFileTest, EveryRecordRoundTripsAndTheRevisionIsNeverReadBack) {
     out.collectorPos = {1, 100, 200, 3, 4, 0, 0, 0, 0};
     out.prnData[775] = 7;
     out.prnData3[51] = 8;
-    out.findSettings[211] = 9;
+    out.findSettings.AddToCollector = 1;
+    out.findSettings.FindEntry = 19;
+    out.findSettings.Scope = kScopeAllBuffers;
     ASSERT_TRUE(WriteIniSettings(ctx_, out));
 
     IniSettings in;
@@ -89,7 +91,9 @@ TEST_F(IniFileTest, EveryRecordRoundTripsAndTheRevisionIsNeverReadBack) {
     EXPECT_EQ(in.collectorPos.cx, 200);
     EXPECT_EQ(in.prnData[775], 7);
     EXPECT_EQ(in.prnData3[51], 8);
-    EXPECT_EQ(in.findSettings[211], 9);
+    EXPECT_EQ(in.findSettings.AddToCollector, 1);
+    EXPECT_EQ(in.findSettings.FindEntry, 19);
+    EXPECT_EQ(in.findSettings.Scope, kScopeAllBuffers);
 }
 
 TEST_F(IniFileTest, AMissingFileIsAFirstRunAndAnEmptyDirectoryReadsNothing) {
