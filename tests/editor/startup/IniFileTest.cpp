@@ -164,3 +164,27 @@ TEST_F(IniFileTest, WriteFailuresAreReportedNotSwallowed) {
     EXPECT_FALSE(WriteIniSettings(ctx_, ini));
     EXPECT_FALSE(notices_.empty() && errors_.empty());
 }
+
+TEST_F(IniFileTest, TheFindSettingsAndHistoriesOfADamagedFileReadAsDefaultsAndCutRows) {
+    IniSettings good;
+    InitIniSettings(good, false);
+    ASSERT_TRUE(WriteIniSettings(ctx_, good));
+    uint8_t junk[kFindSettingsSize];
+    std::memset(junk, 0xEE, sizeof junk);
+    Put("FindSettings", junk, sizeof junk);
+    char rows[20][128];
+    std::memset(rows, 'f', sizeof rows);
+    Put("FindList", rows, sizeof rows);
+    Put("ReplaceList", rows, 100);   // of another size: not read
+
+    IniSettings ini;
+    InitIniSettings(ini, false);
+    std::strcpy(ini.replaceList[0], "kept");
+    ASSERT_TRUE(ReadIniSettings(ctx_, ini));
+    EXPECT_EQ(ini.findSettings.Direction, kSearchForward);
+    EXPECT_EQ(ini.findSettings.Scope, kScopeFile);
+    EXPECT_EQ(ini.findSettings.FindEntry, 0);
+    EXPECT_EQ(ini.findSettings.CaseSensitive, 1);
+    EXPECT_EQ(std::strlen(ini.findList[19]), 127u);
+    EXPECT_STREQ(ini.replaceList[0], "kept");
+}
