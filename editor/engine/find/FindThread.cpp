@@ -135,7 +135,7 @@ void FindThread() {
     FindState& f = Finds();
     FindSettings& s = FindOptions();
     SetSearchRunning(t.cur, 1);
-    SearchHint(t.main, std::string("Searching for ") + " '" + text + "'");
+    SearchHint(t.main, CutHint(std::string("Searching for ") + " '" + text + "'"));
 
     const LONG direction = std::atomic_ref<uint8_t>(s.Direction).load();
     const bool wholeWords = std::atomic_ref<int32_t>(s.WholeWords).load() != 0;
@@ -194,7 +194,7 @@ void FindThread() {
                 SearchHint(t.main, Format("Last '%s'. Found: %d", shown, f.FoundCount.load()));
                 f.FoundCount = 0;
             } else {
-                SearchHint(t.main, Format("'%s' %s", shown) + " not found.");
+                SearchHint(t.main, "'" + shown + "' " + " not found.");
             }
             Windows().Beep(100, 70);
         }

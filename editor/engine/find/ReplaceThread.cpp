@@ -263,7 +263,8 @@ void ReplaceThread() {
         f.TargetBuffer = st.eBuf;
         lastSlot = st.slot;
         ++n.processed;
-        SearchHint(st.main, Text("Processing[%d - %d]: %s", st.eWnd, st.eBuf, FileNamePart(st.buf->FileName)));
+        SearchHint(st.main,
+                   CutHint(Text("Processing[%d - %d]: %s", st.eWnd, st.eBuf, FileNamePart(st.buf->FileName))));
         // A view-mode buffer is never changed: it counts as processed.
         if (st.buf->ReadOnly) continue;
         if (scopeKind == kScopeAllBuffers) S = direction == kSearchBackward ? st.buf->TextLen : 0;

@@ -38,6 +38,6 @@ std::string CutHint(const std::string& text) {
     return text.size() > 32 ? text.substr(0, 32) + "..." : text;
 }
 
-void SearchHint(MainWindow* main, const std::string& text) { Windows().StatusHint(main, CutHint(text), 0); }
+void SearchHint(MainWindow* main, const std::string& text) { Windows().StatusHint(main, text, 0); }
 
 } // namespace qp

@@ -1,7 +1,7 @@
 // What both search threads hold while they run and how they report: the
 // thread's message queue and a presentation space of the status window,
 // released on every way out; the search claim, given back once; the hints
-// of the status line, cut to 32 characters. Internal to the find code.
+// of the status line. Internal to the find code.
 #pragma once
 #include <string>
 #include "os2/pmwin.h"
@@ -36,7 +36,7 @@ private:
 // A hint of the status line: longer than 32 characters, cut to 32 and
 // followed by "...".
 std::string CutHint(const std::string& text);
-// Shows the hint (cut) in the main window's status line.
+// Shows the hint in the main window's status line.
 void SearchHint(MainWindow* main, const std::string& text);
 
 } // namespace qp
