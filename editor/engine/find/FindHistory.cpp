@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 #include "Memory.h"
+#include "TextOperations.h"
 
 namespace qp {
 namespace {
@@ -212,3 +213,10 @@ void InstallFindRecords(FindSettings* settings, HistoryRows* findRows, HistoryRo
 void AddFindHistory(const char* text) {
     if (text) qp::AddToHistory(qp::History::Find, text);
 }
+
+void qp::InstallFindHooks() { Reflow().AddFindHistory = AddFindHistory; }
+
+namespace {
+// A program that links the find code has its history in the edit keys.
+const bool kInstalled = (qp::InstallFindHooks(), true);
+} // namespace

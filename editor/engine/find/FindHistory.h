@@ -63,3 +63,10 @@ void InstallFindRecords(FindSettings* settings, HistoryRows* findRows, HistoryRo
 // Makes the text the current find entry (the dialogs' history rule). The
 // selection hooks call it when a selected word or line becomes the find text.
 void AddFindHistory(const char* text);
+
+namespace qp {
+// Puts AddFindHistory into the edit keys' hooks, so that SelectLine and
+// SelectWord feed the find history. Done when the program starts; a test
+// that cleared the hooks calls it again.
+void InstallFindHooks();
+} // namespace qp

@@ -95,10 +95,10 @@ std::string FileNamePart(const char* name) {
     return slash ? slash + 1 : name;
 }
 
+// The format filled with up to two numbers and a text, in that order.
 std::string Text(const char* format, LONG a, LONG b = 0, const std::string& c = {}) {
     char out[400];
-    if (c.empty()) std::snprintf(out, sizeof out, format, static_cast<int>(a), static_cast<int>(b));
-    else std::snprintf(out, sizeof out, format, static_cast<int>(a), static_cast<int>(b), c.c_str());
+    std::snprintf(out, sizeof out, format, static_cast<int>(a), static_cast<int>(b), c.c_str());
     return out;
 }
 

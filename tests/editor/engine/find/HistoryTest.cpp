@@ -147,7 +147,7 @@ TEST(History, MemoryRunningOutLeavesTheHistoryAsItWas) {
 TEST(History, ASelectedWordFeedsTheFindHistory) {
     HistoryWorld w;
     EngineWorld e;
-    Reflow().AddFindHistory = AddFindHistory;
+    qp::InstallFindHooks();
     e.Load("alpha beta gamma");
     GoToOffset(&e.cursor, 7, 0, 1);
     Finds().SelectionFinds = 1;
