@@ -51,6 +51,9 @@ struct FindDriver::State {
     std::vector<HWND> created;
     LONG slot = 0, eWnd = 0;        // the window the searches work on
     std::deque<LONG> answers;
+    // Search ends the edit windows have handled, and their count when the
+    // last search was started.
+    int ends = 0, endsAtStart = 0;
     FindSettings settings;
     HistoryRows findRows = {}, replaceRows = {};
 
@@ -81,12 +84,20 @@ struct FindDriver::State {
         return *mains[s];
     }
 
-    // Serves the windows' messages until every worker has ended.
+    // Serves the windows' messages until every worker has ended. Once the
+    // search has ended and its end was handled, no thread talks to the
+    // windows any more; a timer wakes the loop for searches that end
+    // without telling.
     void Pump() {
         ULONG timer = WinStartTimer(hab, waker, 1, 10);
         QMSG q;
-        while (!qp::WaitForWorkers(0))
+        while (!qp::WaitForWorkers(0)) {
+            if (ends > endsAtStart && !AnySearchRunning(nullptr)) {
+                qp::WaitForWorkers(600000);
+                break;
+            }
             if (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+        }
         WinStopTimer(hab, waker, timer);
         // What the last posts left.
         while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
@@ -106,8 +117,14 @@ struct FindDriver::State {
         State* s = gState;
         if (!wnd || !s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
         switch (msg) {
-        case qp::kSearchEnded: qp::OnSearchEnded(wnd); return 0;
-        case qp::kReplaceEnded: qp::OnReplaceEnded(wnd); return 0;
+        case qp::kSearchEnded:
+            qp::OnSearchEnded(wnd);
+            ++s->ends;
+            return 0;
+        case qp::kReplaceEnded:
+            qp::OnReplaceEnded(wnd);
+            ++s->ends;
+            return 0;
         case qp::kReplaceQuery: {
             qp::OnReplaceQuery(wnd);
             LONG answer = qp::kQueryCancel;
@@ -239,6 +256,7 @@ void FindDriver::AddOperations(std::map<std::string, DriverOp>& ops) {
         EditCursor* cur = s->Cursor();
         if (!cur) throw std::invalid_argument("no edit window");
         qp::SetSearchTarget(cur, cur->mWnd, cur->eWnd, cur->eBuf);
+        s->endsAtStart = s->ends;
         out << what << ": " << (starter() ? "started" : "refused") << "\n";
     };
     ops["replacerange"] = ops["replace"];
