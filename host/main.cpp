@@ -152,8 +152,10 @@ int main(int argc, char** argv) {
             std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
         PumpUntilIdle(hab);
         if (opt.probe) Probe(win);
-        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot))
-            std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
+        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot)) {
+            std::fprintf(stderr, "tarnhost: the screenshot could not be written to %s\n", opt.screenshot.c_str());
+            status = 1;
+        }
         if (!opt.exitAfterStart) {
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);

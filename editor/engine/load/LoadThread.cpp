@@ -53,6 +53,9 @@ void LoadFileThread(LoadRecord rec) {
             } else {
                 if (notices.display) notices.display(rec.mWnd, rec.eWnd, rec.eBuf);
                 buf->Displayed = 1;
+                // A replay of the keyboard macro goes on in the new text, on
+                // the window thread: this thread only asks for it.
+                if (cur->MacroPlaying.load() && notices.playMacro) notices.playMacro(rec.mWnd, rec.eWnd);
             }
         }
         if (rc == LoadNoMemory) {
