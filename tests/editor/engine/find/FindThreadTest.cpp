@@ -3,6 +3,8 @@
 // Collector, an empty find entry, and one search at a time.
 #include <gtest/gtest.h>
 #include "SearchWorld.h"
+#include "TextExecutor.h"
+#include "records/CommandIds.h"
 
 namespace {
 
@@ -212,6 +214,31 @@ TEST_F(FindThread, OneSearchAtATimeInTheWholeProcess) {
     EXPECT_FALSE(AnySearchRunning(&b.cur));
     EXPECT_TRUE(w.Find(b));
     EXPECT_EQ(b.cur.CursorOffset, 7);
+}
+
+} // namespace
+
+namespace {
+
+// The search commands of the text-command executor start the real threads.
+TEST_F(FindThread, FindNextAndFindPrevCommandsRepeatTheSearch) {
+    Pane& p = w.AddPane(0, 0, 0, "ab ab ab");
+    w.Texts("ab");
+    Finds().LastSearchKind = 1;
+    auto command = [&](LONG id) {
+        const int before = w.ended;
+        DoTextCommand(&p.cur, id);
+        return w.WaitEnded(before);
+    };
+    ASSERT_TRUE(command(kFindNext));
+    EXPECT_EQ(p.cur.CursorOffset, 2);
+    ASSERT_TRUE(command(kFindNext));
+    EXPECT_EQ(p.cur.CursorOffset, 5);
+    EXPECT_EQ(Finds().FoundCount.load(), 2);
+    ASSERT_TRUE(command(kFindPrev));
+    EXPECT_EQ(w.settings.Direction, kSearchBackward);
+    EXPECT_EQ(Finds().FoundCount.load(), 1) << "a change of direction counts anew";
+    EXPECT_EQ(p.cur.CursorOffset, 3);
 }
 
 } // namespace
