@@ -10,6 +10,7 @@
 #include "BusyState.h"
 #include "DriverText.h"
 #include "EngineContext.h"
+#include "EditPane.h"
 #include "EngineSettings.h"
 #include "FileLoad.h"
 #include "FindHistory.h"
@@ -25,15 +26,6 @@
 #include "records/FindSettings.h"
 
 namespace {
-
-// An edit window the script opened with `window`.
-struct Pane {
-    EditWindow wnd;
-    TextView view;
-    EditCursor cur;
-    EditBuffer buf;
-    HexView hex;
-};
 
 FindDriver::State* gState = nullptr;
 
@@ -348,32 +340,16 @@ void FindDriver::AddOperations(std::map<std::string, DriverOp>& ops) {
         if (b == kBuffersPerMain) throw std::invalid_argument("no free buffer");
         s->panes.push_back(std::make_unique<Pane>());
         Pane& p = *s->panes.back();
-        p.wnd.MainWnd = p.view.MainWnd = p.cur.mWnd = p.buf.mWnd = p.hex.mWnd = m;
-        p.wnd.EWnd = p.view.EWnd = p.cur.eWnd = p.buf.eWnd = e;
-        p.wnd.EBuf = p.view.EBuf = p.cur.eBuf = b;
-        p.view.CellCx = 8;
-        p.view.CellCy = 14;
-        p.view.Rows = 25;
-        p.view.Cols = 80;
-        p.wnd.ClientCx = 640;
-        p.wnd.ClientCy = 350;
-        ResetBufferText(&p.buf);
-        ResetEditCursor(&p.cur);
+        p.Enter(main, e, b);
         qp::LoadOptions options;
         options.maxFileSizeMB = 4096;
-        LONG rc = qp::LoadFile(&p.buf, name, options);
-        if (rc != qp::LoadOk) throw std::invalid_argument("cannot load " + name);
-        AllocLineTags(&p.buf);
-        p.buf.Modified = 0;
-        main.EditWnds[e] = &p.wnd;
-        main.TextViews[e] = &p.view;
-        main.EditCursors[e] = &p.cur;
-        main.HexViews[e] = &p.hex;
-        main.EWndAllocated[e] = 1;
-        ++main.EWndCount;
-        main.EditBuffers[b] = &p.buf;
-        main.BufAllocated[b] = 1;
-        ++main.BufCount;
+        if (qp::LoadFile(p.buf.get(), name, options) != qp::LoadOk) {
+            main.EWndAllocated[e] = main.BufAllocated[b] = 0;
+            s->panes.pop_back();
+            throw std::invalid_argument("cannot load " + name);
+        }
+        AllocLineTags(p.buf.get());
+        p.buf->Modified = 0;
         p.wnd.hWndClient = s->MakeWindow("QpDriverEdit", &p.wnd, static_cast<ULONG>(1000 + m * 20 + e));
         s->slot = m;
         s->eWnd = e;
@@ -403,11 +379,11 @@ void FindDriver::AddOperations(std::map<std::string, DriverOp>& ops) {
         out << "search: kind " << f.LastSearchKind << " found " << f.FoundCount << " all " << o.FoundAllCount
             << " running " << AnySearchRunning(nullptr) << " query " << (f.ReplaceQueryWnd ? 1 : 0) << "\n";
         for (auto& p : s->panes) {
-            std::string text(static_cast<size_t>(p->buf.TextLen), '\0');
-            CopyTextOut(&p->buf, 0, p->buf.TextLen, text.data());
+            std::string text(static_cast<size_t>(p->buf->TextLen), '\0');
+            CopyTextOut(p->buf.get(), 0, p->buf->TextLen, text.data());
             out << "window " << p->cur.mWnd << "/" << p->cur.eWnd << ": \"" << Escape(text) << "\" cursor "
                 << p->cur.CursorOffset << " block " << p->cur.BlockBegin.offset << "-" << p->cur.BlockEnd.offset
-                << " marked " << p->cur.MarkedCount << " modified " << p->buf.Modified << "\n";
+                << " marked " << p->cur.MarkedCount << " modified " << p->buf->Modified << "\n";
         }
     };
 }

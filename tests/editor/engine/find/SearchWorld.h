@@ -15,6 +15,7 @@
 #include <vector>
 #include "BusyState.h"
 #include "CursorMoves.h"
+#include "EditPane.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "FindHistory.h"
@@ -32,53 +33,20 @@
 #include "records/FindSettings.h"
 
 // Records hints, messages, beeps and boxes from any thread.
-class LockedServices final : public WindowServices {
+class LockedServices final : public QuietWindowServices {
 public:
     std::vector<std::string> Hints() { return Take(hints_); }
     std::vector<std::string> Messages() { return Take(messages_); }
     std::vector<std::string> Beeps() { return Take(beeps_); }
     std::vector<std::string> Boxes() { return Take(boxes_); }
-    int Count(const std::string& call) {
-        std::lock_guard lock(m_);
-        int n = 0;
-        for (const std::string& c : calls_) n += c == call;
-        return n;
-    }
 
-    BOOL RepaintEditWindow(TextView*, LONG, BOOL) override { return Note("RepaintEditWindow"), 1; }
-    void RepaintView(TextView*, BOOL) override { Note("RepaintView"); }
-    void RedrawLines(EditWindow*, LONG, LONG) override { Note("RedrawLines"); }
-    void RedrawAfterLineChange(TextView*, LONG, LONG, LONG) override {}
-    void ScrollRows(TextView*, LONG, LONG, LONG) override {}
-    void ScrollColumns(TextView*, LONG) override {}
-    void SetScrollPositions(EditWindow*) override { Note("SetScrollPositions"); }
-    void SetScrollRanges(EditWindow*) override {}
-    BOOL PositionCursor(EditWindow*) override { return 1; }
-    void ShowEditCursor(EditWindow*, BOOL) override { Note("ShowEditCursor"); }
-    BOOL RefreshScrollBarsAndCursor(EditCursor*, LONG) override { return 1; }
-    void PaintPending(EditWindow*) override {}
-    void SetBlockShown(TextView*, LONG) override {}
-    void RedrawBlockChange(EditWindow*) override {}
-    void PlaceEditWindow(EditWindow*, BOOL) override {}
-    void RefreshToolButtons(MainWindow*) override {}
     void StatusMessage(MainWindow* main, const std::string& text, LONG, LONG, LONG, LONG) override {
         Add(messages_, std::to_string(main ? main->MainWnd : -1) + ": " + text);
     }
-    void ClearStatusMessage(MainWindow*, LONG) override {}
-    void UpdateStatusFields(MainWindow*) override { Note("UpdateStatusFields"); }
-    void UpdateStatusPosition(MainWindow*) override {}
-    BOOL AddLineToCollector(MainWindow*, LONG, LONG) override { return 0; }
-    void PostFillCollector(MainWindow*, LONG) override {}
-    void InvalidateEditWindow(EditWindow*) override {}
     LONG MessageBox(BoxKind, const std::string& title, const std::string& text) override {
         Add(boxes_, title + ": " + text);
         return kAnswerCancel;
     }
-    void BeepPattern(LONG, LONG, LONG, LONG, LONG) override {}
-    BOOL OpenClipboard() override { return 0; }
-    std::string QueryClipboardText() override { return {}; }
-    BOOL SetClipboardText(const std::string&) override { return 0; }
-    void CloseClipboard() override {}
     void StatusHint(MainWindow*, const std::string& text, LONG) override { Add(hints_, text); }
     void Beep(LONG frequency, LONG duration) override {
         Add(beeps_, std::to_string(frequency) + "/" + std::to_string(duration));
@@ -95,18 +63,8 @@ private:
         std::lock_guard lock(m_);
         v.push_back(s);
     }
-    void Note(const std::string& s) { Add(calls_, s); }
     std::mutex m_;
-    std::vector<std::string> hints_, messages_, beeps_, boxes_, calls_;
-};
-
-// One edit window with its view, cursor and buffer.
-struct Pane {
-    EditWindow wnd;
-    TextView view;
-    EditCursor cur;
-    std::unique_ptr<EditBuffer> buf = std::make_unique<EditBuffer>();
-    HexView hex;
+    std::vector<std::string> hints_, messages_, beeps_, boxes_;
 };
 
 class SearchWorld {
@@ -191,33 +149,13 @@ public:
         MainWindow& m = Main(slot);
         panes.push_back(std::make_unique<Pane>());
         Pane& p = *panes.back();
-        p.wnd.MainWnd = p.view.MainWnd = p.cur.mWnd = p.hex.mWnd = slot;
-        p.wnd.EWnd = p.view.EWnd = p.cur.eWnd = eWnd;
-        p.wnd.EBuf = p.view.EBuf = p.cur.eBuf = eBuf;
-        p.view.CellCx = 8;
-        p.view.CellCy = 14;
-        p.view.Rows = 25;
-        p.view.Cols = 80;
-        p.wnd.ClientCx = 640;
-        p.wnd.ClientCy = 350;
-        m.EditWnds[eWnd] = &p.wnd;
-        m.TextViews[eWnd] = &p.view;
-        m.EditCursors[eWnd] = &p.cur;
-        m.HexViews[eWnd] = &p.hex;
-        m.EWndAllocated[eWnd] = 1;
-        ++m.EWndCount;
-        if (!m.BufAllocated[eBuf]) {
-            p.buf->mWnd = slot;
-            p.buf->eWnd = eWnd;
+        const bool fresh = !m.BufAllocated[eBuf];
+        p.Enter(m, eWnd, eBuf);
+        if (fresh) {
             std::strncpy(p.buf->FileName, name, sizeof p.buf->FileName - 1);
-            m.EditBuffers[eBuf] = p.buf.get();
-            m.BufAllocated[eBuf] = 1;
-            ++m.BufCount;
-            ResetBufferText(p.buf.get());
             FillBufferText(p.buf.get(), text.data(), static_cast<LONG>(text.size()));
             AllocLineTags(p.buf.get());
         }
-        ResetEditCursor(&p.cur);
         p.wnd.hWndClient = pm.Run([&] {
             HWND h = WinCreateWindow(HWND_DESKTOP, "QpFindEdit", nullptr, WS_VISIBLE, x, y, 640, 350, 0, HWND_TOP,
                                      static_cast<ULONG>(300 + slot * 20 + eWnd), nullptr, nullptr);
