@@ -346,3 +346,30 @@ TEST(Search, ColumnBlocksKeepEveryMatchInsideTheColumns) {
 }
 
 } // namespace
+
+namespace {
+
+// The "Separators" setting decides the word boundaries; a setting of 40
+// bytes without NUL is read no further than its 40 bytes.
+TEST(Search, TheSeparatorsSettingDecidesWordBoundaries) {
+    EngineWorld w;
+    char separators[40];
+    std::memset(separators, '#', sizeof separators);
+    qp::SetSeparators(separators, sizeof separators);
+    EXPECT_TRUE(qp::IsSeparator('#'));
+    EXPECT_TRUE(qp::IsSeparator('\0'));
+    EXPECT_FALSE(qp::IsSeparator(' '));
+    w.Load("a word #word# word");
+    ASSERT_TRUE(qp::PreparePattern("word", true, true, kScopeFile, &w.cursor));
+    LONG S = 0;
+    ASSERT_TRUE(qp::SearchForward(&w.cursor, &S, 0, 0));
+    EXPECT_EQ(S - 4, 8);
+    const char defaults[] = " :;.,/\\=-+*><[]{}()&|\t\r\n\t";
+    qp::SetSeparators(defaults, sizeof defaults);
+    S = 0;
+    ASSERT_TRUE(qp::SearchForward(&w.cursor, &S, 0, 0));
+    EXPECT_EQ(S - 4, 2);
+    qp::FreePattern();
+}
+
+} // namespace
