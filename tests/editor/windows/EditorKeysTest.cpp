@@ -44,6 +44,25 @@ TEST(EditorKeys, MovesAndPagesFollowTheKeyFile) {
     ASSERT_TRUE(WaitUntil([&] { return s.Cursor(0, 0)->CursorLine == 301; }));
 }
 
+TEST(EditorKeys, ShiftWithAMoveMarksABlockThatTheClipboardKeysCarry) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "hello world\r\nsecond"));
+    s.Focus(0, 0);
+    os2::pmtest::PressKey(VK_END, true);
+    ASSERT_TRUE(WaitUntil([&] { return HasBlock(s.Cursor(0, 0)); })) << "Shift+End marks to the end of the line";
+    os2::pmtest::PressKey(VK_INSERT, false, true);
+    os2::pmtest::PressKey(VK_DOWN);
+    os2::pmtest::PressKey(VK_HOME);
+    os2::pmtest::PressKey(VK_INSERT, true);
+    ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "hello world\r\nhello worldsecond"; })) << s.Text(0, 0);
+    // A two-key text command works on the block: Ctrl+K Ctrl+F upper-cases it.
+    os2::pmtest::PressKey(VK_HOME, false, true);
+    os2::pmtest::PressKey(VK_END, true);
+    os2::pmtest::PressChar('k', false, true);
+    os2::pmtest::PressChar('f', false, true);
+    ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "HELLO WORLD\r\nhello worldsecond"; })) << s.Text(0, 0);
+}
+
 TEST(EditorKeys, ATwoKeyBindingRunsOnItsSecondKey) {
     EditorSession s;
     s.Start(s.Write("a.txt", "hello world"));
