@@ -42,6 +42,7 @@ USHORT ShiftFlags() {
 
 HWND KeyTarget() {
     auto& ws = Ws();
+    if (!InputAllowedTo(ws.focus)) return ws.sysModal;
     if (ws.focus && FindWindow(ws.focus)) return ws.focus;
     if (ws.active && FindWindow(ws.active)) return ws.active;
     return 0;
@@ -77,7 +78,7 @@ HWND MouseTarget(POINTL at, POINTL* local) {
         POINTL p = at;
         target = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
         for (Window* w = FindWindow(target); w && (w->style & WS_DISABLED); w = FindWindow(w->parent)) target = 0;
-        if (target == HWND_DESKTOP) target = 0;
+        if (target == HWND_DESKTOP || !InputAllowedTo(target)) target = 0;
     }
     if (Window* w = FindWindow(target)) {
         POINTL o = WindowOriginOnDesktop(w);
@@ -235,7 +236,7 @@ void InjectMouseButton(int button, bool down) {
             bool dbl = now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
                        std::abs(pointer.y - s.lastClickAt.y) <= LONG(SysValue(SV_CYDBLCLK));
             msg = dbl ? dblMsg[button] : downMsg[button];
-            s.lastClickTime = dbl ? 0 : now;
+            s.lastClickTime = dbl || !target ? 0 : now;  // a refused press starts no double click
             s.lastClickAt = pointer;
             s.down = true;
             s.motionStarted = false;
