@@ -26,6 +26,7 @@ struct ButtonState {
     POINTL downAt{0, 0};
     ULONG downTime = 0;
     ULONG lastClickTime = 0;
+    bool lastClickCounts = false;  // the last press may start a double click
     POINTL lastClickAt{0, 0};
     HWND target = 0;
 };
@@ -233,10 +234,11 @@ void InjectMouseButton(int button, bool down) {
         static const ULONG dblMsg[4] = {0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
         ULONG now = Now();
         if (down) {
-            bool dbl = now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
+            bool dbl = s.lastClickCounts && now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
                        std::abs(pointer.y - s.lastClickAt.y) <= LONG(SysValue(SV_CYDBLCLK));
             msg = dbl ? dblMsg[button] : downMsg[button];
-            s.lastClickTime = dbl || !target ? 0 : now;  // a refused press starts no double click
+            s.lastClickTime = now;
+            s.lastClickCounts = !dbl && target;  // a refused press starts no double click
             s.lastClickAt = pointer;
             s.down = true;
             s.motionStarted = false;

@@ -295,12 +295,18 @@ TEST_F(Input, ASystemModalWindowTakesAllInputUntilCleared) {
     os2::pmtest::TypeText("k");
     os2::pmtest::ClickWindow(client, 20, 20);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
-    for (const QMSG& m : Take(0)) EXPECT_NE(m.hwnd, client) << "message " << m.msg << " reached the other frame";
+    auto all = [] {
+        std::lock_guard lock(seenMutex);
+        std::vector<QMSG> out;
+        out.swap(seen);
+        return out;
+    };
+    for (const QMSG& m : all()) EXPECT_NE(m.hwnd, client) << "message " << m.msg << " reached the other frame";
     pm.Run([&] { WinSetSysModalWindow(HWND_DESKTOP, NULLHANDLE); });
     EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), NULLHANDLE);
     os2::pmtest::ClickWindow(client, 20, 20);
     ASSERT_TRUE(os2::pmtest::WaitIdle());
-    EXPECT_FALSE(Take(WM_BUTTON1DOWN).empty());
+    EXPECT_FALSE(Take(WM_BUTTON1DOWN).empty()) << "a press, not the second half of a double click";
     ASSERT_TRUE(pm.Run([&] { return WinSetSysModalWindow(HWND_DESKTOP, other); }));
     pm.Run([&] { WinDestroyWindow(other); });
     EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), NULLHANDLE) << "destroying it clears it";
