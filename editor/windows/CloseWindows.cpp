@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "ErrorTexts.h"
 
 #include <cstring>
 #include "CommandSeams.h"
@@ -166,6 +167,8 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         if (e.hwndManager && e.ini && e.ini->fLogOps) quillpad::WriteOpsLog("InfoMsg: Closed Quillpad.");
         SetMainObject(nullptr);
         delete main;
+        QP_DEBUG("Closed Main");
+        if (e.DebugOn) HeapCheckReport();
     }
     if (tw) {
         tw->hwndActiveEdit = 0;

@@ -2,6 +2,7 @@
 
 #include "EditorIds.h"
 #include "ErrorText.h"
+#include "ErrorTexts.h"
 #include "tarncore/tarncore.h"
 #include "os2/pmfiledlg.h"
 #include <cstdio>
@@ -39,26 +40,6 @@ ULONG ErrorBox(HWND owner, const std::string& caption, const std::string& text) 
 
 void ShowPMError(HWND window) {
     WinAlarm(HWND_DESKTOP, WA_ERROR);
-    const char* text = GetPMError();
-    if (text && *text) EditorMessageBox(HWND_DESKTOP, "Tarnwell/2 Error", text, MB_CANCEL | MB_ICONHAND | MB_MOVEABLE);
+    EditorMessageBox(HWND_DESKTOP, "Tarnwell/2 Error", PMErrorText(), MB_CANCEL | MB_ICONHAND | MB_MOVEABLE);
     if (window) WinPostMsg(window, WM_QUIT, MPVOID, MPVOID);
-}
-
-LONG ShowMessageDialog(MainWindow* main, LONG, HWND owner, const std::string& title, const std::string& text,
-                       ULONG rc, LONG buttons) {
-    std::string full = rc ? text + quillpad::OS2ErrorText(rc) : text;
-    if (!owner && main) owner = main->hWndFrame;
-    ULONG style = MB_MOVEABLE;
-    switch (buttons) {
-    case kButtonsYesNo: style |= MB_YESNO | MB_ICONQUESTION; break;
-    case kButtonsYesNoCancel: style |= MB_YESNOCANCEL | MB_ICONQUESTION; break;
-    case kButtonsCancel: style |= MB_CANCEL | MB_ICONHAND; break;
-    default: style |= MB_OK | MB_ICONEXCLAMATION; break;
-    }
-    switch (EditorMessageBox(owner, title, full, style)) {
-    case MBID_YES: return kDlgYes;
-    case MBID_NO: return kDlgNo;
-    case MBID_CANCEL: return kDlgCancel;
-    default: return buttons == kButtonsOk ? kDlgOk : kDlgCancel;
-    }
 }

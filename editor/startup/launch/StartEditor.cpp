@@ -13,6 +13,7 @@
 #include "EditorLogs.h"
 #include "EditorState.h"
 #include "EngineBridge.h"
+#include "ErrorTexts.h"
 #include "InitSettings.h"
 #include "MainWindows.h"
 #include "Painting.h"
@@ -390,6 +391,10 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
     e_.FileList.clear();
     e_.flags.OpenHex = e_.flags.OpenReadOnly = e_.flags.OpenBackground = 0;
     e_.flags.FileDialogAfterStart = 0;
+    if (e_.DebugOn) {
+        QP_DEBUG("HeapChk_01");
+        HeapCheckReport();
+    }
     // The copy of the argument text is as long as the text itself.
     std::string text = args ? args : "";
     if (!text.empty()) {
