@@ -4,7 +4,6 @@
 #include "ErrorText.h"
 #include "ErrorTexts.h"
 #include "tarncore/tarncore.h"
-#include "os2/pmfiledlg.h"
 #include <cstdio>
 
 BoxAnswer& BoxHook() {
@@ -15,18 +14,6 @@ BoxAnswer& BoxHook() {
 FileChoice& FileDialogHook() {
     static FileChoice hook;
     return hook;
-}
-
-bool RunLoadFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
-    if (FileDialogHook()) return FileDialogHook()(title, proposed, name);
-    FILEDLG dlg{};
-    dlg.cbSize = sizeof dlg;
-    dlg.fl = FDS_OPEN_DIALOG | FDS_CENTER;
-    dlg.pszTitle = const_cast<PSZ>(title.c_str());
-    std::snprintf(dlg.szFullFile, sizeof dlg.szFullFile, "%s", proposed.empty() ? "*" : proposed.c_str());
-    if (!WinFileDlg(HWND_DESKTOP, main ? main->hWndFrame : HWND_DESKTOP, &dlg) || dlg.lReturn != DID_OK) return false;
-    *name = dlg.szFullFile;
-    return !name->empty();
 }
 
 ULONG EditorMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style) {

@@ -14,6 +14,7 @@
 #include "EditorState.h"
 #include "EngineBridge.h"
 #include "ErrorTexts.h"
+#include "FileDialogs.h"
 #include "InitSettings.h"
 #include "MainWindows.h"
 #include "Painting.h"
@@ -335,10 +336,7 @@ void Start::Finish() {
     main_->Closing = 0;
     if (e_.hevStartGate) DosPostEventSem(e_.hevStartGate);
     QP_DEBUG("StartEditor_return:  FileCnt[%zu]", e_.FileList.size());
-    if (e_.flags.FileDialogAfterStart && first) {
-        std::string name;
-        if (RunLoadFileDialog(first, "Load File(s)", "", &name)) OpenNamedFile(first, name);
-    }
+    if (e_.flags.FileDialogAfterStart && first) LoadFilesDialog(first);
 }
 
 int Start::Run(const char* startDir, const char* iniDir, const char* args) {
