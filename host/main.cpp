@@ -187,5 +187,7 @@ int main(int argc, char** argv) {
     blocks->Release(core);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    // The display's thread ends before the libraries' finalisers run.
+    os2::ShutdownDisplay();
     return status;
 }

@@ -140,9 +140,9 @@ MRESULT MessageDialog::OnInitDlg(HWND hwnd, MPARAM, MPARAM) {
     POINTL at = MessageDialogPlace(MainWnd, EditWnd, me.xRight - me.xLeft, me.yTop - me.yBottom);
     for (USHORT id : {kMessageYes, kMessageNo, kMessageCancel, kMessageOk}) ShowItem(hwnd, id, false);
     WinEnableWindow(WinWindowFromID(hwnd, kMessageOk), FALSE);
-    WinSetWindowPos(hwnd, 0, at.x, at.y, 0, 0, SWP_MOVE | SWP_ACTIVATE);
     WinSetDlgItemText(hwnd, kMessageText, Text);
     WinSetWindowText(hwnd, Title);
+    WinSetWindowPos(hwnd, 0, at.x, at.y, 0, 0, SWP_MOVE | SWP_ACTIVATE);
     LayoutMessageButtons(hwnd, Buttons);
     WinShowWindow(hwnd, TRUE);
     return MRFROMLONG(TRUE);  // the focus went to the default button

@@ -17,7 +17,7 @@ void ResetEditCursor(EditCursor* cur, LONG) {
     cur->AfterBackspace = cur->RedrawPending = cur->StripTrailing = 0;
     cur->AnchorColumn = cur->AnchorOffset = cur->AnchorLine = 0;
     cur->FirstWordSplit = cur->PointerPlacing = cur->DragExtending = cur->ShiftStart = 0;
-    cur->PMCursorShown = 0;
+    cur->PMCursorShown = cur->FoundText = cur->CursorMark = 0;
     for (PositionSlot& s : cur->Positions) s = PositionSlot{};
     cur->StackDepth = 0;
 }

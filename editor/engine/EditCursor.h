@@ -74,6 +74,10 @@ struct EditCursor {
     LONG DragExtending = 0;         // a drag extends the block
     LONG ShiftStart = 0;            // Shift click on an empty block
     LONG PMCursorShown = 0;         // the window code's PM cursor state
+    LONG FoundText = 0;             // the found text (FoundTextLength bytes at the cursor) is highlighted
+    LONG CursorMark = 0;            // the painter marks the cursor's character in the highlight colours
+    LONG CursorMarkLine = 0;        // the line the cursor mark was last painted on
+    LONG RulerColumn = 0;           // column of the vertical ruler
 
     // Ours: depth of this window's position stack, 0 to 40. Kept per edit
     // window so that a load in another window cannot cut a running

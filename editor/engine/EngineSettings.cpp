@@ -3,6 +3,7 @@
 
 LONG TrackedOffset = -1;
 LONG TrackedShift = 0;
+std::atomic<LONG> FoundTextLength{0};
 
 EngineSettings& Settings() {
     static EngineSettings settings;

@@ -14,6 +14,15 @@ struct EngineSettings {
     BYTE LineEndMode = 1;           // 1 CR LF, 2 LF
     LONG FillWithTabs = 0;
     LONG LeftMargin = 2;            // pixels left of the text
+    LONG SaveBak = 0;               // a save keeps the previous version as ".bak"
+    LONG AutoSave = 0;              // modified buffers are copied to ".bka" files
+    LONG AutoSaveTime = 3;          // minutes between autosaves
+    LONG AutosaveMinuteMs = 60000;  // the length of an autosave minute (tests shorten it)
+    LONG DiscardCmdEAs = 0;         // a saved ".cmd" file loses its EAs
+    LONG AutoLock = 0;              // loaded files stay open against writing
+    LONG SmartWrap = 1;             // reflow keeps the indentation of a paragraph
+    LONG SortCaseSensitive = 1;
+    LONG SortAscending = 1;
 };
 
 EngineSettings& Settings();
@@ -31,3 +40,7 @@ struct FindState {
     LONG LastSearchKind = 0;        // 0 none, 1 find or selection, 2 replace
 };
 FindState& Finds();
+
+// Length of the text the find and replace threads found at the cursor, 0
+// none; written by those threads, read by the painter.
+extern std::atomic<LONG> FoundTextLength;

@@ -2,6 +2,8 @@
 // every saved position that an insertion or deletion causes.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include "CursorMoves.h"
 #include "EngineSettings.h"
 #include "Memory.h"
@@ -392,14 +394,22 @@ BOOL DeleteText(EditCursor* cur, LONG offset, LONG length, LONG line, LONG flags
     return 1;
 }
 
+// ReplaceRange with the choice whether the change is recorded for undo.
+static BOOL Replace(EditCursor* cur, EditBuffer* buf, LONG offset, LONG oldLength, const char* text,
+                    LONG newLength, LONG line, bool record);
+
 BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text, LONG newLength,
                   LONG line) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !buf->TextLists || offset < 0 || offset > buf->TextLen) return 0;
+    return Replace(cur, buf, offset, oldLength, text, newLength, line, !buf->ReadOnly);
+}
+
+static BOOL Replace(EditCursor* cur, EditBuffer* buf, LONG offset, LONG oldLength, const char* text,
+                    LONG newLength, LONG line, bool record) {
     oldLength = std::clamp<LONG>(oldLength, 0, buf->TextLen - offset);
     if (newLength < 0 || (newLength > 0 && !text)) return 0;
     if (oldLength == 0 && newLength == 0) return 1;   // nothing to replace
-    bool record = !buf->ReadOnly;
     if (record && oldLength > 0 && !CopyToScratch(buf, offset, oldLength)) {
         ReportNoMemory();
         return 0;
@@ -452,6 +462,70 @@ BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text
     }
     cur->AfterBackspace = 0;
     StepCursorCache(buf);
+    return 1;
+}
+
+namespace {
+
+// A saved offset of the cursor and the line number that goes with it.
+struct HeldPosition {
+    LONG* offset;
+    LONG* line;
+    LONG offsetWas;
+    LONG lineWas;
+};
+
+// Every saved position of the cursor that lies in [from, to].
+std::vector<HeldPosition> PositionsIn(EditCursor* cur, LONG from, LONG to) {
+    std::vector<HeldPosition> held;
+    auto hold = [&](LONG* offset, LONG* line) {
+        if (*offset >= from && *offset <= to) held.push_back({offset, line, *offset, line ? *line : 0});
+    };
+    for (PositionSlot& s : cur->Positions) hold(&s.offset, &s.line);
+    hold(&cur->DragOrigin, nullptr);
+    hold(&cur->BlockBegin.offset, &cur->BlockBegin.line);
+    hold(&cur->BlockEnd.offset, &cur->BlockEnd.line);
+    hold(&cur->CursorOffset, &cur->CursorLine);
+    hold(&cur->TopOffset, &cur->TopLine);
+    return held;
+}
+
+} // namespace
+
+BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length, LONG line,
+                  const std::function<LONG(LONG)>& mapOffset, LONG flags) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf || !buf->TextLists || from < 0 || from > buf->TextLen || to < from || length < 0) return 0;
+    to = std::min(to, buf->TextLen);
+    if (to == from && length == 0) return 1;
+    std::vector<HeldPosition> held;
+    try {
+        held = PositionsIn(cur, from, to);
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();
+        return 0;
+    }
+    bool record = !(flags & kNoUndo) && !buf->ReadOnly;
+    // Both records must fit the ring together: a deletion dropped to make
+    // room for its insertion would leave an undo that loses text.
+    long long both = static_cast<long long>(to - from) + length + 4 * kUndoHeaderSize;
+    if (record && both >= UndoLimit()) {
+        // Too large: not recorded, and the older records go (they would be
+        // undone at offsets this change moved).
+        RecordUndo(buf, from, line, UndoLimit(), 0, nullptr, kUndoDeletion);
+        record = false;
+    }
+    LONG keepTracked = TrackedShift;
+    if (!Replace(cur, buf, from, to - from, text, length, line, record)) return 0;
+    if (!record && !(flags & kNoUndo) && !buf->ReadOnly) buf->UndoLost = 1;
+    for (const HeldPosition& h : held) {
+        *h.offset = std::clamp<LONG>(mapOffset(h.offsetWas), 0, buf->TextLen);
+        if (h.line) *h.line = h.lineWas;
+    }
+    if (TrackedOffset >= from && TrackedOffset <= to)
+        TrackedShift = keepTracked + mapOffset(TrackedOffset) - TrackedOffset;
+    FindLineStart(cur);
+    cur->TopOffset = LineStartOf(cur, cur->TopOffset);
     return 1;
 }
 

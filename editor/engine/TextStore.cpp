@@ -151,7 +151,7 @@ BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
     return 1;
 }
 
-LONG NewTextList(EditBuffer* buf) {
+LONG NewTextList(EditBuffer* buf, LONG size, bool zeroed) {
     InvalidateAccessCache(buf);
     LONG index = -1;
     for (LONG i = std::max<LONG>(0, buf->FreeListHint); i < buf->NumTextLists; ++i) {
@@ -161,7 +161,8 @@ LONG NewTextList(EditBuffer* buf) {
         }
     }
     buf->FreeListHint = index >= 0 ? index + 1 : buf->NumTextLists + 1;
-    char* data = static_cast<char*>(qp::Allocate(kNewBlockSize));
+    size = std::clamp<LONG>(size, 1, kMaxBlockSize);
+    char* data = static_cast<char*>(zeroed ? qp::Allocate(size_t(size)) : qp::AllocateUnzeroed(size_t(size)));
     if (!data) return -1;
     if (index < 0) {
         if (buf->NumTextLists >= buf->TextListsCapacity) {
@@ -185,7 +186,7 @@ LONG NewTextList(EditBuffer* buf) {
     t.next = -1;
     t.data = data;
     t.used = 0;
-    t.allocated = kNewBlockSize;
+    t.allocated = size;
     return index;
 }
 
@@ -205,8 +206,15 @@ BOOL AllocLineTags(EditBuffer* buf) {
 
 BOOL ReallocLineTags(EditBuffer* buf) {
     if (!buf->LineMarks) return 1;
-    LONG size = (buf->Lines + 1000) * 4;
-    if (size == buf->LineMarksSize) return 1;
+    // The array keeps at least Lines + 1 entries. It grows by half again
+    // (to Lines + 1000 at least) and shrinks only when four times too large,
+    // so that a run of edits that changes the line count, such as a reflow
+    // of the whole text, copies it a few times rather than at every change.
+    LONG entries = buf->LineMarksSize / 4;
+    LONG wanted = buf->Lines + 1000;
+    if (entries > buf->Lines && entries / 4 <= wanted) return 1;
+    if (entries <= buf->Lines) wanted = std::max<LONG>(wanted, entries + entries / 2);
+    LONG size = wanted * 4;
     void* grown = ResizeBlock(buf->LineMarks, size, buf->LineMarksSize);
     if (!grown) {
         Windows().MessageBox(BoxKind::Error, "Memory error", "A line tag memory reallocation error has occurred.");

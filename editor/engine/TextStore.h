@@ -3,6 +3,7 @@
 // the block, the undo ring and the line marks in step, so that no caller
 // adjusts positions itself.
 #pragma once
+#include <functional>
 #include "EditBuffer.h"
 #include "EditCursor.h"
 #include "EngineContext.h"
@@ -60,6 +61,17 @@ BOOL DeleteText(EditCursor* cur, LONG offset, LONG length, LONG line, LONG flags
 BOOL ReplaceRange(EditCursor* cur, LONG offset, LONG oldLength, const char* text, LONG newLength,
                   LONG line);
 
+// Replaces the bytes in [from, to) by length bytes of text that hold the
+// same line feeds in the same order (conversions of blanks, line ends and
+// code pages). Every saved position in [from, to] moves to mapOffset(its
+// offset) and keeps its line number; positions behind the range shift by
+// the change in length. Undo records one deletion and one insertion unless
+// kNoUndo is given; a range too large for the ring goes unrecorded and
+// empties it (UndoFull, UndoLost). 0 when memory ran out (nothing changed).
+// `line` is the line number of `from`.
+BOOL RewriteRange(EditCursor* cur, LONG from, LONG to, const char* text, LONG length, LONG line,
+                  const std::function<LONG(LONG)>& mapOffset, LONG flags);
+
 // Inserts CR LF (line-end mode 1) or LF (mode 2); nothing for other modes.
 BOOL InsertLineEnd(EditCursor* cur, LONG offset, LONG line, LONG flags);
 
@@ -74,9 +86,10 @@ BOOL IsLineEnd(EditCursor* cur, LONG offset);
 // had to change or the allocation failed.
 BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed);
 
-// A descriptor with a new 1000-byte block (a free one reused first); -1
-// when memory ran out.
-LONG NewTextList(EditBuffer* buf);
+// A descriptor with a new block of `size` bytes, 1000 unless given (a free
+// descriptor reused first); -1 when memory ran out. The block is zeroed
+// unless `zeroed` is false, for a caller that fills it at once.
+LONG NewTextList(EditBuffer* buf, LONG size = kNewBlockSize, bool zeroed = true);
 
 // Resizes the line marks and moves an access cache standing at the end of
 // its block to the start of the next. 1 when the cache moved.
@@ -86,8 +99,9 @@ BOOL StepCursorCache(EditBuffer* buf);
 // message box when memory ran out.
 BOOL AllocLineTags(EditBuffer* buf);
 
-// Resizes the line marks to Lines + 1000 entries, keeping the marks. 1 also
-// without an array; 0 after a message box (the buffer then has no marks).
+// Keeps the line marks at Lines + 1 entries or more (grown amortised,
+// keeping the marks, new entries cleared). 1 also without an array; 0
+// after a message box (the buffer then has no marks).
 BOOL ReallocLineTags(EditBuffer* buf);
 
 // The index of the first block of the chain.

@@ -122,7 +122,10 @@ BOOL RecordUndo(EditBuffer* buf, LONG offset, LONG line, LONG length, LONG lineF
     if (head + length + kUndoHeaderSize < M) {
         if (length > 0) std::memcpy(ring + head + kUndoHeaderSize, data, static_cast<size_t>(length));
         buf->UndoLast = head;
-        if (!(wasEmpty && length == 0)) buf->UndoHead = head + length + kUndoHeaderSize;
+        // A group's opening marker is kept in an empty ring too: without it
+        // a redo would take the group's first record for a change of its
+        // own and stop after it.
+        buf->UndoHead = head + length + kUndoHeaderSize;
     } else {
         LONG first = M - (head + kUndoHeaderSize);
         std::memcpy(ring + head + kUndoHeaderSize, data, static_cast<size_t>(first));
@@ -170,8 +173,40 @@ BOOL BeginUndoGroup(EditBuffer* buf) {
 
 BOOL EndUndoGroup(EditBuffer* buf) {
     if (!buf) return 1;
+    if (buf->UndoBuffer && buf->UndoHead != buf->UndoTail) {
+        // A group without a change leaves nothing: its opening marker goes.
+        UndoRecord last = UndoRecordAt(buf, buf->UndoLast);
+        if (last.IsMarker() && last.depth == buf->UndoDepth && last.next == buf->UndoHead) {
+            if (buf->UndoLast == buf->UndoTail) {
+                buf->UndoHead = buf->UndoTail = buf->UndoLast = 0;
+            } else {
+                buf->UndoHead = buf->UndoLast;
+                buf->UndoLast = last.previous;
+                WriteNext(buf, buf->UndoLast, buf->UndoHead);
+            }
+            if (buf->UndoDepth > 0) --buf->UndoDepth;
+            return 1;
+        }
+    }
     EditCursor* cur = CursorOfBuffer(buf);
     RecordUndo(buf, cur ? cur->CursorOffset : 0, 0, 0, 0, nullptr, kUndoMarker);
     if (buf->UndoDepth > 0) --buf->UndoDepth;
+    return 1;
+}
+
+BOOL RestartUndoStore(EditBuffer* buf, BOOL lost) {
+    if (!buf) return 0;
+    char* fresh = static_cast<char*>(qp::Allocate(1100));
+    if (!fresh) {
+        DiscardUndoRecords(buf);
+        return 0;
+    }
+    qp::Release(buf->UndoBuffer);
+    buf->UndoBuffer = fresh;
+    buf->UndoCapacity = 1000;
+    buf->UndoHead = buf->UndoTail = buf->UndoLast = buf->UndoUsed = 0;
+    buf->UndoDepth = 0;
+    buf->UndoFull = buf->NotUndoable = 0;
+    buf->UndoLost = lost ? 1 : 0;
     return 1;
 }

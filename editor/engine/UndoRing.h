@@ -35,5 +35,12 @@ BOOL MarkModifiedLines(EditBuffer* buf);
 // undoing never claims the text is back as loaded.
 void DiscardUndoRecords(EditBuffer* buf);
 
+// Starts the undo store afresh: a new empty area of 1100 bytes (capacity
+// 1000), positions and group depth 0, the full and not-undoable flags
+// cleared. `lost` says that the text no longer matches the file as loaded
+// or saved (UndoLost), so undoing never clears Modified. 0 when memory ran
+// out; the buffer then keeps its old, emptied ring.
+BOOL RestartUndoStore(EditBuffer* buf, BOOL lost);
+
 // Reads the header of the record at a ring position (for tests and dumps).
 UndoRecord UndoRecordAt(const EditBuffer* buf, LONG pos);

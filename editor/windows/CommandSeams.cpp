@@ -113,9 +113,12 @@ LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd) {
     if (Saving().querySave) return Saving().querySave(buf, eWnd);
     if (!buf || !buf->Modified || buf->ReadOnly || buf->mWnd >= kCollectorSlot) return kDlgNo;
     MainWindow* main = MainWindowAt(buf->mWnd);
-    std::string text = std::string("The file has been changed:\n\n") + (buf->FileName[0] ? buf->FileName : "Untitled") +
-                       "\n\nSave the changes?";
-    return ShowMessageDialog(main, eWnd, main ? main->hWndFrame : 0, "Quillpad", text, 0, kButtonsYesNoCancel);
+    EditWindow* wnd = EditWindowAt(main, eWnd);
+    const LONG shown = wnd ? wnd->EBuf : kNoIndex;
+    std::string title = "Window " + std::to_string(eWnd + 1) + " - buffer " + std::to_string(shown + 1) + " file not saved";
+    std::string text = buf->FileName[0] && buf->FileOnDisk ? std::string("File:\n") + buf->FileName + "\n\nis not saved. \n\nSave?"
+                                                           : std::string("\nUnnamed file is not saved. \n\nSave?");
+    return ShowMessageDialog(main, eWnd, wnd ? wnd->hWndFrame : 0, title, text, 0, kButtonsYesNoCancel);
 }
 
 BOOL SaveBufferFile(EditBuffer* buf, const char* name) {

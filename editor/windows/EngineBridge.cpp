@@ -25,14 +25,10 @@ namespace {
 
 HAB EditorHab() { return MainObject() ? MainObject()->hab : 0; }
 
-class EditorWindowServices final : public WindowServices {
+// The window side of the services; the painting half is the painter's.
+class EditorWindowServices final : public PaintingWindowServices {
 public:
-    BOOL RepaintEditWindow(TextView* v, LONG e, BOOL s) override { return ::RepaintEditWindow(v, e, s); }
-    void RepaintView(TextView* v, BOOL s) override { ::RepaintView(v, s); }
     void RedrawLines(EditWindow* w, LONG a, LONG b) override { ::RedrawLines(w, a, b); }
-    void RedrawAfterLineChange(TextView* v, LONG l, LONG o, LONG d) override { ::RedrawAfterLineChange(v, l, o, d); }
-    void ScrollRows(TextView* v, LONG d, LONG a, LONG b) override { ::ScrollRows(v, d, a, b); }
-    void ScrollColumns(TextView* v, LONG d) override { ::ScrollColumns(v, d); }
     void SetScrollPositions(EditWindow* w) override { ::SetScrollPositions(w); }
     void SetScrollRanges(EditWindow* w) override { ::SetScrollRanges(w); }
     BOOL PositionCursor(EditWindow* w) override { return ::PositionCursor(w); }
@@ -46,7 +42,6 @@ public:
         return ok;
     }
     void PaintPending(EditWindow* w) override { ::PaintPending(w); }
-    void SetBlockShown(TextView* v, LONG hide) override { SetBlockHidden(v, hide); }
     void RedrawBlockChange(EditWindow* w) override { ::RedrawBlockChange(w); }
     void PlaceEditWindow(EditWindow* w, BOOL activate) override { ::PlaceEditWindow(w, activate); }
     void RefreshToolButtons(MainWindow* m) override { ::RefreshToolButtons(m); }

@@ -51,12 +51,18 @@ Display& CurrentDisplay() {
     return *display;
 }
 
+std::mutex& DesktopPixelsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void ShutdownDisplay() {
     std::lock_guard lock(displayMutex);
     display.reset();
 }
 
 bool WriteSurfacePng(const Surface& s, const std::string& path, const RECTL* part) {
+    std::unique_lock pixels(DesktopPixelsLock());  // painters may be drawing meanwhile
     int x0 = 0, y0 = 0, w = s.width, h = s.height;
     if (part) {
         x0 = std::max<int>(0, part->xLeft);
@@ -73,6 +79,7 @@ bool WriteSurfacePng(const Surface& s, const std::string& path, const RECTL* par
     unsigned char* data = cairo_image_surface_get_data(img);
     int stride = cairo_image_surface_get_stride(img);
     for (int y = 0; y < h; ++y) std::memcpy(data + size_t(y) * stride, &s.pixels[size_t(y0 + y) * s.width + x0], size_t(w) * 4);
+    pixels.unlock();
     cairo_surface_mark_dirty(img);
     bool ok = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(img);

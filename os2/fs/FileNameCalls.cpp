@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +176,97 @@ bool IsCurrentDirOfSomeDrive(const std::string& path) {
     return false;
 }
 
+// The file a replacing move writes: the end of a symbolic link chain,
+// so that a link stays a link and its target gets the new contents. A
+// dangling link is replaced itself.
+std::string ReplaceTargetOf(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// Gives the moved file what another one has: permission bits, owner
+// (where we may) and the OS/2 attribute bits.
+void TakeModeOf(const std::string& from, const struct stat& target, const std::string& targetPath) {
+    UniqueFd fd(OpenRetry(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) return;
+    ::fchmod(fd.Get(), target.st_mode & 07777);
+    if (::fchown(fd.Get(), target.st_uid, target.st_gid) != 0) (void)!::fchown(fd.Get(), static_cast<uid_t>(-1), target.st_gid);
+    unsigned char attr;
+    if (::getxattr(targetPath.c_str(), "user.os2attr", &attr, 1) == 1) ::fsetxattr(fd.Get(), "user.os2attr", &attr, 1, 0);
+}
+
+// Renames over an existing name. Where the file system refuses to replace
+// (some remote ones), the old file steps aside first and comes back when
+// the second rename fails.
+int RenameReplacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    int err = errno;
+    if (err != EEXIST && err != EACCES && err != EPERM && err != ENOTEMPTY) return err;
+    std::string side = ParentOf(to) + "/.os2rp." + std::to_string(::getpid());
+    if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, side.c_str(), RENAME_NOREPLACE) != 0) return err;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        err = errno;
+        ::rename(side.c_str(), to.c_str());
+        return err;
+    }
+    ::unlink(side.c_str());
+    return 0;
+}
+
+APIRET MoveReplacing(PCSZ pszOld, PCSZ pszNew, PCSZ pszLike) {
+    std::string from, named, like;
+    if (APIRET rc = ResolvePath(pszOld, &from)) return rc;
+    if (APIRET rc = ResolvePath(pszNew, &named)) return rc;
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) return errno == ENOENT ? MissingCode(from) : ErrnoToApiret(errno);
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (DriveOf(from) != DriveOf(named)) return ERROR_NOT_SAME_DEVICE;
+    if (InUse(from)) return ERROR_SHARING_VIOLATION;
+    if (pszLike && *pszLike) {
+        if (APIRET rc = ResolvePath(pszLike, &like)) return rc;
+    }
+    std::string to = ReplaceTargetOf(named);
+    struct stat target;
+    bool exists = ::stat(to.c_str(), &target) == 0;
+    if (!exists && errno != ENOENT) return ErrnoToApiret(errno);
+    if (!exists && MissingCode(to) == ERROR_PATH_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
+    if (exists) {
+        if (SameFile(st, target)) return NO_ERROR;
+        if (S_ISDIR(target.st_mode) || ReadOnly(target)) return ERROR_ACCESS_DENIED;
+        if (S_ISREG(target.st_mode) && InUse(to)) return ERROR_SHARING_VIOLATION;
+    }
+    struct stat model;
+    if (!like.empty() && ::stat(like.c_str(), &model) == 0) TakeModeOf(from, model, like);
+    // The EA stores follow their files: the replaced file's store steps
+    // aside until the file itself has been replaced.
+    std::string fromStore = FallbackStoreOf(from), toStore = FallbackStoreOf(to);
+    bool haveFromStore = !fromStore.empty() && ::access(fromStore.c_str(), F_OK) == 0;
+    std::string side;
+    if (!toStore.empty() && ::access(toStore.c_str(), F_OK) == 0) {
+        side = toStore + ".~" + std::to_string(::getpid());
+        if (::rename(toStore.c_str(), side.c_str()) != 0) return ErrnoToApiret(errno);
+    }
+    auto restoreSide = [&] {
+        if (!side.empty()) ::rename(side.c_str(), toStore.c_str());
+    };
+    if (haveFromStore && (toStore.empty() || ::rename(fromStore.c_str(), toStore.c_str()) != 0)) {
+        restoreSide();
+        return ERROR_EAS_DIDNT_FIT;
+    }
+    if (int err = RenameReplacing(from, to)) {
+        if (haveFromStore) ::rename(toStore.c_str(), fromStore.c_str());
+        restoreSide();
+        return err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToApiret(err);
+    }
+    if (!side.empty()) ::unlink(side.c_str());
+    return NO_ERROR;
+}
+
 }  // namespace
 
 extern "C" {
@@ -218,6 +310,8 @@ APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     }
     return NO_ERROR;
 }
+
+APIRET APIENTRY DosMoveReplace(PCSZ pszOld, PCSZ pszNew, PCSZ pszLike) { return MoveReplacing(pszOld, pszNew, pszLike); }
 
 APIRET APIENTRY DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option) {
     if (option & ~ULONG(DCPY_EXISTING | DCPY_APPEND | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;

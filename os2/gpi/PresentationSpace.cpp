@@ -1,6 +1,7 @@
 #include "PresentationSpace.h"
 #include "Bitmap.h"
 #include "Region.h"
+#include "os2/internal/Display.h"
 #include "os2/internal/WindowPS.h"
 #include <algorithm>
 
@@ -14,7 +15,9 @@ HandleTable<PresentationSpace>& PresentationSpaces() {
 }
 
 PsLock::PsLock(HPS hps) : ps_(PresentationSpaces().Find(hps)) {
-    if (ps_) lock_ = std::unique_lock(ps_->mutex);
+    if (!ps_) return;
+    lock_ = std::unique_lock(ps_->mutex);
+    if (ps_->windowPS) pixels_ = std::unique_lock(DesktopPixelsLock());
 }
 
 // Far-off coordinates are held to a range where the sums cannot overflow.

@@ -81,7 +81,8 @@ struct PresentationSpace {
 
 HandleTable<PresentationSpace>& PresentationSpaces();
 
-// Finds a PS and locks it for the length of a call.
+// Finds a PS and locks it for the length of a call; a window PS also holds
+// the desktop's pixel lock, since other threads draw on the desktop too.
 class PsLock {
 public:
     explicit PsLock(HPS hps);
@@ -93,6 +94,7 @@ public:
 private:
     std::shared_ptr<PresentationSpace> ps_;
     std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::mutex> pixels_;
 };
 
 // Gives back the clip region and bitmap a PS holds (when it goes away).

@@ -19,6 +19,7 @@ TextCursor cursor;  // tree lock
 
 static void Invert(const RECTL& r) {
     Surface& s = CurrentDisplay().Desktop();
+    std::lock_guard pixels(DesktopPixelsLock());
     RECTL c = Intersect(r, RECTL{0, 0, s.width, s.height});
     for (LONG y = c.yBottom; y < c.yTop; ++y) {
         uint32_t* row = &s.pixels[size_t(s.height - 1 - y) * s.width];

@@ -296,7 +296,10 @@ void DesktopResized(LONG cx, LONG cy) {
         TreeGuard g(TreeLock());
         Surface& s = CurrentDisplay().Desktop();
         if (s.width == cx && s.height == cy) return;
-        s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
+        {
+            std::lock_guard pixels(DesktopPixelsLock());
+            s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
+        }
         if (Window* d = FindWindow(HWND_DESKTOP)) { d->cx = cx; d->cy = cy; }
         RefreshAllPresentationSpaces();
         InvalidateDesktopArea(RECTL{0, 0, cx, cy});
@@ -391,10 +394,13 @@ ULONG APIENTRY WinQueryCp(HMQ) {
     return q ? q->codepage : 850;
 }
 
+// A byte that the target code page has no character for becomes 0xFF, as
+// PM answers it (callers ask the user before they take it).
 BOOL APIENTRY WinCpTranslateChar(HAB, ULONG cpSrc, UCHAR chSrc, ULONG cpDst) {
+    if (chSrc == 0) return 0;
     char32_t u = CodePageToUnicode(chSrc, cpSrc);
     UCHAR b = u ? UnicodeToCodePage(u, cpDst) : 0;
-    return b ? b : chSrc;
+    return b ? b : 0xFF;
 }
 
 ULONG APIENTRY WinCpTranslateString(HAB, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst, ULONG cchDestMax, PSZ pchDest) {

@@ -11,12 +11,15 @@
 namespace os2::pm {
 
 namespace {
+// A window presentation space handed out: by WinGetPS on any thread (worker
+// threads paint views too) or by WinBeginPaint. Its visible rectangles follow
+// the window whichever thread moves or covers it.
 struct PaintPS {
     HWND hwnd;
     bool ours;          // made here, destroyed at release
     bool inPaint;       // from WinBeginPaint
-    std::thread::id thread;
     RECTL bounds;       // desktop area it may touch, to show when done
+    Region paintArea;   // in a paint: the update area it may draw in, window coordinates
 };
 std::unordered_map<HPS, PaintPS> presentationSpaces;  // tree lock
 }  // namespace
@@ -33,6 +36,10 @@ static WindowPSInfo InfoFor(Window* w, const Region& vis) {
 void ForgetPresentationSpacesOf(HWND hwnd) {
     for (auto it = presentationSpaces.begin(); it != presentationSpaces.end();) {
         if (it->second.hwnd == hwnd) {
+            // A PS still out (a worker's, say) ends here: its later calls
+            // fail on the stale handle, and the cursor is no longer held
+            // off for it.
+            if (it->second.ours || it->second.inPaint) ShowCursorAgain();
             if (it->second.ours) DestroyWindowPS(it->first);
             it = presentationSpaces.erase(it);
         } else {
@@ -41,19 +48,28 @@ void ForgetPresentationSpacesOf(HWND hwnd) {
     }
 }
 
-static void Refresh(bool allThreads) {
+// Gives every PS handed out the window's visible region now (for one in a
+// paint, only the part of its update area still visible). A PS of another
+// thread is updated under its own lock; no thread holds a PS lock while it
+// waits for the tree lock, so this cannot deadlock.
+void RefreshPresentationSpaces() {
     for (auto& [hps, ps] : presentationSpaces) {
-        if (ps.inPaint || (!allThreads && ps.thread != std::this_thread::get_id())) continue;
         Window* w = FindWindow(ps.hwnd);
         if (!w) continue;
         Region vis = VisibleRegion(w);
+        if (ps.inPaint) {
+            Region area = ps.paintArea;
+            POINTL o = WindowOriginOnDesktop(w);
+            area.Offset(o.x, o.y);
+            area.Intersect(vis);
+            vis = area;
+        }
         ps.bounds = vis.Bounds();
         UpdateWindowPS(hps, InfoFor(w, vis));
     }
 }
 
-void RefreshPresentationSpaces() { Refresh(false); }
-void RefreshAllPresentationSpaces() { Refresh(true); }
+void RefreshAllPresentationSpaces() { RefreshPresentationSpaces(); }
 
 }  // namespace os2::pm
 
@@ -73,6 +89,7 @@ HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
         RECTL b = w->update.Bounds();
         *prclPaint = Intersect(b, RECTL{0, 0, w->cx, w->cy});
     }
+    Region area = w->update;
     w->update.Clear();
     if (w->queue) w->queue->needPaint.erase(hwnd);
     HideCursorIn(paint.Bounds());
@@ -80,14 +97,15 @@ HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     if (hps) {
         auto it = presentationSpaces.find(hps);
         if (it != presentationSpaces.end()) it->second.inPaint = true;
-        else presentationSpaces[hps] = PaintPS{hwnd, false, true, std::this_thread::get_id(), paint.Bounds()};
+        else presentationSpaces[hps] = PaintPS{hwnd, false, true, paint.Bounds(), {}};
         presentationSpaces[hps].bounds = paint.Bounds();
+        presentationSpaces[hps].paintArea = std::move(area);
         UpdateWindowPS(hps, info);
         return hps;
     }
     HPS made = CreateWindowPS(info);
     if (!made) return 0;
-    presentationSpaces[made] = PaintPS{hwnd, true, true, std::this_thread::get_id(), paint.Bounds()};
+    presentationSpaces[made] = PaintPS{hwnd, true, true, paint.Bounds(), std::move(area)};
     return made;
 }
 
@@ -103,6 +121,7 @@ BOOL APIENTRY WinEndPaint(HPS hps) {
         return TRUE;
     }
     it->second.inPaint = false;
+    it->second.paintArea.Clear();
     Window* w = FindWindow(it->second.hwnd);
     if (w) UpdateWindowPS(hps, InfoFor(w, VisibleRegion(w)));
     return TRUE;
@@ -115,7 +134,7 @@ HPS APIENTRY WinGetPS(HWND hwnd) {
     Region vis = VisibleRegion(w);
     HideCursorIn(vis.Bounds());
     HPS hps = CreateWindowPS(InfoFor(w, vis));
-    if (hps) presentationSpaces[hps] = PaintPS{hwnd, true, false, std::this_thread::get_id(), vis.Bounds()};
+    if (hps) presentationSpaces[hps] = PaintPS{hwnd, true, false, vis.Bounds(), {}};
     return hps;
 }
 
@@ -218,6 +237,7 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
 // Copies desktop pixels of `dst` rectangles from `dst - (dx, dy)`.
 static void MovePixels(const Region& dst, LONG dx, LONG dy) {
     os2::Surface& s = os2::CurrentDisplay().Desktop();
+    std::lock_guard pixels(os2::DesktopPixelsLock());
     std::vector<uint32_t> temp;
     for (auto& r : dst.Rects()) {
         RECTL c = Intersect(r, RECTL{0, 0, s.width, s.height});

@@ -6,7 +6,7 @@ namespace os2::pm {
 
 // Drops the presentation spaces of a destroyed window (tree lock held).
 void ForgetPresentationSpacesOf(HWND hwnd);
-// Moves the calling thread's window presentation spaces after windows moved
+// Moves the window presentation spaces of every thread after windows moved
 // or were covered (tree lock held).
 void RefreshPresentationSpaces();
 

@@ -170,6 +170,7 @@ void InvalidateWindowArea(Window* w, const RECTL& rect, bool includeChildren) {
 void PaintDesktopBackground(const Region& area) {
     if (area.Empty()) return;
     Surface& s = CurrentDisplay().Desktop();
+    std::lock_guard pixels(DesktopPixelsLock());
     uint32_t rgb = 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND);
     for (auto& r : area.Rects()) {
         RECTL c = Intersect(r, RECTL{0, 0, s.width, s.height});

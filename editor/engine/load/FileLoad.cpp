@@ -198,17 +198,22 @@ LONG LoadFile(EditBuffer* buf, const std::string& name, const LoadOptions& optio
             }
             const LONG n = std::min<LONG>(size - read, kMaxBlockSize);
             if (read > 0) {
-                LONG fresh = NewTextList(buf);
+                // A block of the size the first one is grown to below; the
+                // read fills it, the rest is cleared after the read.
+                LONG fresh = NewTextList(buf, std::min(n + kNewBlockSize, kMaxBlockSize), false);
                 if (fresh < 0) { result = LoadNoMemory; break; }
                 buf->TextLists[fresh].previous = k;
                 buf->TextLists[k].next = fresh;
                 k = fresh;
+            } else {
+                ResizeTextBlock(buf, k, n);
             }
-            ResizeTextBlock(buf, k, n);
             if (buf->TextLists[k].allocated < n) { result = LoadNoMemory; break; }
             ULONG got = 0;
             if (DosRead(file, buf->TextLists[k].data, ULONG(n), &got) != NO_ERROR) got = 0;
-            buf->TextLists[k].used = LONG(got);
+            TextList& block = buf->TextLists[k];
+            if (LONG(got) < block.allocated) std::memset(block.data + got, 0, size_t(block.allocated - LONG(got)));
+            block.used = LONG(got);
             if (got == 0) {
                 // The file ended early (or the read failed): what was read
                 // is all there is, and the buffer says so.

@@ -262,6 +262,15 @@ APIRET APIENTRY DosForceDelete(PCSZ pszFile);
 APIRET APIENTRY DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG option);
 // Renames or moves a file or directory with its EAs (same drive only).
 APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew);
+// Renames a file over an existing one in one step: a reader finds the old
+// file or the new one, never neither. A symbolic link keeps pointing where
+// it did (its target is replaced). The fallback EA store moves along; the
+// replaced file's goes. With pszLike (may be null; usually the file being
+// replaced, or the one it was moved away to) the moved file first takes
+// that file's permissions, owner (where allowed) and attribute bits.
+// ERROR_ACCESS_DENIED for a read-only or directory target,
+// ERROR_SHARING_VIOLATION while a handle denies writing to either file.
+APIRET APIENTRY DosMoveReplace(PCSZ pszOld, PCSZ pszNew, PCSZ pszLike);
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
 

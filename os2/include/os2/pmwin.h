@@ -957,6 +957,7 @@ BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 // Code-page translation of single characters and strings.
 BOOL APIENTRY WinSetCp(HMQ hmq, ULONG codepage);
 ULONG APIENTRY WinQueryCp(HMQ hmq);
+// The byte in cpDst for chSrc of cpSrc; 0xFF when cpDst has no such character.
 BOOL APIENTRY WinCpTranslateChar(HAB hab, ULONG cpSrc, UCHAR chSrc, ULONG cpDst);  // PM returns the byte
 ULONG APIENTRY WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst, ULONG cchDestMax, PSZ pchDest);
 ULONG APIENTRY WinUpper(HAB hab, ULONG idcp, ULONG idcc, PSZ psz);

@@ -131,6 +131,7 @@ void ClickWindow(HWND hwnd, LONG x, LONG y, int button) {
 
 ULONG Pixel(LONG x, LONG y) {
     Surface& s = CurrentDisplay().Desktop();
+    std::lock_guard pixels(DesktopPixelsLock());
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0xFFFFFFFFu;
     return s.At(x, s.height - 1 - y) & 0xFFFFFF;
 }

@@ -1,6 +1,7 @@
 // The script driver of the engine. Text arguments are the rest of the line
 // with C escapes (\n \r \t \\ \xNN).
 #include "EngineDriver.h"
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,24 @@
 #include "TextOperations.h"
 #include "TextStore.h"
 #include "UndoRing.h"
+#include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include "Autosave.h"
+#include "Conversions.h"
+#include "FileLoad.h"
+#include "FileNames.h"
+#include "LoadThread.h"
+#include "records/Main.h"
+#include "Reflow.h"
+#include "SaveFile.h"
+#include "ScriptedQuestions.h"
+#include "Sort.h"
+#include "ViewWrap.h"
+#include "WorkerThread.h"
+#include "os2.h"
+#include "tarncore/EaAccess.h"
 
 namespace {
 
@@ -75,8 +94,11 @@ struct World {
     EditBuffer buffer;
     HexView hex;
     RecordingWindowServices services;
+    ScriptedQuestions questions;
 
     World() {
+        setenv("TW_DISPLAY", "headless", 0);
+        qp::InstallReflowHooks();
         MainWnds[0] = &main;
         MainWndAllocated[0] = 1;
         main.EditWnds[0] = &window;
@@ -99,6 +121,8 @@ struct World {
         AllocLineTags(&buffer);
     }
     ~World() {
+        qp::WaitForWorkers(600000);
+        if (buffer.hFile) DosClose(buffer.hFile);
         SetWindowServices(nullptr);
         MainWnds[0] = nullptr;
         MainWndAllocated[0] = 0;
@@ -156,11 +180,184 @@ std::string Rest(std::istringstream& in) {
 
 } // namespace
 
+using Op = std::function<void(std::istringstream&)>;
+
+std::string Word(std::istringstream& in) {
+    std::string word;
+    if (!(in >> word)) throw std::invalid_argument("word expected");
+    return word;
+}
+
+// The EA names of a file, as the EA exports list them.
+std::string EaNamesOf(const std::string& path) {
+    std::string names;
+    PFEA2LIST list = GetFileEA(path.c_str());
+    if (!list) return names;
+    const char* p = reinterpret_cast<const char*>(list) + 4;
+    for (;;) {
+        const FEA2* fea = reinterpret_cast<const FEA2*>(p);
+        names += (names.empty() ? "" : " ") + std::string(fea->szName, fea->cbName);
+        if (!fea->oNextEntryOffset) break;
+        p += fea->oNextEntryOffset;
+    }
+    FreeFileEA(list);
+    return names;
+}
+
+// Files, settings, wrap, reflow, conversions and sort.
+void AddFileOperations(std::map<std::string, Op>& ops, World& w, std::ostream& out) {
+    EditCursor* c = &w.cursor;
+    EditBuffer* b = &w.buffer;
+    auto answer = [](const std::string& word) -> LONG {
+        if (word == "yes") return kAnswerYes;
+        if (word == "no") return kAnswerNo;
+        if (word == "cancel") return kAnswerCancel;
+        if (word == "ok") return kAnswerOk;
+        throw std::invalid_argument("unknown answer " + word);
+    };
+    ops["open"] = [&w, c, b](std::istringstream& in) {
+        std::string name = Rest(in);
+        ResetBufferText(b);
+        ResetEditCursor(c);
+        qp::LoadOptions options;
+        options.autoLock = Settings().AutoLock != 0;
+        LONG rc = qp::LoadFile(b, name, options);
+        if (rc != qp::LoadOk) throw std::invalid_argument("cannot load " + name + " (" + std::to_string(rc) + ")");
+        AllocLineTags(b);
+        b->Modified = 0;
+        (void)w;
+    };
+    ops["save"] = [&out, b](std::istringstream& in) {
+        std::string name = Rest(in);
+        out << "save: " << qp::SaveFile(b, name.empty() ? std::string(b->FileName) : name, 0) << "\n";
+    };
+    ops["autosave"] = [&out, &w, b](auto&) {
+        Settings().AutoSave = 1;
+        if (!b->AutosaveName[0] && !qp::MakeAutosaveName(b, 0, b->FileName)) {
+            out << "autosave: 0\n";
+            return;
+        }
+        qp::HandleAutosaveMessage(&w.main, 0);
+        out << "autosave: " << b->AutosaveName << "\n";
+    };
+    ops["setting"] = [b, &w](std::istringstream& in) {
+        std::string name = Word(in);
+        LONG v = Num(in);
+        EngineSettings& s = Settings();
+        std::map<std::string, LONG*> fields = {
+            {"SaveBak", &s.SaveBak}, {"AutoSave", &s.AutoSave}, {"AutoSaveTime", &s.AutoSaveTime},
+            {"DiscardCmdEAs", &s.DiscardCmdEAs}, {"AutoLock", &s.AutoLock}, {"WrapIndent", &s.SmartWrap},
+            {"SortCaseSensitive", &s.SortCaseSensitive}, {"SortAscending", &s.SortAscending},
+            {"TabSize", &s.TabSize}, {"MaxLineLen", &s.MaxLineLen}, {"UndoMaxSize", &s.UndoMaxSize},
+            {"FillWithTabs", &s.FillWithTabs}, {"RightMargin", &b->WrapColumn}, {"WordWrap", &b->WordWrap},
+            {"ReadOnly", &b->ReadOnly}, {"ColumnBlocking", &OptionsOf(&w.window).ColumnBlocking},
+        };
+        if (name == "LineEndMode") {
+            s.LineEndMode = static_cast<BYTE>(v);
+            return;
+        }
+        auto it = fields.find(name);
+        if (it == fields.end()) throw std::invalid_argument("unknown setting " + name);
+        *it->second = v;
+    };
+    ops["block"] = [c, b](std::istringstream& in) {
+        LONG from = Num(in), to = Num(in);
+        GoToOffset(c, std::min(from, b->TextLen), 0, 1);
+        c->BlockBegin = {c->CursorColumn, c->CursorLine, c->CursorOffset};
+        GoToOffset(c, std::min(to, b->TextLen), 0, 1);
+        c->BlockEnd = {c->CursorColumn, c->CursorLine, c->CursorOffset};
+    };
+    ops["wrap"] = [&out, &w, c, b](std::istringstream& in) {
+        std::string how = Word(in);
+        if (how == "view") {
+            b->ViewWrap = 1;
+            out << "wrap: " << qp::StartLineWrap(&w.view, 0) << "\n";
+        } else if (how == "off") {
+            qp::StopLineWrap(b, 0, 10000);
+            qp::UnwrapLines(c, b->Lines);
+            b->ViewWrap = b->Wrapped = 0;
+        } else {
+            throw std::invalid_argument("wrap view|off");
+        }
+    };
+    ops["reflow"] = [&out, c](std::istringstream& in) {
+        std::string how = Word(in);
+        LONG result;
+        if (how == "para") result = qp::ReflowParagraph(c, 0, 0);
+        else if (how == "column") result = qp::ReflowColumnParagraph(c, 0, 0);
+        else if (how == "all") result = qp::StartReflowThread(c);
+        else if (how == "breaks") result = qp::StartAddParagraphBreaksThread(c);
+        else throw std::invalid_argument("reflow para|column|all|breaks");
+        out << "reflow: " << result << "\n";
+    };
+    ops["convert"] = [&out, c](std::istringstream& in) {
+        std::string how = Word(in);
+        BOOL result;
+        if (how == "spaces") result = qp::StartBlockWhitespaceThread(c, 0);
+        else if (how == "tabs") result = qp::StartBlockWhitespaceThread(c, 1);
+        else if (how == "crlf") result = qp::StartConvertLineEndsThread(c, 1);
+        else if (how == "lf") result = qp::StartConvertLineEndsThread(c, 2);
+        else throw std::invalid_argument("convert spaces|tabs|crlf|lf");
+        out << "convert: " << result << "\n";
+    };
+    ops["translate"] = [&out, c](std::istringstream& in) {
+        LONG source = Num(in), target = Num(in);
+        qp::TranslateRequest& request = qp::TranslateRequestRecord();
+        request = {static_cast<int32_t>(c->eWnd), static_cast<int32_t>(c->mWnd), static_cast<int32_t>(source),
+                   static_cast<int32_t>(target)};
+        out << "translate: " << qp::StartTranslateCodepageThread(request) << "\n";
+    };
+    ops["sort"] = [&out, c](std::istringstream& in) {
+        Settings().SortAscending = 1;
+        Settings().SortCaseSensitive = 1;
+        std::string word;
+        while (in >> word) {
+            if (word == "desc") Settings().SortAscending = 0;
+            else if (word == "nocase") Settings().SortCaseSensitive = 0;
+            else throw std::invalid_argument("sort [desc] [nocase]");
+        }
+        out << "sort: " << qp::StartSortThread(c, 0) << "\n";
+    };
+    ops["esc"] = [c, b](auto&) {
+        if (b->LoadingFile) b->LoadingFile = 0;
+        if (c->SortBusy) c->SortRunning = 0;
+    };
+    ops["wait"] = [&out](auto&) {
+        bool ended = qp::WaitForWorkers(600000);
+        while (ended && qp::EditorThreadCount() != 0) qp::WaitForWorkers(100);
+        if (!ended) out << "wait: timed out\n";
+    };
+    ops["answer"] = [&w, answer](std::istringstream& in) {
+        LONG a = answer(Word(in));
+        LONG n = 1;
+        if (!(in >> n)) n = 1;
+        w.questions.Queue(a, static_cast<int>(n));
+    };
+    ops["standing"] = [&w, answer](std::istringstream& in) { w.questions.SetStanding(answer(Word(in))); };
+    ops["ctrl"] = [&w](std::istringstream& in) { w.questions.SetCtrl(Word(in) == "on"); };
+    ops["questions"] = [&out, &w](auto&) {
+        for (const std::string& q : w.questions.Asked()) out << "question: " << Escape(q) << "\n";
+        w.questions.Clear();
+    };
+    ops["files"] = [&out, b](auto&) {
+        std::string folder = qp::FolderPartOf(b->FileName);
+        if (folder.empty()) folder = ".";
+        std::vector<std::filesystem::path> names;
+        for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path());
+        std::sort(names.begin(), names.end());
+        for (const auto& p : names) {
+            std::error_code ec;
+            auto size = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
+            std::string eas = EaNamesOf(p.string());
+            out << "file: " << p.filename().string() << " " << size << (eas.empty() ? "" : " [" + eas + "]") << "\n";
+        }
+    };
+}
+
 int RunEngineScript(std::istream& script, std::ostream& out) {
     World w;
     EditCursor* c = &w.cursor;
     int failures = 0;
-    using Op = std::function<void(std::istringstream&)>;
     std::map<std::string, Op> keys = {
         {"down", [&](auto&) { MoveCursorDown(c, 1); }},
         {"up", [&](auto&) { MoveCursorUp(c, 1); }},
@@ -283,6 +480,20 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              for (const std::string& s : w.services.statusTexts) out << "status: " << s << "\n";
              w.services.statusTexts.clear();
          }},
+    };
+    AddFileOperations(ops, w, out);
+    // time OPERATION ...: runs the operation, waits for the workers it
+    // started, and prints how long that took.
+    ops["time"] = [&ops, &out](std::istringstream& in) {
+        std::string op = Word(in);
+        auto it = ops.find(op);
+        if (it == ops.end() || op == "time") throw std::invalid_argument("unknown operation " + op);
+        auto started = std::chrono::steady_clock::now();
+        it->second(in);
+        qp::WaitForWorkers(600000);
+        while (qp::EditorThreadCount() != 0) qp::WaitForWorkers(10);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        out << "time: " << op << " " << ms << " ms\n";
     };
     std::string line;
     int number = 0;

@@ -1,6 +1,10 @@
 // The script driver: a session of edits and moves gives the expected state.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include "../../os2/fs/TempDir.h"
 #include "EngineDriver.h"
 
 namespace {
@@ -37,6 +41,71 @@ TEST(EngineDriver, BlocksAndMarksArePrinted) {
     std::string out = RunScript("load a\\nb\\nc\\n\nline 2\nmarkline\nselectline\nprint\n");
     EXPECT_NE(out.find("marks: 2 (count 1)"), std::string::npos) << out;
     EXPECT_NE(out.find("block: 2/2/1 - 4/3/1"), std::string::npos) << out;
+}
+
+TEST(EngineDriver, SavesWrapsReflowsConvertsAndSortsFiles) {
+    TempDir dir;
+    std::string file = dir / "notes.txt";
+    std::ofstream(file, std::ios::binary) << "pear\r\napple\r\nfig\r\n";
+    int failures = -1;
+    std::string out = RunScript("setting SaveBak 1\n"
+                                "open " + file + "\n"
+                                "type x\n"
+                                "save\n"
+                                "autosave\n"
+                                "files\n"
+                                "setting RightMargin 10\n"
+                                "reflow para\n"
+                                "print\n"
+                                "sort nocase\n"
+                                "wait\n"
+                                "print\n"
+                                "block 0 100\n"
+                                "convert lf\n"
+                                "convert lf\n"
+                                "wait\n"
+                                "print\n"
+                                "translate 850 437\n"
+                                "wait\n"
+                                "status\n"
+                                "setting ReadOnly 1\n"
+                                "setting LineEndMode 1\n"
+                                "convert crlf\n"
+                                "wait\n"
+                                "wrap view\n"
+                                "wait\n"
+                                "wrap off\n"
+                                "esc\n"
+                                "print\n",
+                                &failures);
+    EXPECT_EQ(failures, 0) << out;
+    EXPECT_NE(out.find("save: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("autosave: " + dir / "notes.bka"), std::string::npos) << out;
+    EXPECT_NE(out.find("file: notes.bak 18\nfile: notes.bka 19\nfile: notes.txt 19"), std::string::npos) << out;
+    // The paragraph of three short lines is joined before the margin of 10.
+    EXPECT_NE(out.find("text: \"xpear\\r\\napple fig\\r\\n\""), std::string::npos) << out;
+    EXPECT_NE(out.find("text: \"apple fig\\r\\nxpear\\r\\n\""), std::string::npos) << out;
+    // A second conversion is refused while the first runs.
+    EXPECT_NE(out.find("convert: 1\nconvert: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("text: \"apple fig\\nxpear\\n\""), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Translation complete, codepage 850 to 437."), std::string::npos) << out;
+    EXPECT_NE(out.find("text: \"apple fig\\r\\nxpear\\r\\n\""), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "notes.srt"));
+}
+
+TEST(EngineDriver, AnswersQuestionsFromTheScript) {
+    TempDir dir;
+    std::string text;
+    for (int b = 0x80; b < 0x100; ++b) text.push_back(static_cast<char>(b));
+    std::ofstream(dir / "cp.txt", std::ios::binary) << text;
+    int failures = -1;
+    std::string out = RunScript("open " + dir / "cp.txt" + "\nanswer yes\nanswer cancel\ntranslate 850 437\nwait\nquestions\n",
+                                &failures);
+    EXPECT_EQ(failures, 0) << out;
+    EXPECT_NE(out.find("question: Translate codepage: \\nUse the non-printable"), std::string::npos) << out;
+    size_t first = out.find("question:"), second = out.find("question:", first + 1);
+    EXPECT_NE(second, std::string::npos) << out;
+    EXPECT_EQ(out.find("question:", second + 1), std::string::npos) << out;
 }
 
 } // namespace

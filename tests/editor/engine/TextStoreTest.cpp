@@ -1,6 +1,7 @@
 // The block chain and the editing primitives.
 #include <gtest/gtest.h>
 #include "EngineFixture.h"
+#include "LineMarks.h"
 
 namespace {
 
@@ -249,8 +250,31 @@ TEST(TextStore, LineMarksKeepLinesPlusAThousand) {
     ASSERT_EQ(w.buf()->Lines, 100);
     ASSERT_TRUE(InsertText(&w.cursor, 0, "x", 1, 1, 0));
     EXPECT_EQ(w.buf()->LineMarksSize, 1100 * 4);
+    // A few more lines fit the thousand spare entries: no copy.
+    const LONG* before = w.buf()->LineMarks;
     ASSERT_TRUE(InsertText(&w.cursor, 0, "\n\n", 2, 1, 0));
-    EXPECT_EQ(w.buf()->LineMarksSize, 1102 * 4);
+    EXPECT_EQ(w.buf()->LineMarks, before);
+    EXPECT_GE(w.buf()->LineMarksSize / 4, w.buf()->Lines + 1);
+}
+
+TEST(TextStore, LineMarksGrowAmortisedAndKeepTheirMarks) {
+    EngineWorld w;
+    w.Load("a\nb\n");
+    ASSERT_TRUE(SetLineMark(w.buf(), 2, true));
+    int copies = 0;
+    LONG size = w.buf()->LineMarksSize;
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(InsertText(&w.cursor, w.buf()->TextLen, "\n", 1, w.buf()->Lines, 0));
+        ASSERT_GE(w.buf()->LineMarksSize / 4, w.buf()->Lines + 1);
+        if (w.buf()->LineMarksSize != size) ++copies;
+        size = w.buf()->LineMarksSize;
+    }
+    EXPECT_LT(copies, 20);
+    EXPECT_TRUE(IsLineMarked(w.buf(), 2));
+    // Deleting nearly every line gives the room back.
+    ASSERT_TRUE(DeleteText(&w.cursor, 4, w.buf()->TextLen - 4, 3, 0));
+    EXPECT_EQ(w.buf()->LineMarksSize / 4, w.buf()->Lines + 1000);
+    EXPECT_TRUE(IsLineMarked(w.buf(), 2));
 }
 
 TEST(TextStore, FailedAllocationChangesNothingAndReportsIt) {

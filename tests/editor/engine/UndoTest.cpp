@@ -177,15 +177,45 @@ TEST(Undo, UndoOfAReinsertionMovesTheCursorOverTheBytes) {
     EXPECT_EQ(w.cursor.LineStart, 4);
 }
 
-TEST(Undo, MarkersInAnEmptyRingAreNotKept) {
+TEST(Undo, AGroupStartedInAnEmptyRingIsRedoneWhole) {
     EngineWorld w;
     w.Load("");
     BeginUndoGroup(w.buf());
-    EXPECT_EQ(w.buf()->UndoHead, 0);
+    EXPECT_EQ(w.buf()->UndoHead, kUndoHeaderSize);
     Type(w, "ab");
     EndUndoGroup(w.buf());
     ASSERT_TRUE(UndoStep(w.buf()));
     EXPECT_EQ(w.Text(), "");
+    RedoStep(w.buf());
+    EXPECT_EQ(w.Text(), "ab");
+    // A replacement in a group: its deletion and insertion come back together.
+    w.Load("abcdef");
+    BeginUndoGroup(w.buf());
+    ReplaceRange(&w.cursor, 1, 2, "XYZW", 4, 1);
+    EndUndoGroup(w.buf());
+    ASSERT_TRUE(UndoStep(w.buf()));
+    EXPECT_EQ(w.Text(), "abcdef");
+    RedoStep(w.buf());
+    EXPECT_EQ(w.Text(), "aXYZWdef");
+}
+
+TEST(Undo, AGroupWithoutChangeLeavesNoRecord) {
+    EngineWorld w;
+    w.Load("text");
+    BeginUndoGroup(w.buf());
+    BeginUndoGroup(w.buf());
+    EndUndoGroup(w.buf());
+    EndUndoGroup(w.buf());
+    EXPECT_FALSE(CanUndo(w.buf()));
+    EXPECT_EQ(w.buf()->UndoDepth, 0);
+    w.cursor.CursorOffset = 4;
+    Type(w, "!");
+    LONG head = w.buf()->UndoHead;
+    BeginUndoGroup(w.buf());
+    EndUndoGroup(w.buf());
+    EXPECT_EQ(w.buf()->UndoHead, head);
+    ASSERT_TRUE(UndoStep(w.buf()));
+    EXPECT_EQ(w.Text(), "text");
 }
 
 } // namespace

@@ -119,6 +119,28 @@ TEST_P(EaRoundTripWithoutXattrs, ValueComesBackWholeAndSurvivesCopyAndMove) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EaRoundTripWithoutXattrs, ::testing::Values(1, 4096, 65535));
 
+// A replacing move takes the moved file's store along and drops the
+// replaced file's; a failed replace leaves both as they were.
+TEST(ExtendedAttributesWithoutXattrs, MoveReplaceCarriesTheStore) {
+    ::setenv("TW_EA_NO_XATTR", "1", 1);
+    TempDir dir;
+    dir.Write("new", "n");
+    dir.Write("old", "o");
+    ASSERT_EQ(SetEas(dir / "new", {{"NEW.EA", "fresh"}}), NO_ERROR);
+    ASSERT_EQ(SetEas(dir / "old", {{"OLD.EA", "stale"}}), NO_ERROR);
+    ASSERT_EQ(DosMoveReplace((dir / "new").c_str(), (dir / "old").c_str(), nullptr), NO_ERROR);
+    EXPECT_EQ(EnumNames(dir / "old"), std::vector<std::string>{"NEW.EA"});
+    EXPECT_FALSE(std::filesystem::exists(dir / ".os2ea.new"));
+    dir.Write("again", "a");
+    ASSERT_EQ(SetEas(dir / "again", {{"AGAIN", "x"}}), NO_ERROR);
+    ::chmod((dir / "old").c_str(), 0444);
+    EXPECT_EQ(DosMoveReplace((dir / "again").c_str(), (dir / "old").c_str(), nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(EnumNames(dir / "old"), std::vector<std::string>{"NEW.EA"});
+    EXPECT_EQ(EnumNames(dir / "again"), std::vector<std::string>{"AGAIN"});
+    ::chmod((dir / "old").c_str(), 0644);
+    ::unsetenv("TW_EA_NO_XATTR");
+}
+
 TEST(ExtendedAttributes, ManyLargeValuesOverflowIntoTheFallbackStore) {
     TempDir dir;
     dir.Write("f", "");

@@ -4,6 +4,8 @@
 #include "os2/internal/DriveTable.h"
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -192,6 +194,62 @@ TEST(FileNames, DriveInformation) {
     os2::ClearDriveMapping('X');
     cb = sizeof buf;
     EXPECT_EQ(DosQueryFSAttach("X:", 0, FSAIL_QUERYNAME, q, &cb), ERROR_INVALID_DRIVE);
+}
+
+TEST(FileNames, MoveReplaceSwapsInTheNewFileInOneStep) {
+    TempDir dir;
+    dir.Write("new", "new contents");
+    dir.Write("old", "old contents");
+    ASSERT_EQ(::setxattr((dir / "old").c_str(), "user.os2ea.OLD", "\0\xfd\xff\x01\0x", 6, 0), 0);
+    ASSERT_EQ(::chmod((dir / "old").c_str(), 0640), 0);
+    ASSERT_EQ(DosMoveReplace((dir / "new").c_str(), (dir / "OLD").c_str(), (dir / "old").c_str()), NO_ERROR);
+    EXPECT_EQ(dir.Read("old"), "new contents");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "old").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // The replaced file's EAs went with it.
+    char probe[8];
+    EXPECT_LT(::getxattr((dir / "old").c_str(), "user.os2ea.OLD", probe, sizeof probe), 0);
+    // Into a new name it is a plain move.
+    dir.Write("a", "A");
+    ASSERT_EQ(DosMoveReplace((dir / "a").c_str(), (dir / "b").c_str(), nullptr), NO_ERROR);
+    EXPECT_EQ(dir.Read("b"), "A");
+}
+
+TEST(FileNames, MoveReplaceRefusesWhatMustStay) {
+    TempDir dir;
+    dir.Write("src", "s");
+    dir.Write("ro", "read only");
+    ::chmod((dir / "ro").c_str(), 0444);
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_EQ(DosMoveReplace((dir / "src").c_str(), (dir / "ro").c_str(), nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosMoveReplace((dir / "src").c_str(), (dir / "folder").c_str(), nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosMoveReplace((dir / "folder").c_str(), (dir / "x").c_str(), nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosMoveReplace((dir / "missing").c_str(), (dir / "x").c_str(), nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosMoveReplace((dir / "src").c_str(), (dir / "nodir/x").c_str(), nullptr), ERROR_PATH_NOT_FOUND);
+    dir.Write("held", "held");
+    HFILE h;
+    ULONG action;
+    ASSERT_EQ(DosOpen((dir / "held").c_str(), &h, &action, 0, 0, kOpenExisting, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE,
+                      nullptr),
+              NO_ERROR);
+    EXPECT_EQ(DosMoveReplace((dir / "src").c_str(), (dir / "held").c_str(), nullptr), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(dir.Read("held"), "held");
+    DosClose(h);
+    EXPECT_EQ(dir.Read("src"), "s");
+    ::chmod((dir / "ro").c_str(), 0644);
+}
+
+TEST(FileNames, MoveReplaceKeepsASymbolicLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    dir.Write("real/target", "old");
+    std::filesystem::create_symlink(dir / "real/target", dir / "link");
+    dir.Write("new", "new");
+    ASSERT_EQ(DosMoveReplace((dir / "new").c_str(), (dir / "link").c_str(), nullptr), NO_ERROR);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_EQ(dir.Read("real/target"), "new");
 }
 
 }  // namespace

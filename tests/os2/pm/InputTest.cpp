@@ -311,3 +311,12 @@ TEST_F(Input, ASystemModalWindowTakesAllInputUntilCleared) {
     pm.Run([&] { WinDestroyWindow(other); });
     EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), NULLHANDLE) << "destroying it clears it";
 }
+
+// A byte that the target code page lacks comes back as 0xFF.
+TEST(CodePageTranslation, BytesWithoutEquivalentBecomeFF) {
+    EXPECT_EQ(WinCpTranslateChar(0, 850, 0x84, 437), 0x84);   // a with diaeresis in both
+    EXPECT_EQ(WinCpTranslateChar(0, 850, 0x9B, 437), 0xFF);   // o with stroke: not in 437
+    EXPECT_EQ(WinCpTranslateChar(0, 850, 'A', 437), 'A');
+    EXPECT_EQ(WinCpTranslateChar(0, 850, 0xFF, 437), 0xFF);   // no-break space in both
+    EXPECT_EQ(WinCpTranslateChar(0, 437, 0, 850), 0);
+}

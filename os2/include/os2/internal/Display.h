@@ -9,6 +9,7 @@
 #include "os2/pmtypes.h"
 #include "os2/internal/Surface.h"
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,12 @@ public:
 
 // The display of this process, made on first use (first WinInitialize).
 Display& CurrentDisplay();
+// The desktop's pixels are written by every thread that paints (worker
+// threads paint views too) and read by the backend and the test kit: each
+// drawing call through a window presentation space, each pixel move,
+// cursor flip, background fill, resize and read holds this lock. It is
+// always taken last, and nothing waits for another lock while holding it.
+std::mutex& DesktopPixelsLock();
 // Ends the display (at the last WinTerminate); the next use makes a new one.
 void ShutdownDisplay();
 // Which backend CurrentDisplay() would choose now: "headless" or "sdl".
