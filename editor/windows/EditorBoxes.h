@@ -5,13 +5,13 @@
 #pragma once
 #include <functional>
 #include <string>
+#include "EditorQuestions.h"
 #include "os2/pmwin.h"
 #include "records/MainWindow.h"
 
 // Answers of the editor's message dialog.
 constexpr LONG kDlgOk = 1, kDlgCancel = 2, kDlgYes = 1120, kDlgNo = 1122;
-// Buttons of the editor's message dialog.
-constexpr LONG kButtonsOk = 0, kButtonsYesNo = 4, kButtonsYesNoCancel = 5, kButtonsCancel = 6;
+// The buttons of the message dialog are the engine's kButtons* (EditorQuestions.h).
 
 // A box with the window system's styles (MB_*); returns its MBID_*.
 ULONG EditorMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style);

@@ -13,6 +13,7 @@
 #include "EditorLogs.h"
 #include "EditorState.h"
 #include "EngineBridge.h"
+#include "EngineQuestions.h"
 #include "ErrorTexts.h"
 #include "FileDialogs.h"
 #include "InitSettings.h"
@@ -347,6 +348,7 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
     }
     e_.StartDir = startDir ? startDir : "";
     e_.IniDir = iniDir && *iniDir ? iniDir : e_.StartDir;
+    InstallEditorDialogs();
     main_ = MainObject();
     if (main_ && main_->Closing) {
         // A start during the close-down waits for its end and then starts
