@@ -1,8 +1,9 @@
-// The answers of the engine's seams: EditorQuestions (save, reflow, sort,
-// translation) and, where the text commands' executor is present, its
-// EditorDialogs. Both reach the same dialogs: a sort chosen through either
-// runs SortDialog, a Save As either asks SaveAsDialog and saves or hands
-// the name back.
+// The answers of the engine's seams: EditorQuestions (message dialog,
+// reflow question, sort, translation, Save As, Ctrl key) and, where the
+// text commands' executor is present, its EditorDialogs (the small
+// dialogs, file names, the code-page table). A Save As through the first
+// asks SaveAsDialog and saves; a file name through the second asks the
+// same dialog and hands the name back.
 #include "EngineQuestions.h"
 
 #include <cstring>
@@ -88,7 +89,7 @@ namespace {
 class TextCommandAnswers final : public EditorDialogs {
 public:
     LONG Run(DialogKind kind, EditCursor* cur) override {
-        if (!cur) return kind == DialogKind::FillChar || kind == DialogKind::Translate ? DID_CANCEL : -1;
+        if (!cur) return kind == DialogKind::FillChar ? DID_CANCEL : -1;
         const LONG m = cur->mWnd, e = cur->eWnd;
         const HWND owner = OwnerOf(m, e);
         switch (kind) {
@@ -98,18 +99,8 @@ public:
         case DialogKind::QuoteChar: return QuoteCharDialog(m, e, owner).Run();
         case DialogKind::FillChar: return FillCharDialog(m, e, owner).Run();
         case DialogKind::FindChar: return FindCharDialog(m, e, owner).Run();
-        case DialogKind::Sort: return RunSort(m, e);
-        case DialogKind::Translate: {
-            TranslateRecord record;
-            if (!RunTranslate(m, e, &record)) return DID_CANCEL;
-            TranslationRequest() = {record.eWnd, record.mWnd, record.source, record.target};
-            return DID_OK;
-        }
         default: return -1;  // the find and replace dialogs come with the search
         }
-    }
-    LONG Message(MainWindow* main, LONG eWnd, const std::string& title, const std::string& text, LONG buttons) override {
-        return ShowMessageDialog(main, eWnd, OwnerOf(main ? main->MainWnd : -1, eWnd), title, text, 0, buttons);
     }
     bool OpenFileName(MainWindow* main, const std::string& title, std::string* name) override {
         return RunLoadFileDialog(main, title, "", name);
