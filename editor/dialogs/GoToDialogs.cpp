@@ -63,7 +63,7 @@ MRESULT GoToLineDialog::DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK) {
             long long line = 0;
-            if (!TypedNumber(hwnd, kGoToDecimal, 9, &line)) return 0;
+            if (!TypedNumber(hwnd, kGoToDecimal, 10, &line)) return 0;  // the whole field, not 9 of its 10
             EditParts p = TargetOf(MainWnd, EditWnd);
             Result = LONG(std::clamp<long long>(line, 1, p.buf ? p.buf->Lines : std::max<long long>(line, 1)));
             WinDismissDlg(hwnd, ULONG(Result));
