@@ -148,15 +148,14 @@ std::string FileDialogStartPath(const std::string& fullFile, const std::string& 
     return fullFile;
 }
 
-LONG RunFileDialog(MainWindow* main, const std::string& title) {
-    PrepareFileDialogRecord();
+namespace {
+
+// Runs a FileDialog (or lets a test choose); the button that ended it,
+// DID_CANCEL when it did not run.
+LONG AskFileName(MainWindow* main, const std::string& title) {
     FILEDLG& fd = Shared().fd;
-    const AppData* app = quillpad::Editor().app;
-    CopyCut(fd.szFullFile, sizeof fd.szFullFile,
-            FileDialogStartPath(fd.szFullFile, quillpad::Ini().lastDir, app ? app->szHomeDir : ""));
     LONG result = DID_CANCEL;
     if (FileDialogHook()) {
-        // A test chooses instead of the dialog.
         std::string name;
         FreeNameList();
         fd.lReturn = FileDialogHook()(title, fd.szFullFile, &name) ? DID_OK : DID_CANCEL;
@@ -164,10 +163,22 @@ LONG RunFileDialog(MainWindow* main, const std::string& title) {
         result = fd.lReturn;
     } else {
         FileDialog dialog(main ? main->MainWnd : -1, main ? main->EWnd : 0, DialogOwner(main), title);
-        if (dialog.Run() == 1) result = fd.lReturn;
+        if (dialog.Run() != 1) return DID_CANCEL;  // not shown: the focus stays where it is
+        result = fd.lReturn;
     }
     RefocusActiveEdit(main);
     return result == DID_OK ? DID_OK : DID_CANCEL;
+}
+
+}  // namespace
+
+LONG RunFileDialog(MainWindow* main, const std::string& title) {
+    PrepareFileDialogRecord();
+    FILEDLG& fd = Shared().fd;
+    const AppData* app = quillpad::Editor().app;
+    CopyCut(fd.szFullFile, sizeof fd.szFullFile,
+            FileDialogStartPath(fd.szFullFile, quillpad::Ini().lastDir, app ? app->szHomeDir : ""));
+    return AskFileName(main, title);
 }
 
 bool RunLoadFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
@@ -241,13 +252,7 @@ BOOL SaveAsDialog(MainWindow* main, const std::string& title) {
     EditBuffer* buf = main ? BufferAt(main, main->EBuf) : nullptr;
     if (buf && buf->FileName[0]) CopyCut(fd.szFullFile, sizeof fd.szFullFile, buf->FileName);
     HWND owner = DialogOwner(main);
-    LONG ran = 0;
-    {
-        FileDialog dialog(main ? main->MainWnd : -1, main ? main->EWnd : 0, owner, title);
-        ran = dialog.Run();
-    }
-    RefocusActiveEdit(main);
-    if (ran != 1 || fd.lReturn != DID_OK) return FALSE;
+    if (AskFileName(main, title) != DID_OK) return FALSE;
     FreeNameList();
     const LONG eWnd = main ? main->EWnd : 0;
     std::string name = WithDefaultExtension(fd.szFullFile);
