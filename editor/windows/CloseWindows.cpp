@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "CodePageTable.h"
 #include "ErrorTexts.h"
 
 #include <cstring>
@@ -156,6 +157,7 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
              static_cast<void*>(tw), (unsigned long)(main ? main->hmq : 0), (long)(main ? main->Abort : 0));
     if (tw) tw->EditorClosing = 1;
     if (main) {
+        if (HWND table = AsciiTableWindow()) WinSendMsg(table, WM_CLOSE, MPVOID, MPVOID);
         main->Closing = 1;
         if (!main->Abort && e.hwndManager) WinSetActiveWindow(HWND_DESKTOP, e.hwndManager);
         main->AutoSaveEnabled = 0;

@@ -7,6 +7,7 @@
 #include "CommandSeams.h"
 #include "DialogSession.h"
 #include "EditorState.h"
+#include "MainWindows.h"
 
 namespace {
 
@@ -189,6 +190,15 @@ TEST_F(BuffersDialog, ABufferClosedWhileListedIsLeftAloneAndSetActiveShowsTheRow
     EXPECT_EQ(m->hBuffersDlg, HWND(0)) << "the dialog ends and the main window forgets it";
     EXPECT_FALSE(WinIsWindow(0, dlg));
     EXPECT_EQ(s.Edit(0, m->EWnd)->EBuf, 0);
+}
+
+TEST_F(BuffersDialog, ItGoesWithItsMainWindow) {
+    StartWith(2);
+    HWND dlg = Open();
+    ASSERT_NE(dlg, HWND(0));
+    s.pm.Run([] { DestroyMainSlot(0); });
+    WaitIdle();
+    EXPECT_FALSE(WinIsWindow(0, dlg)) << "no list of buffers that are gone";
 }
 
 TEST_F(BuffersDialog, ASavedPlaceIsUsedOnlyWhenItFits) {

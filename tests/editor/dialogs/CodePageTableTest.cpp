@@ -5,6 +5,7 @@
 // translation reads.
 #include <gtest/gtest.h>
 #include <cstring>
+#include "CloseWindows.h"
 #include "CodePageTable.h"
 #include "CursorMoves.h"
 #include "DialogSession.h"
@@ -88,6 +89,13 @@ TEST_F(CodePageTable, ItOpensOnceWithItsListTitleAndTaskEntry) {
     s.pm.Run([&] { WinSendMsg(t, WM_CLOSE, MPVOID, MPVOID); });
     EXPECT_EQ(AsciiTableWindow(), HWND(0));
     EXPECT_EQ(SwitchEntries("ASCII Table"), 0) << "the task entry goes with the table";
+}
+
+TEST_F(CodePageTable, TheEditorsCloseClosesTheTable) {
+    ASSERT_NE(Open(), HWND(0));
+    s.pm.Run([] { CloseQuillpad(nullptr); });
+    EXPECT_EQ(AsciiTableWindow(), HWND(0));
+    EXPECT_EQ(SwitchEntries("ASCII Table"), 0);
 }
 
 TEST_F(CodePageTable, ACellShowsItsValueAndActivationFollowsTheCursor) {

@@ -77,7 +77,7 @@ void RunDialog(const std::string& name) {
     EditCursor* cur = m->EditCursors[e];
     if (name == "goto-line") {
         LONG line = GoToLineDialog(0, e, owner).Run();
-        if (line > 0 && cur) ShowLine(cur, line, 0);
+        if (line > 0 && cur) ShowLine(cur, line, 1);  // as the text command: the cursor stays on it
         return Say(name, std::to_string(line));
     }
     if (name == "goto-position") {
@@ -115,6 +115,10 @@ void RunDialog(const std::string& name) {
         ShowAsciiTable();
         HWND table = AsciiTableWindow();
         if (!table) return Say(name, "not loaded");
+        // Beside the text rather than over it, at the screen's right edge.
+        SWP t{};
+        WinQueryWindowPos(table, &t);
+        WinSetWindowPos(table, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - t.cx, 0, 0, 0, SWP_MOVE);
         // Where the cell of "A" (row 5, column 2) is, from the screen's top
         // left, so that a user or a script can point at it.
         HWND grid = WinWindowFromID(table, kTableGrid);
