@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);
         if (opt.probe) Probe(win);
-        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot))
-            std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
+        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot)) {
+            std::fprintf(stderr, "tarnhost: the screenshot could not be written to %s\n", opt.screenshot.c_str());
+            status = 1;
+        }
         if (!opt.exitAfterStart) {
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);

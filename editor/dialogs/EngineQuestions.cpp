@@ -2,7 +2,7 @@
 // reflow question, sort, translation, Save As, Ctrl key) and, where the
 // text commands' executor is present, its EditorDialogs (the small
 // dialogs, file names, the code-page table). A Save As through the first
-// asks SaveAsDialog and saves; a file name through the second asks the
+// asks the Save As dialog and saves through the windows; a file name through the second asks the
 // same dialog and hands the name back.
 #include "EngineQuestions.h"
 
@@ -14,6 +14,7 @@
 #include "MessageDialog.h"
 #include "SmallDialogs.h"
 #include "EditorState.h"
+#include "EngineBridge.h"
 #include "WindowServices.h"
 #include "records/EditWindow.h"
 #include "save/SaveFile.h"
@@ -61,17 +62,8 @@ public:
         choice->target = record.target;
         return true;
     }
-    BOOL SaveAs(LONG mWnd, LONG eWnd) override {
-        MainWindow* main = MainWindowAt(mWnd);
-        EditWindow* w = EditWindowAt(main, eWnd);
-        EditBuffer* buf = w ? BufferAt(main, w->EBuf) : nullptr;
-        if (!buf || !SaveAsDialog(main, kSaveAsTitle)) return 0;
-        const char* name = FileDialogRecord().szFullFile;
-        buf->FileOnDisk = 1;
-        std::memset(buf->FileName, 0, sizeof buf->FileName);
-        std::memcpy(buf->FileName, name, strnlen(name, sizeof buf->FileName - 1));
-        return qp::SaveFile(buf, buf->FileName, FALSE);
-    }
+    // The chosen name goes into the buffer and the titles of its windows.
+    BOOL SaveAs(LONG mWnd, LONG eWnd) override { return SaveBufferAs(MainWindowAt(mWnd), eWnd); }
     bool CtrlDown() override { return (WinGetKeyState(HWND_DESKTOP, VK_CTRL) & 0x8000) != 0; }
 };
 

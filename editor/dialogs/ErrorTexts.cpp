@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include "EditorLogs.h"
+#include "QuillpadLogs.h"
 #include "EditorState.h"
 #include "records/Main.h"
 

@@ -246,35 +246,54 @@ std::string WithDefaultExtension(const std::string& name) {
     return name + std::string(ini.extensionNames[index], strnlen(ini.extensionNames[index], sizeof ini.extensionNames[index]));
 }
 
-BOOL SaveAsDialog(MainWindow* main, const std::string& title) {
-    PrepareFileDialogRecord();
+namespace {
+
+// Runs the dialog from the name in the record's full-file field and settles
+// an existing file with the user; true: save under the field's name.
+bool AskSaveName(MainWindow* main, const std::string& title) {
     FILEDLG& fd = Shared().fd;
     EditBuffer* buf = main ? BufferAt(main, main->EBuf) : nullptr;
-    if (buf && buf->FileName[0]) CopyCut(fd.szFullFile, sizeof fd.szFullFile, buf->FileName);
     HWND owner = DialogOwner(main);
-    if (AskFileName(main, title) != DID_OK) return FALSE;
+    if (AskFileName(main, title) != DID_OK) return false;
     FreeNameList();
     const LONG eWnd = main ? main->EWnd : 0;
     std::string name = WithDefaultExtension(fd.szFullFile);
     if (name.size() >= sizeof fd.szFullFile) {
         ShowMessageDialog(main, eWnd, owner, "Quillpad Error", "The file name is too long:\n" + name, 0, kButtonsOk);
-        return FALSE;
+        return false;
     }
     CopyCut(fd.szFullFile, sizeof fd.szFullFile, name);
     bool directory = false;
-    if (!PathExists(name, &directory)) return TRUE;  // a new file
+    if (!PathExists(name, &directory)) return true;  // a new file
     if (directory) {
         ShowMessageDialog(main, eWnd, owner, "Quillpad Error", "File:\n" + name + "\nis a directory.", 0, kButtonsOk);
-        return FALSE;
+        return false;
     }
     LONG answer = ShowMessageDialog(main, eWnd, owner, "File exists",
                                     "File:\n" + name + "\nis an existing file.\n\nDo you want to overwrite it?", 0,
                                     kButtonsYesNoCancel);
-    if (answer == kDlgYes) return TRUE;
-    if (answer == kDlgNo && buf) {
+    if (answer == kAnswerYes) return true;
+    if (answer == kAnswerNo && buf) {
         if (ShowMessageDialog(main, eWnd, owner, "Quillpad Query", std::string("Close this file?\n\n") + buf->FileName + "?",
-                              0, kButtonsYesNo) == kDlgYes)
+                              0, kButtonsYesNo) == kAnswerYes)
             if (EditWindow* w = EditWindowAt(main, main->EWnd)) WinPostMsg(w->hWndFrame, WM_CLOSE, MPVOID, MPVOID);
     }
-    return FALSE;
+    return false;
+}
+
+}  // namespace
+
+BOOL SaveAsDialog(MainWindow* main, const std::string& title) {
+    PrepareFileDialogRecord();
+    EditBuffer* buf = main ? BufferAt(main, main->EBuf) : nullptr;
+    if (buf && buf->FileName[0]) CopyCut(Shared().fd.szFullFile, sizeof Shared().fd.szFullFile, buf->FileName);
+    return AskSaveName(main, title) ? TRUE : FALSE;
+}
+
+bool RunSaveAsDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name) {
+    PrepareFileDialogRecord();
+    if (!proposed.empty()) CopyCut(Shared().fd.szFullFile, sizeof Shared().fd.szFullFile, proposed);
+    if (!AskSaveName(main, title)) return false;
+    *name = Shared().fd.szFullFile;
+    return !name->empty();
 }

@@ -1,4 +1,5 @@
 #include "EditorState.h"
+#include "EditorSettings.h"
 
 namespace quillpad {
 
@@ -8,9 +9,16 @@ EditorState& Editor() {
 }
 
 IniSettings& Ini() {
-    static IniSettings ini;
+    // The settings have their defaults before the start reads the file.
+    static IniSettings ini = [] {
+        IniSettings defaults;
+        defaults.settings = DefaultSettings(false);
+        return defaults;
+    }();
     return ini;
 }
+
+SettingsRecord& EditorSettings() { return Ini().settings; }
 
 KeyBindings& Keys() {
     static KeyBindings keys;

@@ -1,7 +1,7 @@
 #include "ErrorText.h"
 
-#include "EditorLogs.h"
 #include "os2.h"
+#include "QuillpadLogs.h"
 
 namespace quillpad {
 

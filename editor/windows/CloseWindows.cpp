@@ -6,16 +6,18 @@
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
 
+#include "Autosave.h"
+
 #include <cstring>
 #include "CommandSeams.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
 #include "EditorIds.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "InitSettings.h"
 #include "MainWindows.h"
+#include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "os2.h"
 
@@ -58,8 +60,8 @@ LONG QuerySaveOnClose(MainWindow* m, LONG eWnd, LONG eBuf) {
     EditBuffer* buf = BufferAt(m, eBuf);
     if (!buf || !buf->Modified || m->DiscardAll || m->DiscardOthers) return 1;
     LONG answer = QuerySaveBuffer(buf, eWnd);
-    if (answer == kDlgCancel) return 0;
-    if (answer == kDlgYes && !SaveBufferFile(buf, buf->FileName)) return 0;
+    if (answer == kAnswerCancel) return 0;
+    if (answer == kAnswerYes && !SaveBufferFile(buf, buf->FileName)) return 0;
     return 1;
 }
 
@@ -118,16 +120,28 @@ BOOL CloseWindow(MainWindow* m) {
     for (LONG b = 0; b < kBuffersPerMain; ++b) EndLoad(BufferAt(m, b));
     m->Ready = 0;
     if (m->hWndFrame) WinSetWindowText(m->hWndFrame, "Closing...");
+    // The buffers go first, each with its autosave copy; then the windows.
+    for (LONG b = 0; b < kBuffersPerMain; ++b)
+        if (m->EditBuffers[b]) CloseBuffer(m, m->EditBuffers[b]->eWnd, b);
     for (LONG i = 0; i < kEditWindowsPerMain; ++i)
         if (m->EditWnds[i]) DestroyEditWindow(m, i);
-    for (LONG b = 0; b < kBuffersPerMain; ++b)
-        if (m->EditBuffers[b]) DestroyBuffer(m, b);
     m->EWndCount = 0;
     m->Detached = 0;
     const Main* main = MainObject();
     if (main && m->MainWnd < kEditorSlots && main->MWndCount <= 1) WriteSettings();
     WinPostMsg(m->hWndClient, WM_QP_DESTROYSLOT, MPFROMLONG(m->MainWnd), MPVOID);
     return TRUE;
+}
+
+void StopAutosave(Main* main) {
+    // The thread may be between its start and its first wait, where it
+    // switches itself on again: it is told again until it has ended.
+    for (int tries = 0; tries < 100 && qp::AutosaveRunning(); ++tries) {
+        main->AutoSaveEnabled = 0;
+        if (main->hevAutoSave) DosPostEventSem(main->hevAutoSave);
+        DosWaitEventSem(qp::AutosaveEnded(), 100);
+    }
+    main->AutoSaveEnabled = 0;
 }
 
 // Tears down what is left of the editor's windows and tables.
@@ -160,7 +174,7 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         if (HWND table = AsciiTableWindow()) WinSendMsg(table, WM_CLOSE, MPVOID, MPVOID);
         main->Closing = 1;
         if (!main->Abort && e.hwndManager) WinSetActiveWindow(HWND_DESKTOP, e.hwndManager);
-        main->AutoSaveEnabled = 0;
+        StopAutosave(main);
         MainClose(main);
         if (e.hevEditorClosed) DosPostEventSem(e.hevEditorClosed);
         if (e.hevCloseWait) DosPostEventSem(e.hevCloseWait);

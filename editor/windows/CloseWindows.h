@@ -2,6 +2,7 @@
 // waits for loads, and the hand-back to the file manager when the last
 // main window closes.
 #pragma once
+#include "records/Main.h"
 #include "records/MainWindow.h"
 
 // Closes a main window's edit windows and buffers; FALSE when the user
@@ -13,6 +14,9 @@ BOOL CloseWindow(MainWindow* main);
 LONG QuerySaveOnClose(MainWindow* main, LONG eWnd, LONG eBuf);
 BOOL CloseBuffer(MainWindow* main, LONG eWnd, LONG eBuf);
 BOOL CloseEditWindow(MainWindow* main, LONG eWnd);
+// Switches the autosave thread off, wakes it and waits (at most 10 s) until
+// it has ended, so that it never reads a Main or buffer that is gone.
+void StopAutosave(Main* main);
 
 // The editor's close-down after its last main window (or on the file
 // manager's request): the remaining windows go, the file manager is told

@@ -8,17 +8,13 @@
 #include "EditorState.h"
 #include "LineMarks.h"
 #include "MainWindows.h"
+#include "QuerySave.h"
+#include "SaveFile.h"
 #include "exec/EditExecutor.h"
 
 CommandExecutors& Executors() {
     static CommandExecutors executors;
     return executors;
-}
-
-LONG DoTextCommand(EditCursor* cur, LONG command) {
-    if (Executors().textCommand) return Executors().textCommand(cur, command);
-    if (command == 840 && cur) return MarkLineAndRepaint(cur, cur->eBuf);
-    return 0;
 }
 
 BOOL DoWindowCommand(MainWindow* main, LONG command) {
@@ -104,30 +100,9 @@ LONG ClientTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM m
     return TranslateKey(main, wnd, mp1, mp2, key, character);
 }
 
-SaveServices& Saving() {
-    static SaveServices services;
-    return services;
-}
+LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd) { return qp::QuerySaveBuffer(buf, eWnd); }
 
-LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd) {
-    if (Saving().querySave) return Saving().querySave(buf, eWnd);
-    if (!buf || !buf->Modified || buf->ReadOnly || buf->mWnd >= kCollectorSlot) return kDlgNo;
-    MainWindow* main = MainWindowAt(buf->mWnd);
-    EditWindow* wnd = EditWindowAt(main, eWnd);
-    const LONG shown = wnd ? wnd->EBuf : kNoIndex;
-    std::string title = "Window " + std::to_string(eWnd + 1) + " - buffer " + std::to_string(shown + 1) + " file not saved";
-    std::string text = buf->FileName[0] && buf->FileOnDisk ? std::string("File:\n") + buf->FileName + "\n\nis not saved. \n\nSave?"
-                                                           : std::string("\nUnnamed file is not saved. \n\nSave?");
-    return ShowMessageDialog(main, eWnd, wnd ? wnd->hWndFrame : 0, title, text, 0, kButtonsYesNoCancel);
-}
-
-BOOL SaveBufferFile(EditBuffer* buf, const char* name) {
-    if (Saving().saveFile) return Saving().saveFile(buf, name, FALSE);
-    MainWindow* main = buf ? MainWindowAt(buf->mWnd) : nullptr;
-    ShowMessageDialog(main, buf ? buf->eWnd : 0, main ? main->hWndFrame : 0, "File save error",
-                      std::string("The file was not saved:\n\n") + (name ? name : ""), 0, kButtonsOk);
-    return FALSE;
-}
+BOOL SaveBufferFile(EditBuffer* buf, const char* name) { return buf && name ? qp::SaveFile(buf, name, 0) : FALSE; }
 
 namespace {
 

@@ -1,21 +1,19 @@
 // Where the editor's windows hand commands on: ids up to 712 to the
 // character and editing executor, 713 to 900 to the text-command
-// executor, 901 and up to the window command executor. The last two are
-// reached through this seam until their executors are installed.
+// executor, 901 and up to the window command executor. The last is reached
+// through this seam until its executor is installed.
 #pragma once
 #include "EditBuffer.h"
 #include "EditCursor.h"
+#include "exec/TextExecutor.h"  // DoTextCommand (713-900)
 #include "records/EditWindow.h"
 #include "records/MainWindow.h"
 
-// The text-command executor (713-900): 1 done, 0 not done. Until one is
-// installed only MarkLine (840) runs.
-LONG DoTextCommand(EditCursor* cur, LONG command);
-// The window command executor (901 and up).
+// The window command executor (901 and up). Until one is installed only
+// NewFile (978), Close (999), CloseAndExit (998) and Tarnwell (942) run.
 BOOL DoWindowCommand(MainWindow* main, LONG command);
 
 struct CommandExecutors {
-    LONG (*textCommand)(EditCursor* cur, LONG command) = nullptr;
     BOOL (*windowCommand)(MainWindow* main, LONG command) = nullptr;
 };
 CommandExecutors& Executors();
@@ -38,16 +36,11 @@ LONG FrameTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp
 LONG ClientTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM mp1, MPARAM mp2, LONG* key,
                         LONG* character);
 
-// Saving comes with the save code, which installs itself here. Until then
-// a modified buffer is asked about, and a save is refused with a message
-// (so that nothing is dropped as if it had been saved).
-struct SaveServices {
-    LONG (*querySave)(EditBuffer* buf, LONG eWnd) = nullptr;
-    BOOL (*saveFile)(EditBuffer* buf, const char* name, BOOL autosave) = nullptr;
-};
-SaveServices& Saving();
-// 1120 Yes, 1122 No, 2 Cancel; 1122 at once for a buffer that needs no save.
+// The save question before a modified buffer goes: 1120 Yes, 1122 No,
+// 2 Cancel; 1122 at once for a buffer that needs no save.
 LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd);
+// Writes the buffer under the name (Save As first for a buffer without a
+// file); FALSE when nothing was written, the failure having been shown.
 BOOL SaveBufferFile(EditBuffer* buf, const char* name);
 
 // The main window's menu commands that reach an executor.

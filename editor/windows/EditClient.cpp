@@ -10,12 +10,12 @@
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "HexNavigation.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "TextOperations.h"
 #include "TextStore.h"
@@ -338,7 +338,7 @@ MRESULT OnLoadFile(EditWindow* w, const EditParts& p) {
     bool go = true;
     if (buf && buf->Modified) {
         LONG answer = QuerySaveBuffer(buf, eWnd);
-        go = answer != kDlgCancel && (answer != kDlgYes || SaveBufferFile(buf, buf->FileName));
+        go = answer != kAnswerCancel && (answer != kAnswerYes || SaveBufferFile(buf, buf->FileName));
     }
     std::string name;
     if (go) go = RunLoadFileDialog(m, "Load file", buf ? buf->FileName : "", &name);

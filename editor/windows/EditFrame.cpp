@@ -8,10 +8,11 @@
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "MainWindows.h"
+#include "QuillpadLogs.h"
 #include "WindowPlacement.h"
+#include "WindowObjects.h"
 #include "os2/doscalls.h"
 #include "os2/pmdrag.h"
 
@@ -23,13 +24,6 @@ using quillpad::Settings;
 namespace {
 
 constexpr char kEditClassTemplate[] = " EditWindow";
-
-WindowObject* ObjectOf(HWND client) { return static_cast<WindowObject*>(WinQueryWindowPtr(client, 0)); }
-
-std::string MessageText(const char* what, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    return Format("%s: hWnd[%lX]  Msg[%lX]  mp1[%lX]  mp2[%lX]", what, (unsigned long)hwnd, (unsigned long)msg,
-                  (unsigned long)LONGFROMMP(mp1), (unsigned long)LONGFROMMP(mp2));
-}
 
 bool PassesStraight(ULONG msg) {
     switch (msg) {
@@ -50,23 +44,16 @@ bool IsKeyDown(LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x8000) != 
 MRESULT EXPENTRY EditWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Main* main = MainObject();
     if (!main) {
-        quillpad::WriteErrorLog(MessageText("EditWndProc error", hwnd, msg, mp1, mp2), false);
+        quillpad::WriteErrorLog(MessageText("EditWndProc error", ": ", hwnd, msg, mp1, mp2), false);
         return 0;
     }
     if (PassesStraight(msg) || main->Closed) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    if (WindowObject* object = ObjectOf(hwnd)) return object->ClientProc(hwnd, msg, mp1, mp2);
-    if (msg == WM_CREATE && main->Creating) {
-        WindowObject* object = main->Creating;
-        WinSetWindowPtr(hwnd, 0, object);
-        object->hWndClient = hwnd;
-        return object->ClientProc(hwnd, msg, mp1, mp2);
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return ToClientObject(main, hwnd, msg, mp1, mp2);
 }
 
 MRESULT EXPENTRY EditWndSubProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!MainObject()) {
-        quillpad::WriteErrorLog(MessageText("EditWndSubProc error", hwnd, msg, mp1, mp2), false);
+        quillpad::WriteErrorLog(MessageText("EditWndSubProc error", ": ", hwnd, msg, mp1, mp2), false);
         WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
         return 0;
     }

@@ -10,12 +10,12 @@
 #include "CursorMoves.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "HexNavigation.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "TextStore.h"
 #include "Toolbar.h"
@@ -289,8 +289,8 @@ LONG ResetBufferAsked(MainWindow* m, LONG w, LONG b, bool asked) {
     if (!buf || !cur) return 0;
     if (!asked && buf->Modified) {
         LONG answer = QuerySaveBuffer(buf, w);
-        if (answer == kDlgCancel) return 0;
-        if (answer == kDlgYes && !SaveBufferFile(buf, buf->FileName)) return 0;
+        if (answer == kAnswerCancel) return 0;
+        if (answer == kAnswerYes && !SaveBufferFile(buf, buf->FileName)) return 0;
     }
     if (buf->LoadingFile) {
         // The load must be over before its text is freed: it stops at its

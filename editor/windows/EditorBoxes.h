@@ -5,13 +5,10 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "EditorQuestions.h"
+#include "EditorQuestions.h"   // the button sets kButtons*
+#include "WindowServices.h"    // the answers kAnswer*
 #include "os2/pmwin.h"
 #include "records/MainWindow.h"
-
-// Answers of the editor's message dialog.
-constexpr LONG kDlgOk = 1, kDlgCancel = 2, kDlgYes = 1120, kDlgNo = 1122;
-// The buttons of the message dialog are the engine's kButtons* (EditorQuestions.h).
 
 // A box with the window system's styles (MB_*); returns its MBID_*.
 ULONG EditorMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style);
@@ -20,7 +17,7 @@ ULONG ErrorBox(HWND owner, const std::string& caption, const std::string& text);
 // The alarm and the last PM error in a "Tarnwell/2 Error" box; with a
 // window, WM_QUIT is posted to it.
 void ShowPMError(HWND window);
-// The editor's message dialog: buttons kButtons*, answer kDlg*. With a
+// The editor's message dialog: buttons kButtons*, answer kAnswer*. With a
 // return code its system text follows the text.
 LONG ShowMessageDialog(MainWindow* main, LONG eWnd, HWND owner, const std::string& title, const std::string& text,
                        ULONG rc, LONG buttons);
@@ -32,6 +29,8 @@ BoxAnswer& BoxHook();
 
 // The file dialog for one file to load: true with the chosen name.
 bool RunLoadFileDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name);
-// Tests choose a file here instead of the dialog (false: cancelled).
+// The file dialog for the name a buffer is saved under.
+bool RunSaveAsDialog(MainWindow* main, const std::string& title, const std::string& proposed, std::string* name);
+// Tests choose a file here instead of either dialog (false: cancelled).
 using FileChoice = std::function<bool(const std::string& title, const std::string& proposed, std::string* name)>;
 FileChoice& FileDialogHook();

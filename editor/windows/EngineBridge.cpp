@@ -15,6 +15,7 @@
 #include "Toolbar.h"
 #include "WindowServices.h"
 #include "exec/EditExecutor.h"
+#include "exec/TextExecutor.h"
 #include "os2.h"
 #include <cstring>
 #include "tarncore/tarncore.h"
@@ -111,21 +112,12 @@ HWND EditClient(LONG slot, LONG eWnd) {
 
 void ApplySettingsToEngine() {
     const quillpad::SettingsRecord& s = quillpad::Settings();
+    ApplyEditorSettings();
+    // The window side's bounds of the margin and the line length hold for
+    // the engine too.
     EngineSettings& e = ::Settings();
-    e.TabSize = s.TabSize > 0 ? s.TabSize : 8;
     e.MaxLineLen = MaxLineLenSetting();
-    e.PageOverlap = s.PageOverlap;
-    e.WrapCursor = s.WrapCursor;
-    e.UndoMaxSize = s.UndoMaxSize > 0 ? s.UndoMaxSize : 500;
-    e.LineEndMode = s.LineEndMode ? s.LineEndMode : 1;
-    e.FillWithTabs = s.FillWithTabs;
     e.LeftMargin = LeftMarginSetting();
-    ExecutorSettings& x = ExecSettings();
-    x.RightMargin = s.RightMargin;
-    x.UseTabs = s.UseTabs;
-    x.ToolBar = s.ToolBar;
-    x.ShowMenu = s.ShowMenu;
-    x.QuoteChar = s.QuoteChar[0] ? s.QuoteChar[0] : '>';
     qp::LoadOptions& o = qp::LoadThreadOptions();
     o.maxFileSizeMB = s.MaxFileSize > 0 ? s.MaxFileSize : 5;
     o.lineEndLF = s.LineEndLF != 0;
@@ -134,11 +126,13 @@ void ApplySettingsToEngine() {
     o.hexStart = Editor().flags.OpenHex != 0;
     o.openEdit = s.OpenEdit != 0;
     o.statusHint = nullptr;
+    ApplySaveSettings();
 }
 
 void InstallEngineBridge() {
     static EditorWindowServices services;
     SetWindowServices(&services);
+    InstallSaveBridge();
     qp::LoadNotices& n = qp::LoadThreadNotices();
     n.threadBegin = [] {
         workerHab = WinInitialize(0);

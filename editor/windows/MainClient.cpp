@@ -4,14 +4,15 @@
 // messages to a main window.
 #include <cstring>
 #include <strings.h>
+#include "Autosave.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
 #include "LoadThread.h"
+#include "QuillpadLogs.h"
 #include "TextStore.h"
 #include "EditorIds.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "MainWindows.h"
 #include "Painting.h"
@@ -253,11 +254,7 @@ MRESULT OnChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     if ((fs & KC_KEYUP) || m->Closing || IsLoneModifier(mp1, mp2)) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     EditWindow* current = EditWindowAt(m, m->EWnd);
     if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC) {
-        DismissMenus(m);
-        if (current && current->hWndClient && WinQueryFocus(HWND_DESKTOP) != current->hWndClient) {
-            WinSetFocus(HWND_DESKTOP, current->hWndClient);
-            StatusMessage(m, "Focus set to edit window.", 0, 1, 1, 0);
-        }
+        EscapeToEditWindow(m);
     }
     LONG key = 0, ch = 0;
     LONG command = TranslateKey(m, current, mp1, mp2, &key, &ch);
@@ -408,11 +405,7 @@ MRESULT OnCloseBuffer(MainWindow* m, MPARAM mp1) {
 }
 
 MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
-    LONG b = LONGFROMMP(mp1);
-    EditBuffer* buf = BufferAt(m, b);
-    if (!buf || !Settings().AutoSave || m->MainWnd >= kCollectorSlot) return 0;
-    if (!buf->AutosaveName[0]) StatusMessage(m, "Buffer has not been saved.", 0, 1, 1, 1);
-    // The save itself comes with the save code.
+    qp::HandleAutosaveMessage(m, LONGFROMMP(mp1));
     return 0;
 }
 

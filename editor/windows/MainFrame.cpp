@@ -128,11 +128,7 @@ MRESULT OnFrameChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC) {
         for (LONG i = 0; i < kBuffersPerMain; ++i)
             if (EditBuffer* b = BufferAt(m, i)) b->LoadingFile = 0;
-        DismissMenus(m);
-        if (current && current->hWndClient && WinQueryFocus(HWND_DESKTOP) != current->hWndClient) {
-            WinSetFocus(HWND_DESKTOP, current->hWndClient);
-            StatusMessage(m, "Focus set to edit window.", 0, 1, 1, 0);
-        }
+        EscapeToEditWindow(m);
     }
     LONG key = 0, ch = 0;
     LONG command = TranslateKey(m, current, mp1, mp2, &key, &ch);

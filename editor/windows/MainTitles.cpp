@@ -7,9 +7,9 @@
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "MainWindows.h"
+#include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
 
@@ -155,6 +155,15 @@ void DismissMenus(MainWindow* m) {
     for (HWND* menu : {&m->hMenuOpen, &m->hPopupOpen}) {
         if (*menu) WinSendMsg(*menu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID);
         *menu = 0;
+    }
+}
+
+void EscapeToEditWindow(MainWindow* m) {
+    DismissMenus(m);
+    EditWindow* current = EditWindowAt(m, m->EWnd);
+    if (current && current->hWndClient && WinQueryFocus(HWND_DESKTOP) != current->hWndClient) {
+        WinSetFocus(HWND_DESKTOP, current->hWndClient);
+        StatusMessage(m, "Focus set to edit window.", 0, 1, 1, 0);
     }
 }
 

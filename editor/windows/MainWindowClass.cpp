@@ -8,10 +8,11 @@
 #include <cstring>
 #include "EditorBoxes.h"
 #include "EditorIds.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
+#include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
+#include "WindowObjects.h"
 #include "os2/bpmcc.h"
 
 using quillpad::Editor;
@@ -21,13 +22,6 @@ using quillpad::Settings;
 namespace {
 
 constexpr char kMainClassTemplate[] = " MainWindow";
-
-WindowObject* ObjectOf(HWND client) { return static_cast<WindowObject*>(WinQueryWindowPtr(client, 0)); }
-
-std::string MessageText(const char* what, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    return Format("%s:\nhWnd[%lX]  Msg[%lX]  mp1[%lX]  mp2[%lX]", what, (unsigned long)hwnd, (unsigned long)msg,
-                  (unsigned long)LONGFROMMP(mp1), (unsigned long)LONGFROMMP(mp2));
-}
 
 // The messages the class procedure passes straight on.
 bool PassesStraight(ULONG msg) {
@@ -59,24 +53,17 @@ LONG MenuBarHeight(HWND menu) {
 MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Main* main = MainObject();
     if (!main) {
-        quillpad::WriteErrorLog(MessageText("MainWndProcExit (no Main)", hwnd, msg, mp1, mp2), false);
+        quillpad::WriteErrorLog(MessageText("MainWndProcExit (no Main)", ":\n", hwnd, msg, mp1, mp2), false);
         WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
         return 0;
     }
     if (!hwnd || PassesStraight(msg) || main->Closed) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    if (WindowObject* object = ObjectOf(hwnd)) return object->ClientProc(hwnd, msg, mp1, mp2);
-    if (msg == WM_CREATE && main->Creating) {
-        WindowObject* object = main->Creating;
-        WinSetWindowPtr(hwnd, 0, object);
-        object->hWndClient = hwnd;
-        return object->ClientProc(hwnd, msg, mp1, mp2);
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return ToClientObject(main, hwnd, msg, mp1, mp2);
 }
 
 MRESULT EXPENTRY MainFrameSubProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!MainObject()) {
-        quillpad::WriteErrorLog(MessageText("MainFrameSubProc exit (no Main)", hwnd, msg, mp1, mp2), false);
+        quillpad::WriteErrorLog(MessageText("MainFrameSubProc exit (no Main)", ":\n", hwnd, msg, mp1, mp2), false);
         return 0;
     }
     if (msg == WM_DESTROY || msg == WM_SYSVALUECHANGED || msg == WM_SAVEAPPLICATION) {

@@ -36,6 +36,9 @@ void RefreshStatus(MainWindow* main, BOOL fill);
 void MainErrorBox(MainWindow* main, const std::string& text);
 void StatusLineHeight(MainWindow* main);
 void DismissMenus(MainWindow* main);
+// Esc in the main window: open menus end and the current edit window gets
+// the focus back (with a status message) when it lacks it.
+void EscapeToEditWindow(MainWindow* main);
 void ShowMainContextMenu(MainWindow* main, HWND parent, LONG x, LONG y);
 void PaintEmptyMainText(MainWindow* main);
 // The title of a main window for a text (or its current buffer), and the

@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include "Autosave.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "QuillpadLogs.h"
 #include "StartWindows.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
@@ -75,7 +76,7 @@ LONG CheckFileBeforeLoad(MainWindow* m, const std::string& path, LONG readOnly) 
         return true;
     };
     check.ask = [m](const std::string& title, const std::string& text) {
-        return ShowMessageDialog(m, m->EWnd, m->hWndFrame, title, text, 0, kButtonsYesNo) == kDlgYes;
+        return ShowMessageDialog(m, m->EWnd, m->hWndFrame, title, text, 0, kButtonsYesNo) == kAnswerYes;
     };
     check.tell = [m](const std::string& title, const std::string& text) {
         ShowMessageDialog(m, m->EWnd, m->hWndFrame, title, text, 0, kButtonsOk);
@@ -145,8 +146,8 @@ LONG OpenNamedFile(MainWindow* m, const std::string& path) {
             EditBuffer* buf = m->EditBuffers[b];
             if (buf->Modified) {
                 LONG answer = QuerySaveBuffer(buf, w);
-                if (answer == kDlgCancel) return fail();
-                if (answer == kDlgYes && !SaveBufferFile(buf, buf->FileName)) return fail();
+                if (answer == kAnswerCancel) return fail();
+                if (answer == kAnswerYes && !SaveBufferFile(buf, buf->FileName)) return fail();
             }
             if (!ResetBufferAsked(m, w, b, true)) return fail();
             qp::StartLoadFileThread(buf, path);
@@ -167,6 +168,11 @@ LONG OpenNamedFile(MainWindow* m, const std::string& path) {
         WinSetActiveWindow(HWND_DESKTOP, wnd->hWndFrame);
     FollowFileInfo(w, path.c_str());
     RepaintView(target->TextViews[w], 0);
+    // An editable buffer gets its autosave copy's name, and the autosave
+    // thread runs from then on.
+    if (Settings().AutoSave && !buf->ReadOnly && !buf->AutosaveName[0] &&
+        qp::MakeAutosaveName(buf, target->MainWnd, buf->FileName) && !qp::AutosaveRunning())
+        qp::StartAutosaveThread(16384);
     UpdateStatusFields(target);
     CopyOpenNames(target);
     return target->BufAllocated[b];

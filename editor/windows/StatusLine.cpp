@@ -12,6 +12,7 @@
 #include "EditorIds.h"
 #include "EditorState.h"
 #include "MainWindows.h"
+#include "WindowObjects.h"
 #include "os2.h"
 
 using quillpad::Ini;
@@ -40,16 +41,7 @@ LONG StatusColor(size_t offset, LONG fallback) {
 
 MRESULT EXPENTRY StatusWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Main* main = MainObject();
-    if (main && !main->Closed) {
-        if (auto* object = static_cast<WindowObject*>(WinQueryWindowPtr(hwnd, 0)))
-            return object->ClientProc(hwnd, msg, mp1, mp2);
-        if (msg == WM_CREATE && main->Creating) {
-            WindowObject* object = main->Creating;
-            WinSetWindowPtr(hwnd, 0, object);
-            object->hWndClient = hwnd;
-            return object->ClientProc(hwnd, msg, mp1, mp2);
-        }
-    }
+    if (main && !main->Closed) return ToClientObject(main, hwnd, msg, mp1, mp2);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -70,21 +62,9 @@ std::string PositionText(MainWindow* main) {
 }  // namespace
 
 BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame) {
-    Main* main = MainObject();
-    std::memcpy(status->ClassName, kStatusClassTemplate, sizeof kStatusClassTemplate);
-    status->ClassName[0] = char('A' + status->MainWnd);
-    if (!main || !WinRegisterClass(main->hab, status->ClassName, StatusWndProc, CS_CLIPSIBLINGS | CS_SYNCPAINT | CS_SIZEREDRAW, 4))
+    if (CreateBarFrame(status, status->MainWnd, kStatusClassTemplate, StatusWndProc, parentFrame, kFrameIdStatus) !=
+        BarFrame::Made)
         return FALSE;
-    main->Creating = status;
-    ULONG flags = FCF_BORDER | FCF_NOBYTEALIGN;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(parentFrame, 0, &flags, status->ClassName, "", 0, quillpad::Editor().hmodEditor,
-                                    kFrameIdStatus, &client);
-    main->Creating = nullptr;
-    if (!frame) return FALSE;
-    WinSetWindowUShort(frame, QWS_ID, USHORT(kFrameIdStatus));
-    status->hWndFrame = frame;
-    status->hWndClient = client;
     status->Created = 1;
     std::lock_guard lock(messageLock);
     messages[status->MainWnd] = MessageState{};

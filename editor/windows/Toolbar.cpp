@@ -7,6 +7,7 @@
 #include "EditorIds.h"
 #include "EditorState.h"
 #include "MainWindows.h"
+#include "WindowObjects.h"
 
 using quillpad::Ini;
 using quillpad::Settings;
@@ -18,16 +19,7 @@ constexpr LONG kDefaultToolbarItems = 30;
 
 MRESULT EXPENTRY ToolWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Main* main = MainObject();
-    if (main && !main->Closed) {
-        if (auto* object = static_cast<WindowObject*>(WinQueryWindowPtr(hwnd, 0)))
-            return object->ClientProc(hwnd, msg, mp1, mp2);
-        if (msg == WM_CREATE && main->Creating) {
-            WindowObject* object = main->Creating;
-            WinSetWindowPtr(hwnd, 0, object);
-            object->hWndClient = hwnd;
-            return object->ClientProc(hwnd, msg, mp1, mp2);
-        }
-    }
+    if (main && !main->Closed) return ToClientObject(main, hwnd, msg, mp1, mp2);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -42,27 +34,12 @@ LONG ToolbarBackground() {
 LONG ToolbarItemCount() { return kDefaultToolbarItems; }
 
 BOOL CreateToolFrame(ToolWindow* tool, HWND parentFrame) {
-    Main* main = MainObject();
-    std::memcpy(tool->ClassName, kToolClassTemplate, sizeof kToolClassTemplate);
-    tool->ClassName[0] = char('A' + tool->MainWnd);
-    if (!main || !WinRegisterClass(main->hab, tool->ClassName, ToolWndProc, CS_CLIPSIBLINGS | CS_SYNCPAINT | CS_SIZEREDRAW, 4)) {
+    const BarFrame made = CreateBarFrame(tool, tool->MainWnd, kToolClassTemplate, ToolWndProc, parentFrame, kFrameIdTool);
+    if (made != BarFrame::Made) {
         ShowPMError(0);
+        if (made == BarFrame::NoFrame) WinPostMsg(parentFrame, WM_CLOSE, MPVOID, MPVOID);
         return FALSE;
     }
-    main->Creating = tool;
-    ULONG flags = FCF_BORDER | FCF_NOBYTEALIGN;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(parentFrame, 0, &flags, tool->ClassName, "", 0, quillpad::Editor().hmodEditor,
-                                    kFrameIdTool, &client);
-    main->Creating = nullptr;
-    if (!frame) {
-        ShowPMError(0);
-        WinPostMsg(parentFrame, WM_CLOSE, MPVOID, MPVOID);
-        return FALSE;
-    }
-    WinSetWindowUShort(frame, QWS_ID, USHORT(kFrameIdTool));
-    tool->hWndFrame = frame;
-    tool->hWndClient = client;
     tool->Created = 1;
     if (MainWindow* m = MainWindowAt(tool->MainWnd)) m->Ready = 1;
     return TRUE;

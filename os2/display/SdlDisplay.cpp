@@ -2,6 +2,7 @@
 // One thread of its own owns every SDL call: it turns SDL's keyboard,
 // mouse and window events into PM input, presents the desktop image when
 // it changed, and keeps the desktop clipboard's text.
+#include "EndSignals.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include "os2/pmwin.h"
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +91,11 @@ public:
         return true;
     }
 
+    std::string StartError() {
+        std::lock_guard lock(startMutex_);
+        return startError_;
+    }
+
     const char* Name() const override { return "sdl"; }
     Surface& Desktop() override { return desktop_; }
     void MarkDirty(const RECTL&) override {
@@ -127,7 +136,20 @@ private:
     }
 
     void Run() {
+        // The end signals are ours (EndSignals.h), and only the desktop
+        // window's close button asks to close: no quit when it goes.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (ok && !std::getenv("SDL_VIDEODRIVER")) {
+            // Without a reachable window system SDL falls back to drivers
+            // that show nothing; only a driver asked for by name may do that.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+                SDL_SetError("no window system answers on DISPLAY=%s", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                ok = false;
+            }
+        }
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
@@ -141,7 +163,7 @@ private:
             const bool x11 = driver && std::string(driver) == "x11";
             if (x11 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
                 SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            window = SDL_CreateWindow("Tarnwork desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
+            window = SDL_CreateWindow("Tarnwell/2 desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
                                       desktop_.height, SDL_WINDOW_RESIZABLE);
             direct = window && x11 && SDL_GetWindowSurface(window) != nullptr;
             if (!direct) {
@@ -168,6 +190,7 @@ private:
         {
             std::lock_guard lock(startMutex_);
             startState_ = ok ? 1 : -1;
+            if (!ok) startError_ = SDL_GetError();
         }
         startCv_.notify_all();
         if (!ok) {
@@ -180,7 +203,9 @@ private:
         long shownPointer = -1;
         SDL_Cursor* cursor = nullptr;
         std::string shownTitle;
+        CatchEndSignals();
         while (!stop_) {
+            ServeEndSignals();
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 50)) {
                 do Handle(e, &texture, renderer);
@@ -217,6 +242,7 @@ private:
                 }
             }
         }
+        RestoreEndSignals();
         if (cursor) SDL_FreeCursor(cursor);
         SDL_StopTextInput();
         if (texture) SDL_DestroyTexture(texture);
@@ -245,7 +271,7 @@ private:
 
     void Handle(const SDL_Event& e, SDL_Texture** texture, SDL_Renderer* renderer) {
         switch (e.type) {
-        case SDL_QUIT: pm::InjectClose(); break;
+        case SDL_QUIT: pm::InjectQuit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) pm::InjectClose();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -340,6 +366,7 @@ private:
     std::mutex startMutex_;
     std::condition_variable startCv_;
     int startState_ = 0;  // startMutex_
+    std::string startError_;  // SDL's reason when the window could not be made
     std::mutex clipMutex_;
     std::optional<std::string> clipText_;     // clipMutex_
     std::optional<std::string> clipPending_;  // clipMutex_
@@ -350,7 +377,13 @@ private:
 
 std::unique_ptr<Display> MakeSdlDisplay(int width, int height) {
     auto d = std::make_unique<SdlDisplay>(width, height);
-    if (!d->Start()) return nullptr;
+    if (!d->Start()) {
+        // The caller falls back to a desktop in memory: a user waiting for a
+        // window must learn why none comes.
+        std::fprintf(stderr, "the desktop window could not be opened (%s): running headless, without a window\n",
+                     d->StartError().c_str());
+        return nullptr;
+    }
     return d;
 }
 

@@ -109,6 +109,11 @@ uint32_t FsCtlChannel::RegisteredPid() const {
     return state_->pid;
 }
 
+size_t FsCtlChannel::QueuedCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->queued.size();
+}
+
 bool FsCtlChannel::WaitForDaemon(uint32_t timeoutMs) const {
     std::unique_lock lock(state_->mutex);
     return state_->registered.wait_for(lock, std::chrono::milliseconds(timeoutMs),

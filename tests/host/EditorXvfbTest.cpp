@@ -118,6 +118,7 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
     if (rc >= 0) guard.pid = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a.bka")) << "no autosave copy is left behind";
     XCloseDisplay(dpy);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -1,5 +1,6 @@
 // The stand-in program starts, loads TARNCORE as a module, hands it its
 // blocks and shows a posted error on its message line.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +19,25 @@ extern char** environ;
 
 namespace {
 
-struct HostRun { int status = -1; std::string out; };
+struct HostRun { int status = -1; std::string out, err; };
 
-HostRun RunHost(const std::vector<std::string>& args, const std::string& dir) {
-    std::string outPath = dir + "/stdout";
-    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir, "TW_DISPLAY=headless"};
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs tarnhost headless, or with the display the given variables choose.
+HostRun RunHost(const std::vector<std::string>& args, const std::string& dir,
+                const std::vector<std::string>& display = {"TW_DISPLAY=headless"}) {
+    std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir};
+    env.insert(env.end(), display.begin(), display.end());
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5)) env.push_back(*e);
+        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5) && std::strncmp(*e, "DISPLAY=", 8) &&
+            std::strncmp(*e, "WAYLAND_DISPLAY=", 16))
+            env.push_back(*e);
     std::vector<char*> argv{const_cast<char*>(TARNHOST_PATH)}, envp;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -33,15 +46,32 @@ HostRun RunHost(const std::vector<std::string>& args, const std::string& dir) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     HostRun run;
     if (posix_spawn(&pid, TARNHOST_PATH, &fa, nullptr, argv.data(), envp.data()) == 0) waitpid(pid, &run.status, 0);
     posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(outPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    run.out = ss.str();
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
     return run;
+}
+
+// Pixels of one colour (0xRRGGBB) in a PNG; -1 when it cannot be read.
+long CountPixels(const std::string& png, uint32_t colour) {
+    cairo_surface_t* img = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return -1;
+    }
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const unsigned char* data = cairo_image_surface_get_data(img);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((*reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4) & 0xFFFFFF) == colour) ++n;
+    cairo_surface_destroy(img);
+    return n;
 }
 
 struct HostFixture : ::testing::Test {
@@ -69,7 +99,37 @@ TEST_F(HostFixture, PostedErrorIsRedOnTheMessageLineAndLogged) {
     EXPECT_NE(run.out.find("Message line: Drive E: is not ready\nMessage line colour: C04040"), std::string::npos)
         << run.out;
     EXPECT_NE(Read("tw_msg.log").find(" - Drive E: is not ready"), std::string::npos);
-    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    // The screenshot shows the desktop with the message line in the error colour.
+    EXPECT_GT(CountPixels(shot, 0xC04040), 2000) << "no red message line in " << shot;
+}
+
+TEST_F(HostFixture, InformationLeavesNoErrorColourInTheScreenshot) {
+    std::string shot = dir + "/desktop.png";
+    HostRun run = RunHost({"--post-info", "Copied 12 files", "--screenshot", shot, "--exit"}, dir);
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(CountPixels(shot, 0xC04040), 0);
+    EXPECT_GT(CountPixels(shot, 0xCCCCCC), 2000);
+}
+
+TEST_F(HostFixture, AScreenshotThatCannotBeWrittenEndsWithAnError) {
+    HostRun run = RunHost({"--screenshot", dir + "/missing/folder/shot.png", "--exit"}, dir);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_NE(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.err.find("the screenshot could not be written"), std::string::npos) << run.err;
+}
+
+// A window asked for where no X server answers: the program says that it runs
+// headless instead of running on in silence, and still works.
+TEST_F(HostFixture, AWindowThatCannotBeOpenedIsReportedAndTheDesktopRunsHeadless) {
+    // SDL and the libraries it tries keep a few allocations to the end: not ours.
+    std::ofstream(dir + "/lsan.supp") << "leak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libxcb\n";
+    HostRun run = RunHost({"--post-info", "Copied 12 files", "--probe", "--exit"}, dir,
+                          {"TW_DISPLAY=sdl", "DISPLAY=:65000", "SDL_AUDIODRIVER=dummy",
+                           "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp"});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+    EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Message line: Copied 12 files"), std::string::npos) << run.out;
 }
 
 TEST_F(HostFixture, InformationTakesTheLineInItsDefaultColours) {

@@ -1,10 +1,10 @@
 // The heap and stack check that brackets every load and find.
-#include <malloc.h>
+#include <cstdlib>
 #include <pthread.h>
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "EngineContext.h"
 #include "LoadThread.h"
+#include "QuillpadLogs.h"
 #include "WindowServices.h"
 #include "os2.h"
 #include "records/Main.h"
@@ -26,11 +26,14 @@ long StackLeft() {
 
 // 1 consistent, 0 empty, -1 corrupted. The allocator aborts on the
 // corruption it can see itself; what is left to look at is whether the
-// heap answers at all.
+// heap still gives memory at all (asked of the allocator in use, which
+// under a sanitizer is not the C library's).
 int HeapState(const char* where) {
     if (LoadHooks().heapCheck) return LoadHooks().heapCheck(where);
-    struct mallinfo2 info = mallinfo2();
-    return info.arena == 0 && info.hblks == 0 ? 0 : 1;
+    void* volatile probe = std::malloc(16);  // volatile: the pair is not optimised away
+    if (!probe) return 0;
+    std::free(probe);
+    return 1;
 }
 
 }  // namespace

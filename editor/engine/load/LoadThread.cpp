@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <thread>
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "ErrorText.h"
 #include "EngineContext.h"
 #include "HexNavigation.h"
+#include "QuillpadLogs.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 #include "os2.h"
@@ -147,6 +147,9 @@ LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* don
     if (wnd && (wnd->hWndClient || !wnd->hWndFrame)) {
         if (notices.display) notices.display(rec.mWnd, rec.eWnd, rec.eBuf);
         buf->Displayed = 1;
+        // A replay of the keyboard macro goes on in the new text, on the
+        // window thread: this thread only asks for it.
+        if (cur && cur->MacroPlaying.load() && notices.playMacro) notices.playMacro(rec.mWnd, rec.eWnd);
         const quillpad::EditorState& e = Editor();
         if (e.hwndManager && e.ini && e.ini->fLogOps)
             quillpad::WriteOpsLog(Format("InfoMsg: Quillpad[%ld] opened buffer[%ld].  [%s]", (long)rec.mWnd + 1,

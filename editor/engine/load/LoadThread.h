@@ -24,6 +24,9 @@ struct LoadNotices {
     std::function<void(LONG mWnd)> closeMain;
     // The open was cancelled or failed: close the edit window.
     std::function<void(LONG mWnd, LONG eWnd)> closeEditWindow;
+    // A macro replay runs in the edit window: post PlayMacro to the window
+    // thread (the load thread never runs a command itself).
+    std::function<void(LONG mWnd, LONG eWnd)> playMacro;
     // Any other error: show the message, then close the buffer.
     std::function<void(LONG mWnd, LONG eWnd, LONG eBuf, const std::string& title, const std::string& text)> loadError;
     // A message box owned by the main window (memory, trap and open errors).

@@ -6,11 +6,12 @@
 
 #include <cstring>
 #include <strings.h>
+#include "Autosave.h"
 #include "CloseWindows.h"
+#include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "EngineBridge.h"
 #include "EngineQuestions.h"
@@ -19,12 +20,12 @@
 #include "InitSettings.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "QuillpadLogs.h"
 #include "StartOptions.h"
 #include "StartWindows.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
 #include "WindowPlacement.h"
-#include "CommandSeams.h"
 #include "os2.h"
 #include "os2/codepage.h"
 #include "tarncore/BlockRefs.h"
@@ -336,6 +337,7 @@ void Start::Finish() {
     if (e_.tw) e_.tw->EditorClosing = 0;
     main_->Closing = 0;
     if (e_.hevStartGate) DosPostEventSem(e_.hevStartGate);
+    if (!main_->AutoSaveEnabled && Settings().AutoSave) qp::StartAutosaveThread(32768);
     QP_DEBUG("StartEditor_return:  FileCnt[%zu]", e_.FileList.size());
     if (e_.flags.FileDialogAfterStart && first) LoadFilesDialog(first);
 }

@@ -3,9 +3,11 @@
 // the right buffer, also when two buffers have one name.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include "BuffersDialog.h"
 #include "CommandSeams.h"
 #include "DialogSession.h"
+#include "EditorBoxes.h"
 #include "EditorState.h"
 #include "MainWindows.h"
 
@@ -14,9 +16,6 @@ namespace {
 using os2::pmtest::WaitIdle;
 using os2::pmtest::WaitUntil;
 using qptest::DialogSession;
-
-// The buffer the last save wrote (the save is the test's).
-const EditBuffer* lastSaved = nullptr;
 
 class BuffersDialog : public ::testing::Test {
 protected:
@@ -27,8 +26,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return s.MainAt(0) && s.MainAt(0)->BufCount == files; }));
     }
     void TearDown() override {
-        Executors().textCommand = nullptr;
-        Saving().saveFile = nullptr;
+        FileDialogHook() = nullptr;
         if (MainWindow* m = s.MainAt(0); m && m->hBuffersDlg) s.pm.Run([&] { WinDestroyWindow(m->hBuffersDlg); });
     }
     HWND Open() {
@@ -135,29 +133,32 @@ TEST_F(BuffersDialog, TwoBuffersOfOneNameAreNeverMixedUp) {
     WaitIdle();
     ASSERT_EQ(m->BufCount, 3);
     EXPECT_STREQ(s.Buffer(0, 1)->FileName, s.Buffer(0, 2)->FileName);
-    const EditBuffer* saved = nullptr;
-    Saving().saveFile = [](EditBuffer* buf, const char*, BOOL) -> BOOL {
-        lastSaved = buf;
-        return TRUE;
-    };
-    LONG lockedBuffer = -1;
-    static LONG* lockTarget = nullptr;
-    lockTarget = &lockedBuffer;
-    Executors().textCommand = [](EditCursor* cur, LONG command) -> LONG {
-        if (command == 738) *lockTarget = cur->eBuf;
-        return 1;
+    // A new file's Save asks for a name: the row's buffer takes it.
+    std::string chosen;
+    FileDialogHook() = [&](const std::string&, const std::string&, std::string* name) {
+        *name = chosen;
+        return true;
     };
     HWND dlg = Open();
     ASSERT_NE(dlg, HWND(0));
     for (LONG row : {1, 2}) {
+        const LONG other = 3 - row;
+        const std::string otherName = s.Buffer(0, other)->FileName;
+        chosen = s.Drive("saved" + std::to_string(row) + ".txt");
         SelectRow(dlg, row);
         s.Command(dlg, kBuffersSave);
-        WaitIdle();
-        saved = lastSaved;
-        EXPECT_EQ(saved, s.Buffer(0, row)) << "Save writes the row's buffer";
+        ASSERT_TRUE(WaitUntil([&] { return std::string(s.Buffer(0, row)->FileName) == chosen; }))
+            << "Save writes the row's buffer";
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(os2::LinuxPathOf(chosen)); }));
+        EXPECT_EQ(s.Buffer(0, other)->FileName, otherName) << "the other buffer of that name is left alone";
+        const BYTE lockedBefore = s.Buffer(0, row)->Locked, otherBefore = s.Buffer(0, other)->Locked;
+        SelectRow(dlg, row);
         s.Command(dlg, kBuffersLock);
-        WaitIdle();
-        EXPECT_EQ(lockedBuffer, row) << "Lock acts on the row's buffer, not the active one";
+        EXPECT_TRUE(WaitUntil([&] { return s.Buffer(0, row)->Locked != lockedBefore; }))
+            << "Lock acts on the row's buffer, not the active one";
+        EXPECT_EQ(s.Buffer(0, other)->Locked, otherBefore);
+        s.Command(dlg, kBuffersLock);
+        EXPECT_TRUE(WaitUntil([&] { return s.Buffer(0, row)->Locked == lockedBefore; }));
     }
     // Close the middle one: the list follows, the other buffer stays.
     const EditBuffer* third = s.Buffer(0, 2);
@@ -173,16 +174,17 @@ TEST_F(BuffersDialog, ABufferClosedWhileListedIsLeftAloneAndSetActiveShowsTheRow
     StartWith(3);
     MainWindow* m = s.MainAt(0);
     HWND dlg = Open();
-    Saving().saveFile = [](EditBuffer* buf, const char*, BOOL) -> BOOL {
-        lastSaved = buf;
-        return TRUE;
+    auto stamps = [&] {
+        std::vector<std::filesystem::file_time_type> t;
+        for (int i = 0; i < 3; ++i) t.push_back(std::filesystem::last_write_time(s.dir + "/f" + std::to_string(i) + ".txt"));
+        return t;
     };
-    lastSaved = nullptr;
+    const auto before = stamps();
     SelectRow(dlg, 2);
     s.pm.Run([&] { CloseBuffer(m, -1, 2); });  // behind the dialog's back
     s.Command(dlg, kBuffersSave);
     WaitIdle();
-    EXPECT_EQ(lastSaved, nullptr) << "no buffer of another row is written";
+    EXPECT_EQ(stamps(), before) << "no buffer of another row is written";
     EXPECT_EQ(List(dlg, kBuffersNames).size(), 2u) << "the list shows what is there now";
     SelectRow(dlg, 0);
     s.pm.Run([&] { WinSendMsg(dlg, WM_CONTROL, MPFROM2SHORT(kBuffersNames, LN_ENTER), MPVOID); });

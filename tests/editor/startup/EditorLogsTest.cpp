@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "EditorLogs.h"
 #include "EditorState.h"
 #include "os2/internal/DriveTable.h"
+#include "QuillpadLogs.h"
 #include "records/Main.h"
 
 namespace {

@@ -22,25 +22,18 @@ TEST(EditorFaults, AResetDuringALoadWaitsForTheLoadThreadToEnd) {
     std::string small = s.Write("small.txt", "x\n");
     std::string big = s.Write("big.txt", std::string(200000, 'b'));
     s.Start(small);
-    HEV release = 0;
-    DosCreateEventSem(nullptr, &release, 0, FALSE);
-    std::atomic<bool> reading{false};
-    qp::LoadThreadOptions().onBlock = [&](LONG) {
-        reading = true;
-        DosWaitEventSem(release, 20000);
-    };
+    qptest::HeldLoad held;
     EditBuffer* buf = s.Buffer(0, 0);
     s.pm.Run([&] { qp::StartLoadFileThread(buf, big); });
-    ASSERT_TRUE(WaitUntil([&] { return reading.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return held.reading.load(); }));
     // The reset asks the load to stop and waits for its thread; the load
     // goes on only when released.
     std::thread releaser([&] {
         WaitUntil([&] { return buf->LoadingFile.load() == 0; });
-        DosPostEventSem(release);
+        held.Release();
     });
     LONG reset = s.pm.Run([&] { return ResetBuffer(s.MainAt(0), 0, 0); });
     releaser.join();
-    qp::LoadThreadOptions().onBlock = nullptr;
     EXPECT_EQ(reset, 1);
     ASSERT_TRUE(WaitUntil([] { return quillpad::Editor().ThreadCount.load() == 0; }));
     // The load had posted its end before the text went: nothing of it
@@ -48,7 +41,6 @@ TEST(EditorFaults, AResetDuringALoadWaitsForTheLoadThreadToEnd) {
     // freed is touched).
     EXPECT_EQ(buf->TextLen, 0);
     EXPECT_EQ(buf->Lines, 1);
-    DosCloseEventSem(release);
 }
 
 TEST(EditorFaults, ARefusedFileIsNotLoadedInAWindowOfOneBuffer) {

@@ -6,6 +6,7 @@
 #include "CommandSeams.h"
 #include "EditorIds.h"
 #include "EditorSession.h"
+#include "LineMarks.h"
 #include "StatusLine.h"
 
 namespace {
@@ -91,26 +92,21 @@ TEST(EditorKeys, EscapeWithoutABlockMovesTheFocusToTheMainWindow) {
 TEST(EditorKeys, CommandIdsReachTheExecutorOfTheirRange) {
     EditorSession s;
     s.Start(s.Write("a.txt", "abc"));
-    static std::vector<LONG> textCommands, windowCommands;
-    textCommands.clear();
+    static std::vector<LONG> windowCommands;
     windowCommands.clear();
-    Executors().textCommand = [](EditCursor*, LONG id) -> LONG {
-        textCommands.push_back(id);
-        return 1;
-    };
     Executors().windowCommand = [](MainWindow*, LONG id) -> BOOL {
         windowCommands.push_back(id);
         return TRUE;
     };
     EditCursor* cur = s.Cursor(0, 0);
     s.pm.Run([&] {
-        RunCommand(s.MainAt(0), cur, 713, 0, 0);
-        RunCommand(s.MainAt(0), cur, 900, 0, 0);
+        RunCommand(s.MainAt(0), cur, 840, 0, 0);  // MarkLine, a text command
         RunCommand(s.MainAt(0), cur, 901, 0, 0);
         RunCommand(s.MainAt(0), cur, 604, 0, 0);  // Delete
     });
     Executors() = CommandExecutors{};
-    EXPECT_EQ(textCommands, (std::vector<LONG>{713, 900}));
+    EXPECT_EQ(cur->MarkedCount, 1) << "840 goes to the text-command executor";
+    EXPECT_TRUE(IsLineMarked(s.Buffer(0, 0), 1));
     EXPECT_EQ(windowCommands, (std::vector<LONG>{901}));
     EXPECT_EQ(s.Text(0, 0), "bc") << "712 and below go to the editing executor";
 }

@@ -4,6 +4,7 @@
 // answered by the test and recorded.
 #pragma once
 #include <gtest/gtest.h>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "EditorBoxes.h"
 #include "EditorState.h"
 #include "IniFile.h"
+#include "LoadThread.h"
 #include "MainWindows.h"
 #include "PmTestKit.h"
 #include "StartEditor.h"
@@ -57,8 +59,15 @@ public:
         });
         wnd->hwndObjEditor = objEditor;
         SetGlobalVars(tw.get());
+        // The defaults, but without autosave: its thread keeps a queue that
+        // never waits for messages, so the desktop would never be idle. The
+        // autosave tests switch it on again.
+        Prefs([](quillpad::SettingsRecord&) {});
     }
     ~EditorSession() {
+        // The last key of a test may still be on its way: the close is not
+        // to run inside its command (a sent message is answered there).
+        os2::pmtest::WaitIdle(std::chrono::seconds(5));
         pm.Run([] { CloseQuillpad(nullptr); });
         os2::pmtest::WaitUntil([] { return quillpad::Editor().ThreadCount.load() == 0; });
         BoxHook() = nullptr;
@@ -74,23 +83,26 @@ public:
     }
     std::string Drive(const std::string& name) const { return os2::DrivePathOf(dir + "/" + name); }
 
-    // Writes "QUILLPAD.INI" with the defaults changed by `change`, for the
-    // first start to read.
+    // Writes "QUILLPAD.INI" with the defaults (autosave off) changed by
+    // `change`, for the first start to read.
     template <class F> void Prefs(F change) {
         quillpad::IniSettings ini;
         quillpad::InitIniSettings(ini, false);
+        ini.settings.AutoSave = 0;
         change(ini.settings);
         quillpad::IniContext ctx;
         ctx.iniDir = os2::DrivePathOf(dir);
         ASSERT_TRUE(quillpad::WriteIniSettings(ctx, ini));
     }
 
-    // Starts the editor (or opens more files in it) with an argument text.
-    void Start(const std::string& args) {
+    // Starts the editor (or opens more files in it) with an argument text,
+    // and waits for the desktop to be idle unless told not to (with
+    // autosave on it never is).
+    void Start(const std::string& args, bool waitIdle = true) {
         std::string startDir = os2::DrivePathOf(std::filesystem::path(QUILLPAD_DEFAULT_KBD).parent_path().string());
         std::string iniDir = os2::DrivePathOf(dir);
         pm.Run([&] { StartEditor(startDir.c_str(), iniDir.c_str(), args.c_str()); });
-        os2::pmtest::WaitIdle();
+        if (waitIdle) os2::pmtest::WaitIdle();
     }
 
     MainWindow* MainAt(LONG slot) { return MainWindowAt(slot); }
@@ -149,6 +161,27 @@ private:
         }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+};
+
+// Holds every load thread after its first block until released: the test
+// sees `reading` once a load is under way. The hold ends with the object.
+struct HeldLoad {
+    HeldLoad() {
+        DosCreateEventSem(nullptr, &release, 0, FALSE);
+        qp::LoadThreadOptions().onBlock = [this](LONG) {
+            reading = true;
+            DosWaitEventSem(release, 20000);
+        };
+    }
+    ~HeldLoad() {
+        Release();
+        qp::LoadThreadOptions().onBlock = nullptr;
+        os2::pmtest::WaitUntil([] { return quillpad::Editor().ThreadCount.load() == 0; });
+        DosCloseEventSem(release);
+    }
+    void Release() { DosPostEventSem(release); }
+    HEV release = 0;
+    std::atomic<bool> reading{false};
 };
 
 }  // namespace qptest

@@ -117,29 +117,21 @@ TEST(EditorStart, EscapeStopsALoadAndLeavesWhatWasRead) {
     std::string small = s.Write("small.txt", "x\n");
     std::string big = s.Write("big.txt", std::string(100000, 'b'));
     s.Start(small);
-    HEV release = 0;
-    DosCreateEventSem(nullptr, &release, 0, FALSE);
-    std::atomic<bool> reading{false};
-    qp::LoadThreadOptions().onBlock = [&](LONG) {
-        reading = true;
-        DosWaitEventSem(release, 20000);
-    };
+    qptest::HeldLoad held;
     FileDialogHook() = [&](const std::string&, const std::string&, std::string* name) {
         *name = big;
         return true;
     };
     s.Focus(0, 0);
     s.pm.Run([&] { WinPostMsg(s.Edit(0, 0)->hWndClient, WM_QP_LOADFILE, MPVOID, MPVOID); });
-    ASSERT_TRUE(WaitUntil([&] { return reading.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return held.reading.load(); }));
     os2::pmtest::PressKey(VK_ESC);
     ASSERT_TRUE(WaitUntil([&] { return s.Buffer(0, 0)->LoadingFile.load() == 0; }));
-    DosPostEventSem(release);
+    held.Release();
     ASSERT_TRUE(WaitUntil([&] { return quillpad::Editor().ThreadCount.load() == 0; }));
-    qp::LoadThreadOptions().onBlock = nullptr;
     EditBuffer* buf = s.Buffer(0, 0);
     EXPECT_EQ(buf->PartialLoad, 1);
     EXPECT_EQ(buf->TextLen, 8192) << "one block was read before the stop";
-    DosCloseEventSem(release);
 }
 
 TEST(EditorStart, ASecondLoadRequestWaitsForTheFirstInsteadOfBeingLost) {
@@ -256,6 +248,7 @@ TEST(EditorStart, ClosingTheLastWindowHandsBackToTheFileManager) {
     s.tw->hevEditorClosed = closed;
     SetGlobalVars(s.tw.get());
     s.Start(s.Write("a.txt", "a\n"));
+    std::filesystem::remove(s.dir + "/QUILLPAD.INI");
     int before = EditorSession::objEditorCloses.load();
     s.pm.Run([&] { WinPostMsg(s.MainAt(0)->hWndFrame, WM_CLOSE, MPVOID, MPVOID); });
     ASSERT_TRUE(WaitUntil([] { return MainObject() == nullptr; }));
@@ -280,17 +273,12 @@ TEST(EditorStart, AModifiedBufferIsAskedAboutAndCancelKeepsTheWindow) {
 
 TEST(EditorStart, BadSettingsStillGiveAWorkingWindow) {
     EditorSession s;
-    {
-        quillpad::IniSettings ini;
-        quillpad::InitIniSettings(ini, false);
-        std::strcpy(ini.settings.FontName, "No Such Face");
-        ini.settings.FontSize = 0;
-        ini.settings.LeftMargin = 1 << 30;
-        ini.settings.MaxLineLen = 0;
-        quillpad::IniContext ctx;
-        ctx.iniDir = os2::DrivePathOf(s.dir);
-        ASSERT_TRUE(quillpad::WriteIniSettings(ctx, ini));
-    }
+    s.Prefs([](quillpad::SettingsRecord& r) {
+        std::strcpy(r.FontName, "No Such Face");
+        r.FontSize = 0;
+        r.LeftMargin = 1 << 30;
+        r.MaxLineLen = 0;
+    });
     s.Start(s.Write("a.txt", "text\n"));
     TextView* view = s.MainAt(0)->TextViews[0];
     ASSERT_NE(view, nullptr);

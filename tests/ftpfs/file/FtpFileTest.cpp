@@ -23,7 +23,7 @@ struct FtpFileOnServer : testing::Test {
     void SetUp() override {
         SetTraceLevel(0);
         server = FtpTestServer::Start(ServerKind::PyFtpd);
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         host = std::make_unique<FileTestHost>(server->Port(), server->User(), server->Password());
         base = server->RemotePath("x");
         base.pop_back();

@@ -17,9 +17,9 @@ using namespace ftptest;
 class DriveTools : public testing::TestWithParam<ServerKind> {
 protected:
     void SetUp() override {
-        if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+        if (std::string why = FuseMissing(); !why.empty()) TW_SKIP_WITHOUT_PEER() << why;
         server = FtpTestServer::Start(GetParam());
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         server->WriteFile("a.txt", "hello, world\n");
         server->WriteFile("dir/b.bin", PatternText(300000));
         std::string host = "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" + server->Password();
@@ -130,10 +130,10 @@ TEST_P(DriveTools, TwoProgramsReadOneFileAtOnce) {
 // A META drive: the first path element names the host, so one drive
 // reaches two servers; a name at its root is a directory without asking.
 TEST(MetaDrive, ReachesTwoServersByPath) {
-    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = FuseMissing(); !why.empty()) TW_SKIP_WITHOUT_PEER() << why;
     auto first = FtpTestServer::Start(ServerKind::PyFtpd);
     auto second = FtpTestServer::Start(ServerKind::PyFtpd);
-    if (!first || !second) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!first || !second) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     first->WriteFile("where.txt", "first server");
     second->WriteFile("where.txt", "second server");
     MountedDrive drive;

@@ -2,10 +2,11 @@
 // that use it with ordinary Linux tools: the daemon's request loop with all
 // its request handlers runs in the test process, next to the front end.
 //   MountedDrive drive;
-//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) GTEST_SKIP() << drive.Why();
+//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) TW_SKIP_WITHOUT_PEER() << drive.Why();
 //   RunTool({"cp", "a", drive.At("pub/a")});
 #pragma once
 #include "KernelTestDriver.h"
+#include "MissingPeer.h"
 
 #include "os2/internal/FsdFrontEnd.h"
 

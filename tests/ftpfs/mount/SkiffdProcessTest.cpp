@@ -30,9 +30,9 @@ bool WaitForMount(char letter, bool mounted) {
 }
 
 TEST(SkiffdProcess, AttachesFromItsCommandLineAndTheToolAndServesOtherProcesses) {
-    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = FuseMissing(); !why.empty()) TW_SKIP_WITHOUT_PEER() << why;
     auto server = FtpTestServer::Start(ServerKind::PyFtpd);
-    if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     server->WriteFile("a.txt", "from the server");
     MountedDrive folders;  // only for its scratch folder
     std::string runtime = folders.Local("runtime"), drives = folders.Local("drives");

@@ -45,6 +45,8 @@ public:
     uint32_t RegisteredPid() const;
     // Waits until a daemon has registered (true) or the time ran out.
     bool WaitForDaemon(uint32_t timeoutMs) const;
+    // Requests handed in that no daemon thread has taken yet.
+    size_t QueuedCount() const;
 
     // Ends the channel: waiting daemons get 95 from 0x9001, waiting front
     // ends get ShutDown. Reset() reopens it (for the next test).

@@ -1,4 +1,4 @@
-#include "EditorLogs.h"
+#include "QuillpadLogs.h"
 
 #include <cstdarg>
 #include <cstdio>
