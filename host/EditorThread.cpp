@@ -1,5 +1,6 @@
 // The editor's thread of the program.
 #include "EditorThread.h"
+#include "HostApp.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmwin.h"
 #include <cstring>
@@ -33,12 +34,6 @@ MRESULT EXPENTRY ObjEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID); return 0;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-}
-
-std::string DriveForm(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') return path;
-    std::string drive = os2::DrivePathOf(path);
-    return drive.empty() ? path : drive;
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ std::string EditorThread::ArgumentText(const std::vector<std::string>& files) {
     return text;
 }
 
-bool EditorThread::OpenFiles(const std::vector<std::string>& files) {
+bool EditorThread::OpenFiles(const std::vector<std::string>& files, bool readOnly) {
     if (!editor_ || !editor_->StartEditor || !blocks_) return false;
     if (!running_) {
         // The editor's close-down ended the last thread: a new one.
@@ -124,7 +119,8 @@ bool EditorThread::OpenFiles(const std::vector<std::string>& files) {
         }
         if (!Start(*blocks_)) return false;
     }
-    auto* request = new StartRequest{editor_, editor_->folder, DriveForm(iniDir_), ArgumentText(files)};
+    auto* request = new StartRequest{editor_, editor_->folder, DriveForm(iniDir_),
+                                    ArgumentText(files) + (readOnly ? " /R" : "")};
     if (!WinPostMsg(hwnd_.load(), kWmStartEditor, MPFROMP(request), MPVOID)) {
         delete request;
         return false;

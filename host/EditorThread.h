@@ -26,7 +26,8 @@ public:
     // Opens the files (Linux paths or drive paths) in the editor on its
     // thread, starting a new thread when the editor closed the last one.
     // Returns false when no editor is loaded or the thread did not start.
-    bool OpenFiles(const std::vector<std::string>& files);
+    // readOnly opens them for viewing.
+    bool OpenFiles(const std::vector<std::string>& files, bool readOnly = false);
 
     // The argument text for files: each path in drive form and in quotes.
     static std::string ArgumentText(const std::vector<std::string>& files);
