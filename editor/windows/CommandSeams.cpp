@@ -6,6 +6,8 @@
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
+#include "EngineBridge.h"
+#include "FileDialogs.h"
 #include "LineMarks.h"
 #include "MainWindows.h"
 #include "QuerySave.h"
@@ -24,6 +26,10 @@ BOOL DoWindowCommand(MainWindow* main, LONG command) {
     case 978: return OpenNewFile(main, main->MainWnd) >= 0;  // NewFile
     case 998:                                                 // CloseAndExit
     case 999: return WinPostMsg(main->hWndFrame, WM_CLOSE, MPVOID, MPVOID);  // Close
+    case 1018: return SaveBufferAs(main, main->EWnd);        // SaveAs
+    case 981:                                                 // OpenFile: without the file manager, Load File(s)
+        if (!quillpad::Editor().hwndManager) return LoadFilesDialog(main) == DID_OK;
+        [[fallthrough]];
     case 942:                                                 // Tarnwell
         if (HWND manager = quillpad::Editor().hwndManager) return WinSetActiveWindow(HWND_DESKTOP, manager);
         return FALSE;

@@ -162,6 +162,34 @@ TEST_F(FileDialogs, SaveAsANewNameWithoutAPointAddsTheDefaultExtension) {
     EXPECT_FALSE(std::filesystem::exists(s.dir + "/work/newname.TXT")) << "the dialog writes nothing";
 }
 
+// The keys of "QUILLPAD.KBD": Shift+F3 (SaveAs) asks for a name and saves
+// the buffer under it; F4 (OpenFile) without the file manager asks for files
+// to load.
+TEST_F(FileDialogs, TheSaveAsAndOpenFileKeysRunTheirDialogs) {
+    ASSERT_EQ(quillpad::Editor().hwndManager, HWND(0));
+    s.pm.Run([&] { WinSetFocus(HWND_DESKTOP, s.Edit(0, 0)->hWndClient); });
+    WaitIdle();
+    PressKey(VK_F3, /*shift=*/true);
+    HWND dlg = s.WaitForDialog(DID_FILE_DIALOG);
+    ASSERT_NE(dlg, HWND(0));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(dlg, FID_TITLEBAR)), "Save file as");
+    ChooseTyped(s.Drive("work/copy.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(s.dir + "/work/copy.txt") == "alpha\r\n"; })) << "saved under the new name";
+    EXPECT_EQ(std::string(s.Buffer(0, 0)->FileName), s.Drive("work/copy.txt"));
+
+    std::string b = s.Write("work/b.txt", "bravo\r\n");
+    std::strcpy(s.app->szHomeDir, s.Drive("").c_str());
+    s.pm.Run([&] { WinSetFocus(HWND_DESKTOP, s.Edit(0, 0)->hWndClient); });
+    WaitIdle();
+    PressKey(VK_F4);
+    dlg = s.WaitForDialog(DID_FILE_DIALOG);
+    ASSERT_NE(dlg, HWND(0));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(dlg, FID_TITLEBAR)), "Load File(s)");
+    ChooseTyped(b);
+    ASSERT_TRUE(WaitUntil([&] { return s.MainAt(0)->BufCount == 2; }));
+    EXPECT_EQ(std::string(s.Buffer(0, 1)->FileName), b);
+}
+
 TEST_F(FileDialogs, SaveAsCancelledSavesNothing) {
     auto result = s.Async([&] { return SaveAsDialog(s.MainAt(0), kSaveAsTitle); });
     s.WaitForDialog(DID_FILE_DIALOG);
