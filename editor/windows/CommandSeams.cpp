@@ -3,6 +3,7 @@
 // menu commands that reach an executor.
 #include "CommandSeams.h"
 
+#include "BuffersDialog.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
@@ -27,6 +28,7 @@ BOOL DoWindowCommand(MainWindow* main, LONG command) {
     case 998:                                                 // CloseAndExit
     case 999: return WinPostMsg(main->hWndFrame, WM_CLOSE, MPVOID, MPVOID);  // Close
     case 1018: return SaveBufferAs(main, main->EWnd);        // SaveAs
+    case 940: return OpenBuffersDialog(main) != 0;            // BufferOptions: the buffers dialog
     case 981:                                                 // OpenFile: without the file manager, Load File(s)
         if (!quillpad::Editor().hwndManager) return LoadFilesDialog(main) == DID_OK;
         [[fallthrough]];

@@ -194,6 +194,16 @@ TEST_F(BuffersDialog, ABufferClosedWhileListedIsLeftAloneAndSetActiveShowsTheRow
     EXPECT_EQ(s.Edit(0, m->EWnd)->EBuf, 0);
 }
 
+TEST_F(BuffersDialog, CtrlSOpensItOverItsMainWindow) {
+    StartWith(2);
+    MainWindow* m = s.MainAt(0);
+    s.pm.Run([&] { WinSetFocus(HWND_DESKTOP, s.Edit(0, m->EWnd)->hWndClient); });
+    WaitIdle();
+    os2::pmtest::PressChar('s', false, /*ctrl=*/true);
+    ASSERT_TRUE(WaitUntil([&] { return m->hBuffersDlg != 0 && WinIsWindowVisible(m->hBuffersDlg); })) << "BufferOptions";
+    EXPECT_EQ(List(m->hBuffersDlg, kBuffersNames).size(), 2u);
+}
+
 TEST_F(BuffersDialog, ItGoesWithItsMainWindow) {
     StartWith(2);
     HWND dlg = Open();
