@@ -2,7 +2,9 @@
 // dialog runner starts the editor on a file of 300 lines and opens the
 // go-to-line dialog; xdotool types 120 and Enter, the code-page table
 // opens, a double click on the cell of "A" types it into the text. The
-// screen is read back through Xlib after each step.
+// screen is read back through Xlib after each step. Then the same through
+// the file manager stand-in and the editor's keys, with Save As and the
+// buffers list.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -162,6 +164,77 @@ TEST(DialogsXvfb, GoToLine120ThenADoubleClickInTheTableTypesTheCharacter) {
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_NE(ReadFile(file).find("line 120 of the text\r\nline 121"), std::string::npos) << "nothing is saved unasked";
     XCloseDisplay(dpy);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// tarnhost FILE and the keys of "QUILLPAD.KBD": Shift+Alt+L goes to line
+// 120, where X is typed; Ctrl+A shows the code-page table; Shift+F3 saves
+// the text under a new name typed into the file dialog; Ctrl+S lists the
+// buffers. The saved file shows where the X went.
+TEST(DialogsXvfb, TheEditorsKeysOpenItsDialogsInTheFileManagersEditor) {
+    char dirTemplate[] = "/tmp/qp_dialogs_keys_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string file = dir + "/long.txt", copy = dir + "/copy.txt";
+    std::string original;
+    for (int i = 1; i <= 300; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
+    std::ofstream(file, std::ios::binary) << original;
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                    "SDL_AUDIODRIVER=dummy"};
+    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
+    ASSERT_GT(host, 0);
+    ChildGuard guard{host};
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    auto waitName = [&](const char* name) { return RunTool({"xdotool", "search", "--sync", "--name", name}, xenv) == 0; };
+    auto key = [&](const char* k) { EXPECT_EQ(RunTool({"xdotool", "key", k}, xenv), 0) << k; };
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0)
+        << ReadFile(out + ".err");
+
+    key("shift+alt+l");
+    ASSERT_TRUE(waitName("Go to line"));
+    EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "40", "120"}, xenv), 0);
+    key("Return");
+    ASSERT_TRUE(waitName("Quillpad"));
+    EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "40", "X"}, xenv), 0);
+
+    key("ctrl+a");
+    ASSERT_TRUE(waitName("ASCII Table"));
+    key("alt+F4");
+    ASSERT_TRUE(waitName("Quillpad"));
+
+    key("shift+F3");
+    ASSERT_TRUE(waitName("Save file as"));
+    // The field holds the file's name, selected: the typed name replaces it
+    // and lands in the file's folder.
+    EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "40", "copy.txt"}, xenv), 0);
+    key("Return");
+    std::string expected = original;
+    expected.insert(expected.find("line 120 "), "X");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(copy) != expected && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(copy), expected) << "saved under the new name, with X at the start of line 120";
+    ASSERT_TRUE(waitName("copy.txt")) << "the title names the new file";
+
+    key("ctrl+s");
+    ASSERT_TRUE(waitName("Buffers"));
+    key("Escape");
+    ASSERT_TRUE(waitName("Quillpad"));
+
+    // Nothing is left to save: Alt+F4 ends the editor, then the program.
+    key("alt+F4");
+    ASSERT_TRUE(waitName("Tarnwell"));
+    key("alt+F4");
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
+    EXPECT_EQ(ReadFile(file), original) << "the first file is left as it was";
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
