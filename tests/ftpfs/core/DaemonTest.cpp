@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -115,6 +116,11 @@ TEST_P(DaemonSignal, EndsInOrder) {
         std::ofstream old(log);
         old << "left from the previous run\n";
     }
+    // A runtime folder of its own: the attach pipe is one per folder, and
+    // other daemons (the other signal's case) run at the same time.
+    std::string runtime = dir.File("runtime");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("TW_RUNTIME_DIR", runtime.c_str(), 1);
     pid_t pid = Spawn({SKIFFD_PATH, log});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForText(log, "Init done PID="));
