@@ -3,7 +3,6 @@
 #include "os2/internal/FsCtlChannel.h"
 
 #include "os2/errors.h"
-#include "os2/internal/SpinWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,42 +12,62 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <semaphore>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace os2 {
 
 namespace {
 
-// One request between Transact and its answer. It lives on the front end's
-// stack; the channel drops every pointer to it before Transact returns.
-// Each has its own condition variable, so that an answer wakes only the
-// front end thread that waits for it.
+// One request between Transact and its answer. Shared by the front end
+// thread and the daemon thread that answers it, so that neither has to
+// outlive the other's last touch. Each has its own semaphore: an answer
+// wakes only the front end thread that waits for it, and nothing spins.
 struct Transaction {
+    enum Stage : uint8_t {
+        Queued,     // waits for a daemon thread
+        Taken,      // a daemon thread serves it
+        Answering,  // its answer is being copied into the request
+        Answered,
+    };
     FsRequest* request = nullptr;
-    std::atomic<bool> answered{false};  // set under the channel's mutex, read also while spinning
-    bool abandoned = false;             // given up by another thread (under the channel's mutex)
-    std::condition_variable done;  // answered, abandoned, or the channel shut down
+    std::atomic<Stage> stage{Queued};  // written under the channel's mutex; read also without it
+    bool abandoned = false;            // given up by another thread (under the channel's mutex)
+    std::counting_semaphore<> wake{0};  // answered, abandoned, or the channel shut down
 };
+using TransactionRef = std::shared_ptr<Transaction>;
+
+// A daemon thread waiting in GetRequest. A front end hands a request to it
+// straight away: it copies the record and the data into the thread's blocks
+// and wakes it, and the thread returns with no lock to take again.
+struct IdleTaker {
+    FSREQUESTPAIR pair{};
+    uint32_t id = 0;  // the request handed over; 0 when woken by the shut-down
+    std::binary_semaphore wake{0};
+};
+using TakerRef = std::shared_ptr<IdleTaker>;
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
 
-// How long a front end watches for its answer, and one idle daemon thread
-// for the next request, before they sleep: a read from the page cache is
-// answered well within the first, and a reader asks again within the second.
-constexpr std::chrono::microseconds kAnswerSpin{200}, kRequestSpin{100};
+// Copies the request's record and its data block into a daemon thread's blocks.
+void CopyToDaemon(const FsRequest& request, const FSREQUESTPAIR& pair) {
+    std::memcpy(pair.pRecord, request.record, FS_REQUEST_RECORD_SIZE);
+    const uint8_t* in = request.in.empty() ? request.data.data() : request.in.data();
+    size_t n = std::min<size_t>(request.in.empty() ? request.data.size() : request.in.size(), FS_REQUEST_DATA_SIZE);
+    if (n) std::memcpy(pair.pData, in, n);
+}
 
 }  // namespace
 
 struct FsCtlChannel::State {
-    mutable std::mutex mutex;                 // guards everything below
-    mutable std::condition_variable queuedOrDown;  // daemon side: a request queued, or shut down
+    mutable std::mutex mutex;                      // guards everything below
     mutable std::condition_variable registered;    // a daemon registered, or shut down
-    std::deque<std::pair<uint32_t, Transaction*>> queued;  // not yet taken by the daemon
-    std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
-    std::atomic<size_t> queuedCount{0};   // queued.size(), for the spinning daemon thread
-    std::atomic<bool> takerSpinning{false};  // one daemon thread spins at a time; the others sleep
+    std::deque<std::pair<uint32_t, TransactionRef>> queued;  // not yet taken by the daemon
+    std::map<uint32_t, TransactionRef> serving;              // taken, not yet answered
+    std::vector<TakerRef> idle;  // daemon threads waiting for a request, the latest last
     std::atomic<uint32_t> nextId{1};
     std::function<void(uint32_t)> cancelHook;
     uint32_t pid = 0;
@@ -77,8 +96,8 @@ static uint32_t GetU32(const uint8_t* p) {
 
 FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt) {
     auto& s = *state_;
-    Transaction t;
-    t.request = &request;
+    auto t = std::make_shared<Transaction>();
+    t->request = &request;
     uint32_t id = s.nextId.fetch_add(1);
     if (id == 0) id = s.nextId.fetch_add(1);
     // Known to the interrupt before it is queued, so that an interrupt from
@@ -98,37 +117,51 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
             interrupt->id_ = 0;
         }
     } forget{interrupt};
-    std::unique_lock lock(s.mutex);
-    if (s.shutDown) return FsTransactResult::ShutDown;
     PutU32(request.record + 2, id);
-    s.queued.emplace_back(id, &t);
-    s.queuedCount.store(s.queued.size());
-    // A spinning daemon thread takes it without being woken; waking a
-    // sleeping one as well would only cost both of them a futex call.
-    if (!s.takerSpinning.load()) s.queuedOrDown.notify_one();
-    // The mutex is taken again after spinning: the daemon thread that
-    // answered holds it until it has stopped touching the transaction.
-    lock.unlock();
-    SpinFor(kAnswerSpin, [&] { return t.answered.load(std::memory_order_acquire); });
-    lock.lock();
-    auto done = [&] { return t.answered.load() || t.abandoned || s.shutDown; };
-    if (timeoutMs == 0)
-        t.done.wait(lock, done);
-    else
-        t.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
-    if (t.answered.load()) return FsTransactResult::Answered;
-    // Given up: forget the request wherever it is, so a late answer finds nothing.
-    bool taken = s.serving.count(id) != 0;
-    std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
-    s.queuedCount.store(s.queued.size());
-    s.serving.erase(id);
-    FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
-                              : t.abandoned  ? FsTransactResult::Interrupted
-                                             : FsTransactResult::TimedOut;
-    std::function<void(uint32_t)> hook = result == FsTransactResult::TimedOut && taken ? s.cancelHook : nullptr;
-    lock.unlock();
-    if (hook) hook(id);  // a daemon thread still serves it: it may stop
-    return result;
+    TakerRef taker;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.shutDown) return FsTransactResult::ShutDown;
+        if (!s.idle.empty()) {
+            taker = std::move(s.idle.back());
+            s.idle.pop_back();
+            t->stage.store(Transaction::Taken);
+            s.serving.emplace(id, t);
+        } else {
+            s.queued.emplace_back(id, t);
+        }
+    }
+    if (taker) {
+        // Out of the idle list, the thread waits for this request alone:
+        // its blocks are ours to fill until it is woken.
+        CopyToDaemon(request, taker->pair);
+        taker->id = id;
+        taker->wake.release();
+        taker.reset();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool woken = timeoutMs == 0 ? (t->wake.acquire(), true) : t->wake.try_acquire_until(deadline);
+        if (t->stage.load(std::memory_order_acquire) == Transaction::Answered) return FsTransactResult::Answered;
+        std::unique_lock lock(s.mutex);
+        if (t->stage.load() == Transaction::Answering) {
+            // The answer is being copied into the request: it is ours in a moment.
+            lock.unlock();
+            while (t->stage.load(std::memory_order_acquire) != Transaction::Answered) t->wake.acquire();
+            return FsTransactResult::Answered;
+        }
+        if (woken && !t->abandoned && !s.shutDown) continue;  // a wake meant for an earlier stage
+        // Given up: forget the request wherever it is, so a late answer finds nothing.
+        bool taken = s.serving.erase(id) != 0;
+        std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
+        FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
+                                  : t->abandoned ? FsTransactResult::Interrupted
+                                                 : FsTransactResult::TimedOut;
+        std::function<void(uint32_t)> hook = result == FsTransactResult::TimedOut && taken ? s.cancelHook : nullptr;
+        lock.unlock();
+        if (hook) hook(id);  // a daemon thread still serves it: it may stop
+        return result;
+    }
 }
 
 void FsCtlChannel::Abandon(uint32_t id) {
@@ -136,16 +169,16 @@ void FsCtlChannel::Abandon(uint32_t id) {
     std::function<void(uint32_t)> hook;
     {
         std::lock_guard lock(s.mutex);
-        Transaction* t = nullptr;
+        TransactionRef t;
         for (auto& [queuedId, queuedT] : s.queued)
             if (queuedId == id) t = queuedT;
         if (auto it = s.serving.find(id); it != s.serving.end()) {
             t = it->second;
             hook = s.cancelHook;  // taken by a daemon thread: tell it
         }
-        if (!t || t->answered.load()) return;
+        if (!t || t->stage.load() >= Transaction::Answering) return;
         t->abandoned = true;
-        t->done.notify_one();
+        t->wake.release();
     }
     if (hook) hook(id);
 }
@@ -191,12 +224,16 @@ bool FsCtlChannel::WaitForDaemon(uint32_t timeoutMs) const {
 
 void FsCtlChannel::ShutDown() {
     auto& s = *state_;
-    std::lock_guard lock(s.mutex);
-    s.shutDown = true;
-    s.queuedOrDown.notify_all();
-    s.registered.notify_all();
-    for (auto& [id, t] : s.queued) t->done.notify_all();
-    for (auto& [id, t] : s.serving) t->done.notify_all();
+    std::vector<TakerRef> idle;
+    {
+        std::lock_guard lock(s.mutex);
+        s.shutDown = true;
+        s.registered.notify_all();
+        for (auto& [id, t] : s.queued) t->wake.release();
+        for (auto& [id, t] : s.serving) t->wake.release();
+        idle.swap(s.idle);
+    }
+    for (auto& taker : idle) taker->wake.release();  // id 0: the end
 }
 
 void FsCtlChannel::Reset() {
@@ -204,7 +241,6 @@ void FsCtlChannel::Reset() {
     state_->shutDown = false;
     state_->pid = 0;
     state_->queued.clear();
-    state_->queuedCount.store(0);
     state_->serving.clear();
     state_->cancelHook = nullptr;
 }
@@ -220,43 +256,48 @@ APIRET FsCtlChannel::Register(PULONG pid) {
 
 APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
     auto& s = *state_;
-    std::unique_lock lock(s.mutex);
-    if (s.queued.empty() && !s.shutDown && !s.takerSpinning.exchange(true)) {
-        lock.unlock();
-        SpinFor(kRequestSpin, [&] { return s.queuedCount.load(std::memory_order_relaxed) != 0; });
-        s.takerSpinning.store(false);
-        lock.lock();
+    TakerRef taker;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.shutDown) return ERROR_INTERRUPT;
+        if (!s.queued.empty()) {
+            // Requests came while every thread was busy: the oldest first,
+            // copied under the lock (its caller may give it up meanwhile).
+            auto [id, t] = std::move(s.queued.front());
+            s.queued.pop_front();
+            t->stage.store(Transaction::Taken);
+            CopyToDaemon(*t->request, pair);
+            s.serving.emplace(id, std::move(t));
+            return NO_ERROR;
+        }
+        taker = std::make_shared<IdleTaker>();
+        taker->pair = pair;
+        s.idle.push_back(taker);
     }
-    s.queuedOrDown.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
-    if (s.shutDown) return ERROR_INTERRUPT;
-    auto [id, t] = s.queued.front();
-    s.queued.pop_front();
-    s.queuedCount.store(s.queued.size());
-    if (!s.queued.empty()) s.queuedOrDown.notify_one();  // requests queued while one thread spun
-    s.serving.emplace(id, t);
-    const FsRequest& request = *t->request;
-    std::memcpy(pair.pRecord, request.record, FS_REQUEST_RECORD_SIZE);
-    const uint8_t* in = request.in.empty() ? request.data.data() : request.in.data();
-    size_t n = std::min<size_t>(request.in.empty() ? request.data.size() : request.in.size(), FS_REQUEST_DATA_SIZE);
-    if (n) std::memcpy(pair.pData, in, n);
-    return NO_ERROR;
+    taker->wake.acquire();
+    return taker->id != 0 ? NO_ERROR : ERROR_INTERRUPT;
 }
 
 APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     auto& s = *state_;
-    std::lock_guard lock(s.mutex);
-    auto it = s.serving.find(GetU32(pair.pRecord + 2));
-    if (it == s.serving.end()) return kNoWaitingCaller;
-    Transaction* t = it->second;
-    s.serving.erase(it);
+    TransactionRef t;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.serving.find(GetU32(pair.pRecord + 2));
+        if (it == s.serving.end()) return kNoWaitingCaller;
+        t = std::move(it->second);
+        s.serving.erase(it);
+        // From here on its caller waits for the answer whatever happens.
+        t->stage.store(Transaction::Answering);
+    }
     FsRequest& request = *t->request;
     std::memcpy(request.record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
     if (!request.out.empty())
         std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
     else
         request.data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
-    t->answered.store(true, std::memory_order_release);
-    t->done.notify_one();  // under the lock: the waiter may end (and free t) once it is released
+    t->stage.store(Transaction::Answered, std::memory_order_release);
+    t->wake.release();
     return NO_ERROR;
 }
 
