@@ -22,21 +22,29 @@ namespace os2 {
 
 namespace {
 
-// One request between Transact and its answer. Shared by the front end
-// thread and the daemon thread that answers it, so that neither has to
-// outlive the other's last touch. Each has its own semaphore: an answer
-// wakes only the front end thread that waits for it, and nothing spins.
+// One sequence of requests between Transact and its answers (most often a
+// single one). Shared by the front end thread and the daemon thread that
+// answers it, so that neither has to outlive the other's last touch. Each
+// has its own semaphore: an answer wakes only the front end thread that
+// waits for it, and nothing spins. The member served now is members[at];
+// the next one is queued only when it was answered.
 struct Transaction {
     enum Stage : uint8_t {
-        Queued,     // waits for a daemon thread
+        Queued,     // the member waits for a daemon thread
         Taken,      // a daemon thread serves it
         Answering,  // its answer is being copied into the request
-        Answered,
+        Answered,   // the sequence is over
     };
-    FsRequest* request = nullptr;
+    std::vector<FsRequest*> members;
+    std::vector<uint32_t> ids;  // the members' transaction ids
+    size_t at = 0;              // the member queued or served now (under the channel's mutex)
+    size_t answered = 0;        // members answered so far (under the channel's mutex)
     std::atomic<Stage> stage{Queued};  // written under the channel's mutex; read also without it
-    bool abandoned = false;            // given up by another thread (under the channel's mutex)
-    std::counting_semaphore<> wake{0};  // answered, abandoned, or the channel shut down
+    bool abandoned = false;     // given up by another thread (under the channel's mutex)
+    bool waitsOnCopy = false;   // its caller gave up during a copy and waits for its end (under the mutex)
+    std::counting_semaphore<> wake{0};  // answered, abandoned, a copy ended, or the channel shut down
+    uint32_t Key() const { return ids.front(); }
+    uint32_t CurrentId() const { return ids[at]; }
 };
 using TransactionRef = std::shared_ptr<Transaction>;
 
@@ -51,6 +59,7 @@ struct IdleTaker {
 using TakerRef = std::shared_ptr<IdleTaker>;
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
+constexpr size_t kReturnCodeAt = 6;  // the record's return code word
 
 // Copies the request's record and its data block into a daemon thread's blocks.
 void CopyToDaemon(const FsRequest& request, const FSREQUESTPAIR& pair) {
@@ -65,8 +74,8 @@ void CopyToDaemon(const FsRequest& request, const FSREQUESTPAIR& pair) {
 struct FsCtlChannel::State {
     mutable std::mutex mutex;                      // guards everything below
     mutable std::condition_variable registered;    // a daemon registered, or shut down
-    std::deque<std::pair<uint32_t, TransactionRef>> queued;  // not yet taken by the daemon
-    std::map<uint32_t, TransactionRef> serving;              // taken, not yet answered
+    std::deque<TransactionRef> queued;           // members not yet taken by the daemon
+    std::map<uint32_t, TransactionRef> serving;  // taken, not yet answered, by the member's id
     std::vector<TakerRef> idle;  // daemon threads waiting for a request, the latest last
     std::atomic<uint32_t> nextId{1};
     std::function<void(uint32_t)> cancelHook;
@@ -95,18 +104,31 @@ static uint32_t GetU32(const uint8_t* p) {
 }
 
 FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt) {
+    FsRequest* one[] = {&request};
+    size_t answered = 0;
+    return TransactInOrder(one, answered, timeoutMs, interrupt);
+}
+
+FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> requests, size_t& answered,
+                                               uint32_t timeoutMs, FsInterrupt* interrupt) {
     auto& s = *state_;
+    answered = 0;
+    if (requests.empty()) return FsTransactResult::Answered;
     auto t = std::make_shared<Transaction>();
-    t->request = &request;
-    uint32_t id = s.nextId.fetch_add(1);
-    if (id == 0) id = s.nextId.fetch_add(1);
+    t->members.assign(requests.begin(), requests.end());
+    for (FsRequest* request : requests) {
+        uint32_t id = s.nextId.fetch_add(1);
+        if (id == 0) id = s.nextId.fetch_add(1);
+        t->ids.push_back(id);
+        PutU32(request->record + 2, id);
+    }
     // Known to the interrupt before it is queued, so that an interrupt from
     // now on finds it (or finds it gone).
     if (interrupt) {
         std::lock_guard lock(interrupt->mutex_);
         if (interrupt->interrupted_) return FsTransactResult::Interrupted;
         interrupt->channel_ = this;
-        interrupt->id_ = id;
+        interrupt->id_ = t->Key();
     }
     struct Forget {
         FsInterrupt* interrupt;
@@ -117,7 +139,6 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
             interrupt->id_ = 0;
         }
     } forget{interrupt};
-    PutU32(request.record + 2, id);
     TakerRef taker;
     {
         std::lock_guard lock(s.mutex);
@@ -126,34 +147,39 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
             taker = std::move(s.idle.back());
             s.idle.pop_back();
             t->stage.store(Transaction::Taken);
-            s.serving.emplace(id, t);
+            s.serving.emplace(t->CurrentId(), t);
         } else {
-            s.queued.emplace_back(id, t);
+            s.queued.push_back(t);
         }
     }
     if (taker) {
         // Out of the idle list, the thread waits for this request alone:
         // its blocks are ours to fill until it is woken.
-        CopyToDaemon(request, taker->pair);
-        taker->id = id;
+        CopyToDaemon(*t->members.front(), taker->pair);
+        taker->id = t->CurrentId();
         taker->wake.release();
         taker.reset();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         bool woken = timeoutMs == 0 ? (t->wake.acquire(), true) : t->wake.try_acquire_until(deadline);
-        if (t->stage.load(std::memory_order_acquire) == Transaction::Answered) return FsTransactResult::Answered;
         std::unique_lock lock(s.mutex);
-        if (t->stage.load() == Transaction::Answering) {
-            // The answer is being copied into the request: it is ours in a moment.
+        answered = t->answered;
+        const Transaction::Stage stage = t->stage.load();
+        if (stage == Transaction::Answered) return FsTransactResult::Answered;
+        if (stage == Transaction::Answering) {
+            // An answer is being copied into one of the requests: it ends in a moment.
+            t->waitsOnCopy = true;
             lock.unlock();
-            while (t->stage.load(std::memory_order_acquire) != Transaction::Answered) t->wake.acquire();
-            return FsTransactResult::Answered;
+            t->wake.acquire();
+            continue;
         }
-        if (woken && !t->abandoned && !s.shutDown) continue;  // a wake meant for an earlier stage
-        // Given up: forget the request wherever it is, so a late answer finds nothing.
-        bool taken = s.serving.erase(id) != 0;
-        std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
+        bool late = timeoutMs != 0 && std::chrono::steady_clock::now() >= deadline;
+        if (woken && !late && !t->abandoned && !s.shutDown) continue;  // a copy ended: wait on
+        // Given up: forget the member wherever it is, so a late answer finds nothing.
+        const uint32_t id = t->CurrentId();
+        bool taken = s.serving.erase(id) != 0;  // (never one being answered: that waits above)
+        std::erase(s.queued, t);
         FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
                                   : t->abandoned ? FsTransactResult::Interrupted
                                                  : FsTransactResult::TimedOut;
@@ -164,19 +190,25 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
     }
 }
 
-void FsCtlChannel::Abandon(uint32_t id) {
+void FsCtlChannel::Abandon(uint32_t key) {
     auto& s = *state_;
     std::function<void(uint32_t)> hook;
+    uint32_t id = 0;
     {
         std::lock_guard lock(s.mutex);
         TransactionRef t;
-        for (auto& [queuedId, queuedT] : s.queued)
-            if (queuedId == id) t = queuedT;
-        if (auto it = s.serving.find(id); it != s.serving.end()) {
-            t = it->second;
+        for (auto& queuedT : s.queued)
+            if (queuedT->Key() == key) t = queuedT;
+        for (auto& [servedId, servedT] : s.serving) {
+            if (servedT->Key() != key) continue;
+            t = servedT;
             hook = s.cancelHook;  // taken by a daemon thread: tell it
+            id = servedId;
         }
-        if (!t || t->stage.load() >= Transaction::Answering) return;
+        if (!t) return;
+        // A member whose answer is being copied stays answered; the rest
+        // of its sequence is not served.
+        if (t->stage.load() == Transaction::Answering) hook = nullptr;
         t->abandoned = true;
         t->wake.release();
     }
@@ -229,7 +261,7 @@ void FsCtlChannel::ShutDown() {
         std::lock_guard lock(s.mutex);
         s.shutDown = true;
         s.registered.notify_all();
-        for (auto& [id, t] : s.queued) t->wake.release();
+        for (auto& t : s.queued) t->wake.release();
         for (auto& [id, t] : s.serving) t->wake.release();
         idle.swap(s.idle);
     }
@@ -261,13 +293,14 @@ APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
         std::lock_guard lock(s.mutex);
         if (s.shutDown) return ERROR_INTERRUPT;
         if (!s.queued.empty()) {
-            // Requests came while every thread was busy: the oldest first,
-            // copied under the lock (its caller may give it up meanwhile).
-            auto [id, t] = std::move(s.queued.front());
+            // Requests came while every thread was busy (or the next member
+            // of a sequence this thread served): the oldest first, copied
+            // under the lock (its caller may give it up meanwhile).
+            TransactionRef t = std::move(s.queued.front());
             s.queued.pop_front();
             t->stage.store(Transaction::Taken);
-            CopyToDaemon(*t->request, pair);
-            s.serving.emplace(id, std::move(t));
+            CopyToDaemon(*t->members[t->at], pair);
+            s.serving.emplace(t->CurrentId(), std::move(t));
             return NO_ERROR;
         }
         taker = std::make_shared<IdleTaker>();
@@ -285,19 +318,35 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
         std::lock_guard lock(s.mutex);
         auto it = s.serving.find(GetU32(pair.pRecord + 2));
         if (it == s.serving.end()) return kNoWaitingCaller;
-        t = std::move(it->second);
-        s.serving.erase(it);
-        // From here on its caller waits for the answer whatever happens.
+        t = it->second;
+        // From here on its caller waits for the copy whatever happens; it
+        // stays among the served ones, where an interrupt finds it.
         t->stage.store(Transaction::Answering);
     }
-    FsRequest& request = *t->request;
+    FsRequest& request = *t->members[t->at];
     std::memcpy(request.record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
     if (!request.out.empty())
         std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
     else
         request.data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
-    t->stage.store(Transaction::Answered, std::memory_order_release);
-    t->wake.release();
+    const bool failed = (pair.pRecord[kReturnCodeAt] | pair.pRecord[kReturnCodeAt + 1]) != 0;
+    std::lock_guard lock(s.mutex);
+    s.serving.erase(t->CurrentId());
+    t->answered = t->at + 1;
+    if (failed || t->answered == t->members.size()) {
+        t->stage.store(Transaction::Answered);
+        t->wake.release();
+        return NO_ERROR;
+    }
+    // The next member goes first in the queue without waking anybody: the
+    // thread that answered this one asks for it next.
+    ++t->at;
+    t->stage.store(Transaction::Queued);
+    if (!t->abandoned && !s.shutDown) s.queued.push_front(t);
+    if (t->waitsOnCopy || t->abandoned || s.shutDown) {
+        t->waitsOnCopy = false;
+        t->wake.release();
+    }
     return NO_ERROR;
 }
 
