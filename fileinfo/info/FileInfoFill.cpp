@@ -160,7 +160,9 @@ void GetBranchData(HWND dlg, DriveInfo* drive, ULONG generation) {
 
 void StopCount() {
     SizeQuery* size = G().size.load();
-    if (!size || size->fAbort) return;
+    // Only a count of this dialog is waited for: the flag alone also reads 0
+    // when no count ever ran or the last dialog closed.
+    if (!size || !S().countRunning || size->fAbort) return;
     size->fAbort = 1;
     if (size->hevDone) WinWaitEventSem(size->hevDone, 10000);  // serves the count's sends meanwhile
 }
@@ -188,7 +190,6 @@ extern "C" void APIENTRY UpdateFileInfo(HWND dlg, PCSZ pszPath) {
     }
     DriveInfo* drive = DriveOf(path.c_str());
     bool directory = (st.attrFile & FILE_DIRECTORY) != 0;
-    s.countRunning = false;
     CopyText(s.infoPath, 260, path.c_str());
     WinSetWindowPtr(dlg, QWL_USER, s.infoPath);
     WinSetDlgItemText(dlg, kItemPath, path.c_str());
@@ -218,6 +219,7 @@ extern "C" void APIENTRY UpdateFileInfo(HWND dlg, PCSZ pszPath) {
             return;
         }
     } else if (!directory) {
+        StopCount();
         if (size) size->fAbort = 1;
         WinSetWindowText(dlg, "File Info");
         WinSetDlgItemText(dlg, kItemDirs, "----");
