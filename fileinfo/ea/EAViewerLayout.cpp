@@ -173,8 +173,8 @@ void EnterEditMode(HWND dlg) {
     WinSendMsg(v.valueField, MLM_SETREADONLY, MPFROMLONG(FALSE), MPVOID);
     v.editMode = true;
     v.viewMode = false;
-    WinSetDlgItemText(dlg, kItemClose, "Reset");
-    WinSetDlgItemText(dlg, kItemEdit, "Update");
+    WinSetDlgItemText(dlg, kItemClose, "~Reset");
+    WinSetDlgItemText(dlg, kItemEdit, "~Update");
     SetFgndBkgdColor(WinWindowFromID(dlg, kItemEdit), 0xFFFFFF, 0x008000);
     WinEnableControl(dlg, kItemDataView, TRUE);
     WinEnableControl(dlg, kItemAdd, FALSE);
@@ -188,8 +188,8 @@ void LeaveEditMode(HWND dlg) {
     WinSendMsg(v.valueField, MLM_SETREADONLY, MPFROMLONG(TRUE), MPVOID);
     v.editMode = false;
     v.viewMode = true;
-    WinSetDlgItemText(dlg, kItemClose, "Close");
-    WinSetDlgItemText(dlg, kItemEdit, "Edit");
+    WinSetDlgItemText(dlg, kItemClose, "~Close");
+    WinSetDlgItemText(dlg, kItemEdit, "~Edit");
     ButtonColors(dlg, {kItemEdit});
     WinEnableControl(dlg, kItemSave, FALSE);
     WinEnableControl(dlg, kItemDataView, TRUE);

@@ -137,7 +137,7 @@ TEST_F(Viewer, ATextEditIsUpdatedAndSavedAsTyped) {
     Open();
     Select(".SUBJECT");
     Press(kItemEdit);
-    EXPECT_EQ(Item(kItemEdit), "Update");
+    EXPECT_EQ(Item(kItemEdit), "~Update");
     TypeOver("Quarterly figures");
     Press(kItemEdit);  // Update
     EXPECT_EQ(Item(kItemStatus), "Data updated and may now be saved.");
@@ -264,7 +264,7 @@ TEST_F(Viewer, AnAddedEAIsFilledInAndSaved) {
     press.join();
     ASSERT_TRUE(added);
     EXPECT_EQ(Lines(kItemEAList), (std::vector<std::string>{"KEEP", "USER.NOTES"}));
-    EXPECT_EQ(Item(kItemEdit), "Update");
+    EXPECT_EQ(Item(kItemEdit), "~Update");
     TypeText("remember");
     ASSERT_TRUE(WaitIdle());
     Press(kItemEdit);
