@@ -169,6 +169,32 @@ TEST_F(Viewer, HexDigitsInsertAndDeleteChangeTheBytes) {
     EXPECT_EQ(StoredEAs(file)["BIN"], "00feff03003f00ff");
 }
 
+TEST_F(Viewer, AnInsertedByteAloneIsAChangeThatUpdateAndSaveTake) {
+    SetEA(file, "BIN", "00feff02000102");
+    Open();
+    Press(kItemEdit);
+    PressKey(VK_INSERT);
+    ASSERT_TRUE(WaitIdle());
+    Press(kItemEdit);  // Update
+    EXPECT_EQ(Item(kItemStatus), "Data updated and may now be saved.");
+    Press(kItemSave);
+    EXPECT_EQ(StoredEAs(file)["BIN"], "00feff0300000102");
+}
+
+TEST_F(Viewer, AMultiValueEAWithDataIsNotDeletedUnaskedThroughAnEmptyEntry) {
+    // The third entry is empty; the EA holds two texts besides.
+    SetEA(file, ".COMMENTS", "00dfff00000300fdff0300616263fdff02007879fdff0000");
+    Open();
+    b.Call([&] { WinSendDlgItemMsg(dlg, kItemDataTypeList, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE)); });
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Field(), "");
+    b.Answer({"~No"});
+    Press(kItemDel);
+    ASSERT_EQ(b.boxes.size(), 1u);
+    EXPECT_NE(b.boxes[0].text.find("Delete extended attribute ->  .COMMENTS"), std::string::npos);
+    EXPECT_EQ(StoredEAs(file).count(".COMMENTS"), 1u);
+}
+
 TEST_F(Viewer, DeleteAsksAndRemovesOnlyThatEA) {
     SetEA(file, "BIN", "00feff0400deadbeef");
     SetEA(file, "KEEP", "00fdff0100");
