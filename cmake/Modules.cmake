@@ -19,6 +19,7 @@ function(tw_add_test name)
     cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     set(props TIMEOUT 300)
     if(T_LABELS)
         list(APPEND props LABELS "${T_LABELS}")
@@ -54,7 +55,9 @@ function(tw_add_fuzz name)
     add_executable(fuzz_replay_${name} ${F_SOURCES})
     target_link_libraries(fuzz_replay_${name} PRIVATE ${F_LIBS} tw_fuzz_replay GTest::gtest Threads::Threads)
     target_compile_definitions(fuzz_replay_${name} PRIVATE TW_FUZZ_CORPUS="${F_CORPUS}")
-    gtest_discover_tests(fuzz_replay_${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300
+    # Every replay has the same test: the prefix tells them apart in reports.
+    gtest_discover_tests(fuzz_replay_${name} TEST_PREFIX "${name}/" DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT 300
         ENVIRONMENT "TW_FUZZ_CORPUS=${F_CORPUS}")
     if(TW_FUZZ)
         add_executable(fuzz_${name} ${F_SOURCES})

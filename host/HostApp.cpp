@@ -1,5 +1,6 @@
 // The program object: start-up, commands and the services the windows share.
 #include "HostApp.h"
+#include <cstdio>
 #include "FilterCheck.h"
 #include "HostIds.h"
 #include "MenuTable.h"
@@ -8,6 +9,7 @@
 #include "os2/internal/Display.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmdlg.h"
+#include "os2/pmfiledlg.h"
 #include "os2/pmhelp.h"
 #include "os2/prf.h"
 #include <algorithm>
@@ -63,6 +65,25 @@ std::string DriveForm(const std::string& path) {
     return drive.empty() ? path : drive;
 }
 
+namespace {
+
+// The files the user picks in the open dialog; none when cancelled.
+std::vector<std::string> ChooseFiles(HWND owner, const char* title) {
+    FILEDLG dlg{};
+    dlg.cbSize = sizeof dlg;
+    dlg.fl = FDS_OPEN_DIALOG | FDS_CENTER | FDS_MULTIPLESEL;
+    dlg.pszTitle = const_cast<PSZ>(title);
+    std::strcpy(dlg.szFullFile, "*");
+    std::vector<std::string> files;
+    if (!WinFileDlg(HWND_DESKTOP, owner, &dlg) || dlg.lReturn != DID_OK) return files;
+    for (ULONG i = 0; i < dlg.ulFQFCount && dlg.papszFQFilename; ++i) files.push_back((*dlg.papszFQFilename)[i]);
+    if (files.empty() && dlg.szFullFile[0]) files.push_back(dlg.szFullFile);
+    if (dlg.papszFQFilename) WinFreeFileDlgList(dlg.papszFQFilename);
+    return files;
+}
+
+}  // namespace
+
 bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* error) {
     hab_ = hab;
     options = opts;
@@ -71,6 +92,9 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
     blocks.app->hab = hab;
     blocks.app->hmodMsg = 0;  // the program's own message table
     blocks.tw->hmodCore = core.hmod;
+    std::string editorError;
+    if (!quillpad.Load(&editorError)) std::fprintf(stderr, "tarnhost: %s\n", editorError.c_str());
+    blocks.tw->hmodEditor = quillpad.hmod;
     IniData* ini = blocks.ini.get();
     ini->fDlgCloseButtons = 1;
     ini->fScrollTreeOnSelect = 1;
@@ -96,6 +120,13 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
         *error = "TARNCORE refused the program's blocks (" + std::to_string(start) + ")";
         return false;
     }
+    if (quillpad.hmod) quillpad.SetGlobalVars(blocks.tw.get());
+    editor.UseEditor(quillpad.hmod ? &quillpad : nullptr, options.homeDir);
+    std::string why;
+    if (auto monitor = std::make_unique<ConnectionsWindow>(); monitor->Load(hab, blocks, &why))
+        connections = std::move(monitor);
+    else
+        std::fprintf(stderr, "tarnhost: %s\n", why.c_str());
     ThreadEntry& mainEntry = blocks.app->aThreads[1];
     mainEntry.tid = 1;
     mainEntry.hab = hab;
@@ -113,6 +144,7 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
 }
 
 void HostApp::Stop() {
+    connections.reset();  // its window ends before the program's
     if (saveOnExit) SaveState();
     if (WndData* wnd = blocks.wnd.get(); wnd && wnd->hwndAbout) {
         WinDestroyWindow(wnd->hwndAbout);
@@ -198,9 +230,20 @@ void HostApp::PostInfo(const std::string& text) {
     core.PostInfoMsg(0, FALSE, TRUE, TRUE);
 }
 
-void HostApp::ViewFile(const std::string& path) { PostInfo("Viewing needs the editor, which is not installed: " + path); }
+void HostApp::ViewFile(const std::string& path) {
+    if (!editor.OpenFiles({path}, true)) PostInfo("Viewing needs the editor, which is not installed: " + path);
+}
 
-void HostApp::EditFile(const std::string& path) { PostInfo("Editing needs the editor, which is not installed: " + path); }
+void HostApp::EditFile(const std::string& path) {
+    if (!editor.OpenFiles({path})) PostInfo("Editing needs the editor, which is not installed: " + path);
+}
+
+void HostApp::EditOrViewCurrent(bool readOnly) {
+    std::vector<std::string> files;
+    if (std::string current = ActivePane().CurrentFile(); !current.empty()) files.push_back(current);
+    else files = ChooseFiles(main.frame, readOnly ? "View" : "Edit");
+    if (!files.empty() && !editor.OpenFiles(files, readOnly)) PostInfo("The editor is not installed.");
+}
 
 void HostApp::ShowFile(const std::string& path) {
     std::string file = DriveForm(path);

@@ -3,11 +3,15 @@
 // its dialogs and its saved state. It lives on the program's main thread,
 // which owns every window here; other threads reach it by posted messages.
 #pragma once
+#include "ConnectionsWindow.h"
 #include "CoreModule.h"
 #include "DirPane.h"
+#include "EditorModule.h"
+#include "EditorThread.h"
 #include "HostBlocks.h"
 #include "MainWindow.h"
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@ struct HostOptions {
     std::string screenshot;
     std::vector<std::string> errors, infos, files;
     bool probe = false, exitAfterStart = false;
+    bool connections = false;        // --connections: open the FTP Connections window at the start
 };
 
 class HostApp {
@@ -25,6 +30,9 @@ public:
     HostBlocks blocks;
     MainWindow main;
     DirPane panes[2];
+    std::unique_ptr<ConnectionsWindow> connections;  // CONNVIEW, when it loaded
+    EditorModule quillpad;    // QUILLPAD, when it loaded (hmod 0 otherwise)
+    EditorThread editor;      // the thread the editor runs on
     HostOptions options;
     HWND help = 0;            // the help instance of the program's help library
     HWND sizeDialog = 0;      // the operation dialog of a running "~Size"
@@ -51,6 +59,9 @@ public:
     // Views or edits a file through the editor, when it is there.
     void ViewFile(const std::string& path);
     void EditFile(const std::string& path);
+    // "~Edit" and "~View" of the File menu: the pane's current file, or the
+    // files the user picks in the file dialog when there is none.
+    void EditOrViewCurrent(bool readOnly);
     // Goes to the folder of a file and selects it (message 4301).
     void ShowFile(const std::string& path);
     // The registration of one of the program's counted threads.

@@ -40,6 +40,8 @@ void HostBlocks::Fill(CoreModule& core, const std::string& homeDir, const std::s
     core.TwFillPrintDefaults(ini.get());
 
     SetText(app->szHomeDir, homeDir);
+    // Files kept beside the program (CONNVIEW's tw_error.log) go to its home folder.
+    SetText(app->szProgramPath, homeDir + "/tarnhost");
     SetText(app->szLogDir, logDir);
     SetText(app->szVersion, "Version 2.00.00");
     app->ulThreadCnt = 1;

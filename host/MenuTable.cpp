@@ -17,6 +17,11 @@ void HelpIndex(HostApp& app) {
     if (app.help) WinSendMsg(app.help, HM_HELP_INDEX, MPVOID, MPVOID);
 }
 void About(HostApp& app) { app.OpenAbout(); }
+void Edit(HostApp& app) { app.EditOrViewCurrent(false); }
+void View(HostApp& app) { app.EditOrViewCurrent(true); }
+void FtpConnections(HostApp& app) {
+    if (app.connections) app.connections->Open();
+}
 
 std::vector<USHORT>& Inserted() {
     static std::vector<USHORT> ids;  // main thread only
@@ -32,15 +37,15 @@ const size_t kMenuPullDownCount = sizeof kMenuPullDowns / sizeof kMenuPullDowns[
 // dialogs' items with the file information, EA and print dialogs, and the
 // connections window with CONNVIEW: their actions are added with them.
 const MenuEntry kMenuEntries[] = {
-    {kMenuFile, kCmdEdit, "~Edit", "QUILLPAD", 0, "StartEditor", nullptr},
-    {kMenuFile, kCmdView, "~View", "QUILLPAD", 0, "StartEditor", nullptr},
+    {kMenuFile, kCmdEdit, "~Edit", "QUILLPAD", 0, "StartEditor", Edit},
+    {kMenuFile, kCmdView, "~View", "QUILLPAD", 0, "StartEditor", View},
     {kMenuFile, kCmdFileInfo, "File ~information...", "TARNCORE", 22, nullptr, nullptr},
     {kMenuFile, kCmdEAs, "E~As...", "TARNCORE", 26, nullptr, nullptr},
     {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, nullptr},
     {kMenuFile, kCmdFilter, "Filte~r...", nullptr, 0, nullptr, Filter},
     {kMenuFile, kCmdSize, "~Size", nullptr, 0, nullptr, Size},
     {kMenuFile, kCmdExit, "E~xit", nullptr, 0, nullptr, Exit},
-    {kMenuTools, kCmdFtpConnections, "FTP ~Connections...", "CONNVIEW", 0, "FTPConnections", nullptr},
+    {kMenuTools, kCmdFtpConnections, "FTP ~Connections...", "CONNVIEW", 0, "FTPConnections", FtpConnections},
     {kMenuHelp, kCmdHelpIndex, "Help ~index", nullptr, 0, nullptr, HelpIndex},
     {kMenuHelp, kCmdAbout, "~About...", nullptr, 0, nullptr, About},
 };

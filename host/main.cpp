@@ -5,14 +5,13 @@
 // (headless without a desktop).
 //
 //   tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] [--post-info TEXT]
-//            [--probe] [--screenshot PNG] [--exit] [FILE...]
+//            [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]
 //
 // --dir and --other are the folders of the two panes, --filter the first
-// pane's filter. --probe writes the message line and the panes' listings to
+// pane's filter. --connections opens the FTP Connections window (CONNVIEW). --probe writes the message line and the panes' listings to
 // standard output once the program is idle, and again when it ends; --exit
 // ends it then instead of running the window. --screenshot writes the
 // desktop once idle, and again at each SIGUSR1.
-#include "EditorThread.h"
 #include "HostApp.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
@@ -45,6 +44,7 @@ bool ParseArgs(int argc, char** argv, HostOptions* o) {
         else if (a == "--filter" && value) o->filter = argv[++i];
         else if (a == "--probe") o->probe = true;
         else if (a == "--exit") o->exitAfterStart = true;
+        else if (a == "--connections") o->connections = true;
         else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     HostOptions opt;
     if (!ParseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] "
-                             "[--post-info TEXT] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
+                             "[--post-info TEXT] [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
     std::signal(SIGINT, OnSignal);
@@ -126,20 +126,24 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<HostApp>();
     std::string error;
     int status = 0;
-    EditorThread editor;
     if (!app->Start(hab, hmq, opt, &error)) {
         std::fprintf(stderr, "tarnhost: %s\n", error.c_str());
         status = 1;
     } else {
-        editor.Start(app->blocks);
+        app->editor.Start(app->blocks);
         for (const std::string& text : opt.errors) app->PostError(text);
         for (const std::string& text : opt.infos) app->PostInfo(text);
-        for (const std::string& file : opt.files)
-            std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
+        if (opt.connections && !app->connections) status = 1;
+        else if (opt.connections && !app->connections->Open())
+            std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
+        if (!opt.files.empty() && !app->editor.OpenFiles(opt.files))
+            std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);
         if (opt.probe) Probe(*app);
-        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot))
-            std::fprintf(stderr, "tarnhost: the screenshot could not be written\n");
+        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot)) {
+            std::fprintf(stderr, "tarnhost: the screenshot could not be written to %s\n", opt.screenshot.c_str());
+            status = 1;
+        }
         if (!opt.exitAfterStart) {
             QMSG qmsg;
             while (!quitRequested) {
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.probe && !opt.exitAfterStart) Probe(*app);
-        editor.Stop();
+        app->editor.Stop();
         app->Stop();
     }
     app.reset();

@@ -143,9 +143,9 @@ void ShowBubble(HWND hwnd, BblData* bbl, const BYTE* settings) {
 void Paint(HWND hwnd, BblData* bbl) {
     RECTL update;
     HPS hps = WinBeginPaint(hwnd, 0, &update);
-    RECTL all;
-    WinQueryWindowRect(hwnd, &all);
-    WinFillRect(hps, &all, SYSCLR_WINDOW);
+    // Only the box and its pointer are painted: around them the window
+    // shows what lay beneath when it was shown (the message line, the
+    // frame's edge).
     LONG boxBottom = bbl->fAbove ? bbl->cyPointer : 0;
     LONG boxTop = boxBottom + bbl->cyBubble - 1;
     GpiSetColor(hps, CLR_YELLOW);

@@ -86,6 +86,13 @@ struct EditCursor {
     // Block marking is on: set by BeginBlock, cleared by EndBlock and by a
     // cut; while set, every movement extends the block.
     LONG BlockMarking = 0;
+    // A keyboard macro replays into this window: set when the replay
+    // starts, cleared when it ends; read by the status line and the load.
+    std::atomic<LONG> MacroPlaying{0};
+    LONG ColumnDataSize = 0;        // bytes allocated for ColumnData
+    LONG ColumnDataWidth = 0;       // the lifted block's width and lines
+    LONG ColumnDataLines = 0;
+    LONG SavedMarkedCount = 0;      // MarkedCount when the marks were saved
 };
 
 // Puts the cursor at the start of a text. Keeps mWnd, eWnd, eBuf,

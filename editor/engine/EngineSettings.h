@@ -38,6 +38,9 @@ struct FindState {
     LONG PatternLen = 0;            // length of the current search pattern
     LONG SelectionFinds = 0;        // a selection also becomes the find text
     LONG LastSearchKind = 0;        // 0 none, 1 find or selection, 2 replace
+    LONG Direction = 1;             // of FindSettings: 1 forward, 2 backward
+    LONG FoundCount = 0;            // finds since the direction last changed
+    HWND ReplaceQueryWnd = 0;       // the replace query while it waits for an answer
 };
 FindState& Finds();
 

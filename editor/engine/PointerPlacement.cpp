@@ -133,6 +133,7 @@ void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift, 
             if (cur->ColumnData) {
                 qp::Release(cur->ColumnData);
                 cur->ColumnData = nullptr;
+                cur->ColumnDataSize = 0;
             }
             cur->StripTrailing = 0;
         }

@@ -3,6 +3,8 @@
 // the cursor from a pointer position, and the small range operations that
 // other commands build on.
 #pragma once
+#include <functional>
+#include <string>
 #include "EditCursor.h"
 #include "os2/types.h"
 
@@ -36,6 +38,17 @@ void SetCursorFromPoint(EditCursor* cur, LONG x, LONG y, LONG kind, BOOL shift =
 
 // Clipboard and ranges.
 BOOL PutBlockOnClipboard(EditCursor* cur, BOOL append);
+// Writes the clipboard text's bytes into the area it is given.
+using ClipboardSource = std::function<void(char* out)>;
+// Puts length bytes (written by source) on the clipboard as its text; with
+// append after the text already there, and with joinLines CR LF between
+// when that text does not end with a line feed. Every step is checked: a
+// failure shows its box ("Clipboard error", "Memory allocation error") and
+// gives 0, and the clipboard then keeps the text it had.
+BOOL PutTextOnClipboard(const ClipboardSource& source, LONG length, BOOL append, BOOL joinLines);
+// The clipboard's text. 0 when the clipboard cannot be opened (after its
+// box) or holds no text.
+BOOL GetClipboardText(std::string* text);
 BOOL CopyRange(EditCursor* cur, LONG from, LONG to, LONG length);
 char* ExtractRange(EditCursor* cur, LONG from, LONG length);   // free with FreeText; null on failure
 

@@ -33,28 +33,11 @@ BOOL PutBlockOnClipboard(EditCursor* cur, BOOL append) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
     EditWindow* wnd = WindowOf(cur);
-    if (wnd && OptionsOf(wnd).ColumnBlocking) return 1;
-    if (!Windows().OpenClipboard()) {
-        Windows().MessageBox(BoxKind::Error, "Clipboard error", "Failed to open clipboard.");
-        return 0;
-    }
+    if (wnd && OptionsOf(wnd).ColumnBlocking && !cur->Hexedit) return 1;
     LONG begin = std::min(cur->BlockBegin.offset, cur->BlockEnd.offset);
     LONG end = std::min(std::max(cur->BlockBegin.offset, cur->BlockEnd.offset), buf->TextLen);
-    std::string text = append ? Windows().QueryClipboardText() : std::string();
-    size_t old = text.size();
-    try {
-        text.resize(old + static_cast<size_t>(end - begin));
-    } catch (const std::bad_alloc&) {
-        Windows().MessageBox(BoxKind::Error, "Memory allocation error",
-                             "Clipboard memory allocation error:\r\rNot enough memory.\r\r");
-        Windows().CloseClipboard();
-        return 0;
-    }
-    CopyTextOut(buf, begin, end - begin, text.data() + old);
-    BOOL ok = Windows().SetClipboardText(text);
-    if (!ok) Windows().MessageBox(BoxKind::Error, "Clipboard error", "Failed to insert clipboard data.");
-    Windows().CloseClipboard();
-    return ok;
+    ClipboardSource source = [&](char* out) { CopyTextOut(buf, begin, end - begin, out); };
+    return PutTextOnClipboard(source, end - begin, append, 0);
 }
 
 namespace {

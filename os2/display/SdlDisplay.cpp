@@ -2,14 +2,20 @@
 // One thread of its own owns every SDL call: it turns SDL's keyboard,
 // mouse and window events into PM input, presents the desktop image when
 // it changed, and keeps the desktop clipboard's text.
+#include "EndSignals.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include "os2/pmwin.h"
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +91,11 @@ public:
         return true;
     }
 
+    std::string StartError() {
+        std::lock_guard lock(startMutex_);
+        return startError_;
+    }
+
     const char* Name() const override { return "sdl"; }
     Surface& Desktop() override { return desktop_; }
     void MarkDirty(const RECTL&) override {
@@ -125,18 +136,43 @@ private:
     }
 
     void Run() {
+        // The end signals are ours (EndSignals.h), and only the desktop
+        // window's close button asks to close: no quit when it goes.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (ok && !std::getenv("SDL_VIDEODRIVER")) {
+            // Without a reachable window system SDL falls back to drivers
+            // that show nothing; only a driver asked for by name may do that.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+                SDL_SetError("no window system answers on DISPLAY=%s", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                ok = false;
+            }
+        }
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
+        bool direct = false;  // the desktop goes straight into the window's own surface
         if (ok) {
-            window = SDL_CreateWindow("Tarnwork desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
+            // On X11 the desktop image is put into the window as it is (shared
+            // memory), without an OpenGL texture in between: no GL stack is
+            // loaded, no second copy of the image is kept, and a change is on
+            // the screen sooner. Elsewhere, or when set otherwise, a renderer.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const bool x11 = driver && std::string(driver) == "x11";
+            if (x11 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            window = SDL_CreateWindow("Tarnwell/2 desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
                                       desktop_.height, SDL_WINDOW_RESIZABLE);
-            renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-            texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                   desktop_.width, desktop_.height)
-                               : nullptr;
-            ok = texture != nullptr;
+            direct = window && x11 && SDL_GetWindowSurface(window) != nullptr;
+            if (!direct) {
+                renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+                texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                       desktop_.width, desktop_.height)
+                                   : nullptr;
+            }
+            ok = direct || texture != nullptr;
         }
         if (ok) {
             eventType_ = SDL_RegisterEvents(1);
@@ -154,6 +190,7 @@ private:
         {
             std::lock_guard lock(startMutex_);
             startState_ = ok ? 1 : -1;
+            if (!ok) startError_ = SDL_GetError();
         }
         startCv_.notify_all();
         if (!ok) {
@@ -166,7 +203,9 @@ private:
         long shownPointer = -1;
         SDL_Cursor* cursor = nullptr;
         std::string shownTitle;
+        CatchEndSignals();
         while (!stop_) {
+            ServeEndSignals();
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 50)) {
                 do Handle(e, &texture, renderer);
@@ -190,37 +229,59 @@ private:
                 SDL_SetCursor(cursor);
                 shownPointer = want;
             }
-            if (dirty_.exchange(false) && texture) {
-                if (desktop_.width > 0 && desktop_.height > 0) {
-                    std::lock_guard pixels(DesktopPixelsLock());
-                    SDL_UpdateTexture(texture, nullptr, desktop_.pixels.data(), desktop_.width * 4);
+            if (dirty_.exchange(false)) {
+                if (direct) PresentDirect(window);
+                else if (texture) {
+                    if (desktop_.width > 0 && desktop_.height > 0) {
+                        std::lock_guard pixels(DesktopPixelsLock());
+                        SDL_UpdateTexture(texture, nullptr, desktop_.pixels.data(), desktop_.width * 4);
+                    }
+                    SDL_RenderClear(renderer);
+                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                    SDL_RenderPresent(renderer);
                 }
-                SDL_RenderClear(renderer);
-                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                SDL_RenderPresent(renderer);
             }
         }
+        RestoreEndSignals();
         if (cursor) SDL_FreeCursor(cursor);
         SDL_StopTextInput();
-        SDL_DestroyTexture(texture);
-        SDL_DestroyRenderer(renderer);
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         // The video subsystem stays up: quitting it unloads the X libraries
         // it opened, and what they keep to the end could then not even be
         // named. The process is ending when the display goes.
     }
 
+    // The desktop into the window's surface (which follows the window's
+    // size), converted to its pixel format.
+    void PresentDirect(SDL_Window* window) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        const int w = std::min(surface->w, desktop_.width), h = std::min(surface->h, desktop_.height);
+        if (w > 0 && h > 0) {
+            std::lock_guard pixels(DesktopPixelsLock());
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, desktop_.pixels.data(), desktop_.width * 4,
+                              surface->format->format, surface->pixels, surface->pitch);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
+        SDL_UpdateWindowSurface(window);
+    }
+
     void Handle(const SDL_Event& e, SDL_Texture** texture, SDL_Renderer* renderer) {
         switch (e.type) {
-        case SDL_QUIT: pm::InjectClose(); break;
+        case SDL_QUIT: pm::InjectQuit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) pm::InjectClose();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int w = e.window.data1, h = e.window.data2;
                 if (w > 0 && h > 0 && (w != desktop_.width || h != desktop_.height)) {
                     pm::DesktopResized(w, h);
-                    SDL_DestroyTexture(*texture);
-                    *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+                    if (renderer) {
+                        SDL_DestroyTexture(*texture);
+                        *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+                    }
                 }
             }
             dirty_ = true;
@@ -305,6 +366,7 @@ private:
     std::mutex startMutex_;
     std::condition_variable startCv_;
     int startState_ = 0;  // startMutex_
+    std::string startError_;  // SDL's reason when the window could not be made
     std::mutex clipMutex_;
     std::optional<std::string> clipText_;     // clipMutex_
     std::optional<std::string> clipPending_;  // clipMutex_
@@ -315,7 +377,13 @@ private:
 
 std::unique_ptr<Display> MakeSdlDisplay(int width, int height) {
     auto d = std::make_unique<SdlDisplay>(width, height);
-    if (!d->Start()) return nullptr;
+    if (!d->Start()) {
+        // The caller falls back to a desktop in memory: a user waiting for a
+        // window must learn why none comes.
+        std::fprintf(stderr, "the desktop window could not be opened (%s): running headless, without a window\n",
+                     d->StartError().c_str());
+        return nullptr;
+    }
     return d;
 }
 

@@ -174,7 +174,10 @@ APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, P
             }
             return ERROR_QUE_EMPTY;
         }
-        q.changed.wait_for(lock, std::chrono::milliseconds(200));
+        {
+            os2::BlockedWait blocked(os2::CurrentThread());
+            q.changed.wait_for(lock, std::chrono::milliseconds(200));
+        }
         if (os2::ThreadKillPending()) {
             lock.unlock();
             os2::ThreadSafePoint();
@@ -216,7 +219,10 @@ APIRET APIENTRY DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, P
             }
             return ERROR_QUE_EMPTY;
         }
-        q.changed.wait_for(lock, std::chrono::milliseconds(200));
+        {
+            os2::BlockedWait blocked(os2::CurrentThread());
+            q.changed.wait_for(lock, std::chrono::milliseconds(200));
+        }
         if (os2::ThreadKillPending()) {
             lock.unlock();
             os2::ThreadSafePoint();

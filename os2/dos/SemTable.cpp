@@ -120,8 +120,12 @@ APIRET WaitLoop(std::unique_lock<std::mutex>& lock, ULONG timeout, const std::fu
         if (timeout == SEM_IMMEDIATE_RETURN || std::chrono::steady_clock::now() >= deadline) return ERROR_TIMEOUT;
         std::vector<SemPtr> watched = watch();
         for (auto& sem : watched) sem->waiters.push_back(waker);
-        lock.unlock();
-        bool woken = waker->WaitUntil(deadline);
+        bool woken;
+        {
+            BlockedWait blocked(me);
+            lock.unlock();
+            woken = waker->WaitUntil(deadline);
+        }
         // The pump runs outside every lock so that it may send, post and wait.
         if (woken && me.pump) me.pump();
         lock.lock();

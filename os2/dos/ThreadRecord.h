@@ -25,6 +25,22 @@ struct ThreadRecord {
     // Written by DosKillThread, read by the thread at its safe points.
     std::atomic<bool> killRequested{false};
     std::atomic<bool> suspendRequested{false};
+    // Above zero while the thread waits in a blocking call (ThreadBlocked).
+    std::atomic<int> blocked{0};
+};
+
+// Counts the thread as blocked for as long as it lives. Made under the lock
+// that the wait releases, so that whoever sees the count and then takes that
+// lock finds the thread inside its wait.
+class BlockedWait {
+public:
+    explicit BlockedWait(ThreadRecord& thread) : thread_(thread) { ++thread_.blocked; }
+    ~BlockedWait() { --thread_.blocked; }
+    BlockedWait(const BlockedWait&) = delete;
+    BlockedWait& operator=(const BlockedWait&) = delete;
+
+private:
+    ThreadRecord& thread_;
 };
 
 // The calling thread's record (adopting the thread if needed).

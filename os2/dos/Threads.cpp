@@ -5,6 +5,7 @@
 #include "ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <pthread.h>
@@ -161,6 +162,11 @@ TID CurrentTid() { return CurrentThread().tid; }
 
 bool ThreadAlive(TID tid) { return FindThread(tid) != nullptr; }
 
+bool ThreadBlocked(TID tid) {
+    auto thread = FindThread(tid);
+    return thread && thread->blocked.load() > 0;
+}
+
 bool ThreadKillPending() { return CurrentThread().killRequested.load(); }
 
 void ThreadSafePoint() {
@@ -216,7 +222,16 @@ APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG
 }
 
 void APIENTRY DosExit(ULONG action, ULONG result) {
-    if (action == EXIT_PROCESS) std::exit(static_cast<int>(result));
+    if (action == EXIT_PROCESS) {
+        // On the main thread the process ends as a return from main does.
+        // Elsewhere the exit handlers would run while the main thread goes
+        // on with what they destroy (a crash, a hang, or the main thread's
+        // own exit winning with its status): the buffered output goes out
+        // and the process ends at once with the code.
+        if (IsMainThread()) std::exit(static_cast<int>(result));
+        std::fflush(nullptr);
+        std::_Exit(static_cast<int>(result));
+    }
     EndCurrentThread(result);
 }
 
@@ -231,7 +246,10 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
         if (!others) return ERROR_INVALID_THREADID;
         if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
         ULONG start = reg.endCount;
-        reg.changed.wait(lock, [&] { return reg.endCount != start || me.killRequested; });
+        {
+            BlockedWait blocked(me);
+            reg.changed.wait(lock, [&] { return reg.endCount != start || me.killRequested; });
+        }
         if (reg.endCount == start) {
             lock.unlock();
             ThreadSafePoint();
@@ -244,7 +262,10 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
     if (it == reg.threads.end() || *ptid == me.tid) return ERROR_INVALID_THREADID;
     if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
     auto target = it->second;
-    reg.changed.wait(lock, [&] { return target->ended || me.killRequested; });
+    {
+        BlockedWait blocked(me);
+        reg.changed.wait(lock, [&] { return target->ended || me.killRequested; });
+    }
     if (!target->ended) {
         lock.unlock();
         ThreadSafePoint();
@@ -321,6 +342,7 @@ APIRET APIENTRY DosSleep(ULONG msec) {
     Registry& reg = Reg();
     {
         std::unique_lock lock(reg.mutex);
+        BlockedWait blocked(me);
         reg.changed.wait_until(lock, deadline, [&] { return me.killRequested || me.suspendRequested; });
     }
     ThreadSafePoint();

@@ -13,6 +13,7 @@ namespace os2::pm {
 
 bool PostInput(const QMSG& m);
 HWND TopLevelOf(HWND hwnd);
+HWND WindowListHost();
 
 namespace {
 std::mutex inputMutex;  // serialises injections so that their order holds
@@ -59,7 +60,15 @@ void PostChar(USHORT fs, UCHAR scan, USHORT ch, USHORT vkey) {
         m.hwnd = KeyTarget();
         m.ptl = pointer;
     }
-    if (!m.hwnd || JournalPlaybackActive()) return;
+    if (JournalPlaybackActive()) return;
+    if (!m.hwnd) {
+        // With no window active (every frame minimized) Ctrl+Esc still opens
+        // the window list, the way back to them.
+        bool windowListKey = vkey == VK_ESC && !(fs & KC_KEYUP) && (fs & (KC_CTRL | KC_ALT | KC_SHIFT)) == KC_CTRL;
+        if (HWND host = windowListKey ? WindowListHost() : 0)
+            WinPostMsg(host, WM_SYSCOMMAND, MPFROMSHORT(SC_TASKMANAGER), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return;
+    }
     m.msg = WM_CHAR;
     m.mp1 = MPFROMSH2CH(fs, 1, scan);
     m.mp2 = MPFROM2SHORT(ch, vkey);
@@ -283,6 +292,16 @@ void InjectClose() {
         }
     }
     if (frame) WinPostMsg(frame, WM_CLOSE, MPVOID, MPVOID);
+    else InjectQuit();
+}
+
+void InjectQuit() {
+    std::vector<HMQ> queues;
+    {
+        TreeGuard g(TreeLock());
+        for (auto& [hmq, q] : Ws().queues) queues.push_back(hmq);
+    }
+    for (HMQ hmq : queues) WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
 }
 
 void RefreshAllPresentationSpaces();

@@ -1,9 +1,12 @@
 // The task list: entries the desktop can switch to.
 #include "WindowSystem.h"
+#include "os2/pmdlg.h"
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace os2::pm;
 
@@ -90,68 +93,125 @@ BOOL APIENTRY WinQueryTaskSizePos(HAB, ULONG, PSWP pswp) {
 }
 
 namespace {
-constexpr USHORT kFirstEntry = 0x7E00;
-std::vector<HSWITCH> shownEntries;  // tree lock: the entries of the open task list menu
 
-MRESULT EXPENTRY TaskListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_MENUSELECT && SHORT2FROMMP(mp1)) {
-        // Chosen: switch now, while this window still stands.
-        USHORT id = SHORT1FROMMP(mp1);
-        HSWITCH h = 0;
-        {
-            TreeGuard g(TreeLock());
-            if (id >= kFirstEntry && size_t(id - kFirstEntry) < shownEntries.size()) h = shownEntries[size_t(id - kFirstEntry)];
-        }
-        if (h) WinSwitchToProgram(h);
-        return MRFROMLONG(FALSE);
-    }
-    if (msg == WM_MENUEND) {
-        WinPostMsg(hwnd, WM_USER, MPFROMHWND(HWNDFROMMP(mp2)), MPVOID);
-        return nullptr;
-    }
-    if (msg == WM_USER) {  // the menu closed: it goes, and with it this window
-        WinDestroyWindow(HWNDFROMMP(mp1));
-        WinDestroyWindow(hwnd);
-        return nullptr;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// The window list: a titled frame whose client holds a list box of the
+// task-list entries. Enter or a double click switches to the chosen entry,
+// Esc or a switch elsewhere closes it.
+constexpr USHORT kWindowListBox = 1;
+constexpr ULONG kCloseWindowList = WM_USER;
+HWND windowList = 0;  // tree lock: the open window list's frame, one at a time
+
+HWND ListBoxOf(HWND client) { return WinWindowFromID(client, kWindowListBox); }
+
+void SwitchToChosen(HWND client) {
+    HWND list = ListBoxOf(client);
+    LONG chosen = LONGFROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+    HSWITCH h = chosen < 0 ? 0 : HSWITCH(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(chosen), MPVOID)));
+    WinPostMsg(client, kCloseWindowList, MPVOID, MPVOID);
+    if (h) WinSwitchToProgram(h);
 }
+
+MRESULT OnWindowListChar(HWND client, MPARAM mp1, MPARAM mp2) {
+    USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+    if (!(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY) && vk == VK_ESC) {
+        WinPostMsg(client, kCloseWindowList, MPVOID, MPVOID);
+        return MRFROMLONG(TRUE);
+    }
+    return MRFROMLONG(FALSE);
+}
+
+MRESULT OnWindowListSize(HWND client, MPARAM mp2) {
+    WinSetWindowPos(ListBoxOf(client), HWND_TOP, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_MOVE | SWP_SIZE);
+    return nullptr;
+}
+
+MRESULT OnWindowListControl(HWND client, MPARAM mp1) {
+    if (SHORT1FROMMP(mp1) == kWindowListBox && SHORT2FROMMP(mp1) == LN_ENTER) SwitchToChosen(client);
+    return nullptr;
+}
+
+MRESULT OnWindowListClose(HWND client) {
+    HWND frame = WinQueryWindow(client, QW_PARENT);
+    {
+        TreeGuard g(TreeLock());
+        if (windowList == frame) windowList = 0;
+    }
+    WinDestroyWindow(frame);
+    return nullptr;
+}
+
+MRESULT EXPENTRY WindowListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CHAR: return OnWindowListChar(hwnd, mp1, mp2);
+    case WM_SIZE: return OnWindowListSize(hwnd, mp2);
+    case WM_CONTROL: return OnWindowListControl(hwnd, mp1);
+    case WM_ACTIVATE: if (!SHORT1FROMMP(mp1)) WinPostMsg(hwnd, kCloseWindowList, MPVOID, MPVOID); return nullptr;
+    case WM_CLOSE:
+    case kCloseWindowList: return OnWindowListClose(hwnd);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+std::vector<std::pair<HSWITCH, std::string>> ListedEntries() {
+    std::vector<std::pair<HSWITCH, std::string>> items;
+    TreeGuard g(TreeLock());
+    for (auto& [h, e] : entries)
+        if (e.uchVisibility != SWL_INVISIBLE && e.fbJump != SWL_NOTJUMPABLE) items.emplace_back(h, e.szSwtitle);
+    return items;
+}
+
 }  // namespace
 
 namespace os2::pm {
 
-// The desktop's window list (Ctrl+Esc): the task-list entries as a popup menu.
+// The desktop's window list (Ctrl+Esc), made on the calling thread.
 void ShowTaskList() {
     auto q = CurrentQueue();
     if (!q) return;
-    WinRegisterClass(q->hab, "TwTaskList", TaskListProc, 0, 0);
-    HWND owner = WinCreateWindow(HWND_OBJECT, "TwTaskList", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
-    HWND menu = WinCreateWindow(HWND_OBJECT, WC_MENU, nullptr, 0, 0, 0, 0, 0, owner, HWND_TOP, 1, nullptr, nullptr);
-    std::vector<std::pair<HSWITCH, std::string>> items;
     {
         TreeGuard g(TreeLock());
-        shownEntries.clear();
-        for (auto& [h, e] : entries)
-            if (e.uchVisibility != SWL_INVISIBLE && e.fbJump != SWL_NOTJUMPABLE) {
-                shownEntries.push_back(h);
-                items.emplace_back(h, e.szSwtitle);
-            }
+        if (windowList && FindWindow(windowList)) return;
     }
-    for (size_t i = 0; i < items.size(); ++i) {
-        MENUITEM mi{MIT_END, MIS_TEXT, 0, USHORT(kFirstEntry + i), 0, 0};
-        WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(items[i].second.c_str()));
+    WinRegisterClass(q->hab, "TwWindowList", WindowListProc, 0, 0);
+    ULONG fcf = FCF_TITLEBAR | FCF_DLGBORDER;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "TwWindowList", "Window List", 0, 0, 0, &client);
+    if (!frame) return;
+    HWND list = WinCreateWindow(client, WC_LISTBOX, nullptr, WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0, client, HWND_TOP,
+                                kWindowListBox, nullptr, nullptr);
+    auto items = ListedEntries();
+    for (auto& [h, title] : items) {
+        LONG at = LONGFROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(title.c_str())));
+        WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(at), MPFROMLONG(h));
     }
-    if (items.empty()) {
-        MENUITEM mi{MIT_END, MIS_TEXT, MIA_DISABLED, 1, 0, 0};
-        WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("(no programs)"));
-    }
+    if (items.empty()) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("(no programs)"));
+    else WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    // Room for the entries, in the middle of the desktop.
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    WinPopupMenu(HWND_DESKTOP, owner, menu, sw / 2 - 80, sh / 2 + 80, kFirstEntry, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_KEYBOARD | PU_MOUSEBUTTON1 | PU_SELECTITEM);
+    LONG rows = std::clamp<LONG>(LONG(items.size()), 1, 12);
+    RECTL r{0, 0, 320, rows * 18 + 8};
+    WinCalcFrameRect(frame, &r, FALSE);
+    LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+    {
+        TreeGuard g(TreeLock());
+        windowList = frame;
+    }
+    WinSetWindowPos(frame, HWND_TOP, (sw - cx) / 2, (sh - cy) / 2, cx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, list);
 }
 
 }  // namespace os2::pm
 
 namespace os2::pm {
+
+// A frame of the task list whose thread can show the window list.
+HWND WindowListHost() {
+    TreeGuard g(TreeLock());
+    for (auto& [h, e] : entries)
+        if (Window* w = FindWindow(e.hwnd); w && w->queue) return e.hwnd;
+    return 0;
+}
 
 // A destroyed frame leaves the task list (tree lock held).
 void RemoveSwitchEntriesOf(HWND hwnd) {

@@ -25,10 +25,14 @@ std::shared_ptr<Window> FindWindowShared(HWND hwnd) {
     return it == ws.windows.end() ? nullptr : it->second;
 }
 
-static thread_local std::shared_ptr<MessageQueue> currentQueue;
+// The calling thread's queue, owned by the queue table (Ws().queues) from
+// WinCreateMsgQueue to WinDestroyMsgQueue. A plain pointer, trivially
+// destructible: a queue destroyed at process exit, by a static object's
+// destructor after the thread's own objects are gone, is still found.
+static thread_local MessageQueue* currentQueue = nullptr;
 
-std::shared_ptr<MessageQueue> CurrentQueue() { return currentQueue; }
-void SetCurrentQueue(std::shared_ptr<MessageQueue> queue) { currentQueue = std::move(queue); }
+std::shared_ptr<MessageQueue> CurrentQueue() { return currentQueue ? currentQueue->shared_from_this() : nullptr; }
+void SetCurrentQueue(std::shared_ptr<MessageQueue> queue) { currentQueue = queue.get(); }
 
 void MessageQueue::Wake() {
     {

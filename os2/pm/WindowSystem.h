@@ -50,7 +50,7 @@ struct Timer {
 
 // A thread's message queue. Posted and sent lists are guarded by `mutex`;
 // `needPaint` and `timers` by the tree lock.
-class MessageQueue {
+class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 public:
     HMQ hmq = 0;
     HAB hab = 0;

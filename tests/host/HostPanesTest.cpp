@@ -5,6 +5,7 @@
 #include "MenuTable.h"
 #include "os2/doscalls.h"
 #include "os2/prf.h"
+#include <algorithm>
 #include <sys/time.h>
 #include <thread>
 
@@ -129,14 +130,15 @@ TEST_F(Panes, TheMenuHoldsOnlyItemsWhoseExportsResolve) {
         }
         return out;
     });
-    // Nothing of the editor, the dialogs of file information and printing,
-    // or the connections monitor is built into this program yet.
-    EXPECT_EQ(items, (std::vector<std::string>{"2000:Filte~r...", "2000:~Size", "2000:E~xit", "2200:Help ~index",
+    // The editor and the connections monitor are built beside the program;
+    // the dialogs of file information and printing have no action yet.
+    EXPECT_EQ(items, (std::vector<std::string>{"2000:~Edit", "2000:~View", "2000:Filte~r...", "2000:~Size",
+                                                "2000:E~xit", "2100:FTP ~Connections...", "2200:Help ~index",
                                                 "2200:~About..."}));
     for (size_t i = 0; i < kMenuEntryCount; ++i) {
-        if (kMenuEntries[i].module && std::string(kMenuEntries[i].module) == "CONNVIEW") {
-            EXPECT_FALSE(MenuEntryAvailable(kMenuEntries[i]));
-        }
+        const MenuEntry& e = kMenuEntries[i];
+        bool shown = std::find(items.begin(), items.end(), std::to_string(e.menu) + ":" + e.text) != items.end();
+        EXPECT_EQ(shown, MenuEntryAvailable(e)) << e.text;
     }
 }
 

@@ -1,6 +1,7 @@
 // The stand-in program starts, loads TARNCORE as a module, hands it its
 // blocks and shows a posted error on its message line.
 #include "../os2/fs/Locales.h"
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
 #include <cstdio>
@@ -20,18 +21,32 @@ extern char** environ;
 
 namespace {
 
-struct HostRun { int status = -1; std::string out; };
+struct HostRun { int status = -1; std::string out, err; };
 
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs tarnhost headless, or with the display the given variables choose;
+// `extra` variables replace the test's own of the same name, and the test's
+// LC_ALL and LC_TIME are left out so that LANG in `extra` decides.
 HostRun RunHost(const std::vector<std::string>& args, const std::string& dir,
-               const std::vector<std::string>& extra = {}) {
-    std::string outPath = dir + "/stdout";
-    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir, "TW_DISPLAY=headless"};
+                const std::vector<std::string>& extra = {}) {
+    std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir};
+    bool display = false;
+    for (auto& x : extra) display |= x.rfind("TW_DISPLAY=", 0) == 0;
+    if (!display) env.push_back("TW_DISPLAY=headless");
     env.insert(env.end(), extra.begin(), extra.end());
     for (char** e = environ; *e; ++e) {
         std::string name = std::string(*e).substr(0, std::string(*e).find('=') + 1);
         bool replaced = false;
         for (auto& x : extra) replaced |= x.rfind(name, 0) == 0;
-        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5) && !replaced && name != "LC_ALL=" && name != "LC_TIME=")
+        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5) && !replaced && name != "LC_ALL=" &&
+            name != "LC_TIME=" && name != "DISPLAY=" && name != "WAYLAND_DISPLAY=")
             env.push_back(*e);
     }
     std::vector<char*> argv{const_cast<char*>(TARNHOST_PATH)}, envp;
@@ -42,15 +57,32 @@ HostRun RunHost(const std::vector<std::string>& args, const std::string& dir,
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     HostRun run;
     if (posix_spawn(&pid, TARNHOST_PATH, &fa, nullptr, argv.data(), envp.data()) == 0) waitpid(pid, &run.status, 0);
     posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(outPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    run.out = ss.str();
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
     return run;
+}
+
+// Pixels of one colour (0xRRGGBB) in a PNG; -1 when it cannot be read.
+long CountPixels(const std::string& png, uint32_t colour) {
+    cairo_surface_t* img = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return -1;
+    }
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const unsigned char* data = cairo_image_surface_get_data(img);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((*reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4) & 0xFFFFFF) == colour) ++n;
+    cairo_surface_destroy(img);
+    return n;
 }
 
 struct HostFixture : ::testing::Test {
@@ -78,7 +110,37 @@ TEST_F(HostFixture, PostedErrorIsRedOnTheMessageLineAndLogged) {
     EXPECT_NE(run.out.find("Message line: Drive E: is not ready\nMessage line colour: C04040"), std::string::npos)
         << run.out;
     EXPECT_NE(Read("tw_msg.log").find(" - Drive E: is not ready"), std::string::npos);
-    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    // The screenshot shows the desktop with the message line in the error colour.
+    EXPECT_GT(CountPixels(shot, 0xC04040), 2000) << "no red message line in " << shot;
+}
+
+TEST_F(HostFixture, InformationLeavesNoErrorColourInTheScreenshot) {
+    std::string shot = dir + "/desktop.png";
+    HostRun run = RunHost({"--post-info", "Copied 12 files", "--screenshot", shot, "--exit"}, dir);
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(CountPixels(shot, 0xC04040), 0);
+    EXPECT_GT(CountPixels(shot, 0xCCCCCC), 2000);
+}
+
+TEST_F(HostFixture, AScreenshotThatCannotBeWrittenEndsWithAnError) {
+    HostRun run = RunHost({"--screenshot", dir + "/missing/folder/shot.png", "--exit"}, dir);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_NE(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.err.find("the screenshot could not be written"), std::string::npos) << run.err;
+}
+
+// A window asked for where no X server answers: the program says that it runs
+// headless instead of running on in silence, and still works.
+TEST_F(HostFixture, AWindowThatCannotBeOpenedIsReportedAndTheDesktopRunsHeadless) {
+    // SDL and the libraries it tries keep a few allocations to the end: not ours.
+    std::ofstream(dir + "/lsan.supp") << "leak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libxcb\n";
+    HostRun run = RunHost({"--post-info", "Copied 12 files", "--probe", "--exit"}, dir,
+                          {"TW_DISPLAY=sdl", "DISPLAY=:65000", "SDL_AUDIODRIVER=dummy",
+                           "LSAN_OPTIONS=suppressions=" + dir + "/lsan.supp"});
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+    EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Message line: Copied 12 files"), std::string::npos) << run.out;
 }
 
 TEST_F(HostFixture, InformationTakesTheLineInItsDefaultColours) {

@@ -1,178 +1,277 @@
-// Block operations over the lines of a stream block. A column block is
-// handled as the stream between its two ends.
+// Copy, cut, delete, paste and move of the block, the line copies to the
+// clipboard, marking the whole text and dropping the mark, and stripping
+// line feeds and carriage returns. Column blocks go to ColumnBlocks.cpp.
 #include "BlockCommands.h"
 
-#include <algorithm>
 #include <string>
-#include "CursorMoves.h"
-#include "EditExecutor.h"
-#include "EngineContext.h"
+#include "BlockFiles.h"
+#include "ColumnText.h"
+#include "EditorSettings.h"
 #include "EngineSettings.h"
+#include "Reflow.h"
 #include "TextOperations.h"
-#include "TextStore.h"
 #include "UndoRing.h"
-#include "WindowServices.h"
+
+using namespace block;
 
 namespace {
 
-bool Persistent(EditCursor* cur) {
-    EditWindow* w = WindowOf(cur);
-    return w && OptionsOf(w).PersistentBlocking;
+bool Draws(EditCursor* cur) {
+    TextView* v = ViewOf(cur);
+    return v && v->Drawing.load() != 0;
 }
 
-LONG BlockStart(const EditCursor* cur) { return std::min(cur->BlockBegin.offset, cur->BlockEnd.offset); }
-LONG BlockStop(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    LONG e = std::max(cur->BlockBegin.offset, cur->BlockEnd.offset);
-    return buf ? std::min(e, buf->TextLen) : e;
+// Repaints the view the way EnableDrawing(view, 1) does, unless drawing is
+// off (a macro replay or a worker repaints once at its end).
+void ShowBlockChange(EditCursor* cur, LONG hide) {
+    TextView* v = ViewOf(cur);
+    if (!v) return;
+    Windows().SetBlockShown(v, hide);
+    if (Draws(cur)) Windows().EnableDrawing(v, 1);
 }
 
-void RepaintView(EditCursor* cur) {
-    if (TextView* v = ViewOf(cur)) Windows().RepaintView(v, 1);
-}
-
-// The block as a fresh block at [from, to) with the cursor's columns recomputed.
-void SetBlock(EditCursor* cur, LONG from, LONG to) {
-    LONG keep = cur->CursorOffset;
-    GoToOffset(cur, from, 0, 1);
-    cur->BlockBegin = {cur->CursorColumn, cur->CursorLine, cur->CursorOffset};
-    GoToOffset(cur, to, 0, 1);
-    cur->BlockEnd = {cur->CursorColumn, cur->CursorLine, cur->CursorOffset};
-    GoToOffset(cur, keep, 0, 1);
-}
-
-// Runs fn(lineStart) for every line that the block touches, from the last
-// to the first so that earlier offsets stay valid.
-template <class Fn>
-void ForEachBlockLine(EditCursor* cur, Fn fn) {
-    LONG from = BlockStart(cur), to = BlockStop(cur);
-    std::vector<LONG> starts;
-    for (LONG s = LineStartOf(cur, from); s <= to; ) {
-        // A block that ends at a line start does not take that line.
-        if (s == to && s != from) break;
-        starts.push_back(s);
-        LONG next = NextLineStartFrom(cur, s);
-        if (next <= s) break;
-        s = next;
+// The copied or moved text at [at, at + length) is the block: its end is
+// scrolled into view with CursorAfterBlock, and the cursor stands at its start.
+void ShowMovedBlock(EditCursor* cur, LONG at, LONG length, const char* word) {
+    SetStream(cur, at, at + length);
+    if (quillpad::EditorSettings().CursorAfterBlock) {
+        GoToOffset(cur, at + length, 0, 0);
+        ScrollToCursor(cur, 0, 0, 0);
     }
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) fn(*it);
+    GoToOffset(cur, at, 0, 1);
+    Repaint(cur);
+    Hint(cur, word, "current buffer");
 }
 
-LONG LineNumberOf(EditCursor* cur, LONG offset) {
-    LONG keep = cur->CursorOffset;
-    GoToOffset(cur, offset, 0, 0);
-    LONG line = cur->CursorLine;
-    GoToOffset(cur, keep, 0, 1);
-    return line;
+BOOL CopyStreamToCursor(EditCursor* cur) {
+    EditBuffer* buf = BufferOf(cur);
+    BeginUndoGroup(buf);
+    LONG before = cur->CursorOffset;
+    FillVirtualSpace(cur);
+    LONG at = cur->CursorOffset;
+    // The fill moved the block with the text behind the cursor.
+    LONG from = Start(cur), to = Stop(cur), length = to - from;
+    BOOL ok = CopyRange(cur, from, at, length);
+    if (!ok && at > before) DeleteText(cur, before, at - before, cur->CursorLine, 0);
+    EndUndoGroup(buf);
+    if (!ok) return 0;
+    ShowMovedBlock(cur, at, length, "Copied");
+    return 1;
+}
+
+BOOL CopyStreamToMemory(EditCursor* cur, LONG from, LONG to, char** text, LONG* length) {
+    EditBuffer* buf = BufferOf(cur);
+    char* area = static_cast<char*>(qp::Allocate(static_cast<size_t>(to - from) + 10));
+    if (!area) {
+        Windows().MessageBox(BoxKind::Error, "Copy block error", "Copy block memory allocation error.");
+        return 0;
+    }
+    CopyTextOut(buf, from, to - from, area);
+    if (text) *text = area;
+    else qp::Release(area);
+    if (length) *length = to - from;
+    Hint(cur, "Copied", "buffer");
+    return 1;
+}
+
+BOOL MoveStreamToCursor(EditCursor* cur) {
+    EditBuffer* buf = BufferOf(cur);
+    LONG at = cur->CursorOffset;
+    // A move into the block itself changes nothing.
+    if (at >= Start(cur) && at <= Stop(cur)) return 0;
+    BeginUndoGroup(buf);
+    LONG before = at;
+    FillVirtualSpace(cur);
+    at = cur->CursorOffset;
+    LONG from = Start(cur), to = Stop(cur), length = to - from;
+    // The copy goes in first; the original goes only once it is there.
+    if (!CopyRange(cur, from, at, length)) {
+        if (at > before) DeleteText(cur, before, at - before, cur->CursorLine, 0);
+        EndUndoGroup(buf);
+        return 0;
+    }
+    LONG gone = at < from ? from + length : from;
+    DeleteText(cur, gone, length, LineOf(cur, gone), 0);
+    EndUndoGroup(buf);
+    ShowMovedBlock(cur, at < from ? at : at - length, length, "Cut");
+    return 1;
 }
 
 }  // namespace
 
-void UnmarkBlock(EditCursor* cur) {
-    if (!HasBlock(cur) || Persistent(cur)) return;
-    cur->BlockBegin = {cur->CursorColumn, cur->CursorLine, cur->CursorOffset};
-    cur->BlockEnd = cur->BlockBegin;
-    if (TextView* v = ViewOf(cur)) Windows().SetBlockShown(v, 1);
-    RepaintView(cur);
-    Finds().SelectionFinds = 0;
-    Finds().LastSearchKind = 0;
-}
-
-void MarkWholeText(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf) return;
-    LONG keep = cur->CursorOffset;
-    GoToOffset(cur, buf->TextLen, 0, 1);
-    cur->BlockEnd = {cur->CursorColumn, cur->CursorLine, buf->TextLen};
-    cur->BlockBegin = {1, 1, 0};
-    GoToOffset(cur, keep, 0, 1);
-    if (TextView* v = ViewOf(cur)) Windows().SetBlockShown(v, 0);
-    RepaintView(cur);
-}
-
-BOOL DeleteBlockText(EditCursor* cur, BOOL redraw) {
+BOOL CopyBlockTo(EditCursor* cur, LONG target, const char* fileName, char** text, LONG* length) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
-    LONG from = BlockStart(cur), to = BlockStop(cur);
-    GoToOffset(cur, from, 0, 1);
-    BOOL ok = DeleteText(cur, from, to - from, cur->CursorLine, 0);
-    ClearBlock(cur);
-    GoToOffset(cur, from, 1, 1);
-    if (redraw) RepaintView(cur);
-    return ok;
-}
-
-BOOL DeleteMarkedBlock(EditCursor* cur) {
-    if (!HasBlock(cur) || Persistent(cur)) return 0;
-    if (!DeleteBlockText(cur, 1)) return 0;
-    EditBuffer* buf = BufferOf(cur);
-    MainWindow* main = MainOf(cur);
-    if (buf && main && ExecSettings().ToolBar && main->MainWnd < kCollectorSlot) Windows().RefreshToolButtons(main);
-    return 1;
-}
-
-BOOL CopyBlockTo(EditCursor* cur, LONG target) {
-    if (!HasBlock(cur)) return 0;
-    if (target == kToClipboard || target == kToClipboardAppend)
-        return PutBlockOnClipboard(cur, target == kToClipboardAppend);
-    LONG from = BlockStart(cur), to = BlockStop(cur), at = cur->CursorOffset;
-    // Copying a block into itself would read the bytes it inserts.
-    if (at > from && at < to) return 0;
-    if (!CopyRange(cur, from, at, to - from)) return 0;
-    SetBlock(cur, at, at + (to - from));
-    return 1;
+    if (ColumnMode(cur)) return CopyColumnBlock(cur, kColumnCopy, target, fileName, text, length);
+    LONG from = Start(cur), to = Stop(cur);
+    if (target & kToClipboard) {
+        if (!PutBlockOnClipboard(cur, (target & kAppendToClipboard) != 0)) return 0;
+        Hint(cur, ClipboardWord(target, false), "clipboard");
+        RefreshClipboardView(cur);
+        return 1;
+    }
+    if (target & kToFile) {
+        BlockBytes bytes = [&](LONG at, LONG n, char* out) { CopyTextOut(buf, from + at, n, out); };
+        if (!WriteBlockFile(cur, fileName, bytes, to - from)) return 0;
+        Hint(cur, "Copied", "file");
+        return 1;
+    }
+    if (target & kToMemory) return CopyStreamToMemory(cur, from, to, text, length);
+    return CopyStreamToCursor(cur);
 }
 
 BOOL CutBlock(EditCursor* cur, LONG target) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
-    LONG from = BlockStart(cur), to = BlockStop(cur), len = to - from;
-    if (target == kToClipboard || target == kToClipboardAppend) {
-        if (!PutBlockOnClipboard(cur, target == kToClipboardAppend)) return 0;
-        return DeleteBlockText(cur, 1);
-    }
-    LONG at = cur->CursorOffset;
-    if (at >= from && at <= to) return 0;  // a move into itself changes nothing
-    char* copy = ExtractRange(cur, from, len);
-    if (!copy) return 0;
-    BeginUndoGroup(buf);
-    BOOL ok = InsertText(cur, at, copy, len, LineNumberOf(cur, at), 0);
-    if (ok) {
-        LONG delAt = at < from ? from + len : from;
-        ok = DeleteText(cur, delAt, len, LineNumberOf(cur, delAt), 0);
-    }
-    EndUndoGroup(buf);
-    FreeText(copy);
-    LONG newFrom = at < from ? at : at - len;
-    SetBlock(cur, newFrom, newFrom + len);
-    GoToOffset(cur, newFrom, 1, 1);
-    RepaintView(cur);
-    return ok;
+    if (ColumnMode(cur)) return CopyColumnBlock(cur, kColumnCut, target);
+    LONG from = Start(cur), to = Stop(cur);
+    if (!(target & kToClipboard)) return MoveStreamToCursor(cur);
+    // Delivered first: when the clipboard fails, the text stays.
+    if (!PutBlockOnClipboard(cur, (target & kAppendToClipboard) != 0)) return 0;
+    GoToOffset(cur, from, 0, 0);
+    DeleteText(cur, from, to - from, cur->CursorLine, 0);
+    GoToOffset(cur, from, 1, 1);
+    cur->BlockBegin = cur->BlockEnd = CursorPoint(cur);
+    Repaint(cur);
+    Hint(cur, ClipboardWord(target, true), "clipboard");
+    RefreshClipboardView(cur);
+    return 1;
 }
 
-BOOL PasteBlock(EditCursor* cur) {
+BOOL DeleteBlockText(EditCursor* cur, BOOL redraw) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf || !HasBlock(cur)) return 0;
+    if (ColumnMode(cur)) {
+        if (!CopyColumnBlock(cur, kColumnDelete, 0)) return 0;
+        GoToOffset(cur, cur->CursorOffset, 0, 1);
+        cur->BlockBegin = cur->BlockEnd = CursorPoint(cur);
+        if (redraw) Repaint(cur);
+        return 1;
+    }
+    LONG from = Start(cur), to = Stop(cur);
+    LONG rows = RowsOf(cur);
+    bool outside = cur->BlockBegin.line < cur->TopLine || cur->BlockEnd.line > cur->TopLine + rows - 1 ||
+                   cur->BlockBegin.line > cur->BlockEnd.line;
+    LONG first = std::min(cur->BlockBegin.line, cur->BlockEnd.line);
+    GoToOffset(cur, from, 0, 0);
+    DeleteText(cur, from, to - from, cur->CursorLine, 0);
+    ClearBlock(cur);
+    GoToOffset(cur, cur->CursorOffset, 0, 1);
+    if (buf->Lines <= rows && cur->TopLine != 1) {
+        cur->TopLine = 1;
+        cur->TopOffset = 0;
+        outside = true;
+    }
+    if (redraw) {
+        if (outside || cur->Hexedit) Repaint(cur);
+        else RedrawBlockLines(cur, first, cur->TopLine + rows - 1);
+    }
+    cur->BlockBegin = cur->BlockEnd = CursorPoint(cur);
+    return 1;
+}
+
+BOOL DeleteMarkedBlock(EditCursor* cur) {
+    if (!HasBlock(cur) || Persistent(cur)) return 0;
+    LONG begin = Start(cur);
+    LONG first = std::min(cur->BlockBegin.line, cur->BlockEnd.line);
+    LONG last = std::max(cur->BlockBegin.line, cur->BlockEnd.line);
+    GoToOffset(cur, begin, 0, 1);
+    if (!DeleteBlockText(cur, 1)) return 0;
+    RefreshToolbar(cur);
+    GoToOffset(cur, std::min(begin, cur->CursorOffset), 0, 1);
+    RedrawBlockLines(cur, first, last);
+    return 1;
+}
+
+BOOL PasteBlock(EditCursor* cur, LONG source, const char* fileName, const char* text, LONG length) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
-    if (!Windows().OpenClipboard()) {
-        Windows().MessageBox(BoxKind::Error, "Clipboard error", "Failed to open clipboard.");
-        return 0;
+    ByteArea owned;
+    std::string clip;
+    if (source == kFromClipboard) {
+        // The clipboard's text arrives as a copy of its own.
+        try {
+            if (!GetClipboardText(&clip)) return 0;
+        } catch (const std::bad_alloc&) {
+            Windows().MessageBox(BoxKind::Error, "Paste block error", "Paste block memory allocation error.");
+            return 0;
+        }
+        text = clip.data();
+        length = static_cast<LONG>(clip.size());
+    } else if (source == kFromMemory) {
+        if (!text || length <= 0) return 0;
+    } else {
+        if (!ReadBlockFile(cur, fileName, &owned)) return 0;
+        text = owned.data();
+        length = owned.size();
     }
-    std::string text = Windows().QueryClipboardText();
-    Windows().CloseClipboard();
-    if (text.empty()) return 0;
-    LONG at = cur->CursorOffset, len = static_cast<LONG>(text.size());
-    if (!InsertText(cur, at, text.data(), len, cur->CursorLine, 0)) return 0;
-    SetBlock(cur, at, at + len);
-    GoToOffset(cur, at + len, 1, 1);
-    RepaintView(cur);
+    if (length <= 0) return 0;
+    LONG width = 0, lineFeeds = 0;
+    MeasureLines(text, length, &width, &lineFeeds);
+
+    BeginUndoGroup(buf);
+    if (!ColumnMode(cur)) {
+        bool replace = source != kFromFile && HasBlock(cur) && !Persistent(cur);
+        LONG before = cur->CursorOffset;
+        FillVirtualSpace(cur);
+        LONG at = cur->CursorOffset;
+        LONG from = Start(cur), to = Stop(cur);
+        // The new text goes in first, then the block it replaces goes: a
+        // cursor inside the block pastes at its end, which becomes its start.
+        LONG insertAt = replace && at >= from && at <= to ? to : at;
+        if (!InsertText(cur, insertAt, text, length, LineOf(cur, insertAt), 0)) {
+            if (at > before) DeleteText(cur, before, at - before, cur->CursorLine, 0);
+            EndUndoGroup(buf);
+            return 0;
+        }
+        LONG pasted = insertAt;
+        if (replace) {
+            if (insertAt >= to) {
+                DeleteText(cur, from, to - from, LineOf(cur, from), 0);
+                pasted = insertAt - (to - from);
+            } else {
+                DeleteText(cur, from + length, to - from, LineOf(cur, from + length), 0);
+            }
+        }
+        GoToOffset(cur, pasted, 0, 1);
+        cur->BlockBegin = CursorPoint(cur);
+        cur->BlockEnd = {cur->BlockBegin.column, cur->BlockBegin.line + lineFeeds, pasted + length};
+        if (quillpad::EditorSettings().CursorAfterBlock && !buf->WordWrap) GoToOffset(cur, pasted + length, 1, 1);
+    } else {
+        ByteArea closed;
+        LONG lines = lineFeeds;
+        if (text[length - 1] != '\n') {
+            // A last line without its line end still counts as a line.
+            if (!closed.Append(text, length) || !closed.Append("\r\n", 2)) {
+                EndUndoGroup(buf);
+                Windows().MessageBox(BoxKind::Error, "Paste block error", "Paste block memory allocation error.");
+                return 0;
+            }
+            text = closed.data();
+            length = closed.size();
+            ++lines;
+        }
+        LONG slot = SavePosition(cur, 10);
+        if (!InsertColumnText(cur, text, length, lines, width, 1, slot)) {
+            EndUndoGroup(buf);
+            UndoStep(buf);
+            Repaint(cur);
+            return 0;
+        }
+    }
+    if (buf->WordWrap) {
+        qp::ReflowBlock(cur);
+        if (quillpad::EditorSettings().CursorAfterBlock) GoToOffset(cur, cur->BlockEnd.offset, 1, 1);
+    }
+    EndUndoGroup(buf);
+    Repaint(cur);
     return 1;
 }
 
 BOOL LineToClipboard(EditCursor* cur, LONG target, BOOL cut) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
-    if (EditWindow* w = WindowOf(cur)) OptionsOf(w).ColumnBlocking = 0;
-    bool append = target == kToClipboardAppend;
+    OptionsOf(cur).ColumnBlocking = 0;
     if (HasBlock(cur)) {
         BOOL ok;
         if (cut) {
@@ -181,99 +280,151 @@ BOOL LineToClipboard(EditCursor* cur, LONG target, BOOL cut) {
             ok = CopyBlockTo(cur, target);
             UnmarkBlock(cur);
         }
+        Repaint(cur);
         ClearBlock(cur);
-        RepaintView(cur);
         return ok;
     }
-    LONG from = LineStartOf(cur, cur->CursorOffset);
+    LONG from = cur->LineStart;
     LONG to = NextLineStartFrom(cur, from);
-    SetBlock(cur, from, to);
-    BOOL ok = to > from ? PutBlockOnClipboard(cur, append) : 0;
+    if (to <= from) return 0;
+    ClipboardSource source = [&](char* out) { CopyTextOut(buf, from, to - from, out); };
+    if (!PutTextOnClipboard(source, to - from, (target & kAppendToClipboard) != 0, 0)) return 0;
+    MainWindow* main = MainOf(cur);
+    EditWindow* wnd = WindowOf(cur);
+    if (main && main->MainWnd < kCollectorSlot && !(wnd && wnd->NoHints))
+        Windows().StatusHint(main, std::string(ClipboardWord(target, cut)) + " line " + std::to_string(cur->CursorLine) +
+                                       " to clipboard", 0);
+    if (cut) DeleteCursorLine(cur);
     ClearBlock(cur);
-    if (ok) {
-        const char* verb = cut ? (append ? "Cut and added" : "Cut") : (append ? "Added" : "Copied");
-        if (MainWindow* main = MainOf(cur))
-            Windows().StatusMessage(main, std::string(verb) + " line " + std::to_string(cur->CursorLine) +
-                                              " to clipboard", 0, 1, 0, 0);
-        if (cut) DeleteCursorLine(cur);
-    }
-    return ok;
-}
-
-BOOL ShiftBlockRight(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf || !HasBlock(cur)) return 1;
-    LONG tab = std::max<LONG>(1, Settings().TabSize);
-    std::string blanks(static_cast<size_t>(tab), ' ');
-    LONG from = BlockStart(cur), to = BlockStop(cur), added = 0;
-    BeginUndoGroup(buf);
-    ForEachBlockLine(cur, [&](LONG s) {
-        if (IsLineEnd(cur, s)) return;  // empty lines stay empty
-        if (InsertText(cur, s, blanks.data(), tab, LineNumberOf(cur, s), 0)) added += tab;
-    });
-    EndUndoGroup(buf);
-    LONG first = LineStartOf(cur, from);
-    SetBlock(cur, first == from ? from : from + tab, to + added);
-    RepaintView(cur);
+    RefreshToolbar(cur);
+    RefreshClipboardView(cur);
     return 1;
 }
 
-BOOL ShiftBlockLeft(EditCursor* cur) {
+BOOL MoveLineBlock(EditCursor* cur, LONG command) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf || cur->Hexedit || !HasBlock(cur)) return 0;
+    if (ColumnMode(cur) && cur->ColumnData) {
+        // A lifted column block goes back at the block's place.
+        Rect r = RectOf(cur);
+        ToColumn(cur, r.firstLine, r.left);
+        return PutColumnBlock(cur, static_cast<const char*>(cur->ColumnData), r.Lines(), r.left, r.Width(), 1, -1);
+    }
+    LONG from = Start(cur), to = Stop(cur), length = to - from;
+    LONG beginColumn = std::min(cur->BlockBegin.offset, cur->BlockEnd.offset) == cur->BlockBegin.offset
+                           ? cur->BlockBegin.column
+                           : cur->BlockEnd.column;
+    LONG beginLine = LineOf(cur, from), endLine = LineOf(cur, to);
+    LONG targetLine = command == 862 ? endLine + 1 : beginLine - 1;
+    if (targetLine < 1 || targetLine > buf->Lines) return 0;
+    char* copy = ExtractRange(cur, from, length);
+    if (!copy) return 0;
+    BeginUndoGroup(buf);
+    ToColumn(cur, targetLine, beginColumn);
+    LONG before = cur->CursorOffset;
+    FillVirtualSpace(cur);
+    LONG at = cur->CursorOffset;
+    LONG filled = at - before;
+    // In first, out after: the block is never only in memory.
+    BOOL ok = InsertText(cur, at, copy, length, cur->CursorLine, 0);
+    FreeText(copy);
+    if (!ok) {
+        if (filled > 0) DeleteText(cur, before, filled, cur->CursorLine, 0);
+        EndUndoGroup(buf);
+        return 0;
+    }
+    LONG newFrom;
+    if (at > from) {
+        DeleteText(cur, from, length, beginLine, 0);
+        newFrom = at - length;
+    } else {
+        DeleteText(cur, from + length + filled, length, LineOf(cur, from + length + filled), 0);
+        newFrom = at;
+    }
+    EndUndoGroup(buf);
+    SetStream(cur, newFrom, newFrom + length);
+    cur->BlockBegin.column = std::max<LONG>(1, beginColumn);
+    GoToOffset(cur, newFrom, 0, 1);
+    Repaint(cur);
+    return 1;
+}
+
+BOOL MarkWholeText(EditCursor* cur) {
+    EditBuffer* buf = BufferOf(cur);
+    if (!buf) return 0;
+    LONG slot = SavePosition(cur, 10);
+    LONG beginColumn = cur->BlockBegin.column, endColumn = cur->BlockEnd.column;
+    if (ColumnMode(cur)) {
+        if (beginColumn < 1) beginColumn = 1;
+        GoToLine(cur, buf->Lines, 0);
+        if (endColumn < 1) {
+            GoToOffset(cur, buf->TextLen, 0, 1);
+            endColumn = cur->CursorColumn;
+        }
+        LONG endOffset = ToColumn(cur, buf->Lines, endColumn);
+        LONG beginOffset = ToColumn(cur, 1, beginColumn);
+        cur->BlockBegin = {beginColumn, 1, beginOffset};
+        cur->BlockEnd = {endColumn, buf->Lines, endOffset};
+    } else {
+        if (endColumn < 1) {
+            GoToOffset(cur, buf->TextLen, 0, 1);
+            endColumn = cur->CursorColumn;
+        }
+        cur->BlockBegin = {1, 1, 0};
+        cur->BlockEnd = {endColumn, buf->Lines, buf->TextLen};
+    }
+    RestorePosition(cur, slot, 1);
+    ShowBlockChange(cur, 0);
+    return 1;
+}
+
+BOOL UnmarkBlock(EditCursor* cur) {
+    if (!HasBlock(cur) || Persistent(cur)) return 0;
+    cur->BlockBegin = cur->BlockEnd = CursorPoint(cur);
+    ShowBlockChange(cur, 1);
+    Finds().SelectionFinds = 0;
+    Finds().LastSearchKind = 0;
+    return 1;
+}
+
+BOOL StripLineFeeds(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf || !HasBlock(cur)) return 0;
-    LONG from = BlockStart(cur), to = BlockStop(cur);
-    LONG first = LineStartOf(cur, from);
-    BYTE c = GetCharAt(cur, first);
-    if (c != ' ' && c != '\t') return 0;
-    LONG tab = std::max<LONG>(1, Settings().TabSize), removed = 0;
+    LONG p = Start(cur), stop = Stop(cur);
+    LONG line = LineOf(cur, p);
     BeginUndoGroup(buf);
-    ForEachBlockLine(cur, [&](LONG s) {
-        LONG n = 0, col = 0;
-        while (col < tab) {
-            BYTE b = GetCharAt(cur, s + n);
-            if (b == ' ') col += 1;
-            else if (b == '\t') col = tab;
-            else break;
-            ++n;
+    while (p < stop) {
+        BYTE c = BufferCharAt(buf, p);
+        if (c == '\r') break;
+        if (c == '\n') {
+            DeleteText(cur, p, 1, line, 0);
+            --stop;
+        } else {
+            ++p;
         }
-        if (n > 0 && DeleteText(cur, s, n, LineNumberOf(cur, s), 0)) removed += n;
-    });
+    }
     EndUndoGroup(buf);
-    SetBlock(cur, first, std::max(first, to - removed));
-    RepaintView(cur);
+    Repaint(cur);
     return 1;
 }
 
-BOOL InsertQuoteChars(EditCursor* cur) {
+BOOL StripCarriageReturns(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf || !HasBlock(cur)) return 1;
-    LONG from = BlockStart(cur), to = BlockStop(cur), added = 0;
-    const char quote = ExecSettings().QuoteChar;
+    if (!buf || !HasBlock(cur)) return 0;
+    LONG p = Start(cur), stop = Stop(cur);
+    LONG line = LineOf(cur, p);
     BeginUndoGroup(buf);
-    ForEachBlockLine(cur, [&](LONG s) {
-        if (IsLineEnd(cur, s)) return;
-        if (InsertText(cur, s, &quote, 1, LineNumberOf(cur, s), 0)) ++added;
-    });
+    while (p < stop) {
+        BYTE c = BufferCharAt(buf, p);
+        if (c == '\r' && p + 1 < buf->TextLen && BufferCharAt(buf, p + 1) == '\n') {
+            DeleteText(cur, p, 1, line, 0);
+            --stop;
+            continue;
+        }
+        if (c == '\n') ++line;
+        ++p;
+    }
     EndUndoGroup(buf);
-    SetBlock(cur, LineStartOf(cur, from), to + added);
-    RepaintView(cur);
-    return 1;
-}
-
-BOOL StripQuoteChars(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf || !HasBlock(cur)) return 1;
-    LONG from = BlockStart(cur), to = BlockStop(cur), removed = 0;
-    const BYTE quote = static_cast<BYTE>(ExecSettings().QuoteChar);
-    BeginUndoGroup(buf);
-    ForEachBlockLine(cur, [&](LONG s) {
-        LONG end = s;
-        while (!IsLineEnd(cur, end)) ++end;
-        for (LONG p = end - 1; p >= s; --p)
-            if (GetCharAt(cur, p) == quote && DeleteText(cur, p, 1, LineNumberOf(cur, p), 0)) ++removed;
-    });
-    EndUndoGroup(buf);
-    SetBlock(cur, LineStartOf(cur, from), std::max(from, to - removed));
-    RepaintView(cur);
+    Repaint(cur);
     return 1;
 }

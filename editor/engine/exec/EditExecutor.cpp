@@ -8,6 +8,7 @@
 #include <cstdio>
 #include "BlockCommands.h"
 #include "CursorMoves.h"
+#include "EditorSettings.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "HexNavigation.h"
@@ -22,11 +23,6 @@ LONG DeadKeyState = 0;
 ExecutorSettings& ExecSettings() {
     static ExecutorSettings s;
     return s;
-}
-
-MacroRecorder& Recorder() {
-    static MacroRecorder r;
-    return r;
 }
 
 ExecutorHooks& ExecHooks() {
@@ -436,15 +432,7 @@ private:
             return Stage::Go;
         case kRecordMacro:
             if (ViewMode()) return Stage::Go;
-            if (ExecHooks().RecordMacro) {
-                ExecHooks().RecordMacro(cur_);
-            } else {
-                MacroRecorder& r = Recorder();
-                r.recording = !r.recording;
-                // The command that switched the recorder on is no step of its own.
-                if (r.recording) r.steps.clear();
-                else if (!r.steps.empty()) r.steps.pop_back();
-            }
+            if (ExecHooks().RecordMacro) ExecHooks().RecordMacro(cur_);
             return Stage::Go;
         case kPlayMacro:
             if (ViewMode()) return Stage::Go;
@@ -460,6 +448,7 @@ private:
                 left += cell;
             }
             view_->Cols = std::max<LONG>(1, (wnd_->ClientCx - left) / cell);
+            quillpad::EditorSettings().LeftMargin = left;   // kept with the settings
             flags_.fullRepaint = true;
             return Stage::Go;
         }
@@ -473,6 +462,7 @@ private:
                 ++right;
             }
             OptionsOf(wnd_).RightMargin = right;
+            quillpad::EditorSettings().RightMargin = right;
             buf_->WrapColumn = right;
             flags_.fullRepaint = flags_.marginChange = true;
             wnd_->Relayout = 1;
@@ -864,8 +854,14 @@ LONG DoEditCommand(EditCursor* cur, LONG command, LONG value, LONG key, LONG cha
         snap.lines = buf->Lines;
         snap.modified = buf->Modified;
     }
-    // Recorded before any check, so a refused command is a step as well.
-    if (Recorder().recording) Recorder().steps.push_back({command, key, character, value});
+    // Recorded before any check, so a refused command is a step as well;
+    // the calls a command makes of its own are not (they run again with it).
+    static int nesting = 0;
+    if (nesting == 0) RecordMacroStep(cur, command, key, character, value);
+    struct Nested {
+        Nested() { ++nesting; }
+        ~Nested() { --nesting; }
+    } nested;
     EditWindow* wnd = WindowOf(cur);
     TextView* view = ViewOf(cur);
     snap.offset = cur->CursorOffset;

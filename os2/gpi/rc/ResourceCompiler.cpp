@@ -728,7 +728,9 @@ int main(int argc, char** argv) {
         if (std::rename(temporary.c_str(), output.c_str()) != 0) throw Error("cannot write " + output);
         if (!depfile.empty()) {
             std::ofstream dep(depfile);
-            dep << output << ":";
+            // The description itself is listed too: a depfile without
+            // inputs reads as missing and would rebuild on every run.
+            dep << output << ": " << input;
             for (const auto& f : parser.files_) dep << " \\\n  " << f;
             dep << "\n";
         }

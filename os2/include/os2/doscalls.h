@@ -398,7 +398,9 @@ APIRET APIENTRY DosCreateNPipe(PCSZ pszName, PHPIPE pHpipe, ULONG openMode, ULON
                                ULONG cbInbuf, ULONG msec);
 // Waits for a client (NP_NOWAIT: ERROR_PIPE_NOT_CONNECTED when none waits).
 APIRET APIENTRY DosConnectNPipe(HPIPE hpipe);
-// Drops the client; the instance may connect again.
+// Drops the client; the instance may connect again. On a client end it
+// drops the connection: reads and writes, also one blocked now, fail from
+// then on, and the handle stays until DosClose.
 APIRET APIENTRY DosDisConnectNPipe(HPIPE hpipe);
 // Looks at the data without taking it.
 APIRET APIENTRY DosPeekNPipe(HPIPE hpipe, PVOID pBuf, ULONG cbBuf, PULONG pcbActual, PAVAILDATA pAvail,

@@ -72,11 +72,15 @@ MRESULT OnPaint(HWND hwnd) {
         FillRgb(hps, r, back);
         LONG box = std::min<LONG>(r.yTop - r.yBottom, 12);
         RECTL b{r.xLeft + 1, (r.yBottom + r.yTop - box) / 2, r.xLeft + 1 + box, (r.yBottom + r.yTop + box) / 2};
-        FillRgb(hps, b, WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0));
-        Draw3DEdge(hps, b, false);
-        if (d.check) {
-            RECTL mark{b.xLeft + 3, b.yBottom + 3, b.xRight - 3, b.yTop - 3};
-            FillRgb(hps, mark, d.check == 2 ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0) : fore);
+        if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
+            DrawRadioMark(hps, b, d.check ? fore : -1);
+        } else {
+            FillRgb(hps, b, WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0));
+            Draw3DEdge(hps, b, false);
+            if (d.check) {
+                RECTL mark{b.xLeft + 3, b.yBottom + 3, b.xRight - 3, b.yTop - 3};
+                FillRgb(hps, mark, d.check == 2 ? WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0) : fore);
+            }
         }
         RECTL t{b.xRight + 4, r.yBottom, r.xRight, r.yTop};
         DrawTextRgb(hps, text, t, fore, -1, DT_LEFT | DT_VCENTER | DT_MNEMONIC);

@@ -1,6 +1,8 @@
 // Drawing helpers shared by the standard controls.
 #include "ControlPaint.h"
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace os2::pm {
@@ -34,6 +36,26 @@ void Draw3DEdge(HPS hps, const RECTL& r, bool raised) {
     FillRgb(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, topLeft);
     FillRgb(hps, RECTL{r.xLeft, r.yBottom, r.xRight, r.yBottom + 1}, bottomRight);
     FillRgb(hps, RECTL{r.xRight - 1, r.yBottom, r.xRight, r.yTop}, bottomRight);
+}
+
+void DrawRadioMark(HPS hps, const RECTL& box, LONG dot) {
+    LONG light = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONLIGHT, 0);
+    LONG dark = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0);
+    LONG inside = WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0);
+    const LONG size = std::min(box.xRight - box.xLeft, box.yTop - box.yBottom);
+    const double radius = size / 2.0, cx = box.xLeft + radius, cy = box.yBottom + radius;
+    // Row by row: the disc's span at each row, with its first and last
+    // pixels as the ring (dark above the middle, light below: sunken).
+    for (LONG y = box.yBottom; y < box.yBottom + size; ++y) {
+        const double dy = y + 0.5 - cy;
+        auto spanAt = [&](double r) { return r > std::abs(dy) ? std::sqrt(r * r - dy * dy) : -1.0; };
+        const double outer = spanAt(radius), inner = spanAt(radius - 1.2), mark = spanAt(radius * 0.45);
+        if (outer < 0) continue;
+        const LONG x0 = LONG(std::lround(cx - outer)), x1 = LONG(std::lround(cx + outer));
+        FillRgb(hps, RECTL{x0, y, x1, y + 1}, dy > 0 ? dark : light);
+        if (inner >= 0) FillRgb(hps, RECTL{LONG(std::lround(cx - inner)), y, LONG(std::lround(cx + inner)), y + 1}, inside);
+        if (dot >= 0 && mark >= 0) FillRgb(hps, RECTL{LONG(std::lround(cx - mark)), y, LONG(std::lround(cx + mark)), y + 1}, dot);
+    }
 }
 
 void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back, ULONG dt) {

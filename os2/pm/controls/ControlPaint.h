@@ -18,6 +18,9 @@ void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back
 // The picture of a system icon pointer (SPTR_ICONINFORMATION, _ICONQUESTION,
 // _ICONERROR, _ICONWARNING, _APPICON) filling r; other ids draw nothing.
 void DrawSystemIcon(HPS hps, const RECTL& r, LONG sptr);
+// A radio button's round mark in the square box: a sunken ring around the
+// entry-field colour, and a dot of `dot` (0xRRGGBB) when it is chosen (dot < 0: not).
+void DrawRadioMark(HPS hps, const RECTL& box, LONG dot);
 // A small filled triangle centred in box pointing up (0), down (1), left (2) or right (3).
 void DrawArrow(HPS hps, const RECTL& box, int direction, LONG rgb);
 

@@ -6,6 +6,7 @@
 #include "../WindowSystem.h"
 #include "../Hooks.h"
 #include "ControlPaint.h"
+#include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -387,8 +388,12 @@ MRESULT OnTrackFrame(HWND hwnd, USHORT tf) {
 MRESULT OnSetWindowParams(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MRESULT r = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
     auto* wp = static_cast<PWNDPARAMS>(mp1);
-    if (wp && (wp->fsStatus & WPM_TEXT))
+    if (wp && (wp->fsStatus & WPM_TEXT)) {
         if (HWND t = Control(hwnd, FID_TITLEBAR)) WinSetWindowText(t, wp->pszText);
+        // The desktop window is named after the active frame, also when its title changes.
+        if (WinQueryActiveWindow(HWND_DESKTOP) == hwnd && wp->pszText && wp->pszText[0])
+            os2::CurrentDisplay().SetTitle(wp->pszText);
+    }
     return r;
 }
 

@@ -35,8 +35,10 @@ std::u32string Decode(const std::string& s) {
 
 void UseHeadlessDisplay() { setenv("TW_DISPLAY", "headless", 1); }
 
-PmThread::PmThread() {
-    UseHeadlessDisplay();
+PmThread::PmThread() : PmThread(true) {}
+
+PmThread::PmThread(bool headless) {
+    if (headless) UseHeadlessDisplay();
     std::mutex m;
     std::condition_variable cv;
     bool ready = false;
@@ -149,6 +151,15 @@ bool Screenshot(const std::string& path, HWND hwnd) {
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
     RECTL r{p.x, p.y, p.x + swp.cx, p.y + swp.cy};
     return WriteSurfacePng(CurrentDisplay().Desktop(), path, &r);
+}
+
+MRESULT EXPENTRY RedWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    RECTL r;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+    WinFillRect(hps, &r, CLR_RED);
+    WinEndPaint(hps);
+    return nullptr;
 }
 
 SWP WindowPos(HWND hwnd) {

@@ -27,6 +27,9 @@ void UseHeadlessDisplay();
 class PmThread {
 public:
     PmThread();
+    // With headless false the process keeps the display its environment
+    // chooses (TW_DISPLAY, DISPLAY): the SDL one under a real X server.
+    explicit PmThread(bool headless);
     ~PmThread();
     PmThread(const PmThread&) = delete;
     PmThread& operator=(const PmThread&) = delete;
@@ -74,6 +77,9 @@ ULONG Pixel(LONG x, LONG y);
 ULONG WindowPixel(HWND hwnd, LONG x, LONG y);
 // Writes the desktop (or one window's part of it) as PNG.
 bool Screenshot(const std::string& path, HWND hwnd = NULLHANDLE);
+// A window procedure that paints its window red (0xFF0000): a known colour
+// for what lies beneath the windows a test looks at.
+MRESULT EXPENTRY RedWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Window state.
 SWP WindowPos(HWND hwnd);
 std::string WindowText(HWND hwnd);

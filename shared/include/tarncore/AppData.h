@@ -27,7 +27,7 @@ struct AppData {
     CHAR szMsgLine3[128];  // MsgBox line 3
     BYTE reserved5[256];
     CHAR szHomeDir[260];  // home directory
-    BYTE reserved6[260];
+    CHAR szProgramPath[260];  // the program's path; files kept beside it (tw_error.log) go to its folder
     CHAR szLogDir[260];  // log directory
     BYTE reserved7[780];
     CHAR szPrintFallbackDir[260];
@@ -35,7 +35,7 @@ struct AppData {
     CHAR szPrintTempDir[260];
     BYTE reserved9[1300];
     CHAR szVersion[24];  // the file manager's version text
-    BYTE reserved10[24];
+    CHAR szFtpVersion[24];  // CONNVIEW's version text
     CHAR szCoreVersion[24];  // TARNCORE's version text
     CHAR szEditorVersion[24];  // QUILLPAD's version text
     BYTE reserved11[54];
@@ -109,10 +109,12 @@ static_assert(offsetof(AppData, szMsgLine1) == 18244);
 static_assert(offsetof(AppData, szMsgLine2) == 18372);
 static_assert(offsetof(AppData, szMsgLine3) == 18500);
 static_assert(offsetof(AppData, szHomeDir) == 18884);
+static_assert(offsetof(AppData, szProgramPath) == 19144);
 static_assert(offsetof(AppData, szLogDir) == 19404);
 static_assert(offsetof(AppData, szPrintFallbackDir) == 20444);
 static_assert(offsetof(AppData, szPrintTempDir) == 21872);
 static_assert(offsetof(AppData, szVersion) == 23432);
+static_assert(offsetof(AppData, szFtpVersion) == 23456);
 static_assert(offsetof(AppData, szCoreVersion) == 23480);
 static_assert(offsetof(AppData, szEditorVersion) == 23504);
 static_assert(offsetof(AppData, szTimeSep) == 23582);

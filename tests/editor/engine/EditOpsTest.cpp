@@ -281,7 +281,12 @@ TEST(Pointer, ZeroCellWidthDoesNotDivideByZero) {
     w.view.CellCx = 0;
     w.view.CellCy = 0;
     SetCursorFromPoint(&w.cursor, 10, 10, kPointerClick);
-    SUCCEED();
+    // Cells of one pixel: a click low down and right of the text ends on the
+    // only line, after its last character, and changes nothing.
+    EXPECT_EQ(w.cursor.CursorLine, 1);
+    EXPECT_EQ(w.cursor.CursorOffset, 3);
+    EXPECT_EQ(w.Text(), "abc");
+    EXPECT_EQ(w.buf()->Modified, 0);
 }
 
 TEST(Pointer, DragMarksEachLineOnce) {

@@ -1,14 +1,25 @@
 // The script driver of the engine. Text arguments are the rest of the line
 // with C escapes (\n \r \t \\ \xNN).
 #include "EngineDriver.h"
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "BlockCommands.h"
 #include "BusyState.h"
+#include "CommandTable.h"
 #include "CursorMoves.h"
+#include "EditExecutor.h"
+#include "EditorSettings.h"
+#include "LoadThread.h"
+#include "Macro.h"
+#include "Memory.h"
+#include "ScriptedDialogs.h"
+#include "TextExecutor.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "HexNavigation.h"
@@ -85,15 +96,17 @@ std::string Escape(const std::string& s) {
     return out;
 }
 
-// The world the script works in: main window 0, edit window 0, buffer 0.
+// The world the script works in: main window 0, edit window 0, buffer 0,
+// with both executors and dialogs that answer from the script.
 struct World {
+    static constexpr HWND kClient = 100;
     MainWindow main;
     EditWindow window;
     TextView view;
     EditCursor cursor;
     EditBuffer buffer;
-    HexView hex;
     RecordingWindowServices services;
+    ScriptedDialogs dialogs;
     ScriptedQuestions questions;
 
     World() {
@@ -109,24 +122,39 @@ struct World {
         main.BufAllocated[0] = 1;
         main.EWndCount = main.BufCount = 1;
         cursor.eBuf = 0;
+        window.EBuf = view.EBuf = 0;
         view.CellCx = 8;
         view.CellCy = 14;
         view.Rows = 25;
         view.Cols = 80;
         window.ClientCy = 25 * view.CellCy;
         window.ClientCx = 80 * view.CellCx;
+        window.hWndClient = kClient;
+        services.SetWindowAlive(kClient, true);
         SetWindowServices(&services);
+        SetEditorDialogs(&dialogs);
+        quillpad::EditorSettings() = quillpad::DefaultSettings(false);
+        quillpad::EditorSettings().SaveBak = 0;
+        ApplyEditorSettings();
+        ResetMacro();
         ResetBufferText(&buffer);
         ResetEditCursor(&cursor);
         AllocLineTags(&buffer);
     }
     ~World() {
+        StopMacroReplay(nullptr);
+        ResetMacro();
+        SetEditorDialogs(nullptr);
         qp::WaitForWorkers(600000);
         if (buffer.hFile) DosClose(buffer.hFile);
         SetWindowServices(nullptr);
+        delete main.HexViews[0];
+        main.HexViews[0] = nullptr;
+        qp::Release(cursor.ColumnData);
         MainWnds[0] = nullptr;
         MainWndAllocated[0] = 0;
     }
+    HexView& Hex() { return *main.HexViews[0]; }
 
     void Load(const std::string& bytes) {
         FillBufferText(&buffer, bytes.data(), static_cast<LONG>(bytes.size()));
@@ -139,6 +167,27 @@ struct World {
         std::string s(static_cast<size_t>(buffer.TextLen), '\0');
         CopyTextOut(&buffer, 0, buffer.TextLen, s.data());
         return s;
+    }
+
+    // The offset of a column of a line, the cursor left where it was.
+    LONG OffsetAt(LONG line, LONG column) {
+        LONG slot = SavePosition(&cursor, 10);
+        GoToLine(&cursor, line, 0);
+        cursor.CursorColumn = column;
+        ColumnToOffset(&cursor, kSnapColumn);
+        LONG offset = cursor.CursorOffset;
+        RestorePosition(&cursor, slot, 0);
+        return offset;
+    }
+
+    // Runs the replay's messages as the edit window's client would.
+    bool Replay() {
+        return services.Pump(
+            [&](const RecordingWindowServices::Posted& p) {
+                if (p.msg == kMacroStepMessage) RunMacroStep(&cursor, p.mp1);
+                else if (p.msg == kMacroEndMessage) EndMacroReplay(&cursor);
+            },
+            [] { return !MacroReplayRunning(); });
     }
 
     void Print(std::ostream& out) {
@@ -161,7 +210,22 @@ struct World {
         out << "undo: head " << buffer.UndoHead << " tail " << buffer.UndoTail << " last " << buffer.UndoLast
             << " full " << buffer.UndoFull << " can-undo " << CanUndo(&buffer) << " can-redo " << CanRedo(&buffer)
             << "\n";
-        if (cursor.Hexedit) out << "hex: top " << hex.TopOffset << " rows " << hex.Rows << "\n";
+        if (cursor.Hexedit && main.HexViews[0]) out << "hex: top " << Hex().TopOffset << " rows " << Hex().Rows << "\n";
+        EditOptions& o = OptionsOf(&cursor);
+        out << "mode: " << (buffer.ReadOnly ? "view" : "edit") << (cursor.Hexedit ? " hex" : " text")
+            << (o.ColumnBlocking ? " column" : " line") << (o.PersistentBlocking ? " persistent" : "")
+            << (o.InsertMode ? " insert" : " overwrite") << (buffer.Locked ? " locked" : "") << " macro "
+            << MacroFieldText(&cursor) << "\n";
+        for (const std::string& h : services.hints) out << "hint: " << h << "\n";
+        for (const std::string& t : services.statusTexts) out << "status: " << t << "\n";
+        for (const std::string& b : services.boxes) out << "box: " << Escape(b) << "\n";
+        for (const std::string& d : dialogs.asked) out << "dialog: " << Escape(d) << "\n";
+        if (services.beeps) out << "beeps: " << services.beeps << "\n";
+        services.hints.clear();
+        services.statusTexts.clear();
+        services.boxes.clear();
+        services.beeps = 0;
+        dialogs.asked.clear();
     }
 };
 
@@ -240,6 +304,21 @@ void AddFileOperations(std::map<std::string, Op>& ops, World& w, std::ostream& o
         qp::HandleAutosaveMessage(&w.main, 0);
         out << "autosave: " << b->AutosaveName << "\n";
     };
+    // "block", "setting" and "answer" also have the text commands' forms
+    // (block stream|column ..., the settings record, dialog answers): those
+    // go on to the forms registered before.
+    auto either = [](Op theirs, Op mine, std::function<bool(const std::string&)> isTheirs) -> Op {
+        return [theirs, mine, isTheirs](std::istringstream& in) {
+            std::string rest;
+            std::getline(in, rest);
+            std::istringstream peek(rest), again(rest);
+            std::string first;
+            peek >> first;
+            if (isTheirs(first)) theirs(again);
+            else mine(again);
+        };
+    };
+    Op mineBlock = ops["block"], mineSetting = ops["setting"], mineAnswer = ops["answer"];
     ops["setting"] = [b, &w](std::istringstream& in) {
         std::string name = Word(in);
         LONG v = Num(in);
@@ -333,6 +412,23 @@ void AddFileOperations(std::map<std::string, Op>& ops, World& w, std::ostream& o
         if (!(in >> n)) n = 1;
         w.questions.Queue(a, static_cast<int>(n));
     };
+    ops["block"] = either(ops["block"], mineBlock, [](const std::string& f) { return f != "stream" && f != "column"; });
+    ops["answer"] = either(ops["answer"], mineAnswer, [](const std::string& f) {
+        return f == "yes" || f == "no" || f == "cancel" || f == "ok";
+    });
+    {
+        Op theirs = ops["setting"];
+        ops["setting"] = [theirs, mineSetting](std::istringstream& in) {
+            std::string rest;
+            std::getline(in, rest);
+            std::istringstream first(rest), second(rest);
+            try {
+                theirs(first);
+            } catch (const std::invalid_argument&) {
+                mineSetting(second);
+            }
+        };
+    }
     ops["standing"] = [&w, answer](std::istringstream& in) { w.questions.SetStanding(answer(Word(in))); };
     ops["ctrl"] = [&w](std::istringstream& in) { w.questions.SetCtrl(Word(in) == "on"); };
     ops["questions"] = [&out, &w](auto&) {
@@ -380,21 +476,28 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
     };
     std::map<std::string, Op> hexOps = {
         {"on", [&](auto&) {
-             w.main.HexViews[0] = &w.hex;
-             w.hex = HexView{};
-             w.hex.TopOffset = c->CursorOffset / 16 * 16;
-             SizeHexView(&w.hex);
+             delete w.main.HexViews[0];
+             w.main.HexViews[0] = new HexView{};
+             w.Hex().TopOffset = c->CursorOffset / 16 * 16;
+             SizeHexView(&w.Hex());
          }},
-        {"off", [&](auto&) { w.hex.Closing = 1; SizeHexView(&w.hex); w.main.HexViews[0] = nullptr; }},
-        {"right", [&](auto&) { HexCursorRight(&w.hex); }},
-        {"left", [&](auto&) { HexCursorLeft(&w.hex); }},
-        {"down", [&](std::istringstream& in) { HexCursorDown(&w.hex, Num(in)); }},
-        {"up", [&](std::istringstream& in) { HexCursorUp(&w.hex, Num(in)); }},
-        {"pgdn", [&](auto&) { HexPageDown(&w.hex); }},
-        {"pgup", [&](auto&) { HexPageUp(&w.hex); }},
-        {"start", [&](auto&) { HexDocStart(&w.hex); }},
-        {"end", [&](auto&) { HexDocEnd(&w.hex); }},
+        {"off", [&](auto&) {
+             if (!w.main.HexViews[0]) return;
+             w.Hex().Closing = 1;
+             SizeHexView(&w.Hex());
+             delete w.main.HexViews[0];
+             w.main.HexViews[0] = nullptr;
+         }},
+        {"right", [&](auto&) { HexCursorRight(&w.Hex()); }},
+        {"left", [&](auto&) { HexCursorLeft(&w.Hex()); }},
+        {"down", [&](std::istringstream& in) { HexCursorDown(&w.Hex(), Num(in)); }},
+        {"up", [&](std::istringstream& in) { HexCursorUp(&w.Hex(), Num(in)); }},
+        {"pgdn", [&](auto&) { HexPageDown(&w.Hex()); }},
+        {"pgup", [&](auto&) { HexPageUp(&w.Hex()); }},
+        {"start", [&](auto&) { HexDocStart(&w.Hex()); }},
+        {"end", [&](auto&) { HexDocEnd(&w.Hex()); }},
     };
+    quillpad::CommandTable names;
     std::map<std::string, Op> ops = {
         {"load", [&](std::istringstream& in) { w.Load(Rest(in)); }},
         {"loadfile", [&](std::istringstream& in) {
@@ -446,6 +549,7 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              in >> k;
              auto it = hexOps.find(k);
              if (it == hexOps.end()) throw std::invalid_argument("unknown hex operation " + k);
+             if (k != "on" && !w.main.HexViews[0]) throw std::invalid_argument("hex is off");
              it->second(in);
          }},
         {"undo", [&](auto&) { out << "undo: " << UndoStep(&w.buffer) << "\n"; }},
@@ -473,9 +577,142 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
              else if (name == "filltabs") Settings().FillWithTabs = v;
              else if (name == "rows") w.view.Rows = v, w.window.ClientCy = v * w.view.CellCy;
              else if (name == "columns") w.view.Cols = v;
+             else if (name == "wrap") w.buffer.WrapColumn = v;
              else throw std::invalid_argument("unknown setting " + name);
          }},
         {"print", [&](auto&) { w.Print(out); }},
+        {"cmd", [&](std::istringstream& in) {
+             std::string what;
+             in >> what;
+             LONG id = 0;
+             if (!what.empty() && (std::isdigit(static_cast<unsigned char>(what[0])) || what[0] == '-')) {
+                 id = std::stoi(what);
+             } else if (const quillpad::CommandEntry* e = names.FindByName(what)) {
+                 id = e->id;
+             } else {
+                 throw std::invalid_argument("unknown command " + what);
+             }
+             LONG result;
+             if (IsEditCommandId(id)) result = DoEditCommand(c, id, 0, 0, 0);
+             else if (IsTextCommandId(id)) result = DoTextCommand(c, id);
+             else throw std::invalid_argument("window command " + what);
+             out << "cmd " << what << ": " << result << "\n";
+         }},
+        {"block", [&](std::istringstream& in) {
+             std::string kind;
+             in >> kind;
+             LONG l1 = Num(in), c1 = Num(in), l2 = Num(in), c2 = Num(in);
+             if (kind != "stream" && kind != "column") throw std::invalid_argument("block stream|column");
+             OptionsOf(c).ColumnBlocking = kind == "column";
+             c->BlockBegin = {c1, l1, w.OffsetAt(l1, c1)};
+             c->BlockEnd = {c2, l2, w.OffsetAt(l2, c2)};
+         }},
+        {"option", [&](std::istringstream& in) {
+             std::string name, value;
+             in >> name >> value;
+             if (value != "on" && value != "off") throw std::invalid_argument("option NAME on|off");
+             LONG v = value == "on";
+             EditOptions& o = OptionsOf(c);
+             if (name == "column") o.ColumnBlocking = v;
+             else if (name == "persistent") o.PersistentBlocking = v;
+             else if (name == "insert") o.InsertMode = v;
+             else if (name == "readonly") w.buffer.ReadOnly = v;
+             else throw std::invalid_argument("unknown option " + name);
+         }},
+        {"setting", [&](std::istringstream& in) {
+             std::string name, value;
+             in >> name >> value;
+             quillpad::SettingsRecord& s = quillpad::EditorSettings();
+             std::map<std::string, int32_t*> ints = {
+                 {"GeneralHelp", &s.GeneralHelp}, {"CursorAfterBlock", &s.CursorAfterBlock}, {"SaveBak", &s.SaveBak},
+                 {"AutoLock", &s.AutoLock}, {"MultiWnd", &s.MultiWnd}, {"ToolBar", &s.ToolBar}, {"TabSize", &s.TabSize},
+                 {"MaxFileSize", &s.MaxFileSize}, {"WrapIndent", &s.WrapIndent}, {"FillWithTabs", &s.FillWithTabs},
+                 {"ShowTabs", &s.ShowTabs}, {"ShowSpaces", &s.ShowSpaces}, {"ShowLineEnds", &s.ShowLineEnds},
+                 {"UseTabs", &s.UseTabs}};
+             std::map<std::string, char*> chars = {{"QuoteChar", s.QuoteChar}, {"FillChar", s.FillChar},
+                                                   {"FindChar", s.FindChar}};
+             if (auto i = ints.find(name); i != ints.end()) *i->second = std::stoi(value);
+             else if (auto ch = chars.find(name); ch != chars.end()) ch->second[0] = Unescape(value)[0];
+             else if (name == "LineEndMode") s.LineEndMode = static_cast<uint8_t>(std::stoi(value));
+             else throw std::invalid_argument("unknown setting " + name);
+             ApplyEditorSettings();
+         }},
+        {"clipboard", [&](std::istringstream& in) {
+             std::string rest = Rest(in);
+             if (rest == "print") out << "clipboard: \"" << Escape(w.services.clipboard) << "\"\n";
+             else if (rest.rfind("fail", 0) == 0)
+                 w.services.clipboardFails = rest.size() > 5 ? std::stoi(rest.substr(5)) : 1;
+             else w.services.clipboard = rest;
+         }},
+        {"answer", [&](std::istringstream& in) {
+             std::string kind;
+             in >> kind;
+             std::string value = Rest(in);
+             static const std::map<std::string, DialogKind> kinds = {
+                 {"line", DialogKind::GoToLine}, {"position", DialogKind::GoToPosition},
+                 {"strip", DialogKind::StripChar}, {"quote", DialogKind::QuoteChar}, {"fill", DialogKind::FillChar},
+                 {"findchar", DialogKind::FindChar}, {"find", DialogKind::Find}, {"replace", DialogKind::Replace}};
+             static const std::map<std::string, LONG> buttons = {
+                 {"ok", kAnswerOk}, {"yes", kAnswerYes}, {"no", kAnswerNo}, {"cancel", kAnswerCancel}};
+             if (kind == "file") {
+                 w.dialogs.fileNames.push_back(value);
+             } else if (kind == "message") {
+                 auto b = buttons.find(value);
+                 if (b == buttons.end()) throw std::invalid_argument("answer message ok|yes|no|cancel");
+                 w.questions.Queue(b->second);
+             } else if (auto k = kinds.find(kind); k != kinds.end()) {
+                 // A number is the dialog's result; a character (strip: char X,
+                 // cr, lf, crlf) or "cancel" stands for what the user chose.
+                 DialogKind d = k->second;
+                 if (value == "cancel") w.dialogs.Queue(d, d == DialogKind::FillChar ? 2 : -1);
+                 else if (d == DialogKind::StripChar && value == "cr") w.dialogs.Queue(d, 1);
+                 else if (d == DialogKind::StripChar && value == "lf") w.dialogs.Queue(d, 2);
+                 else if (d == DialogKind::StripChar && value == "crlf") w.dialogs.Queue(d, 3);
+                 else if (d == DialogKind::StripChar) w.dialogs.Queue(d, 0, value.substr(value.rfind(' ') + 1));
+                 else if (d == DialogKind::QuoteChar || d == DialogKind::FillChar || d == DialogKind::FindChar)
+                     w.dialogs.Queue(d, 1, value);
+                 else w.dialogs.Queue(d, std::stoi(value));
+             } else {
+                 throw std::invalid_argument("unknown dialog " + kind);
+             }
+         }},
+        {"macro", [&](std::istringstream& in) {
+             std::string what;
+             in >> what;
+             if (what == "record") {
+                 DoEditCommand(c, kRecordMacro, 0, 0, 0);
+             } else if (what == "play") {
+                 DoEditCommand(c, kPlayMacro, 0, 0, 0);
+                 if (!w.Replay()) throw std::runtime_error("the replay did not end");
+             } else if (what == "print") {
+                 out << "macro: " << MacroFieldText(c) << " " << Recorder().count << " steps";
+                 for (ULONG i = 0; i < Recorder().count; ++i) out << " " << Recorder().steps[i].command;
+                 out << "\n";
+             } else {
+                 throw std::invalid_argument("macro record|play|print");
+             }
+         }},
+        {"file", [&](std::istringstream& in) {
+             std::string what, name;
+             in >> what >> name;
+             if (what == "print") {
+                 std::ifstream f(name, std::ios::binary);
+                 if (!f) {
+                     out << "file " << name << ": missing\n";
+                     return;
+                 }
+                 std::stringstream ss;
+                 ss << f.rdbuf();
+                 out << "file " << name << ": \"" << Escape(ss.str()) << "\"\n";
+             } else if (what == "write") {
+                 std::ofstream(name, std::ios::binary) << Rest(in);
+             } else if (what == "name") {
+                 std::snprintf(w.buffer.FileName, sizeof w.buffer.FileName, "%s", name.c_str());
+                 w.buffer.FileOnDisk = 1;
+             } else {
+                 throw std::invalid_argument("file print|write|name NAME");
+             }
+         }},
         {"status", [&](auto&) {
              for (const std::string& s : w.services.statusTexts) out << "status: " << s << "\n";
              w.services.statusTexts.clear();

@@ -2,7 +2,9 @@
 #include "RequestHandlers.h"
 #include "RequestLoop.h"
 #include "Trace.h"
+#include "WaitUntil.h"
 #include "os2/errors.h"
+#include "os2/internal/FsCtlChannel.h"
 
 #include <atomic>
 #include <cstring>
@@ -201,11 +203,11 @@ TEST_F(LoopFixture, ThreadsAreBoundedAndQueuedRequestsWaitForAFreeOne) {
             KernelTestDriver driver;
             if (auto answer = driver.Send(driver.Make(FS_READ)); answer && answer->rc() == 0) ++answered;
         });
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (g_slowStarted < 3 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(g_slowStarted, 3);  // three threads busy, three requests queued
+    // Three threads busy, three requests queued: nothing changes that
+    // until the handlers are released.
+    EXPECT_TRUE(twtest::WaitUntil(
+        [&] { return g_slowStarted == 3 && os2::FsCtlChannel::ForRoute("FTP").QueuedCount() == 3; }));
+    EXPECT_EQ(g_slowStarted, 3);
     EXPECT_EQ(daemon.Loop().ThreadCount(), 3u);
     g_release = true;
     for (auto& t : senders) t.join();

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
         server = FtpTestServer::Start(GetParam());
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         host = std::make_unique<RealFtpHost>(server->Port(), server->User(), server->Password(), true);
         base = server->RemotePath("x");
         base.pop_back();
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, DirectoryServers,
 TEST(DirectoryServersActive, ListingInActiveMode) {
     SetTraceLevel(0);
     auto server = FtpTestServer::Start(ServerKind::PyFtpd);
-    if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     server->WriteFile("active.txt", "abc");
     RealFtpHost host(server->Port(), server->User(), server->Password(), false);
     std::string dir = server->RemotePath("x");

@@ -41,13 +41,13 @@ uint16_t Kind(const std::string& m) { return m.size() >= 2 ? ReadLe16(reinterpre
 TEST(MonitoredDrive, MonitorsFollowCopiesAndOneThatNeverReadsHoldsNothingUp) {
     SetTraceLevel(0);
     auto ftp = FtpTestServer::Start(ServerKind::PyFtpd);
-    if (!ftp) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     MountedFtpDrive drive;  // the pipe below lives in its folder
     IpcServer ipc(kIpcPipeName, 64 * 1024);
     ipc.Start();
     if (!drive.Attach({"PA"}, "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" +
                                   ftp->Password())) {
-        if (drive.FuseMissing()) GTEST_SKIP() << drive.Why();
+        if (drive.FuseMissing()) TW_SKIP_WITHOUT_PEER() << drive.Why();
         FAIL() << drive.Why();
     }
 

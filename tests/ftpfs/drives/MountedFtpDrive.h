@@ -4,10 +4,11 @@
 // the mount live in a temporary folder of their own.
 //   MountedFtpDrive drive;
 //   if (!drive.Attach({"PA"}, "127.0.0.1:2121;test;secret"))
-//       return drive.FuseMissing() ? GTEST_SKIP() << drive.Why() : FAIL() << drive.Why();
+//       if (drive.FuseMissing()) TW_SKIP_WITHOUT_PEER() << drive.Why(); else FAIL() << drive.Why();
 //   std::ifstream(drive.At("pub/a.bin")) ...
 #pragma once
 #include "KernelTestDriver.h"
+#include "MissingPeer.h"
 
 #include "os2/internal/FsdFrontEnd.h"
 

@@ -22,9 +22,9 @@ namespace {
 TEST(ProxyDrive, ListsReadsAndWritesThroughSquid) {
     skiffd::SetTraceLevel(0);
     auto squid = SquidProxy::Start();
-    if (!squid) GTEST_SKIP() << SquidProxy::LastError();
+    if (!squid) TW_SKIP_WITHOUT_PEER() << SquidProxy::LastError();
     auto ftp = FtpTestServer::Start(ServerKind::PyFtpd);
-    if (!ftp) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     // .bin: squid's gateway moves text types in ASCII mode (CR LF lines).
     const std::string content = RandomBytes(300000, 1);
     ftp->WriteFile("pub/data.bin", content);
@@ -33,7 +33,7 @@ TEST(ProxyDrive, ListsReadsAndWritesThroughSquid) {
     MountedFtpDrive drive;
     if (!drive.Attach({"PR=http://127.0.0.1:" + std::to_string(squid->Port())},
                       "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" + ftp->Password())) {
-        if (drive.FuseMissing()) GTEST_SKIP() << drive.Why();
+        if (drive.FuseMissing()) TW_SKIP_WITHOUT_PEER() << drive.Why();
         FAIL() << drive.Why();
     }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
         server = FtpTestServer::Start(GetParam());
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         host = std::make_unique<FileTestHost>(server->Port(), server->User(), server->Password());
         std::string base = server->RemotePath("x");
         base.pop_back();

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
         server = FtpTestServer::Start(GetParam());
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         InstallDriveRequestHandlers();
         InstallDirectoryRequestHandlers();
         daemon = std::make_unique<ftptest::RunningDaemon>();

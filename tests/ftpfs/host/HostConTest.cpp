@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         server = FtpTestServer::Start(GetParam());
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         base = server->RemotePath("x");
         base.resize(base.size() - 2);
     }

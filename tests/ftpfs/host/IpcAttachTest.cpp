@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         server = FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         std::string pattern = (std::filesystem::temp_directory_path() / "skiff-host-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;

@@ -33,7 +33,7 @@ protected:
         SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
         one = FtpTestServer::Start(ServerKind::PyFtpd);
         two = FtpTestServer::Start(ServerKind::PyFtpd);
-        if (!one || !two) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!one || !two) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         one->WriteFile("first.txt", "1");
         two->WriteFile("second.txt", "22");
         InstallDriveRequestHandlers();

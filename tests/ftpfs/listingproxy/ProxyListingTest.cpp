@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         SetTraceLevel(0);
         squid = SquidProxy::Start();
-        if (!squid) GTEST_SKIP() << SquidProxy::LastError();
+        if (!squid) TW_SKIP_WITHOUT_PEER() << SquidProxy::LastError();
         ftp = FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
-        if (!ftp) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         ftp->WriteFile("a.txt", "hello");
         ftp->WriteFile("with blank.bin", std::string(5000, 'b'));
         ftp->WriteFile("sub dir/inner.txt", "in");

@@ -62,7 +62,7 @@ struct DroppingServer {
 };
 
 TEST(DriveFaults, ADroppedConnectionInAReadIsEioNeverAShortFile) {
-    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = FuseMissing(); !why.empty()) TW_SKIP_WITHOUT_PEER() << why;
     DroppingServer dropping;
     ScriptedFtpServer server([&](ScriptedSession& s) { dropping.Serve(s); });
     MountedDrive drive;
@@ -85,9 +85,9 @@ TEST(DriveFaults, ADroppedConnectionInAReadIsEioNeverAShortFile) {
 class DriveOfPyftpd : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+        if (std::string why = FuseMissing(); !why.empty()) TW_SKIP_WITHOUT_PEER() << why;
         server = FtpTestServer::Start(ServerKind::PyFtpd);
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         server->WriteFile("one.txt", "first file");
         server->WriteFile("two.txt", "second file");
     }

@@ -2,10 +2,11 @@
 // that use it with ordinary Linux tools: the daemon's request loop with all
 // its request handlers runs in the test process, next to the front end.
 //   MountedDrive drive;
-//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) GTEST_SKIP() << drive.Why();
+//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) TW_SKIP_WITHOUT_PEER() << drive.Why();
 //   RunTool({"cp", "a", drive.At("pub/a")});
 #pragma once
 #include "KernelTestDriver.h"
+#include "MissingPeer.h"
 
 #include "os2/internal/FsdFrontEnd.h"
 
@@ -49,6 +50,11 @@ int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr)
 // Starts a program and answers its process id (Wait for its exit code).
 int StartTool(const std::vector<std::string>& argv, const std::string& outputFile);
 int WaitTool(int pid);
+// Waits up to timeoutMs for a program started with StartTool: its exit
+// code, -1 when a signal ended it, kStillRunning when it had not ended in
+// time (it is killed then, and reaped when it dies within 5 s).
+constexpr int kStillRunning = -2;
+int WaitToolWithin(int pid, int timeoutMs);
 
 // File helpers.
 std::string ReadFileText(const std::string& path);

@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override {
         server = FtpTestServer::Start(GetParam().kind);
-        if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+        if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
         HostOptions o;
         o.passive = GetParam().passive;
         o.timeoutSec = 30;

@@ -61,9 +61,9 @@ std::string Bytes(size_t size) {
 TEST(ProxyFile, WrittenFileIsStoredAndReadsBackAtAnyPosition) {
     QuietTraces quiet;
     auto squid = SquidProxy::Start();
-    if (!squid) GTEST_SKIP() << SquidProxy::LastError();
+    if (!squid) TW_SKIP_WITHOUT_PEER() << SquidProxy::LastError();
     auto ftp = FtpTestServer::Start(ftptest::ServerKind::PyFtpd);
-    if (!ftp) GTEST_SKIP() << FtpTestServer::LastError();
+    if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     ProxyFileHost host(squid->Port(), ftp->Port());
     const std::string content = Bytes(100000);
     {

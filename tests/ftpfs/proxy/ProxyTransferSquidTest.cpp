@@ -48,7 +48,7 @@ protected:
         ftp.reset();
     }
     void SetUp() override {
-        if (!squid || !ftp) GTEST_SKIP() << skipReason;
+        if (!squid || !ftp) TW_SKIP_WITHOUT_PEER() << skipReason;
         unsetenv("FTPPASSWORD");
         HostOptions o;
         o.timeoutSec = 30;

@@ -56,7 +56,7 @@ server.serve_forever()
 
 std::string FindPureFtpd() {
     if (const char* env = std::getenv("PURE_FTPD"); env && access(env, X_OK) == 0) return env;
-    for (const char* p : {"/usr/sbin/pure-ftpd", "/usr/local/sbin/pure-ftpd"})
+    for (const char* p : {TW_PEERS_DIR "/pure-ftpd/usr/sbin/pure-ftpd", "/usr/sbin/pure-ftpd", "/usr/local/sbin/pure-ftpd"})
         if (access(p, X_OK) == 0) return p;
     return {};
 }
@@ -126,6 +126,31 @@ bool WaitForGreeting(uint16_t port, int timeoutMs) {
     return false;
 }
 
+bool ListensOn(pid_t pid, uint16_t port) {
+    // The listening socket's inode from the kernel's table, then the same
+    // inode among the process's descriptors.
+    std::ifstream table("/proc/net/tcp");
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::string line, inode;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (local == wanted && state == "0A") break;
+        inode.clear();
+    }
+    if (inode.empty()) return false;
+    const std::string socket = "socket:[" + inode + "]";
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(fd.path(), linkError).string() == socket) return true;
+    }
+    return false;
+}
+
 bool FtpTestServer::Launch(const std::vector<std::string>& args, bool portFromStdout) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -169,7 +194,7 @@ bool FtpTestServer::Launch(const std::vector<std::string>& args, bool portFromSt
         ok = port_ != 0;
     }
     close(out[0]);
-    return ok && WaitForGreeting(port_, 30000);
+    return ok && WaitForGreeting(port_, 30000) && (portFromStdout || ListensOn(pid_, port_));
 }
 
 std::unique_ptr<FtpTestServer> FtpTestServer::Start(ServerKind kind) {

@@ -8,16 +8,18 @@
 //   vsftpd     when /usr/sbin/vsftpd exists and the tests run as root;
 //              anonymous login (user "anonymous", any password; every other
 //              user is refused), remote base "/pub".
-//   pure-ftpd  when a pure-ftpd binary (PURE_FTPD, /usr/sbin or
-//              /usr/local/sbin) and pure-pw are found and the tests run as
-//              root; virtual user "test", password "secret", remote base "/".
-//              (Debian's pure-ftpd conflicts with vsftpd: unpack its package
-//              with dpkg -x and copy the two programs to /usr/local.)
+//   pure-ftpd  when a pure-ftpd binary (PURE_FTPD, <build>/peers/pure-ftpd,
+//              /usr/sbin or /usr/local/sbin) and pure-pw beside it are found
+//              and the tests run as root; virtual user "test", password
+//              "secret", remote base "/". (Debian's pure-ftpd conflicts with
+//              vsftpd: ./tw test unpacks its package into the build tree.)
 // Typical use:
 //   auto server = FtpTestServer::Start(ServerKind::PyFtpd);
-//   if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+//   if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
 //   server->WriteFile("a.txt", "hello");          // lands at RemotePath("a.txt")
 #pragma once
+#include "MissingPeer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,5 +71,9 @@ private:
 uint16_t FreeLoopbackPort();
 // Waits until a server on 127.0.0.1:port sends its "220" greeting.
 bool WaitForGreeting(uint16_t port, int timeoutMs);
+// Whether the socket listening on 127.0.0.1:port is the process's own. A
+// server told to take a port that was free when asked may find it taken by
+// another test's server by then, and the greeting on that port is not its own.
+bool ListensOn(pid_t pid, uint16_t port);
 
 }  // namespace ftptest

@@ -54,7 +54,7 @@ bool WaitForPort(uint16_t port, pid_t pid, int seconds) {
         int fd = ConnectLoopback(port);
         if (fd >= 0) {
             close(fd);
-            return true;
+            return ListensOn(pid, port);  // else another test's server holds the port
         }
         if (waitpid(pid, nullptr, WNOHANG) == pid) return false;  // squid gave up (port taken)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

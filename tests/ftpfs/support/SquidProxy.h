@@ -3,9 +3,11 @@
 // caching nothing and logging nowhere; stopped (with its directory removed)
 // by the destructor. Typical use:
 //   auto squid = SquidProxy::Start();
-//   if (!squid) GTEST_SKIP() << SquidProxy::LastError();
+//   if (!squid) TW_SKIP_WITHOUT_PEER() << SquidProxy::LastError();
 //   ... PR=http://127.0.0.1:<squid->Port()> ...
 #pragma once
+#include "MissingPeer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -233,6 +233,8 @@ TEST(ContainerMultipleSelection, ClicksAndSpaceToggle) {
     cnrtest::Tree t(pm, CCS_MINIRECORDCORE | CCS_MULTIPLESEL, CV_TEXT);
     PRECORDCORE a = nullptr, b = nullptr;
     pm.Run([&] {
+        // Single clicks only: no two clicks here make a double click.
+        WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, 0);
         a = t.Add("a");
         b = t.Add("b");
     });
@@ -250,7 +252,6 @@ TEST(ContainerMultipleSelection, ClicksAndSpaceToggle) {
         RECTL rc = pm.Run([&] { return t.RecordRect(r); });
         os2::pmtest::ClickWindow(t.cnr, (rc.xLeft + rc.xRight) / 2, (rc.yBottom + rc.yTop) / 2);
         ASSERT_TRUE(os2::pmtest::WaitIdle());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // no double click
     };
     click(a);
     EXPECT_EQ(selected(), "a");

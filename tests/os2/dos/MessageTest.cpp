@@ -1,7 +1,7 @@
 #include "os2.h"
 #include <gtest/gtest.h>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,15 +51,19 @@ TEST(Messages, InsertMessageFillsAndEndsWithPercentZero) {
 TEST(Messages, EveryReturnCodeHasAText) {
     std::ifstream header(ERRORS_HEADER);
     ASSERT_TRUE(header) << ERRORS_HEADER;
-    std::regex define(R"(^#define\s+(ERROR_\w+)\s+(\d+)\s*$)");
     std::string line;
     int checked = 0;
     while (std::getline(header, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, define)) continue;
+        // "#define ERROR_NAME 123" and nothing more.
+        std::istringstream words(line);
+        std::string define, name, number, rest;
+        words >> define >> name >> number >> rest;
+        if (define != "#define" || name.rfind("ERROR_", 0) != 0 || number.empty() || !rest.empty() ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         APIRET rc;
-        std::string text = Get(ULONG(std::stoul(m[2])), "OSO001.MSG", nullptr, 0, &rc);
-        EXPECT_EQ(rc, NO_ERROR) << m[1] << " has no text";
+        std::string text = Get(ULONG(std::stoul(number)), "OSO001.MSG", nullptr, 0, &rc);
+        EXPECT_EQ(rc, NO_ERROR) << name << " has no text";
         ++checked;
     }
     EXPECT_GT(checked, 200);

@@ -1,5 +1,8 @@
 #include "os2.h"
+#include "os2/internal/ThreadIds.h"
+#include "WaitUntil.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -52,8 +55,11 @@ TEST(Queues, NoticeFromAnOpenedHandleReachesTheCreator) {
     PID pid = 0;
     ASSERT_EQ(DosOpenQueue(&pid, &writer, "\\queues\\tw\\notice"), NO_ERROR);
     EXPECT_EQ(pid, ULONG(getpid()));
+    const TID reader = os2::CurrentTid();
+    std::atomic<bool> readerWasWaiting{false};
     std::thread editor([&] {
-        DosSleep(20);
+        // The notice comes while the creator waits for it.
+        readerWasWaiting = twtest::WaitUntil([&] { return os2::ThreadBlocked(reader); });
         DosWriteQueue(writer, 7, 0, nullptr, 0);
         DosCloseQueue(writer);
     });
@@ -65,6 +71,7 @@ TEST(Queues, NoticeFromAnOpenedHandleReachesTheCreator) {
     EXPECT_EQ(req.ulData, 7u);
     EXPECT_EQ(req.pid, ULONG(getpid()));
     editor.join();
+    EXPECT_TRUE(readerWasWaiting);
     // The writer's close left the queue to its creator.
     ULONG count;
     EXPECT_EQ(DosQueryQueue(owner, &count), NO_ERROR);
@@ -128,17 +135,19 @@ TEST(Queues, OwnerCloseEndsABlockedRead) {
     ASSERT_EQ(DosCreateQueue(&owner, QUE_FIFO, "\\QUEUES\\TEST\\END"), NO_ERROR);
     PID pid;
     ASSERT_EQ(DosOpenQueue(&pid, &other, "\\QUEUES\\TEST\\END"), NO_ERROR);
-    APIRET rc = 0;
+    std::atomic<APIRET> rc{0};
+    std::atomic<TID> readerTid{0};
     std::thread reader([&] {
+        readerTid = os2::CurrentTid();
         REQUESTDATA req;
         ULONG cb;
         PVOID p;
         rc = DosReadQueue(other, &req, &cb, &p, 0, DCWW_WAIT, nullptr, 0);
     });
-    DosSleep(20);
+    EXPECT_TRUE(twtest::WaitUntil([&] { return readerTid != 0 && os2::ThreadBlocked(readerTid); }));
     DosCloseQueue(owner);
     reader.join();
-    EXPECT_EQ(rc, ERROR_QUE_INVALID_HANDLE);
+    EXPECT_EQ(rc.load(), ERROR_QUE_INVALID_HANDLE);
     DosCloseQueue(other);
 }
 

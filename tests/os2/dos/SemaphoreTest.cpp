@@ -1,5 +1,8 @@
 #include "os2.h"
+#include "os2/internal/ThreadIds.h"
+#include "WaitUntil.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -114,15 +117,19 @@ TEST(MutexSem, NestsOnTheOwnerAndRefusesOthers) {
 TEST(MutexSem, HandsOverWhenReleased) {
     HMTX hmtx;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &hmtx, 0, TRUE), NO_ERROR);
-    APIRET got = 1;
+    std::atomic<APIRET> got{1};
+    std::atomic<TID> takerTid{0};
     std::thread taker([&] {
+        takerTid = os2::CurrentTid();
         got = DosRequestMutexSem(hmtx, 30000);
         DosReleaseMutexSem(hmtx);
     });
-    DosSleep(20);
+    // The taker waits on the mutex before it is released.
+    EXPECT_TRUE(twtest::WaitUntil([&] { return takerTid != 0 && os2::ThreadBlocked(takerTid); }));
+    EXPECT_EQ(got.load(), 1u);
     EXPECT_EQ(DosReleaseMutexSem(hmtx), NO_ERROR);
     taker.join();
-    EXPECT_EQ(got, NO_ERROR);
+    EXPECT_EQ(got.load(), NO_ERROR);
     DosCloseMutexSem(hmtx);
 }
 

@@ -1,8 +1,22 @@
 #include "os2.h"
 #include "os2/internal/ThreadIds.h"
+#include "WaitUntil.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -79,23 +93,28 @@ TEST(Threads, WaitForAnyThreadReportsWhichEnded) {
     std::atomic<ULONG> seen{0};
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, StoreTid, ULONG_PTR(&seen), CREATE_SUSPENDED, 8192), NO_ERROR);
-    std::thread resumer([&] { DosSleep(20); DosResumeThread(tid); });
+    const TID waiter = os2::CurrentTid();
+    std::atomic<bool> resumedWhileWaiting{false};
+    std::thread resumer([&] {
+        resumedWhileWaiting = twtest::WaitUntil([&] { return os2::ThreadBlocked(waiter); });
+        DosResumeThread(tid);
+    });
     TID any = 0;
     EXPECT_EQ(DosWaitThread(&any, DCWW_WAIT), NO_ERROR);
     EXPECT_EQ(any, tid);
     resumer.join();
+    EXPECT_TRUE(resumedWhileWaiting);
 }
 
 TEST(Threads, KillEndsAThreadAtItsSleep) {
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, SleepForever, 0, CREATE_READY, 8192), NO_ERROR);
-    DosSleep(20);
+    ASSERT_TRUE(twtest::WaitUntil([&] { return os2::ThreadBlocked(tid); }));
     EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    // Only the kill ends a thread that sleeps forever.
+    EXPECT_TRUE(twtest::WaitUntil([&] { return !os2::ThreadAlive(tid); }));
     TID w = tid;
-    // A thread that has ended already is no longer known: that counts too.
-    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
-    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
-    EXPECT_FALSE(os2::ThreadAlive(tid));
+    EXPECT_EQ(DosWaitThread(&w, DCWW_NOWAIT), ERROR_INVALID_THREADID);
 }
 
 TEST(Threads, KillEndsAThreadBlockedOnASemaphore) {
@@ -103,12 +122,12 @@ TEST(Threads, KillEndsAThreadBlockedOnASemaphore) {
     ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(&tid, WaitOnEvent, hev, CREATE_READY, 8192), NO_ERROR);
-    DosSleep(20);
+    ASSERT_TRUE(twtest::WaitUntil([&] { return os2::ThreadBlocked(tid); }));
     EXPECT_EQ(DosKillThread(tid), NO_ERROR);
+    // The event is never posted: only the kill ends the wait.
+    EXPECT_TRUE(twtest::WaitUntil([&] { return !os2::ThreadAlive(tid); }));
     TID w = tid;
-    APIRET rc = DosWaitThread(&w, DCWW_WAIT);
-    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
-    EXPECT_FALSE(os2::ThreadAlive(tid));
+    EXPECT_EQ(DosWaitThread(&w, DCWW_NOWAIT), ERROR_INVALID_THREADID);
     EXPECT_EQ(DosCloseEventSem(hev), NO_ERROR);
 }
 
@@ -152,6 +171,52 @@ TEST(Threads, InfoBlocksGiveProcessAndStack) {
     EXPECT_LE(tib->tib_pstack, static_cast<void*>(&local));
     EXPECT_GT(tib->tib_pstacklimit, static_cast<void*>(&local));
     EXPECT_NE(pib->pib_pchcmd[0], '\0');
+}
+
+// Runs the exit program with a time limit; its exit status (-1: it hung,
+// 128+n: signal n) and what it printed.
+std::pair<int, std::string> RunExitWorker(int code) {
+    char outPath[] = "/tmp/exit_worker_XXXXXX";
+    int fd = mkstemp(outPath);
+    if (fd < 0) return {-2, "mkstemp failed"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, fd, 2);
+    std::string codeText = std::to_string(code);
+    char* argv[] = {const_cast<char*>(EXIT_WORKER), codeText.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, EXIT_WORKER, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    int result = -2;
+    if (rc == 0) {
+        int status = 0;
+        bool ended = twtest::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            result = -1;
+        } else {
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    std::ifstream in(outPath);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(outPath);
+    return {result, text};
+}
+
+// DosExit(EXIT_PROCESS) from a worker thread ends the process with its code
+// at once, whatever the main thread is doing, and what was printed before
+// reaches its reader.
+TEST(Threads, ExitProcessFromAWorkerEndsTheProcessWithItsCode) {
+    for (int code : {7, 0, 3}) {
+        auto [status, text] = RunExitWorker(code);
+        EXPECT_EQ(status, code) << "(-1: it hung)\n" << text;
+        EXPECT_NE(text.find("worker: ending the process with " + std::to_string(code)), std::string::npos) << text;
+        EXPECT_EQ(text.find("main: done"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

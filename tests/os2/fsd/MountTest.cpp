@@ -2,6 +2,7 @@
 // on the mounted drive must arrive as the right request records and their
 // answers as the right results.
 #include "MemoryDaemon.h"
+#include "MissingPeer.h"
 
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
@@ -63,9 +64,9 @@ std::string Pattern(size_t size) {
 class MountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is missing: no FUSE mount possible here";
+        if (access("/dev/fuse", R_OK | W_OK) != 0) TW_SKIP_WITHOUT_PEER() << "/dev/fuse is missing: no FUSE mount possible here";
         if (geteuid() != 0 && access("/usr/bin/fusermount3", X_OK) != 0)
-            GTEST_SKIP() << "fusermount3 is missing: no FUSE mount possible here";
+            TW_SKIP_WITHOUT_PEER() << "fusermount3 is missing: no FUSE mount possible here";
         char dir[] = "/tmp/fsd-mount-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         root_ = dir;
@@ -78,6 +79,7 @@ protected:
         daemon_->SetLabel(label);
         frontEnd_ = std::make_unique<os2::FsdFrontEnd>(os2::FsCtlChannel::ForRoute("FTP"));
         frontEnd_->SetDriveRoot(root_);
+        frontEnd_->SetGraces(500, 10000);  // the test holds its files itself
         std::string message;
         ASSERT_EQ(frontEnd_->Attach(std::string(1, letter) + ":", "localhost", message), 0u) << message;
         mount_ = message;

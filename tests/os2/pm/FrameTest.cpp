@@ -3,6 +3,8 @@
 #include "PmTestKit.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,92 @@ TEST(TaskList, EntriesAndSwitchingFromTheWindowList) {
         WinDestroyWindow(a);
         WinDestroyWindow(b);
     });
+}
+
+// The frame of the open window list (the active frame titled "Window
+// List"), or 0.
+HWND OpenWindowList() {
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    return active && os2::pmtest::WindowText(active) == "Window List" ? active : 0;
+}
+
+// The entries the open window list shows.
+std::vector<std::string> WindowListEntries(os2::pmtest::PmThread& pm, HWND listFrame) {
+    return pm.Run([&] {
+        std::vector<std::string> out;
+        HWND list = 0;
+        HENUM e = WinBeginEnumWindows(WinWindowFromID(listFrame, FID_CLIENT));
+        while (HWND c = WinGetNextWindow(e)) list = c;
+        WinEndEnumWindows(e);
+        LONG n = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+        for (LONG i = 0; i < n; ++i) {
+            char text[64] = {};
+            WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+            out.push_back(text);
+        }
+        return out;
+    });
+}
+
+TEST(TaskList, AMinimizedFrameIsListedAndRestoredFromTheWindowList) {
+    os2::pmtest::PmThread pm;
+    HWND frame = pm.Run([] {
+        WinRegisterClass(0, "TClient", WinDefWindowProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST;
+        HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "TClient", "Alpha", 0, 0, 1, nullptr);
+        WinSetWindowPos(f, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_ACTIVATE);
+        return f;
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    ASSERT_TRUE(os2::pmtest::WindowPos(frame).fl & SWP_MINIMIZE);
+    EXPECT_FALSE(WinIsWindowVisible(frame));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), HWND(0)) << "nothing else is there to activate";
+
+    // No window is active, and Ctrl+Esc still brings up the window list.
+    os2::pmtest::PressKey(VK_ESC, false, true, false);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND listFrame = OpenWindowList();
+    ASSERT_TRUE(listFrame) << "the window list did not open";
+    EXPECT_EQ(WindowListEntries(pm, listFrame), std::vector<std::string>{"Alpha"});
+
+    os2::pmtest::PressKey(VK_ENTER);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_FALSE(os2::pmtest::WindowPos(frame).fl & SWP_MINIMIZE);
+    EXPECT_TRUE(WinIsWindowVisible(frame));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_FALSE(WinIsWindow(0, listFrame)) << "the window list closes once it has switched";
+    SWP at = os2::pmtest::WindowPos(frame);
+    EXPECT_EQ(at.cx, 300);
+    EXPECT_EQ(at.cy, 200);
+    pm.Run([&] { WinDestroyWindow(frame); });
+}
+
+TEST(TaskList, TheWindowListIsATitledFrameThatEscapeCloses) {
+    os2::pmtest::PmThread pm;
+    HWND frame = pm.Run([] {
+        WinRegisterClass(0, "TClient", WinDefWindowProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_TASKLIST;
+        return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "TClient", "Alpha", 0, 0, 1, nullptr);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    os2::pmtest::PressKey(VK_ESC, false, true, false);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND listFrame = OpenWindowList();
+    ASSERT_TRUE(listFrame);
+    HWND title = WinWindowFromID(listFrame, FID_TITLEBAR);
+    ASSERT_TRUE(title) << "a title bar, not a bare popup";
+    EXPECT_EQ(os2::pmtest::WindowText(title), "Window List");
+    SWP list = os2::pmtest::WindowPos(listFrame);
+    EXPECT_GT(list.cx, 200);
+    // The title bar is drawn in the active title colour.
+    SWP bar = os2::pmtest::WindowPos(title);
+    EXPECT_EQ(os2::pmtest::WindowPixel(title, 4, bar.cy / 2), ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ACTIVETITLE, 0)) & 0xFFFFFF);
+    os2::pmtest::PressKey(VK_ESC);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_FALSE(WinIsWindow(0, listFrame));
+    pm.Run([&] { WinDestroyWindow(frame); });
 }
 
 }  // namespace

@@ -144,21 +144,12 @@ TEST_F(Painting, TextCursorInvertsItsCellAndBlinks) {
 
 namespace {
 
-MRESULT EXPENTRY RedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    RECTL r;
-    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    WinFillRect(hps, &r, CLR_RED);
-    WinEndPaint(hps);
-    return nullptr;
-}
-
 // A group box usually comes before the items it frames, so it lies above
 // them: they still show, and the box draws its frame around them.
 TEST_F(Painting, GroupBoxAboveItsItemsNeitherHidesNorCoversThem) {
     HWND item = 0, box = 0;
     pm.Run([&] {
-        WinRegisterClass(0, "PRed", RedProc, 0, 0);
+        WinRegisterClass(0, "PRed", os2::pmtest::RedWindowProc, 0, 0);
         item = WinCreateWindow(hwnd, "PRed", nullptr, WS_VISIBLE, 40, 40, 60, 30, hwnd, HWND_TOP, 2, nullptr, nullptr);
         box = WinCreateWindow(hwnd, WC_STATIC, "Group", WS_VISIBLE | SS_GROUPBOX, 10, 10, 180, 120, hwnd, HWND_TOP, 3,
                               nullptr, nullptr);
@@ -170,6 +161,33 @@ TEST_F(Painting, GroupBoxAboveItsItemsNeitherHidesNorCoversThem) {
     EXPECT_EQ(os2::pmtest::WindowPixel(item, 30, 15), 0xFF0000u);
     EXPECT_NE(os2::pmtest::WindowPixel(box, 90, 0), os2::pmtest::WindowPixel(box, 90, 40));  // the frame's bottom line
     pm.Run([&] { WinDestroyWindow(box); WinDestroyWindow(item); });
+}
+
+// A radio button's mark is round, a check box's square: the corners of a
+// radio button's box show the background, and a chosen one has a dot in
+// the middle.
+TEST_F(Painting, RadioButtonsAreRoundAndCheckBoxesSquare) {
+    HWND radio = 0, check = 0;
+    pm.Run([&] {
+        radio = WinCreateWindow(hwnd, WC_BUTTON, "Radio", WS_VISIBLE | BS_AUTORADIOBUTTON, 10, 10, 120, 16, hwnd, HWND_TOP, 2,
+                                nullptr, nullptr);
+        check = WinCreateWindow(hwnd, WC_BUTTON, "Check", WS_VISIBLE | BS_AUTOCHECKBOX, 10, 40, 120, 16, hwnd, HWND_TOP, 3,
+                                nullptr, nullptr);
+        WinSendMsg(radio, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    const ULONG back = ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0)) & 0xFFFFFF;
+    const ULONG field = ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0)) & 0xFFFFFF;
+    // The 12-pixel box sits at x 1..12, y 2..13 of a 16-pixel button.
+    for (auto [x, y] : {std::pair{1, 2}, std::pair{12, 2}, std::pair{1, 13}, std::pair{12, 13}}) {
+        EXPECT_EQ(os2::pmtest::WindowPixel(radio, x, y), back) << "radio corner " << x << "," << y;
+        EXPECT_NE(os2::pmtest::WindowPixel(check, x, y), back) << "check box corner " << x << "," << y;
+    }
+    EXPECT_NE(os2::pmtest::WindowPixel(radio, 7, 8), field) << "the chosen radio button's dot";
+    pm.Run([&] { WinSendMsg(radio, BM_SETCHECK, MPFROMSHORT(0), MPVOID); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowPixel(radio, 7, 8), field) << "no dot once it is not chosen";
+    pm.Run([&] { WinDestroyWindow(radio); WinDestroyWindow(check); });
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 using namespace os2::pmtest;
+
 
 struct Bubble : ::testing::Test {
     PmThread pm;
@@ -24,7 +26,8 @@ struct Bubble : ::testing::Test {
         std::memcpy(settings + tw::kBubbleDisplayOffset, &display, 4);
         pm.Run([&] {
             HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
-            WinRegisterClass(hab, "BubbleMain", WinDefWindowProc, 0, 96);
+            // A red client: what lies beneath the bubble shows.
+            WinRegisterClass(hab, "BubbleMain", RedWindowProc, 0, 96);
             WinRegisterClass(hab, "BubblePlain", WinDefWindowProc, 0, 4);
             ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
             frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "BubbleMain", "main", 0, 0, 1, &client);
@@ -107,6 +110,23 @@ TEST_F(Bubble, SitsAboveItsControlWithTheTipAtTheMiddle) {
     // The box is yellow above the pointer's height.
     EXPECT_EQ(WindowPixel(b.bbl->hwndBubble, bubble.cx / 2, b.bbl->cyPointer + b.bbl->cyBubble - 3) & 0xFFFFFF,
               0xFFFF00u);
+}
+
+// The bubble paints only its box and its pointer: beside the pointer what
+// lies beneath (here the main window's red client) shows through.
+TEST_F(Bubble, BesideItsPointerWhatLiesBeneathShowsThrough) {
+    RestOn(plain, 50, 15);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(b.bbl->fAbove, 1u);
+    SWP bubble = WindowPos(b.bbl->hwndBubble);
+    // The pointer's rows at the end of the bubble away from the tip.
+    const LONG farX = b.bbl->xAnchor > bubble.cx / 2 ? 1 : bubble.cx - 2;
+    for (LONG y : {LONG(1), b.bbl->cyPointer / 2, b.bbl->cyPointer - 1})
+        EXPECT_EQ(WindowPixel(b.bbl->hwndBubble, farX, y) & 0xFFFFFF, 0xFF0000u) << "the bubble paints over row " << y;
+    // The box and the pointer themselves are still drawn.
+    EXPECT_EQ(WindowPixel(b.bbl->hwndBubble, bubble.cx / 2, b.bbl->cyPointer + b.bbl->cyBubble - 3) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(WindowPixel(b.bbl->hwndBubble, b.bbl->xAnchor, b.bbl->yAnchor) & 0xFFFFFF, 0u) << "the pointer's tip";
 }
 
 TEST_F(Bubble, AButtonHidesItUntilReleased) {

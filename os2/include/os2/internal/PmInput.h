@@ -26,8 +26,11 @@ void InjectMouseButton(int button, bool down);
 // Files dropped from the Linux desktop at the current pointer position: a
 // drop of DRM_OS2FILE items on the window under the pointer.
 void InjectFileDrop(const std::vector<std::string>& linuxPaths);
-// The desktop window was asked to close: WM_CLOSE to the active frame.
+// The desktop window was asked to close: WM_CLOSE to the active frame, or,
+// with no frame to close (all of them hidden or minimized), InjectQuit().
 void InjectClose();
+// The program was asked to end (SIGTERM): WM_QUIT to every message queue.
+void InjectQuit();
 // The desktop changed size (SV_CXSCREEN/SV_CYSCREEN follow).
 void DesktopResized(LONG cx, LONG cy);
 // True while no queue has anything to do (no posted, sent, paint or input

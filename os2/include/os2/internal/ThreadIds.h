@@ -10,6 +10,10 @@ namespace os2 {
 TID CurrentTid();
 // True while a thread with this id lives.
 bool ThreadAlive(TID tid);
+// True while the thread waits in a blocking call of the layer (DosSleep, a
+// semaphore, a queue read, DosWaitThread): tests wait for it instead of
+// sleeping and hoping the other thread got there.
+bool ThreadBlocked(TID tid);
 // Called by the layer's blocking calls: ends the calling thread when
 // DosKillThread asked for it, and holds it while DosSuspendThread did.
 void ThreadSafePoint();

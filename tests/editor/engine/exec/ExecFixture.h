@@ -1,6 +1,8 @@
 // The engine's smallest world with the executor's process-wide state reset.
 #pragma once
 #include "EditExecutor.h"
+#include "EditorSettings.h"
+#include "TextExecutor.h"
 #include "EngineFixture.h"
 
 struct ExecWorld : EngineWorld {
@@ -8,7 +10,10 @@ struct ExecWorld : EngineWorld {
         DeadKeyState = 0;
         ExecSettings() = ExecutorSettings{};
         ExecHooks() = ExecutorHooks{};
-        Recorder() = MacroRecorder{};
+        ResetMacro();
+        quillpad::EditorSettings() = quillpad::DefaultSettings(false);
+        ApplyEditorSettings();
+        Settings() = EngineSettings{};
         main.HexViews[0] = &hex;
     }
     LONG Do(LONG command, LONG key = 0, LONG character = 0) {

@@ -352,7 +352,7 @@ TEST(Executor, RecorderKeepsRefusedCommands) {
     w.Type("x");
     w.Do(kRecordMacro);
     EXPECT_FALSE(Recorder().recording);
-    ASSERT_EQ(Recorder().steps.size(), 2u);
+    ASSERT_EQ(Recorder().count, 2u);
     EXPECT_EQ(Recorder().steps[0].command, kDelete);
     EXPECT_EQ(Recorder().steps[1].command, kTypedChar);
     EXPECT_EQ(Recorder().steps[1].character, 'x');

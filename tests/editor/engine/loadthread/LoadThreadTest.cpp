@@ -69,6 +69,24 @@ TEST_F(LoadThreadTest, LoadsAndTellsTheWindow) {
     CloseSem(w.buf());
 }
 
+TEST_F(LoadThreadTest, AReplayInTheWindowIsAskedToGoOnNotRunHere) {
+    EngineWorld w;
+    std::atomic<LONG> asked{0};
+    qp::LoadThreadNotices().playMacro = [&](LONG m, LONG e) { asked = 100 + m * 10 + e; };
+    ASSERT_TRUE(qp::StartLoadFileThread(w.buf(), Write("m.txt", "x")));
+    ASSERT_TRUE(ThreadsEnded());
+    EXPECT_EQ(asked.load(), 0) << "no replay, no request";
+    CloseSem(w.buf());
+    w.cursor.MacroPlaying = 1;
+    FreeBufferText(w.buf());
+    ResetBufferText(w.buf());
+    ASSERT_TRUE(qp::StartLoadFileThread(w.buf(), Write("n.txt", "y")));
+    ASSERT_TRUE(ThreadsEnded());
+    EXPECT_EQ(asked.load(), 100);
+    qp::LoadThreadNotices().playMacro = nullptr;
+    CloseSem(w.buf());
+}
+
 TEST_F(LoadThreadTest, FailedOpenClosesTheEditWindow) {
     EngineWorld w;
     w.main.EWndCount = 2;

@@ -6,6 +6,7 @@
 // it with the values the demo prints; a click on a notebook tab turns to
 // its page; clicks open a drop-down list and pick from it.
 #include "XvfbSession.h"
+#include "MissingPeer.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,51 +14,18 @@ namespace {
 
 using namespace xvfbtest;
 
-bool Have(const char* tool) { return RunTool({"sh", "-c", std::string("command -v ") + tool + " >/dev/null"}, {}) == 0; }
-
 class DialogsDemoUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        char dirTemplate[] = "/tmp/dialogs_demo_XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir_ = dirTemplate;
-        out_ = dir_ + "/demo.out";
-        supp_ = dir_ + "/lsan.supp";
-        x_ = std::make_unique<Xvfb>();
-        ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
-        WriteLsanSuppressions(supp_);
-        xenv_ = {"DISPLAY=" + x_->display};
-        std::vector<std::string> env = {"DISPLAY=" + x_->display, "TW_DISPLAY=sdl", "LSAN_OPTIONS=suppressions=" + supp_, "SDL_AUDIODRIVER=dummy"};
-        demo_ = Spawn({DIALOGS_DEMO_PATH}, env, out_);
-        ASSERT_GT(demo_, 0);
-        ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Dialogs Demo", "windowfocus", "--sync"}, xenv_), 0);
+        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(demo_.Start(DIALOGS_DEMO_PATH, "Dialogs Demo", {"TW_DEMO_POSITIONS=1"})) << demo_.Why();
     }
-    void TearDown() override {
-        if (demo_ > 0 && WaitFor(demo_, std::chrono::seconds(1)) < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
-        x_.reset();
-        for (const std::string& f : {out_, out_ + ".err", supp_}) std::remove(f.c_str());
-        if (!dir_.empty()) rmdir(dir_.c_str());
-    }
-    std::string Printed() { return ReadFile(out_); }
-    // Waits until the demo printed `line` (a whole line).
-    bool WaitForLine(const std::string& line) {
-        for (int i = 0; i < 200; ++i) {
-            if (("\n" + Printed()).find("\n" + line + "\n") != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    int Keys(std::vector<std::string> keys) {
-        keys.insert(keys.begin(), {"xdotool", "key", "--delay", "60"});
-        return RunTool(keys, xenv_);
-    }
-    int Type(const std::string& text) { return RunTool({"xdotool", "type", "--delay", "40", text}, xenv_); }
+    std::string Printed() { return demo_.Printed(); }
+    bool WaitForLine(const std::string& line) { return demo_.WaitForLine(line); }
+    int Keys(std::vector<std::string> keys) { return demo_.Keys(std::move(keys)); }
+    int Type(const std::string& text) { return demo_.Type(text); }
 
-    std::string dir_, out_, supp_;
-    std::unique_ptr<Xvfb> x_;
-    std::vector<std::string> xenv_;
-    pid_t demo_ = -1;
+    DemoUnderXvfb demo_;
 };
 
 TEST_F(DialogsDemoUnderXvfb, TreeFileDialogHelpAndAFilledDialog) {
@@ -67,10 +35,10 @@ TEST_F(DialogsDemoUnderXvfb, TreeFileDialogHelpAndAFilledDialog) {
         std::sscanf(Printed().c_str(), "record %ld %ld", &rx, &ry);
         if (rx < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_GE(rx, 0) << Printed() << ReadFile(out_ + ".err");
+    ASSERT_GE(rx, 0) << Printed() << demo_.Errors();
     EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(rx), std::to_string(ry),
                        "click", "--repeat", "2", "--delay", "80", "1"},
-                      xenv_),
+                      {"DISPLAY=" + demo_.Display()}),
               0);
     EXPECT_TRUE(WaitForLine("enter: Idle")) << Printed();
 
@@ -87,10 +55,7 @@ TEST_F(DialogsDemoUnderXvfb, TreeFileDialogHelpAndAFilledDialog) {
     EXPECT_EQ(Keys({"alt+n"}), 0);
     EXPECT_EQ(Type("ftp.example.org"), 0);
     EXPECT_EQ(Keys({"alt+p", "alt+k", "alt+a", "alt+r", "Down", "alt+o", "Down", "alt+t", "Up", "Up", "Up", "Return"}), 0);
-    int rc = WaitFor(demo_, std::chrono::seconds(40));
-    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
-    demo_ = -1;
-    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(40)), 0) << demo_.Errors();
     std::string printed = Printed();
     for (const char* line : {"name: ftp.example.org", "passive: 1", "keep alive: 1", "mode: ASCII", "server: ftp.example.net", "code page: 1004", "retries: 3", "result 1"})
         EXPECT_NE(("\n" + printed).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << printed;
@@ -105,17 +70,14 @@ TEST_F(DialogsDemoUnderXvfb, ClickOnANotebookTab) {
         if (at != std::string::npos) std::sscanf(printed.c_str() + at, "tab %ld %ld", &tx, &ty);
         if (tx < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_GE(tx, 0) << Printed() << ReadFile(out_ + ".err");
+    ASSERT_GE(tx, 0) << Printed() << demo_.Errors();
     EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(tx), std::to_string(ty),
                        "click", "1"},
-                      xenv_),
+                      {"DISPLAY=" + demo_.Display()}),
               0);
     EXPECT_TRUE(WaitForLine("page: Colours")) << Printed();
     EXPECT_EQ(Keys({"Escape"}), 0);
-    int rc = WaitFor(demo_, std::chrono::seconds(40));
-    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
-    demo_ = -1;
-    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(40)), 0) << demo_.Errors();
     EXPECT_TRUE(WaitForLine("result 2")) << "Esc cancels: " << Printed();
 }
 
@@ -131,19 +93,30 @@ TEST_F(DialogsDemoUnderXvfb, ClicksOpenADropDownListAndPick) {
         }
         if (ix < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_GE(ix, 0) << Printed() << ReadFile(out_ + ".err");
+    ASSERT_GE(ix, 0) << Printed() << demo_.Errors();
     for (auto [px, py] : {std::pair{ax, ay}, std::pair{ix, iy}}) {  // open the list, then pick "1004"
         EXPECT_EQ(RunTool({"xdotool", "search", "--name", "Dialogs Demo", "mousemove", "--window", "%1", "--sync", std::to_string(px),
                            std::to_string(py), "click", "1", "sleep", "0.3"},
-                          xenv_),
+                          {"DISPLAY=" + demo_.Display()}),
                   0);
     }
     EXPECT_EQ(Keys({"Return"}), 0);  // the list is closed: Enter is the dialog's OK
-    int rc = WaitFor(demo_, std::chrono::seconds(40));
-    if (rc < 0) { kill(demo_, SIGKILL); waitpid(demo_, nullptr, 0); }
-    demo_ = -1;
-    EXPECT_EQ(rc, 0) << ReadFile(out_ + ".err");
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(40)), 0) << demo_.Errors();
     EXPECT_TRUE(WaitForLine("code page: 1004")) << Printed();
+}
+
+// Started as a user starts it, the demo prints what happens in it, not
+// the positions its tests point at.
+TEST(DialogsDemo, PrintsNoScreenPositionsForAUser) {
+    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+    DemoUnderXvfb demo;
+    ASSERT_TRUE(demo.Start(DIALOGS_DEMO_PATH, "Dialogs Demo")) << demo.Why();
+    EXPECT_EQ(demo.Keys({"Escape"}), 0);
+    EXPECT_EQ(demo.Wait(std::chrono::seconds(40)), 0) << demo.Errors();
+    std::string printed = "\n" + demo.Printed();
+    EXPECT_NE(printed.find("\nresult "), std::string::npos) << printed;
+    for (const char* position : {"\nrecord ", "\ntab ", "\ncombo-arrow "})
+        EXPECT_EQ(printed.find(position), std::string::npos) << printed;
 }
 
 }  // namespace

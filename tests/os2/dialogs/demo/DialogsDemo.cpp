@@ -2,13 +2,15 @@
 // display (or headless), with help (F1) from the help library beside the
 // program. It prints what is done in it as it happens, the panel the help
 // window shows ("help: 20", "help: closed") and the dialog's result when
-// it ends. Once the dialog shows, it prints where the tree's record "Idle"
-// and the notebook's tab "Colours" are on the screen (X coordinates, y
-// down) so that a test can point at them.
+// it ends. With TW_DEMO_POSITIONS set (its tests set it) it prints, once the
+// dialog shows, where the tree's record "Idle", the notebook's tab "Colours"
+// and the code page combo box are on the screen (X coordinates, y down), so
+// that a test can point at them.
 #include "DemoDialog.h"
 #include "os2/internal/Display.h"
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <unistd.h>
 
@@ -72,9 +74,11 @@ void PrintComboPositions(HWND dlg) {
 MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_INITDLG) WinPostMsg(hwnd, kShown, MPVOID, MPVOID);
     if (msg == kShown) {
-        PrintRecordPosition(hwnd);
-        PrintTabPosition(hwnd);
-        PrintComboPositions(hwnd);
+        if (std::getenv("TW_DEMO_POSITIONS")) {
+            PrintRecordPosition(hwnd);
+            PrintTabPosition(hwnd);
+            PrintComboPositions(hwnd);
+        }
         if (help) WinStartTimer(0, hwnd, kHelpTimer, 100);
         return nullptr;
     }

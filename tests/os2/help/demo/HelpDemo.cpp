@@ -1,8 +1,9 @@
 // A small program with help and the file dialog: F1 shows the help window
 // (the help table leads from the client to its panel), "o" opens the
-// standard file dialog. With TW_DEMO_HELP_EXIT set it ends by itself once
-// the help window shows, writing the desktop to TW_DEMO_SHOT and printing
-// the panel it shows; it prints the file chosen in the dialog.
+// standard file dialog. It prints the panel the help window shows ("help
+// panel: 10") and the file chosen in the dialog. With TW_DEMO_HELP_EXIT set
+// it ends by itself once the help window shows, writing the desktop to
+// TW_DEMO_SHOT.
 #include "os2.h"
 #include "os2/internal/Display.h"
 #include <climits>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr ULONG kTimerId = 1;
 HWND helpInstance = 0;
+LONG shownPanel = 0;  // the help window's panel at the last look
 
 std::string ProgramDir() {
     char path[PATH_MAX] = {};
@@ -54,12 +56,15 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TIMER: {
-        // Ends the run once the help window shows (TW_DEMO_HELP_EXIT).
+        // Tells which panel the help window shows, and ends the run once it
+        // shows one with TW_DEMO_HELP_EXIT.
         LONG panel = LONG(LONGFROMMR(WinSendMsg(helpInstance, HM_QUERY, MPFROM2SHORT(HMQW_RES_VIEWPORT, 0), MPVOID)));
-        if (panel) {
+        if (panel && panel != shownPanel) {
             std::printf("help panel: %d\n", int(panel));
-            WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+            std::fflush(stdout);
+            if (std::getenv("TW_DEMO_HELP_EXIT")) WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
         }
+        shownPanel = panel;
         return nullptr;
     }
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -86,7 +91,7 @@ int main() {
     WinAssociateHelpInstance(helpInstance, frame);
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     WinSetWindowPos(frame, HWND_TOP, sw / 20, sh / 20, sw / 2, sh / 2, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
-    if (std::getenv("TW_DEMO_HELP_EXIT")) WinStartTimer(hab, client, kTimerId, 100);
+    WinStartTimer(hab, client, kTimerId, 100);
     os2::CurrentDisplay().SetTitle("Help Demo");
     QMSG q;
     while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);

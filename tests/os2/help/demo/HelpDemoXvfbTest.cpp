@@ -1,6 +1,7 @@
 // End to end: F1 in the help demo under Xvfb opens the help window on the
 // panel the help table names for the demo's client.
 #include "XvfbSession.h"
+#include "MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -9,13 +10,9 @@ namespace {
 
 using namespace xvfbtest;
 
-bool HaveProgram(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
-    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
     char dirTemplate[] = "/tmp/help_demo_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     std::string dir = dirTemplate, shot = dir + "/shot.png", out = dir + "/demo.out", supp = dir + "/lsan.supp";
@@ -45,6 +42,18 @@ TEST(HelpDemo, F1OpensTheHelpWindowUnderXvfb) {
     cairo_surface_destroy(img);
     for (const std::string& f : {shot, out, out + ".err", supp}) std::remove(f.c_str());
     rmdir(dir.c_str());
+}
+
+// With its help window open, one SIGTERM ends the program, not just the
+// window that happens to be active.
+TEST(HelpDemo, OneSigtermEndsItWithTheHelpWindowOpen) {
+    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+    DemoUnderXvfb demo;
+    ASSERT_TRUE(demo.Start(HELP_DEMO_PATH, "Help Demo")) << demo.Why();
+    EXPECT_EQ(demo.Keys({"F1"}), 0);
+    EXPECT_TRUE(demo.WaitForLine("help panel: 10")) << demo.Printed() << demo.Errors();
+    kill(demo.Pid(), SIGTERM);
+    EXPECT_EQ(demo.Wait(std::chrono::seconds(20)), 0) << "one SIGTERM must end it\n" << demo.Errors();
 }
 
 }  // namespace

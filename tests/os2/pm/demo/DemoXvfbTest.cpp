@@ -2,8 +2,10 @@
 // picks itself), typed into with xdotool, closed with Alt+F4, and its
 // screenshot checked for the typed text.
 #include "XvfbSession.h"
+#include "MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -48,6 +50,59 @@ TEST(PmDemo, TypedTextShowsUnderXvfbAndTheProgramEndsCleanly) {
     std::remove(out.c_str());
     std::remove((out + ".err").c_str());
     std::remove(supp.c_str());
+    rmdir(dir.c_str());
+}
+
+class PmDemoUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) TW_SKIP_WITHOUT_PEER() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(demo_.Start(PM_DEMO_PATH, "PM Demo")) << demo_.Why();
+    }
+    DemoUnderXvfb demo_;
+};
+
+// The accelerator the File menu shows opens the message box.
+TEST_F(PmDemoUnderXvfb, CtrlMOpensTheMessageBox) {
+    EXPECT_EQ(demo_.Keys({"ctrl+m"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("message box: shown")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"Return"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("message box: closed")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"alt+F4"}), 0);
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(30)), 0) << demo_.Errors();
+}
+
+// Minimized, the frame is reached and restored through the window list;
+// minimized again, one SIGTERM ends the program.
+TEST_F(PmDemoUnderXvfb, AMinimizedFrameComesBackFromTheWindowListAndOneSigtermEndsIt) {
+    EXPECT_EQ(demo_.Keys({"alt+F9"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: minimized")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"ctrl+Escape", "Return"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: restored")) << demo_.Printed();
+    EXPECT_EQ(demo_.Keys({"alt+F9"}), 0);
+    ASSERT_TRUE(demo_.WaitForLine("frame: minimized", 2)) << demo_.Printed();
+    ASSERT_EQ(kill(demo_.Pid(), SIGTERM), 0);
+    EXPECT_EQ(demo_.Wait(std::chrono::seconds(20)), 0) << "one SIGTERM must end it\n" << demo_.Errors();
+    EXPECT_EQ(demo_.Lines("typed: "), 1) << "it ends through its own loop";
+}
+
+TEST(PmDemo, HelpPrintsTheUsageAndEnds) {
+    char dirTemplate[] = "/tmp/pm_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate, out = dir + "/demo.out";
+    pid_t demo = Spawn({PM_DEMO_PATH, "--help"}, {"TW_DISPLAY=headless"}, out);
+    ASSERT_GT(demo, 0);
+    int rc = WaitFor(demo, std::chrono::seconds(20));
+    if (rc < 0) { kill(demo, SIGKILL); waitpid(demo, nullptr, 0); }
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(ReadFile(out).find("usage: pm_demo"), std::string::npos) << ReadFile(out);
+    pid_t wrong = Spawn({PM_DEMO_PATH, "--frobnicate"}, {"TW_DISPLAY=headless"}, out);
+    rc = WaitFor(wrong, std::chrono::seconds(20));
+    if (rc < 0) { kill(wrong, SIGKILL); waitpid(wrong, nullptr, 0); }
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(ReadFile(out + ".err").find("usage: pm_demo"), std::string::npos);
+    std::remove(out.c_str());
+    std::remove((out + ".err").c_str());
     rmdir(dir.c_str());
 }
 

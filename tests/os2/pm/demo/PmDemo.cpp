@@ -1,8 +1,10 @@
 // A small PM program: a frame with a menu, scroll bars and a client that
 // paints text in "System VIO" in two code pages, shows typed text, counts
-// timer ticks and opens a message box. Runs on the desktop's display or
-// headless. With TW_DEMO_SHOT set it writes the desktop as PNG on exit;
-// it prints the text typed into it.
+// timer ticks and opens a message box (File menu or Ctrl+M). Runs on the
+// desktop's display or headless. It prints what happens to its frame
+// ("frame: minimized", "frame: restored", "message box: shown") and, at the
+// end, the text typed into it. With TW_DEMO_SHOT set it writes the desktop
+// as PNG on exit.
 #include "os2.h"
 #include "os2/internal/Display.h"
 #include <cstdio>
@@ -17,6 +19,29 @@ constexpr ULONG kTimerId = 1;
 std::string typed;
 int ticks = 0;
 LONG scrollPos = 0;
+PFNWP frameProc = nullptr;
+
+constexpr char kUsage[] =
+    "usage: pm_demo [--help]\n"
+    "A window of the window system: type into it; Ctrl+M opens a message box, Alt+F9\n"
+    "minimizes it, Ctrl+Esc opens the window list (which restores it), Alt+F4 ends it.\n"
+    "It shows a window on a desktop (DISPLAY or WAYLAND_DISPLAY set, or TW_DISPLAY=sdl)\n"
+    "and runs headless otherwise.\n";
+
+void Say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+// Tells what happens to the frame.
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_WINDOWPOSCHANGED) {
+        ULONG fl = LONGFROMMP(mp2);
+        if (fl & SWP_MINIMIZE) Say("frame: minimized");
+        else if (fl & SWP_RESTORE) Say("frame: restored");
+    }
+    return frameProc(hwnd, msg, mp1, mp2);
+}
 
 void UseFont(HPS hps, USHORT codepage, LONG lcid) {
     FATTRS fa{};
@@ -95,7 +120,9 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case kCmdMessage:
+            Say("message box: shown");
             WinMessageBox(HWND_DESKTOP, hwnd, "Hello from the demo.", "PM Demo", 1, MB_OK | MB_INFORMATION | MB_MOVEABLE);
+            Say("message box: closed");
             return nullptr;
         case kCmdExit: WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); return nullptr;
         default: return nullptr;
@@ -111,7 +138,12 @@ void AddItem(HWND menu, USHORT style, USHORT id, const char* text, HWND sub = 0)
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help && argc == 2 ? 0 : 2;
+    }
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "PmDemoClient", ClientProc, CS_SIZEREDRAW, 0);
@@ -125,6 +157,14 @@ int main() {
     AddItem(file, MIS_TEXT, kCmdExit, "E~xit\tAlt+F4");
     AddItem(bar, MIS_TEXT | MIS_SUBMENU, kMenuFile, "~File", file);
     WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+    frameProc = WinSubclassWindow(frame, FrameProc);
+    // The keys the menu shows beside its items.
+    ACCELTABLE keys{1, 0, {{AF_CHAR | AF_CONTROL, 'm', kCmdMessage}}};
+    HACCEL accel = WinCreateAccelTable(hab, &keys);
+    WinSetAccelTable(hab, accel, frame);
+    if (std::strcmp(os2::CurrentDisplay().Name(), "headless") == 0)
+        std::fprintf(stderr, "pm_demo: no desktop to show a window on: running headless (see --help); "
+                             "SIGTERM ends it\n");
     WinSendMsg(WinWindowFromID(frame, FID_VERTSCROLL), SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 160));
     WinSendMsg(WinWindowFromID(frame, FID_VERTSCROLL), SBM_SETTHUMBSIZE, MPFROM2SHORT(10, 20), MPVOID);
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
@@ -136,6 +176,7 @@ int main() {
     if (const char* shot = std::getenv("TW_DEMO_SHOT")) os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), shot);
     std::printf("typed: %s\n", typed.c_str());
     WinStopTimer(hab, client, kTimerId);
+    WinDestroyAccelTable(accel);
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
