@@ -3,6 +3,7 @@
 // reaches the queue as one job (title, copies), and documents that never
 // end reaching no queue.
 #include "CupsTestServer.h"
+#include "MissingPeer.h"
 #include "os2/errors.h"
 #include "os2/pmspl.h"
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@ protected:
     void SetUp() override {
         std::string why;
         server_ = cupstest::CupsTestServer::Start(&why);
-        if (!server_) {
-            GTEST_SKIP() << why;
-        }
+        if (!server_) TW_SKIP_WITHOUT_PEER() << why;
         ASSERT_TRUE(server_->AddFileQueue("Office", "Laser in the office", &officeOut_)) << server_->LogTail();
         if (server_->HasPdfBackend()) {
             ASSERT_TRUE(server_->AddPdfQueue("PDF", "PDF files"));
@@ -213,9 +212,7 @@ TEST_F(PrinterContext, TextIsMeasuredInTwipsOfTheCharBox) {
 }
 
 TEST_F(PrinterContext, PrinterFontsListSystemFacesAndDeviceFaces) {
-    if (!server_->HasPdfBackend()) {
-        GTEST_SKIP() << "cups-pdf is not installed";
-    }
+    if (!server_->HasPdfBackend()) TW_SKIP_WITHOUT_PEER() << "cups-pdf is not installed (printer-driver-cups-pdf)";
     auto dd = DriverData("PDF");
     hdc_ = Open(OD_INFO, "PDF", dd);
     ASSERT_NE(hdc_, NULLHANDLE);
@@ -262,9 +259,7 @@ TEST_F(PrinterContext, ADocumentNeverEndedReachesNoQueue) {
 }
 
 TEST_F(PrinterContext, ThePdfQueueWritesThePdf) {
-    if (!server_->HasPdfBackend()) {
-        GTEST_SKIP() << "cups-pdf is not installed";
-    }
+    if (!server_->HasPdfBackend()) TW_SKIP_WITHOUT_PEER() << "cups-pdf is not installed (printer-driver-cups-pdf)";
     std::string title = "twspl" + std::to_string(::getpid());
     int job = PrintDocument("PDF", title, 3);
     ASSERT_GT(job, 0);

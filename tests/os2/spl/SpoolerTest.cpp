@@ -1,6 +1,7 @@
 // The queues and devices of a real cupsd through SplEnumQueue and
 // SplQueryDevice, and the job properties of DevPostDeviceModes.
 #include "CupsTestServer.h"
+#include "MissingPeer.h"
 #include "os2/errors.h"
 #include "os2/pmspl.h"
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@ protected:
     void SetUp() override {
         std::string why;
         server_ = cupstest::CupsTestServer::Start(&why);
-        if (!server_) {
-            GTEST_SKIP() << why;
-        }
+        if (!server_) TW_SKIP_WITHOUT_PEER() << why;
         ASSERT_TRUE(server_->AddFileQueue("Office", "Laser in the office", &officeOut_)) << server_->LogTail();
         ASSERT_TRUE(server_->AddFileQueue("Lobby", "Laser in the office", &lobbyOut_));
         if (server_->HasPdfBackend()) {
