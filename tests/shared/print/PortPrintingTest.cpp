@@ -258,3 +258,111 @@ TEST(PortPrinting, CountFileLinesCountsLineFeeds) {
 }
 
 }  // namespace
+
+#include "print/PrintJobs.h"
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class PortJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tw-portjob-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        ::unsetenv("TW_LPT1");
+        std::filesystem::remove_all(dir_);
+    }
+    std::string File(const std::string& name, const std::string& text) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string dir_;
+};
+
+TEST_F(PortJobs, FilesGoToThePortDeviceByteForByte) {
+    std::string device = File("lp0", "");
+    ::setenv("TW_LPT1", device.c_str(), 1);
+    PortJob job;
+    job.settings = Plain();
+    job.settings.pageSize = 3;
+    std::strcpy(job.settings.port, "LPT1");
+    job.files = {File("a.txt", "one\ttwo\n"), File("b.txt", "x")};
+    std::vector<std::string> boxes;
+    LONG pages = RunPortJob(job, March3rd1999(), {}, [&](const std::string& t, const std::string&) { boxes.push_back(t); });
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(boxes.empty());
+    std::ifstream in(device, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "one     two\r\n\r\n\r\nx\r\n\r\n\r\n");
+}
+
+TEST_F(PortJobs, AFifoReaderGetsTheJob) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("TW_LPT1", fifo.c_str(), 1);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PortJob job;
+    job.settings = Plain();
+    std::strcpy(job.settings.port, "LPT1");
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) lines += "line " + std::to_string(i) + "\n";
+    job.files = {File("big.txt", lines)};
+    std::string received;
+    std::thread drain([&] {
+        ::fcntl(reader, F_SETFL, 0);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
+    });
+    LONG pages = RunPortJob(job, March3rd1999(), {}, nullptr);
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(pages, 5000 / 60 + 1);
+    EXPECT_NE(received.find("line 4999\r\n"), std::string::npos);
+    EXPECT_EQ(received.find('\n') - 1, received.find('\r'));
+}
+
+TEST_F(PortJobs, APortOrFileThatCannotOpenGetsItsBox) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("TW_LPT1", fifo.c_str(), 1);  // nobody reads it
+    PortJob job;
+    job.settings = Plain();
+    std::strcpy(job.settings.port, "LPT1");
+    std::string file = File("a.txt", "text\n");
+    job.files = {file};
+    std::vector<std::string> boxes;
+    auto box = [&](const std::string& t, const std::string& title) { boxes.push_back(title + ": " + t); };
+    EXPECT_EQ(RunPortJob(job, March3rd1999(), {}, box), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Print error: Could not open printer port LPT1\n\n" + file);
+    // A file that cannot be read gets its own text.
+    std::string device = File("lp0", "");
+    ::setenv("TW_LPT1", device.c_str(), 1);
+    job.files = {dir_ + "/absent.txt"};
+    boxes.clear();
+    RunPortJob(job, March3rd1999(), {}, box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Print error: Failed to open " + dir_ + "/absent.txt for printing.");
+    // A port field that names no parallel port is never opened as a file.
+    std::strcpy(job.settings.port, "Lase");
+    job.files = {file};
+    boxes.clear();
+    RunPortJob(job, March3rd1999(), {}, box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Could not open printer port Lase"), std::string::npos);
+}
+
+}  // namespace
