@@ -19,6 +19,7 @@ void HelpIndex(HostApp& app) {
 void About(HostApp& app) { app.OpenAbout(); }
 void Edit(HostApp& app) { app.EditOrViewCurrent(false); }
 void View(HostApp& app) { app.EditOrViewCurrent(true); }
+void Print(HostApp& app) { app.PrintSelection(); }
 void FtpConnections(HostApp& app) {
     if (app.connections) app.connections->Open();
 }
@@ -41,7 +42,7 @@ const MenuEntry kMenuEntries[] = {
     {kMenuFile, kCmdView, "~View", "QUILLPAD", 0, "StartEditor", View},
     {kMenuFile, kCmdFileInfo, "File ~information...", "TARNCORE", 22, nullptr, nullptr},
     {kMenuFile, kCmdEAs, "E~As...", "TARNCORE", 26, nullptr, nullptr},
-    {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, nullptr},
+    {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, Print},
     {kMenuFile, kCmdFilter, "Filte~r...", nullptr, 0, nullptr, Filter},
     {kMenuFile, kCmdSize, "~Size", nullptr, 0, nullptr, Size},
     {kMenuFile, kCmdExit, "E~xit", nullptr, 0, nullptr, Exit},

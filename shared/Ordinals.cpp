@@ -11,7 +11,7 @@ extern "C" const OS2ORDINAL Os2Ordinals[] = {
     {25, "GetSelectedRecords"}, {28, "GetFileEA"},         {29, "GetEASize"},         {30, "EASupportTest"},
     {31, "SetFgndBkgdColor"},  {32, "SearchTree"},         {33, "GetBranchSum"},      {34, "CountDirs"},
     {35, "CountSubDirs"},      {36, "CountAllFiles"},      {37, "IsFileAscii"},       {38, "StripPath"},
-    {39, "StripName"},         {40, "UpdateThreadDisplay"}, {41, "GetRecord"},        {48, "DisplayHelpPanel"},
+    {39, "StripName"},         {40, "UpdateThreadDisplay"}, {41, "GetRecord"},        {47, "PrintDlgProc"},      {48, "DisplayHelpPanel"},
     {49, "EAReadASCII2"},      {50, "EAReadASCII"},        {51, "EARead"},            {52, "EAReadMV"},
     {53, "EAWrite"},           {54, "EAWriteASCII"},       {55, "CopyEAs"},           {56, "PostErrorMsg"},
     {57, "PostWarnMsg"},       {58, "PostInfoMsg"},        {59, "LogOpsMsg"},         {60, "SetMsgToTop"},

@@ -1,4 +1,6 @@
 #include "PortPrinting.h"
+#include "os2/dosfiles.h"
+#include "os2/errors.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,21 @@ bool PortStream::Flush() {
     if (!buffer_.empty() && !failed_) failed_ = !sink_.Write(buffer_);
     buffer_.clear();
     return !failed_;
+}
+
+bool ReadPrintFile(const std::string& path, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    HFILE h = 0;
+    ULONG action = 0;
+    if (DosOpen(path.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr) != NO_ERROR)
+        return false;
+    unsigned char buffer[65536];
+    ULONG got = 0;
+    APIRET rc;
+    while ((rc = DosRead(h, buffer, sizeof buffer, &got)) == NO_ERROR && got > 0) bytes->insert(bytes->end(), buffer, buffer + got);
+    DosClose(h);
+    return rc == NO_ERROR;
 }
 
 std::string PortTimeStamp(const std::tm& t) {

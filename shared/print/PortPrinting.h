@@ -45,6 +45,10 @@ struct PortFile {
     int At(LONG offset) const { return offset >= 0 && offset < Size() ? bytes[size_t(offset)] : -1; }
 };
 
+// Reads a file whole through the file calls (drive-form names too), opened
+// read-only with deny-write sharing; false when it cannot be opened or read.
+bool ReadPrintFile(const std::string& path, std::vector<unsigned char>* bytes);
+
 // "Wed Mar 03, 1999 - 14:05:09": the time-stamp template with the time put in.
 std::string PortTimeStamp(const std::tm& when);
 // The footer line: time stamp (with timeStamp), " - " and the footer.

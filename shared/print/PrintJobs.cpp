@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -117,13 +116,11 @@ LONG RunPortJob(PortJob& job, const std::tm& now, const PortProgress& progress,
             continue;
         }
         PortFile file;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        if (!ReadPrintFile(path, &file.bytes)) {
             DosClose(h);
             if (errorBox) errorBox("Failed to open " + path + " for printing.", "Print error");
             continue;
         }
-        file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         FileSink sink(h);
         {
             PortStream out(sink);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace tarncore::print {
 
@@ -15,13 +14,6 @@ constexpr LONG kTwipsPerMm = 57;
 constexpr size_t kMaxLine = 4095;
 
 LONG Twips(double margin, bool inches) { return LONG(inches ? margin * 1440 : margin * kTwipsPerMm); }
-
-bool ReadFile(const std::string& path, std::vector<unsigned char>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool IsText(const std::vector<unsigned char>& bytes) {
     return std::find(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 1024), 0) ==
@@ -476,7 +468,7 @@ SpoolResult SpoolFiles(SpoolJob& job, const SpoolCallbacks& cb, const std::tm& n
         }
         const std::string& path = files[i];
         std::vector<unsigned char> bytes;
-        if (!ReadFile(path, &bytes)) {
+        if (!ReadPrintFile(path, &bytes)) {
             warn("Failed to open " + path + " for printing.");
             continue;
         }
