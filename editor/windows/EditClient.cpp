@@ -16,6 +16,7 @@
 #include "MainWindows.h"
 #include "Painting.h"
 #include "QuillpadLogs.h"
+#include "RestoreRecords.h"
 #include "StatusLine.h"
 #include "TextOperations.h"
 #include "TextStore.h"
@@ -274,6 +275,10 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         if (w->StartLine < 2 || w->StartLine > buf->Lines) {
             if (m->MainWnd < kEditorSlots && Editor().tw) Editor().tw->OpenAtLine = 0;
             w->StartLine = 0;
+            if (Settings().RestoreState && m->MainWnd < kEditorSlots && !buf->Reloaded) {
+                ApplyRestoreRecord(m, w->EWnd, w->EBuf);
+                if (p.cur->CursorLine > p.view->Rows) ShowLine(p.cur, p.cur->CursorLine, 1);
+            }
             RepaintView(p.view, 1);
         } else {
             ShowLine(p.cur, w->StartLine, 1);
