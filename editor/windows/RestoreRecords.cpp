@@ -124,7 +124,9 @@ LONG ApplyRestoreRecord(MainWindow* m, LONG w, LONG b) {
             if (offset >= 0 && offset <= buf->TextLen) {
                 GoToOffset(cur, offset, 1, 1);
                 const LONG* s = r.BlockState;
-                const bool blockInside = s[2] >= -1 && s[2] <= buf->TextLen && s[5] >= -1 && s[5] <= buf->TextLen;
+                // Only a real block inside the text comes back.
+                const bool blockInside = s[2] >= 0 && s[2] <= buf->TextLen && s[5] >= 0 && s[5] <= buf->TextLen &&
+                                         s[2] != s[5];
                 if (blockInside) {
                     cur->BlockBegin = BlockPoint{s[0], s[1], s[2]};
                     cur->BlockEnd = BlockPoint{s[3], s[4], s[5]};
@@ -199,6 +201,7 @@ void UpdateHistoryList(MainWindow* m, LONG slot, const std::vector<std::string>&
             at = kEditOptionsCount - 1;
             table[at] = EditOptions{};
             ResetSwitches(table[at]);
+            for (LONG& v : table[at].BlockState) v = -1;
             SetName(table[at].FileName, name);
         }
         if (at > position) MoveRecordUp(at, position);
