@@ -183,3 +183,36 @@ TEST(EditorArrange, RandomAttachDetachArrangeAndCloseKeepTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorArrange, ADetachedWindowMovedByTheUserReopensThereAfterARestart) {
+    ArrangeSession s(2);
+    s.Run(kDetachAllBuffers);
+    s.pm.Run([&] { WinSetWindowPos(s.Edit(0, 1)->hWndFrame, HWND_TOP, 150, 60, 500, 300, SWP_MOVE | SWP_SIZE); });
+    WaitIdle();
+    // A move alone, as the user's drag of the title bar makes.
+    s.pm.Run([&] { WinSetWindowPos(s.Edit(0, 1)->hWndFrame, HWND_TOP, 200, 90, 0, 0, SWP_MOVE); });
+    WaitIdle();
+    const auto saved = quillpad::Ini().editPositions.DetachedPos[1];
+    EXPECT_EQ(saved.x, 200);
+    EXPECT_EQ(saved.y, 90);
+    EXPECT_EQ(saved.cx, 500);
+    const std::string names = s.Drive("f0.txt") + " " + s.Drive("f1.txt");
+    s.pm.Run([&] { WinPostMsg(s.m()->hWndFrame, WM_CLOSE, MPVOID, MPVOID); });
+    ASSERT_TRUE(os2::pmtest::WaitUntil([] { return MainObject() == nullptr; }));
+
+    qptest::NextEditorThread next(s);
+    next.Start(names);
+    ASSERT_NE(s.Edit(0, 1), nullptr);
+    s.ExpectConsistent("after the restart");
+    EXPECT_EQ(s.m()->Detached, 2);
+    const SWP p = WindowPos(s.Edit(0, 1)->hWndFrame);
+    EXPECT_EQ(p.x, 200);
+    EXPECT_EQ(p.y, 90);
+    EXPECT_EQ(p.cx, 500);
+    EXPECT_EQ(p.cy, 300);
+    EXPECT_EQ(WindowPos(s.m()->hWndFrame).cy, s.m()->BarHeight) << "the main window is still its bar";
+}
+
+}  // namespace

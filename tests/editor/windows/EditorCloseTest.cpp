@@ -51,30 +51,6 @@ void StartThree(EditorSession& s, bool modified) {
     });
 }
 
-// The editor's thread ends with the editor (WM_QUIT), as the file
-// manager's does: the next start runs on a new thread, as there.
-struct NextEditorThread {
-    explicit NextEditorThread(EditorSession& session) : s(session) {
-        s.wnd->hwndObjEditor = pm.Run([] {
-            WinRegisterClass(0, "QpTestNextObjEditor", WinDefWindowProc, 0, 0);
-            return WinCreateWindow(HWND_OBJECT, "QpTestNextObjEditor", "ObjEditor", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
-                                   nullptr, nullptr);
-        });
-    }
-    ~NextEditorThread() {
-        WaitIdle(std::chrono::seconds(5));
-        pm.Run([] { CloseQuillpad(nullptr); });
-    }
-    void Start(const std::string& args) {
-        std::string startDir = os2::DrivePathOf(std::filesystem::path(QUILLPAD_DEFAULT_KBD).parent_path().string());
-        std::string iniDir = os2::DrivePathOf(s.dir);
-        pm.Run([&] { StartEditor(startDir.c_str(), iniDir.c_str(), args.c_str()); });
-        WaitIdle();
-    }
-    EditorSession& s;
-    os2::pmtest::PmThread pm;
-};
-
 void CloseMain(EditorSession& s) {
     s.pm.Run([&] { WinPostMsg(s.MainAt(0)->hWndFrame, WM_CLOSE, MPVOID, MPVOID); });
 }
@@ -252,7 +228,7 @@ TEST(EditorClose, AFileReopensWithItsCursorBlockAndWrapColumnAfterARestart) {
 
     // A second start after the close: the file opens in edit window 1 this
     // time and still finds its record by name.
-    NextEditorThread next(s);
+    qptest::NextEditorThread next(s);
     next.Start(other + " " + name);
     ASSERT_NE(s.MainAt(0), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return s.Cursor(0, 1) && s.Cursor(0, 1)->CursorOffset == 1234; }));
@@ -274,7 +250,7 @@ TEST(EditorClose, ARecordBeyondTheShorterFileLeavesTheCursorAtTheStart) {
     CloseMain(s);
     ASSERT_TRUE(WaitUntil([] { return MainObject() == nullptr; }));
     s.Write("f.txt", "tiny\n");
-    NextEditorThread next(s);
+    qptest::NextEditorThread next(s);
     next.Start(name);
     ASSERT_NE(s.Buffer(0, 0), nullptr);
     EXPECT_EQ(s.Cursor(0, 0)->CursorOffset, 0);
