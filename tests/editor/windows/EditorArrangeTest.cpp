@@ -187,7 +187,7 @@ TEST(EditorArrange, RandomAttachDetachArrangeAndCloseKeepTheRule) {
 namespace {
 
 TEST(EditorArrange, ADetachedWindowMovedByTheUserReopensThereAfterARestart) {
-    ArrangeSession s(2);
+    ArrangeSession s(3);
     s.Run(kDetachAllBuffers);
     s.pm.Run([&] { WinSetWindowPos(s.Edit(0, 1)->hWndFrame, HWND_TOP, 150, 60, 500, 300, SWP_MOVE | SWP_SIZE); });
     WaitIdle();
@@ -198,7 +198,10 @@ TEST(EditorArrange, ADetachedWindowMovedByTheUserReopensThereAfterARestart) {
     EXPECT_EQ(saved.x, 200);
     EXPECT_EQ(saved.y, 90);
     EXPECT_EQ(saved.cx, 500);
-    const std::string names = s.Drive("f0.txt") + " " + s.Drive("f1.txt");
+    // The current window too.
+    s.pm.Run([&] { WinSetWindowPos(s.Edit(0, 2)->hWndFrame, HWND_TOP, 100, 20, 0, 0, SWP_MOVE); });
+    WaitIdle();
+    const std::string names = s.Drive("f0.txt") + " " + s.Drive("f1.txt") + " " + s.Drive("f2.txt");
     s.pm.Run([&] { WinPostMsg(s.m()->hWndFrame, WM_CLOSE, MPVOID, MPVOID); });
     ASSERT_TRUE(os2::pmtest::WaitUntil([] { return MainObject() == nullptr; }));
 
@@ -206,7 +209,9 @@ TEST(EditorArrange, ADetachedWindowMovedByTheUserReopensThereAfterARestart) {
     next.Start(names);
     ASSERT_NE(s.Edit(0, 1), nullptr);
     s.ExpectConsistent("after the restart");
-    EXPECT_EQ(s.m()->Detached, 2);
+    EXPECT_EQ(s.m()->Detached, 3);
+    EXPECT_EQ(WindowPos(s.Edit(0, 2)->hWndFrame).x, 100);
+    EXPECT_EQ(WindowPos(s.Edit(0, 2)->hWndFrame).y, 20);
     const SWP p = WindowPos(s.Edit(0, 1)->hWndFrame);
     EXPECT_EQ(p.x, 200);
     EXPECT_EQ(p.y, 90);
