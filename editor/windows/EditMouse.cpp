@@ -17,6 +17,7 @@
 #include "LineMarks.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "ReplaceQuery.h"
 #include "StatusLine.h"
 #include "TextOperations.h"
 #include "WindowServices.h"
@@ -95,6 +96,8 @@ MRESULT OnButtonDown(EditWindow* w, const EditParts& p, HWND hwnd, int button, M
     const Keys keys(mp2);
     EditCursor* cur = p.cur;
     MainWindow* m = p.main;
+    // A click ends a running search.
+    if (cur->SearchRunning) qp::RequestSearchAbort();
     const LONG x = SHORT1FROMMP(mp1), y = SHORT2FROMMP(mp1);
     if (button == 2) {
         if (w->Button1Down && !w->DragSource) {
