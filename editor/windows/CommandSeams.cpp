@@ -13,6 +13,8 @@
 #include "MainWindows.h"
 #include "QuerySave.h"
 #include "SaveFile.h"
+#include "WindowArrange.h"
+#include "records/CommandIds.h"
 #include "exec/EditExecutor.h"
 
 CommandExecutors& Executors() {
@@ -35,6 +37,26 @@ BOOL DoWindowCommand(MainWindow* main, LONG command) {
     case 942:                                                 // Tarnwell
         if (HWND manager = quillpad::Editor().hwndManager) return WinSetActiveWindow(HWND_DESKTOP, manager);
         return FALSE;
+    default: break;
+    }
+    if (!main->MultiMode && command >= kFullStackBuffers && command <= kAttachAllBuffers) return FALSE;
+    switch (command) {
+    case kCascadeWindows: CascadeMainWindows(main); return TRUE;
+    case kStackWindows: StackMainWindows(main); return TRUE;
+    case kFullStackBuffers: FullStackEditWindows(main); return TRUE;
+    case kCascadeBuffers: CascadeEditWindows(main); return TRUE;
+    case kStackBuffers: StackEditWindows(main); return TRUE;
+    case kTileBuffers: TileEditWindows(main); return TRUE;
+    case kMinimizeBuffers: MinimizeEditWindows(main); return TRUE;
+    case kRestoreWindows: ToggleRestoreEditWindows(main); return TRUE;
+    case kToggleDetachBuffer:
+        if (EditWindow* w = EditWindowAt(main, main->EWnd)) {
+            if (w->Detached) AttachEditWindow(main, main->EWnd, FALSE);
+            else DetachEditWindow(main, main->EWnd, FALSE);
+        }
+        return TRUE;
+    case kDetachAllBuffers: DetachAllEditWindows(main); return TRUE;
+    case kAttachAllBuffers: AttachAllEditWindows(main); return TRUE;
     default: return FALSE;
     }
 }

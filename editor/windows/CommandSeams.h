@@ -10,7 +10,8 @@
 #include "records/MainWindow.h"
 
 // The window command executor (901 and up). Until one is installed only
-// NewFile (978), Close (999), CloseAndExit (998) and Tarnwell (942) run.
+// NewFile (978), Close (999), CloseAndExit (998), Tarnwell (942) and the
+// arranging, attaching and detaching commands run.
 BOOL DoWindowCommand(MainWindow* main, LONG command);
 
 struct CommandExecutors {

@@ -1,12 +1,13 @@
 // The client procedure of an edit window: its guards, placement and
 // activation, closing, menus, the keyboard road (keys to command ids to
 // the three executors) and the notifications that load threads and other
-// windows send to it. Mouse selection and drag come with the mouse code.
+// windows send to it. The mouse and drag messages go to EditMouse.
 #include <cstring>
 #include "BusyState.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
+#include "EditMouse.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
@@ -17,6 +18,7 @@
 #include "Painting.h"
 #include "QuillpadLogs.h"
 #include "ReplaceQuery.h"
+#include "RestoreRecords.h"
 #include "SearchMessages.h"
 #include "SearchPattern.h"
 #include "StatusLine.h"
@@ -280,6 +282,10 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         if (w->StartLine < 2 || w->StartLine > buf->Lines) {
             if (m->MainWnd < kEditorSlots && Editor().tw) Editor().tw->OpenAtLine = 0;
             w->StartLine = 0;
+            if (Settings().RestoreState && m->MainWnd < kEditorSlots && !buf->Reloaded) {
+                ApplyRestoreRecord(m, w->EWnd, w->EBuf);
+                if (p.cur->CursorLine > p.view->Rows) ShowLine(p.cur, p.cur->CursorLine, 1);
+            }
             RepaintView(p.view, 1);
         } else {
             ShowLine(p.cur, w->StartLine, 1);
@@ -386,17 +392,6 @@ MRESULT OnPaint(EditWindow* w, const EditParts& p, HWND hwnd) {
     return 0;
 }
 
-MRESULT OnButton1Down(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    if (p.cur && p.cur->SearchRunning) qp::RequestSearchAbort();
-    if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-    if (p.cur && p.buf && !IsWindowBusy(p.cur)) {
-        SetCursorFromPoint(p.cur, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), kPointerClick);
-        RefreshEditCursor(p.cur, w->EWnd);
-        UpdateStatusPosition(p.main);
-    }
-    return WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-}
-
 }  // namespace
 
 MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -412,6 +407,8 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     if (!p.buf && NeedsBuffer(msg)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (IsEditMouseMessage(msg) && (msg != WM_TIMER || SHORT1FROMMP(mp1) == kAutoScrollTimer))
+        return OnEditMouse(this, hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_MOVE: return OnMove(this, p, hwnd, mp1, mp2);
     case WM_SIZE: return OnSize(this, p, hwnd, mp1, mp2);
@@ -431,7 +428,6 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_PAINT: return OnPaint(this, p, hwnd);
     case WM_VSCROLL: return OnEditVScroll(this, hwnd, mp1, mp2);
     case WM_HSCROLL: return OnEditHScroll(this, hwnd, mp1, mp2);
-    case WM_BUTTON1DOWN: return OnButton1Down(this, p, hwnd, mp1, mp2);
     case WM_QP_DISPLAY: return OnDisplay(this, p, hwnd);
     case WM_QP_FINDDONE: return OnFindDone(this, p);
     case WM_QP_REPLACEQUERY: qp::OnReplaceQuery(this, static_cast<const char*>(PVOIDFROMMP(mp1))); return 0;
