@@ -15,6 +15,7 @@
 #include "EditorIds.h"
 #include "EditorState.h"
 #include "MainWindows.h"
+#include "MenuStates.h"
 #include "Painting.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
@@ -397,6 +398,18 @@ MRESULT OnContextMenu(MainWindow* m, HWND hwnd, MPARAM mp1) {
     return 0;
 }
 
+// A pulldown of the bar or a popup opens: bring it up to date first.
+MRESULT OnInitMenu(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    HWND menu = HWNDFROMMP(mp2);
+    MENUITEM mi{};
+    if (m->hMenuCurrent && (menu == m->hMenuCurrent ||
+                            WinSendMsg(m->hMenuCurrent, MM_QUERYITEM, MPFROM2SHORT(SHORT1FROMMP(mp1), TRUE), MPFROMP(&mi))))
+        PrepareMenu(m, m->hMenuCurrent);
+    else if (menu)
+        PrepareMenu(m, menu);
+    return WinDefWindowProc(hwnd, WM_INITMENU, mp1, mp2);
+}
+
 MRESULT OnCloseBuffer(MainWindow* m, MPARAM mp1) {
     LONG b = LONGFROMMP(mp1);
     if (!EditWindowAt(m, m->EWnd) || !BufferAt(m, b)) return 0;
@@ -445,6 +458,7 @@ MRESULT MainWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_PRESPARAMCHANGED:
         if (PresParamsOn && !Sizing && StatusWnd) StatusLineHeight(this);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_INITMENU: return OnInitMenu(this, hwnd, mp1, mp2);
     case WM_MENUEND: hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_MOUSEMOVE: return OnMouseMove(this, hwnd, mp1, mp2);
     case WM_BUTTON1UP: return OnButton1Up(this, hwnd, mp1, mp2);
