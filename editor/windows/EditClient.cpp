@@ -8,6 +8,7 @@
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
+#include "MenuStates.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
@@ -290,6 +291,7 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         RefreshToolButtons(m);
     }
     if (handled && CreateEditCursor(w) && PositionCursor(w)) ShowEditCursor(w, TRUE);
+    if (!several && w->EWnd == m->EWnd) SwitchModeMenus(m, w->EWnd, w->EBuf);
     return 0;
 }
 
