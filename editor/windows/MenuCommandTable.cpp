@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr MenuPair kPairs[kMenuPairs + 1] = {
+constexpr MenuPair kPairs[kMenuCommandPairs + 1] = {
     // 0-9
     {2010, 902}, {2012, 904}, {2014, 906}, {2016, 908}, {2110, 912}, {2112, 924}, {2116, 926}, {2106, 928},
     {2108, 930}, {2180, 932},
@@ -62,7 +62,7 @@ constexpr MenuPair kPairs[kMenuPairs + 1] = {
     // end
     {0, 0},
 };
-static_assert(sizeof kPairs == (kMenuPairs + 1) * 4, "two 16-bit words a row");
+static_assert(sizeof kPairs == (kMenuCommandPairs + 1) * 4, "two 16-bit words a row");
 
 }  // namespace
 

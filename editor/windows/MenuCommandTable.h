@@ -11,7 +11,7 @@ struct MenuPair {
 };
 
 // The 186 pairs and the end pair (0, 0).
-constexpr int kMenuPairs = 186;
+constexpr int kMenuCommandPairs = 186;
 constexpr int kFirstEnabledPair = 33;
 constexpr int kLastKeyTextPair = 180;
 std::span<const MenuPair> MenuCommandTable();  // 187 rows, the end row last

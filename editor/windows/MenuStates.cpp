@@ -35,8 +35,10 @@ void SetText(HWND menu, USHORT id, const std::string& text) {
     WinSendMsg(menu, MM_SETITEMTEXT, MPFROMSHORT(id), MPFROMP(text.c_str()));
 }
 
+// The selected item, including submenus; 0 when none is (MIT_NONE).
 USHORT SelectedItem(HWND menu) {
-    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYSELITEMID, MPFROMSHORT(TRUE), MPVOID));
+    const SHORT id = SHORT(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYSELITEMID, MPFROMSHORT(TRUE), MPVOID)));
+    return id < 0 ? 0 : USHORT(id);
 }
 
 bool IsBarOf(MainWindow* m, HWND menu) {
