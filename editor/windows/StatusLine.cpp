@@ -28,6 +28,7 @@ struct MessageState {
     bool waiting = false;   // timer 12 runs for it
     bool clearable = true;  // the next tick (or editing key) clears it
     bool highlight = false;
+    bool hint = false;      // what shows is a toolbar hint
 };
 
 std::mutex messageLock;  // guards messages[]
@@ -128,6 +129,7 @@ void StatusMessage(MainWindow* main, const std::string& text, LONG highlight, LO
         s.highlight = highlight || !clearable;
         s.clearable = clearable != 0;
         s.waiting = time > 0;
+        s.hint = false;
     }
     if (beep && !Settings().NoBeeps) {
         if (Settings().SystemSounds) WinAlarm(HWND_DESKTOP, WA_WARNING);
@@ -146,6 +148,17 @@ void StatusHint(MainWindow* main, const std::string& text, LONG highlight) {
     const Main* m = MainObject();
     if (!main || text.empty() || main->MainWnd > kCollectorSlot || (m && m->Closing)) return;
     StatusMessage(main, text, highlight, 1, 1, 0);
+    std::lock_guard lock(messageLock);
+    messages[main->MainWnd].hint = true;
+}
+
+void ClearStatusHint(MainWindow* main) {
+    if (!main || main->MainWnd >= kMainWindowSlots) return;
+    {
+        std::lock_guard lock(messageLock);
+        if (!messages[main->MainWnd].hint || !messages[main->MainWnd].shown[0]) return;
+    }
+    ClearStatusMessage(main, 1);
 }
 
 void ClearStatusMessage(MainWindow* main, LONG flag) {

@@ -18,6 +18,8 @@ BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame);
 void StatusMessage(MainWindow* main, const std::string& text, LONG highlight, LONG time, LONG clearable, LONG beep);
 // A hint for one period, drawn with the given presentation space (or none).
 void StatusHint(MainWindow* main, const std::string& text, LONG highlight);
+// Forgets a toolbar hint: clears the message field when a hint shows.
+void ClearStatusHint(MainWindow* main);
 // With flag 1 clears the message field and the kept message.
 void ClearStatusMessage(MainWindow* main, LONG flag);
 // The message a main window slot shows now (empty when none).
