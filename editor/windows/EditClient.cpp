@@ -218,6 +218,15 @@ MRESULT OnChar(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM 
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     }
     if (command == -1 && quillpad::Keys().SequencePending()) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (command == kTypedChar && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL)) {
+        // Alt with a letter that no key binds opens the menu of its mnemonic
+        // (the frame's own handling); it is never typed.
+        PFNWP frameProc = w->Detached && w->SavedFrameProc ? w->SavedFrameProc : m->SavedFrameProc;
+        HWND frame = w->Detached && w->SavedFrameProc ? w->hWndFrame : m->hWndFrame;
+        if (frameProc) frameProc(frame, WM_CHAR, mp1, mp2);
+        w->KeyInProgress = 0;
+        return MRFROMLONG(TRUE);
+    }
     if (command <= kLastEditCommand) {
         if (p.buf && !(ch & 0x1000)) DoEditCommand(p.cur, command, 0, key, ch);
     } else if (command <= 900) {

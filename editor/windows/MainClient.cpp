@@ -259,7 +259,8 @@ MRESULT OnChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     }
     LONG key = 0, ch = 0;
     LONG command = TranslateKey(m, current, mp1, mp2, &key, &ch);
-    if (!(command == -1 && quillpad::Keys().SequencePending())) {
+    const bool mnemonic = command == -1 && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL);
+    if (!mnemonic && !(command == -1 && quillpad::Keys().SequencePending())) {
         EditCursor* cur = CurrentCursor(m);
         if (command > 900 || cur) RunCommand(m, cur, command, key, ch);
     }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include "XvfbSession.h"
 // Xlib after the test framework: its macros (None, Bool, Status) would
 // otherwise reach the framework's templates.
@@ -119,6 +121,100 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
     EXPECT_FALSE(std::filesystem::exists(dir + "/a.bka")) << "no autosave copy is left behind";
+    XCloseDisplay(dpy);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// How many pixels differ between two reads of the same size.
+size_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// What xclip reads from the clipboard selection now.
+std::string XclipOutput(const std::vector<std::string>& env, const std::string& file) {
+    pid_t pid = Spawn({"xclip", "-o", "-selection", "clipboard"}, env, file);
+    if (pid < 0 || WaitFor(pid, std::chrono::seconds(10)) != 0) return "<xclip failed>";
+    return ReadFile(file);
+}
+
+bool Eventually(const std::function<bool()>& pred) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The menus from the keyboard: Alt and a mnemonic open a pulldown (with
+// its key texts and checks drawn), its items copy to the X clipboard,
+// paste what xclip offers and save the file.
+TEST(EditorXvfb, AltMnemonicsOpenMenusWhoseItemsCopyPasteAndSave) {
+    if (!HaveProgram("xclip")) {
+        if (std::getenv("TW_REQUIRE_PEERS")) FAIL() << "xclip is missing";
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string file = dir + "/a.txt";
+    std::ofstream(file, std::ios::binary) << "copy me";
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                    "SDL_AUDIODRIVER=dummy"};
+    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
+    ASSERT_GT(host, 0);
+    ChildGuard guard{host};
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(before.empty());
+
+    // Blocks > Blocking > All, then Edit > Copy: the X clipboard has the text.
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+b"}, xenv), 0);
+    std::vector<uint32_t> blocks = Settled(dpy, &before, &w, &h);
+    ASSERT_FALSE(blocks.empty()) << "Alt+B opened nothing";
+    EXPECT_GT(Changed(before, blocks), 20000u) << "a pulldown is drawn";
+    EXPECT_EQ(RunTool({"xdotool", "key", "k"}, xenv), 0);
+    std::vector<uint32_t> blocking = Settled(dpy, &blocks, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "a"}, xenv), 0);
+    std::vector<uint32_t> blocked = Settled(dpy, &blocking, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+e"}, xenv), 0);
+    std::vector<uint32_t> pulldown = Settled(dpy, &blocked, &w, &h);
+    ASSERT_FALSE(pulldown.empty()) << "Alt+E opened nothing";
+    KeepShot(pulldown, w, h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "c"}, xenv), 0);
+    const std::string clip = dir + "/clip.out";
+    EXPECT_TRUE(Eventually([&] { return XclipOutput(xenv, clip) == "copy me"; })) << XclipOutput(xenv, clip);
+
+    // Edit > Paste at the end of the text (the block cleared first), File > Save.
+    EXPECT_EQ(RunTool({"xdotool", "key", "ctrl+backslash", "ctrl+End"}, xenv), 0);
+    std::vector<uint32_t> ready = Settled(dpy, nullptr, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+e"}, xenv), 0);
+    std::vector<uint32_t> second = Settled(dpy, &ready, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "p"}, xenv), 0);
+    Settled(dpy, &second, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+f"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "s"}, xenv), 0);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(file) == "copy mecopy me"; })) << ReadFile(file);
+
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Tarnwell"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     XCloseDisplay(dpy);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
