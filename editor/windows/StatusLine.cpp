@@ -314,9 +314,7 @@ void StatusMessage(MainWindow* main, const std::string& text, LONG highlight, LO
     }
     const LONG seconds = std::max<LONG>(1, Settings().MsgTimeout);
     if (time > 0 && main->hWndClient) {
-        // A message that is not clearable stays one period longer.
-        LONG periods = time + (clearable ? 0 : 1);
-        WinStartTimer(0, main->hWndClient, kStatusTimer, ULONG(periods * seconds * 1000));
+        WinStartTimer(0, main->hWndClient, kStatusTimer, ULONG(time * seconds * 1000));
     }
     Invalidate(main);
 }
@@ -368,7 +366,8 @@ void StatusTimerTick(MainWindow* main) {
     {
         std::lock_guard lock(messageLock);
         MessageState& s = messages[main->MainWnd];
-        clear = s.waiting;
+        // A message that is not clearable survives one tick.
+        clear = s.waiting && s.clearable;
         s.clearable = true;
     }
     if (clear) {
