@@ -8,6 +8,7 @@
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
+#include "EditPopups.h"
 #include "MenuStates.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
@@ -440,6 +441,9 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_CLOSE: return OnClose(this, p, hwnd, mp1, mp2);
     case WM_MENUEND: p.main->hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR: return OnChar(this, p, hwnd, mp1, mp2);
+    case WM_CONTEXTMENU:
+        ShowEditContextMenu(this, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return 0;
     case WM_PAINT: return OnPaint(this, p, hwnd);
     case WM_VSCROLL: return OnEditVScroll(this, hwnd, mp1, mp2);
     case WM_HSCROLL: return OnEditHScroll(this, hwnd, mp1, mp2);

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 #include "CommandSeams.h"
+#include "EditPopups.h"
 #include "EditorSession.h"
 #include "MainCommands.h"
 #include "MenuCommandTable.h"
@@ -319,6 +320,72 @@ TEST(MenuBars, ListsShowTheHistoryBuffersAndEditWindows) {
     EXPECT_EQ(s.pm.Run([&] { return ItemText(m->hMenuEdit, 2231).substr(0, 2); }), " *");
     EXPECT_EQ(s.pm.Run([&] { return m->ListMenuState; }), 1);
     s.pm.Run([&] { s.Buffer(0, 0)->Modified = 0; });
+}
+
+TEST(EditPopups, TheClickPlaceAndBufferChooseThePopup) {
+    std::string target;
+    PopupPlace p;
+    EXPECT_EQ(ChooseEditPopup(p, &target), kResPopupMain) << "no buffer: the main window's popup";
+    p.hasBuffer = true;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2500u);
+    p.readOnly = true;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2502u);
+    p.inside = true;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2506u) << "Block View Options in view mode";
+    p.readOnly = false;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2508u);
+    p.slot = kCollectorSlot;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2506u) << "the Collector's block is viewed even when editable";
+    p.inside = false;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2510u);
+    p.slot = kClipboardSlot;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2512u);
+
+    p.slot = 0;
+    p.inside = p.oneLine = true;
+    p.blockText = "C:\\TEMP\\ ";  // the bytes of the block and the one after it
+    p.blockBytes = LONG(p.blockText.size());
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2518u);
+    EXPECT_EQ(target, "C:\\TEMP") << "the trailing backslash goes";
+    p.blockText = "readme.txt ";
+    target.clear();
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2508u) << "a plain file name offers no GoTo";
+    p.blockText = "www.example.org/a ";
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2518u);
+    EXPECT_EQ(target, "www.example.org/a");
+    p.blockBytes = 260;
+    EXPECT_EQ(ChooseEditPopup(p, &target), 2508u) << "260 bytes and more never offer GoTo";
+    EXPECT_EQ(GoToTextOf("C:\\a\tb\\ "), "") << "control characters never go anywhere";
+    EXPECT_EQ(GoToTextOf("x/. "), "x/.");
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The go-to target reaches the browser as one argument; one that starts
+// with '-' (an option to the browser) never reaches it.
+TEST(WindowCommands, GoToHandsAnAddressToTheBrowserAsOneArgument) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "hello"));
+    const std::string log = s.dir + "/browser.log", script = s.dir + "/browser.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> " << log << "; done\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("BROWSER", script.c_str(), 1);
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(m);
+    s.pm.Run([&] {
+        GoToTarget() = "-evil.org/x";
+        DoWindowCommand(m, 1040);
+        GoToTarget() = "www.example.org/a b;touch x";
+        DoWindowCommand(m, 1040);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(log) && ReadAll(log).find('\n') != std::string::npos; }));
+    EXPECT_EQ(ReadAll(log), "[www.example.org/a b;touch x]\n");
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "/x"));
+    unsetenv("BROWSER");
+    s.pm.Run([&] { GoToTarget().clear(); });
 }
 
 }  // namespace
