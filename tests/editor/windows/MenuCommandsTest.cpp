@@ -388,4 +388,74 @@ TEST(WindowCommands, GoToHandsAnAddressToTheBrowserAsOneArgument) {
     s.pm.Run([&] { GoToTarget().clear(); });
 }
 
+// Delete of the buffer's file: asked first with ConfirmDelete, kept when
+// the user says No or keeps the changed buffer, reported when it fails.
+TEST(BufferCommands, DeleteAsksClosesAndDeletesOrKeepsTheFile) {
+    EditorSession s;
+    const std::string path = s.dir + "/a.txt";
+    s.Start(s.Write("a.txt", "hello"));
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(m);
+    std::vector<ULONG> answers;
+    std::vector<std::string> captions;
+    BoxHook() = [&](const std::string& caption, const std::string&, ULONG) {
+        captions.push_back(caption);
+        if (answers.empty()) return ULONG(MBID_CANCEL);
+        ULONG a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    answers = {MBID_NO};
+    s.pm.Run([&] { DoWindowCommand(m, 1028); });
+    WaitIdle();
+    EXPECT_TRUE(std::filesystem::exists(path)) << "No keeps the file";
+    EXPECT_TRUE(s.Buffer(0, 0));
+    ASSERT_EQ(captions, std::vector<std::string>{"File delete query"});
+
+    // A changed buffer whose save question is cancelled stays, and so does its file.
+    s.pm.Run([&] { s.Buffer(0, 0)->Modified = 1; });
+    answers = {MBID_YES, MBID_CANCEL};
+    s.pm.Run([&] { DoWindowCommand(m, 1028); });
+    WaitIdle();
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the cancelled close stops the deletion";
+    EXPECT_TRUE(s.Buffer(0, 0));
+    s.pm.Run([&] { s.Buffer(0, 0)->Modified = 0; });
+
+    answers = {MBID_YES};
+    s.pm.Run([&] { DoWindowCommand(m, 1028); });
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(path); }));
+    EXPECT_FALSE(s.pm.Run([&] { return EditWindowAt(s.MainAt(0), 0) != nullptr; })) << "the edit window closed";
+
+    // A file that is gone by then: the error says so.
+    s.Start(s.Write("b.txt", "bye"));
+    MainWindow* m2 = s.MainAt(0);
+    ASSERT_TRUE(m2 && s.Buffer(0, m2->EBuf));
+    std::filesystem::remove(s.dir + "/b.txt");
+    captions.clear();
+    answers = {MBID_YES, MBID_OK};
+    s.pm.Run([&] { DoWindowCommand(m2, 1028); });
+    WaitIdle();
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[1], "File delete error");
+    BoxHook() = nullptr;
+}
+
+// Save All leaves a buffer that a worker is changing and says so.
+TEST(MainCommands, SaveAllSkipsABusyBuffer) {
+    EditorSession s;
+    const std::string path = s.dir + "/a.txt";
+    s.Start(s.Write("a.txt", "hello"));
+    s.Focus(0, 0);
+    os2::pmtest::TypeText("x");
+    ASSERT_TRUE(WaitUntil([&] { return s.Buffer(0, 0)->Modified == 1; }));
+    s.pm.Run([&] { s.Buffer(0, 0)->Wrapping = 1; });
+    Command(s, 1322);
+    EXPECT_EQ(ReadAll(path), "hello") << "a busy buffer is not written";
+    EXPECT_NE(StatusText(0).find("busy"), std::string::npos) << StatusText(0);
+    s.pm.Run([&] { s.Buffer(0, 0)->Wrapping = 0; });
+    Command(s, 1322);
+    EXPECT_EQ(ReadAll(path), "xhello");
+    EXPECT_EQ(s.Buffer(0, 0)->Modified, 0);
+}
+
 }  // namespace
