@@ -8,10 +8,14 @@
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
+#include "BusyState.h"
 #include "EngineSettings.h"
+#include "FindHistory.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "SearchMessages.h"
+#include "SearchPattern.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
 #include "WindowServices.h"
@@ -132,6 +136,12 @@ void ApplySettingsToEngine() {
     o.hexStart = Editor().flags.OpenHex != 0;
     o.openEdit = s.OpenEdit != 0;
     o.statusHint = nullptr;
+    // Find and replace: the options and histories of "QUILLPAD.INI" (kept
+    // there, so that they are saved with the settings) and the word
+    // separators.
+    quillpad::IniSettings& ini = quillpad::Ini();
+    qp::InstallFindRecords(&ini.findSettings, &ini.findList, &ini.replaceList);
+    qp::SetSeparators(ini.separators, sizeof ini.separators);
     ApplySaveSettings();
 }
 
@@ -139,6 +149,8 @@ void InstallEngineBridge() {
     static EditorWindowServices services;
     SetWindowServices(&services);
     InstallSaveBridge();
+    CreateSearchSemaphore();
+    qp::SetSearchDialogModule(Editor().hmodEditor);
     qp::LoadNotices& n = qp::LoadThreadNotices();
     n.threadBegin = [] {
         workerHab = WinInitialize(0);
