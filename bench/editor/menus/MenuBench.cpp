@@ -57,19 +57,19 @@ void BM_PrepareEditBarPulldown(benchmark::State& state) {
     state.counters["edit_windows"] = double(m->EWndCount);
     state.counters["buffers"] = double(m->BufCount);
 }
-BENCHMARK(BM_PrepareEditBarPulldown)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PrepareEditBarPulldown)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 void BM_StatusPositionRepaint(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) w.s.pm.Run([&] { UpdateStatusPosition(w.m); });
 }
-BENCHMARK(BM_StatusPositionRepaint)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_StatusPositionRepaint)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 void BM_RefreshToolButtons(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) w.s.pm.Run([&] { RefreshToolButtons(w.m); });
 }
-BENCHMARK(BM_RefreshToolButtons)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RefreshToolButtons)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 // A click on a toolbar button, pressed and released: state.range(0) is the
 // item (28 "Toggle text - hex", 29 "Toggle view - edit mode", whose bar
@@ -85,6 +85,6 @@ void BM_ToolbarClickToCommandDone(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_ToolbarClickToCommandDone)->Arg(28)->Arg(29)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ToolbarClickToCommandDone)->Arg(28)->Arg(29)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 }  // namespace
