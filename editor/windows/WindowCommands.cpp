@@ -44,6 +44,11 @@ void Hint(MainWindow* m, const char* text) {
     if (Settings().GeneralHelp) StatusMessage(m, text, 0, 1, 1, 0);
 }
 
+bool FileExistsOnDisk(const std::string& path) {
+    FILESTATUS3 st{};
+    return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR && !(st.attrFile & FILE_DIRECTORY);
+}
+
 bool Held(LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x8000) != 0; }
 
 // Activates the file manager; without one the "Load File(s)" dialog.
@@ -140,6 +145,39 @@ BOOL NewEditWindow(MainWindow* m) {
     SetEditWindowTitle(w, m->MainWnd, index, kNoIndex, nullptr);
     WinSetFocus(HWND_DESKTOP, w->hWndClient);
     SetMainTitle(m, nullptr);
+    return TRUE;
+}
+
+// Switches between one and several edit windows: the edit windows close
+// and the current file opens again in a fresh one. A close the user
+// cancels switches the mode back.
+BOOL SwitchMultipleMode(MainWindow* m) {
+    Settings().MultiWnd = !Settings().MultiWnd;
+    m->MultiMode = Settings().MultiWnd;
+    std::string name;
+    LONG readOnly = 0;
+    bool named = false;
+    if (EditBuffer* buf = BufferAt(m, m->EBuf); buf && buf->FileName[0]) {
+        name = buf->FileName;
+        readOnly = buf->ReadOnly;
+        named = FileExistsOnDisk(name);
+    }
+    for (LONG i = kEditWindowsPerMain - 1; i >= 0 && m->EWndCount > 0; --i) {
+        if (!EditWindowAt(m, i)) continue;
+        if (!CloseEditWindow(m, i)) {
+            Settings().MultiWnd = !Settings().MultiWnd;
+            m->MultiMode = Settings().MultiWnd;
+            return FALSE;
+        }
+    }
+    const LONG e = FindFreeEditWindow(m, m->MainWnd);
+    if (e >= 0 && e < kEditWindowsPerMain && !name.empty()) {
+        const LONG b = FindFreeBuffer(m, m->MainWnd);
+        if (b >= 0 && b < kBuffersPerMain && StartBuffer(m->MainWnd, e, b, name, named ? 0 : 1, readOnly, 0))
+            RefreshStatus(m, TRUE);
+    }
+    Hint(m, m->MultiMode ? "Window may have multiple edit windows (20 maximun)." : "Window is limited to one edit window.");
+    RefreshOpenMenu(m);
     return TRUE;
 }
 
@@ -297,7 +335,15 @@ BOOL ExecuteWindowCommand(MainWindow* m, LONG command) {
     case 956:
         Settings().OpenSameBuf = !Settings().OpenSameBuf;
         m->PersistentEWnd = Settings().OpenSameBuf;
-        Hint(m, Settings().OpenSameBuf ? "Opens file in the same edit window." : "Opens file in new edit window (20 maximum).");
+        Hint(m, Settings().OpenSameBuf ? "Opens file in the same edit window." : "Opens file in new edit window (20 maximun).");
+        break;
+    case 960:
+        if (!SwitchMultipleMode(m)) return FALSE;
+        buf = BufferAt(m, m->EBuf);
+        w = EditWindowAt(m, m->EWnd);
+        cur = w ? m->EditCursors[m->EWnd] : nullptr;
+        view = w ? m->TextViews[m->EWnd] : nullptr;
+        menuRefresh = true;
         break;
     case 962:
         if (buf && buf->Locked && buf->hFile && cur) DoTextCommand(cur, 738);

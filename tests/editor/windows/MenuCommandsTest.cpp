@@ -458,4 +458,29 @@ TEST(MainCommands, SaveAllSkipsABusyBuffer) {
     EXPECT_EQ(s.Buffer(0, 0)->Modified, 0);
 }
 
+// Switching the multiple mode closes the edit windows and opens the file
+// again; a close the user cancels leaves the mode as it was.
+TEST(WindowCommands, MultipleModeSwitchReopensTheFileOrStaysOnCancel) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "hello"));
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(m);
+    const LONG mode = m->MultiMode, setting = quillpad::Settings().MultiWnd;
+    s.pm.Run([&] { s.Buffer(0, m->EBuf)->Modified = 1; });
+    s.answer = MBID_CANCEL;
+    EXPECT_FALSE(s.pm.Run([&] { return DoWindowCommand(m, 960); }));
+    EXPECT_EQ(m->MultiMode, mode) << "a cancelled close switches the mode back";
+    EXPECT_EQ(quillpad::Settings().MultiWnd, setting);
+    EXPECT_EQ(m->EWndCount, 1);
+    s.pm.Run([&] { s.Buffer(0, m->EBuf)->Modified = 0; });
+    EXPECT_TRUE(s.pm.Run([&] { return DoWindowCommand(m, 960); }));
+    WaitIdle();
+    EXPECT_NE(m->MultiMode, mode);
+    ASSERT_EQ(m->EWndCount, 1) << "the file is open again";
+    EXPECT_EQ(s.Text(0, m->EBuf), "hello");
+    s.pm.Run([&] { DoWindowCommand(m, 960); });
+    WaitIdle();
+    EXPECT_EQ(m->MultiMode, mode);
+}
+
 }  // namespace
