@@ -14,6 +14,8 @@
 #include "MenuStates.h"
 #include "StatusLine.h"
 #include "records/EditOptions.h"
+#include "os2/pmcontainer.h"
+#include "tarncore/FileRecord.h"
 
 namespace {
 
@@ -481,6 +483,62 @@ TEST(WindowCommands, MultipleModeSwitchReopensTheFileOrStaysOnCancel) {
     s.pm.Run([&] { DoWindowCommand(m, 960); });
     WaitIdle();
     EXPECT_EQ(m->MultiMode, mode);
+}
+
+// Browsing the file manager's list: each Down key moves its container's
+// cursor and the editor opens the record under it, until the list ends.
+TEST(WindowCommands, BrowsingOpensTheNextRecordsUntilTheLastFile) {
+    EditorSession s;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back(s.Write("f" + std::to_string(100 + i) + ".txt", "file " + std::to_string(i)));
+    s.Start(names[0]);
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(m);
+    HWND frame = 0, files = 0;
+    s.pm.Run([&] {
+        ULONG fl = FCF_TITLEBAR;
+        HWND client = 0;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "Files", 0, 0, 0, &client);
+        files = WinCreateWindow(frame, WC_CONTAINER, nullptr, WS_VISIBLE | CCS_MINIRECORDCORE | CCS_SINGLESEL, 0, 0,
+                                200, 200, frame, HWND_TOP, 300, nullptr, nullptr);
+        const ULONG extra = sizeof(FileRecord) - sizeof(MINIRECORDCORE);
+        auto* first = static_cast<FileRecord*>(
+            PVOIDFROMMR(WinSendMsg(files, CM_ALLOCRECORD, MPFROMLONG(extra), MPFROMSHORT(USHORT(names.size())))));
+        FileRecord* rec = first;
+        for (const std::string& n : names) {
+            std::snprintf(rec->szName, sizeof rec->szName, "%s", n.c_str());
+            rec->pszName = rec->szName;
+            rec->core.pszIcon = rec->szName;
+            rec = reinterpret_cast<FileRecord*>(rec->core.preccNextRecord);
+        }
+        RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, ULONG(names.size())};
+        WinSendMsg(files, CM_INSERTRECORD, MPFROMP(first), MPFROMP(&ri));
+        WinSendMsg(files, CM_SETRECORDEMPHASIS, MPFROMP(first), MPFROM2SHORT(TRUE, CRA_CURSORED));
+        SetCurFileWnd(files);
+    });
+    for (size_t i = 1; i < names.size(); ++i) {
+        s.pm.Run([&] { DoWindowCommand(m, 988); });  // NextFileDown
+        ASSERT_TRUE(WaitUntil([&] {
+            return s.pm.Run([&] {
+                EditBuffer* b = BufferAt(m, m->EBuf);
+                return b && std::string(b->FileName) == names[i] && !b->LoadingFile.load();
+            });
+        })) << i;
+    }
+    s.pm.Run([&] { DoWindowCommand(m, 988); });
+    EXPECT_EQ(StatusText(0), "Last file");
+    s.pm.Run([&] { DoWindowCommand(m, 996); });  // EndFile: the cursor stays on the last record
+    EXPECT_EQ(StatusText(0), "Last file");
+    s.pm.Run([&] { DoWindowCommand(m, 994); });  // TopFile moves the file manager's cursor back
+    EXPECT_EQ(s.pm.Run([&] {
+        auto* rec = static_cast<FileRecord*>(PVOIDFROMMR(
+            WinSendMsg(files, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_CURSORED))));
+        return rec ? std::string(rec->szName) : std::string();
+    }), names[0]);
+    s.pm.Run([&] {
+        SetCurFileWnd(0);
+        WinDestroyWindow(frame);
+    });
 }
 
 }  // namespace
