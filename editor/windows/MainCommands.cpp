@@ -17,6 +17,7 @@
 #include "StatusLine.h"
 #include "WindowPlacement.h"
 #include "exec/EditExecutor.h"
+#include "KeyListing.h"
 #include "records/EditOptions.h"
 
 using quillpad::Settings;
@@ -184,6 +185,25 @@ void BringEditWindow(MainWindow* m, LONG e) {
     if (WinQueryFocus(HWND_DESKTOP) != w->hWndClient) WinSetActiveWindow(HWND_DESKTOP, w->hWndFrame);
 }
 
+// Help > Key Listing: "kbd_cmds.txt" with every menu command of the bar
+// shown, its menu text and its keys, opened in the editor.
+void OpenKeyListing(MainWindow* m) {
+    std::vector<quillpad::MenuCommandPair> pairs;
+    for (const MenuPair& p : MenuCommandTable()) pairs.push_back({p.menu, p.command});
+    HWND bar = m->hMenuCurrent;
+    const auto kind = bar == m->hMenuEdit ? quillpad::ListingMenu::EditMode
+                    : bar == m->hMenuView ? quillpad::ListingMenu::ViewMode : quillpad::ListingMenu::Other;
+    auto menuText = [bar](int32_t id) {
+        char text[140] = {};
+        if (bar) WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(USHORT(id), 48), MPFROMP(text));
+        return std::string(text);
+    };
+    const std::string listing = quillpad::BuildKeyListing(quillpad::Keys(), pairs, kind, Settings().KeyFileName, menuText);
+    const std::string name = quillpad::WriteKeyListing(quillpad::Editor().StartDir, listing);
+    if (name.empty()) StatusMessage(m, "Cannot write the key listing.", 1, 2, 1, 1);
+    else OpenNamedFile(m, name);
+}
+
 void CloseAllEditWindows(MainWindow* m) {
     for (LONG i = kEditWindowsPerMain - 1; i >= 0; --i)
         if (i != m->EWnd && EditWindowAt(m, i)) CloseEditWindow(m, i);
@@ -299,6 +319,7 @@ bool RunStageThree(MainWindow* m, HWND hwnd, USHORT id, MPARAM mp2) {
     case 2320: DoWindowCommand(m, 970); return true;
     case 2322: DoWindowCommand(m, 972); return true;
     case 2324: DoWindowCommand(m, 974); return true;
+    case 2408: OpenKeyListing(m); return true;
     case 2520: DoWindowCommand(m, 1040); return true;
     case 4400: return true;  // the buffers dialog comes with the editor's dialogs
     case 6201:
