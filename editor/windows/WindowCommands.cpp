@@ -2,6 +2,8 @@
 // window's menu commands, the open-mode toggles, new files and windows,
 // the history, browsing the file manager's files, going to a path or URL,
 // and the buffer commands (save, save as, delete, reload, close).
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include "CloseWindows.h"
@@ -21,6 +23,7 @@
 #include "os2.h"
 #include "Painting.h"
 #include "os2/pmcontainer.h"
+#include "tarncore/BlockRefs.h"
 #include "tarncore/DirWndData.h"
 #include "tarncore/FileRecord.h"
 #include "tarncore/WndData.h"
@@ -244,6 +247,40 @@ BOOL SaveCurrentAs(MainWindow* m, EditBuffer* buf) {
     return TRUE;
 }
 
+// The folder part of a path, without its last backslash.
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+bool SameFolder(std::string a, std::string b) {
+    while (a.size() > 3 && a.back() == '\\') a.pop_back();
+    while (b.size() > 3 && b.back() == '\\') b.pop_back();
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Takes a deleted file's record out of a pane of the file manager, with
+// its count and size, but only when the pane shows the file's folder: a
+// file of the same name in another folder keeps its record.
+void RemoveFromPane(DirWndData* pane, const std::string& folder, const std::string& name) {
+    if (!pane || name.empty() || !pane->hwndFiles || !WinIsWindow(0, pane->hwndFiles)) return;
+    const std::string shown(pane->szCurPath, strnlen(pane->szCurPath, sizeof pane->szCurPath));
+    if (!SameFolder(shown, folder)) return;
+    FileRecord* rec = GetRecord(pane->hwndFiles, name.c_str());
+    if (!rec) return;
+    pane->ulBytes -= std::min(pane->ulBytes, rec->cbFile);
+    if (pane->ulFiles) --pane->ulFiles;
+    char bytes[64] = {};
+    CommaFormat(pane->ulBytes, bytes, TRUE, 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "%lu files - %s kbytes", (unsigned long)pane->ulFiles, bytes);
+    if (pane->hwndStatus) WinSetWindowText(pane->hwndStatus, text);
+    WinSendMsg(pane->hwndFiles, CM_ERASERECORD, MPFROMP(rec), MPVOID);
+    PRECORDCORE gone[1] = {reinterpret_cast<PRECORDCORE>(rec)};
+    WinSendMsg(pane->hwndFiles, CM_REMOVERECORD, MPFROMP(gone), MPFROM2SHORT(1, CMA_FREE));
+    WinSendMsg(pane->hwndFiles, CM_INVALIDATERECORD, MPVOID, MPFROM2SHORT(0, CMA_TEXTCHANGED));
+}
+
 BOOL DeleteCurrentFile(MainWindow* m, EditBuffer* buf) {
     // Everything after the close works on this copy: the close frees the buffer.
     const std::string path = buf->FileName;
@@ -262,6 +299,16 @@ BOOL DeleteCurrentFile(MainWindow* m, EditBuffer* buf) {
         ShowMessageDialog(m, m->EWnd, m->hWndFrame, "File delete error",
                           "Delete error:\n" + path + "\nError " + quillpad::OS2ErrorText(rc), 0, kButtonsOk);
         return FALSE;
+    }
+    if (HWND files = Editor().CurFileWnd; files && WinIsWindow(0, files)) {
+        auto* pane = static_cast<DirWndData*>(WinQueryWindowPtr(WinQueryWindow(files, QW_PARENT), 0));
+        const size_t cut = path.find_last_of('\\');
+        const std::string name = cut == std::string::npos ? std::string() : path.substr(cut + 1);
+        if (pane) {
+            RemoveFromPane(pane, FolderOf(path), name);
+            RemoveFromPane(TwDeref<DirWndData>(pane->refOther), FolderOf(path), name);
+        }
+        if (Settings().LoadNextOnDelete) ExecuteWindowCommand(m, 988);
     }
     return TRUE;
 }

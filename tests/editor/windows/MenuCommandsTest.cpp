@@ -15,7 +15,10 @@
 #include "StatusLine.h"
 #include "records/EditOptions.h"
 #include "os2/pmcontainer.h"
+#include "tarncore/BlockRefs.h"
+#include "tarncore/DirWndData.h"
 #include "tarncore/FileRecord.h"
+#include "tarncore/tarncore.h"
 
 namespace {
 
@@ -538,6 +541,76 @@ TEST(WindowCommands, BrowsingOpensTheNextRecordsUntilTheLastFile) {
     s.pm.Run([&] {
         SetCurFileWnd(0);
         WinDestroyWindow(frame);
+    });
+}
+
+MRESULT EXPENTRY PaneProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+// One pane of the file manager: a window whose word 0 is its DirWndData,
+// with a file container of one record and a status text.
+struct Pane {
+    std::unique_ptr<DirWndData> data = std::make_unique<DirWndData>();
+    HWND window = 0;
+    void Make(const std::string& folder, const std::string& file) {
+        WinRegisterClass(0, "QpTestPane", PaneProc, 0, 8);
+        window = WinCreateWindow(HWND_DESKTOP, "QpTestPane", "", 0, 0, 0, 100, 100, 0, HWND_TOP, 0, nullptr, nullptr);
+        WinSetWindowPtr(window, 0, data.get());
+        data->hwndFiles = WinCreateWindow(window, WC_CONTAINER, nullptr, CCS_MINIRECORDCORE, 0, 0, 50, 50, window,
+                                          HWND_TOP, 300, nullptr, nullptr);
+        data->hwndStatus = WinCreateWindow(window, WC_STATIC, "", 0, 0, 0, 50, 10, window, HWND_TOP, 301, nullptr, nullptr);
+        std::snprintf(data->szCurPath, sizeof data->szCurPath, "%s", folder.c_str());
+        auto* rec = static_cast<FileRecord*>(PVOIDFROMMR(WinSendMsg(
+            data->hwndFiles, CM_ALLOCRECORD, MPFROMLONG(sizeof(FileRecord) - sizeof(MINIRECORDCORE)), MPFROMSHORT(1))));
+        std::snprintf(rec->szName, sizeof rec->szName, "%s", file.c_str());
+        rec->pszName = rec->szName + file.rfind('\\') + 1;
+        rec->core.pszIcon = rec->pszName;  // what the container's search reads
+        rec->cbFile = 5;
+        RECORDINSERT ri{sizeof ri, reinterpret_cast<PRECORDCORE>(CMA_END), nullptr, TRUE, CMA_TOP, 1};
+        WinSendMsg(data->hwndFiles, CM_INSERTRECORD, MPFROMP(rec), MPFROMP(&ri));
+        data->ulFiles = 1;
+        data->ulBytes = 5;
+    }
+    // On the window thread that made it.
+    void Destroy() {
+        if (window) WinDestroyWindow(window);
+        window = 0;
+    }
+};
+
+// A deleted file leaves the pane that shows its folder; the other pane's
+// file of the same name in another folder keeps its record.
+TEST(BufferCommands, DeleteTakesTheRecordOnlyFromThePaneOfItsFolder) {
+    EditorSession s;
+    std::filesystem::create_directories(s.dir + "/a");
+    std::filesystem::create_directories(s.dir + "/b");
+    const std::string a = s.Write("a/same.txt", "hello"), b = s.Write("b/same.txt", "other");
+    s.Start(a);
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(m);
+    Pane left, right;
+    s.pm.Run([&] {
+        left.Make(s.Drive("a"), a);
+        right.Make(s.Drive("b"), b);
+        left.data->refOther = TwBlockRef(right.data.get());
+        SetCurFileWnd(left.data->hwndFiles);
+    });
+    s.answer = MBID_YES;
+    s.pm.Run([&] { DoWindowCommand(m, 1028); });
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(s.dir + "/a/same.txt"); }));
+    EXPECT_TRUE(std::filesystem::exists(s.dir + "/b/same.txt"));
+    s.pm.Run([&] {
+        EXPECT_EQ(GetRecord(left.data->hwndFiles, "same.txt"), nullptr) << "the record of the deleted file goes";
+        EXPECT_NE(GetRecord(right.data->hwndFiles, "same.txt"), nullptr) << "the other folder's file stays listed";
+        EXPECT_EQ(left.data->ulFiles, 0u);
+        EXPECT_EQ(right.data->ulFiles, 1u);
+        char text[128] = {};
+        WinQueryWindowText(left.data->hwndStatus, sizeof text, text);
+        EXPECT_EQ(std::string(text).substr(0, 8), "0 files ") << text;
+        SetCurFileWnd(0);
+    });
+    s.pm.Run([&] {
+        left.Destroy();
+        right.Destroy();
     });
 }
 
