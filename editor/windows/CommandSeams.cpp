@@ -3,6 +3,7 @@
 // menu commands that reach an executor.
 #include "CommandSeams.h"
 
+#include "BuffersDialog.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"

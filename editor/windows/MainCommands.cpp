@@ -17,6 +17,8 @@
 #include "StatusLine.h"
 #include "WindowPlacement.h"
 #include "exec/EditExecutor.h"
+#include "BuffersDialog.h"
+#include "CodePageTable.h"
 #include "KeyListing.h"
 #include "records/EditOptions.h"
 
@@ -321,7 +323,9 @@ bool RunStageThree(MainWindow* m, HWND hwnd, USHORT id, MPARAM mp2) {
     case 2324: DoWindowCommand(m, 974); return true;
     case 2408: OpenKeyListing(m); return true;
     case 2520: DoWindowCommand(m, 1040); return true;
-    case 4400: return true;  // the buffers dialog comes with the editor's dialogs
+    case 4400: OpenBuffersDialog(m); return true;
+    case 1315:
+    case 1496: ShowAsciiTable(); return true;
     case 6201:
         Settings().DebugLog = !Settings().DebugLog;
         quillpad::Editor().DebugOn = Settings().DebugLog;

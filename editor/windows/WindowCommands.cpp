@@ -10,6 +10,8 @@
 #include "CommandSeams.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
+#include "EngineBridge.h"
+#include "FileDialogs.h"
 #include "EditorState.h"
 #include "ErrorText.h"
 #include "MainCommands.h"
@@ -58,8 +60,7 @@ bool Held(LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x8000) != 0; }
 void ActivateManager(MainWindow* m) {
     HWND manager = Editor().hwndManager;
     if (!manager) {
-        std::string name;
-        if (RunLoadFileDialog(m, "Load File(s)", "", &name) && !name.empty()) OpenNamedFile(m, name);
+        LoadFilesDialog(m);
         return;
     }
     if (WinQueryFocus(HWND_DESKTOP) != manager) WinSetActiveWindow(HWND_DESKTOP, manager);
@@ -217,21 +218,16 @@ BOOL SaveCurrent(MainWindow* m, EditCursor* cur, EditBuffer* buf) {
     return TRUE;
 }
 
+// Save As through the file dialog (which asks before a file is replaced,
+// writes and retitles); with AutoLock the new file is held deny-write.
 BOOL SaveCurrentAs(MainWindow* m, EditBuffer* buf) {
-    std::string name;
-    if (!RunSaveAsDialog(m, "Save file as", buf->FileName, &name) || name.empty()) return FALSE;
     if (m->Closing) return FALSE;
-    if (name.size() >= sizeof buf->FileName) {
-        StatusMessage(m, "File name too long.", 1, 2, 1, 1);
-        return FALSE;
-    }
     if (buf->hFile) {
         DosClose(buf->hFile);
         buf->hFile = 0;
         buf->Locked = 0;
     }
-    std::strncpy(buf->FileName, name.c_str(), sizeof buf->FileName - 1);
-    SaveBufferFile(buf, buf->FileName);
+    if (!SaveBufferAs(m, m->EWnd)) return FALSE;
     if (Settings().AutoLock && !buf->hFile) {
         HFILE h = 0;
         ULONG action = 0;
@@ -241,9 +237,6 @@ BOOL SaveCurrentAs(MainWindow* m, EditBuffer* buf) {
             buf->Locked = 1;
         }
     }
-    SetMainTitle(m, buf->FileName);
-    if (EditWindow* w = EditWindowAt(m, m->EWnd); w && Settings().MultiWnd)
-        SetEditWindowTitle(w, m->MainWnd, m->EWnd, w->EBuf, buf->FileName);
     return TRUE;
 }
 
