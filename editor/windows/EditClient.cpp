@@ -9,6 +9,8 @@
 #include "CursorMoves.h"
 #include "EditMouse.h"
 #include "EditWindows.h"
+#include "EditPopups.h"
+#include "MenuStates.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
@@ -225,6 +227,15 @@ MRESULT OnChar(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM 
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     }
     if (command == -1 && quillpad::Keys().SequencePending()) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (command == kTypedChar && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL)) {
+        // Alt with a letter that no key binds opens the menu of its mnemonic
+        // (the frame's own handling); it is never typed.
+        PFNWP frameProc = w->Detached && w->SavedFrameProc ? w->SavedFrameProc : m->SavedFrameProc;
+        HWND frame = w->Detached && w->SavedFrameProc ? w->hWndFrame : m->hWndFrame;
+        if (frameProc) frameProc(frame, WM_CHAR, mp1, mp2);
+        w->KeyInProgress = 0;
+        return MRFROMLONG(TRUE);
+    }
     if (command <= kLastEditCommand) {
         if (p.buf && !(ch & 0x1000)) DoEditCommand(p.cur, command, 0, key, ch);
     } else if (command <= 900) {
@@ -302,6 +313,7 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         RefreshToolButtons(m);
     }
     if (handled && CreateEditCursor(w) && PositionCursor(w)) ShowEditCursor(w, TRUE);
+    if (!several && w->EWnd == m->EWnd) SwitchModeMenus(m, w->EWnd, w->EBuf);
     return 0;
 }
 
@@ -425,6 +437,9 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_CLOSE: return OnClose(this, p, hwnd, mp1, mp2);
     case WM_MENUEND: p.main->hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR: return OnChar(this, p, hwnd, mp1, mp2);
+    case WM_CONTEXTMENU:
+        ShowEditContextMenu(this, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return 0;
     case WM_PAINT: return OnPaint(this, p, hwnd);
     case WM_VSCROLL: return OnEditVScroll(this, hwnd, mp1, mp2);
     case WM_HSCROLL: return OnEditHScroll(this, hwnd, mp1, mp2);
