@@ -44,15 +44,25 @@ void HostCon::MakeConnection() {
     connection->ReleaseCreationHold();
     // A host behind an HTTP proxy has no login: its connections are made per transfer.
     if (type_ == kHostFtpServer && !connection->ConnectAndLogin()) {
+        // Kept in an empty pool with its error, so that a monitor goes on
+        // showing why the host cannot be used (the next request logs it in
+        // anew); dropped when the pool has a connection.
+        bool kept;
         {
             std::lock_guard lock(poolMutex_);
             lastFailure_ = connection->Error();
             lastFailureReply_ = connection->ErrorText();
             ++failedConnections_;
             ++poolChanges_;
+            kept = pool_.empty() && !stopping_;
+            if (kept) {
+                pool_.push_back(connection);
+                AnnounceProperty(*this, 7, int64_t(pool_.size()));
+                connection->SetState(kConnIdle);
+            }
         }
         poolChanged_.notify_all();
-        connection->Unlock();
+        if (!kept) connection->Unlock();
         return;
     }
     PutConnection(connection);
@@ -83,7 +93,9 @@ FtpConnection* HostCon::TakeConnection() {
     std::unique_lock lock(poolMutex_);
     uint64_t failuresSeen = failedConnections_;
     while (!connection) {
-        while (pool_.empty()) {
+        // The failures count before a pooled connection is taken: the
+        // connection of a failed login waits in the pool for the next request.
+        for (;;) {
             if (failedConnections_ != failuresSeen) {
                 failures += int(failedConnections_ - failuresSeen);
                 failuresSeen = failedConnections_;
@@ -93,6 +105,12 @@ FtpConnection* HostCon::TakeConnection() {
                 NoteConnectionError(failures > kLoginRetries ? lastFailure_ : kFtpConnectFailed);
                 return nullptr;
             }
+            // A connection kept from a failed login is this request's to log
+            // in anew only while it has failed no login yet (or can make no
+            // connection of its own).
+            if (!pool_.empty() &&
+                (failures == 0 || pool_.back()->Error() == 0 || ConnectionsMade() >= maxConnections_))
+                break;
             if (Tracing()) Trace("%08x %02x:   No connection is available,creating one \n", Id(), TraceThread());
             // Woken by a returned or dropped connection, or a connection
             // thread that ended (its connection may have gone to another

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace skiffd {
@@ -84,12 +85,17 @@ int IpcServer::ClientCount() const {
     return int(clients_.size());
 }
 
+APIRET IpcServer::CreateInstance(HPIPE* pipe) const {
+    return DosCreateNPipe(pipeName_.c_str(), pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT,
+                          kPipeMode | IpcServer::kMaxInstances, kPipeBuffer, kPipeBuffer, 0);
+}
+
 void IpcServer::ListenLoop() {
+    HPIPE next = 0;  // the instance made while the last monitor was taken on
     while (!stopping_.load()) {
         if (Tracing()) Trace("IPC: Awaiting for connection.\n");
-        HPIPE pipe = 0;
-        if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT,
-                           kPipeMode | IpcServer::kMaxInstances, kPipeBuffer, kPipeBuffer, 0) != NO_ERROR) {
+        HPIPE pipe = std::exchange(next, 0);
+        if (!pipe && CreateInstance(&pipe) != NO_ERROR) {
             std::unique_lock lock(sleepMutex_);
             sleepWake_.wait_for(lock, kRetryCreate, [&] { return stopping_.load(); });
             continue;
@@ -114,6 +120,10 @@ void IpcServer::ListenLoop() {
             if (stopping_.load()) break;
             continue;
         }
+        // The next instance exists before this monitor is served: a monitor
+        // that leaves at once would otherwise close the pipe's last instance
+        // and with it the name, and the next monitor to come would not find it.
+        if (CreateInstance(&next) != NO_ERROR) next = 0;
         auto client = std::make_shared<IpcClient>(pipe, maxQueuedBytes_);
         {
             std::lock_guard lock(tableMutex_);
@@ -134,6 +144,7 @@ void IpcServer::ListenLoop() {
             RemoveClient(client);
         }
     }
+    if (next) DosClose(next);
 }
 
 void IpcServer::ServeClient(std::shared_ptr<IpcClient> client) {

@@ -62,6 +62,7 @@ private:
     };
 
     void ListenLoop();
+    APIRET CreateInstance(HPIPE* pipe) const;
     void ServeClient(std::shared_ptr<IpcClient> client);
     void Serve(IpcClient& client, const IpcRequest& request, const uint8_t* data, size_t size);
     void Enumerate(IpcClient& client, const IpcRequest& request);

@@ -219,34 +219,29 @@ TEST_F(LiveTree, AMetaDriveShowsItsTwoServersBelowIt) {
 }
 
 TEST_F(LiveTree, AWrongPasswordShowsTheLoginErrorWithTheServersReplyInOneBox) {
-    // The daemon as built ends a connection that a monitor looks up while it
-    // logs in, so the monitor never sees its login fail; the daemon's fix of
-    // that is on its way.
-    if (!std::getenv("CONNVIEW_DAEMON_KEEPS_LOOKED_UP_CONNECTIONS"))
-        GTEST_SKIP() << "needs a daemon whose monitor lookups keep connections that log in";
     if (std::string why = FuseMissing(); !why.empty()) MISSING_PEER(why);
     auto server = FtpTestServer::Start(ServerKind::PyFtpd);
     if (!server) MISSING_PEER(FtpTestServer::LastError());
     ASSERT_TRUE(StartDaemon()) << ReadFile(daemon.out);
-    ASSERT_TRUE(OpenWindow());
+    ASSERT_TRUE(OpenWindow()) << ReadFile(blocks.LogPath());
     std::string output;
     const std::string port = std::to_string(server->Port());
+    const std::string url = "ftp://127.0.0.1:" + port + "/";
+    // The attach tries the login, which fails twice; the connection of the
+    // last failure waits in the host's pool with the server's reply.
     Attach({"W:", "-o", "PA", "127.0.0.1:" + port + ";" + server->User() + ";wrong"}, &output);
-    // The first use of the drive logs in.
-    int lister = StartTool({"timeout", "-s", "KILL", "60", "ls", drives + "/W"}, runtime.dir + "/ls.out");
+    const std::string failed =
+        "W:  -  " + url + "\n  Idle | Error: Login failed. Check user name and password. | Message received: ";
     std::string tree;
-    EXPECT_TRUE(WaitForTreePart(pm, h->frame,
-                                " | Error: Login failed. Check user name and password. | Message received: ", &tree))
-        << tree << output;
+    EXPECT_TRUE(WaitForTreePart(pm, h->frame, failed, &tree)) << tree << output;
     EXPECT_TRUE(os2::pmtest::WaitUntil([] { return ActiveTitle() == "FTP Connection Error"; })) << tree;
     EXPECT_EQ(h->lastError, 0xEE03);
     EXPECT_EQ(FramesTitled("FTP Connection Error"), 1);
     ASSERT_TRUE(AnswerBox("FTP Connection Error", false));
-    // The daemon tries again with a new connection, whose login fails too:
-    // the host's error has had its box.
-    const std::string failed = "Error: Login failed. Check user name and password.";
-    // The daemon's trace counts the failures it announced.
-    auto failures = [&] {
+
+    // Using the drive logs in again (with the waiting connection and a new
+    // one), and fails again: the host's error has had its box.
+    auto failures = [&] {  // the failures the daemon announced, from its trace
         std::string log = ReadFile(runtime.dir + "/skiffd.log");
         size_t n = 0;
         for (size_t at = log.find("propid=8, newval=60931"); at != std::string::npos;
@@ -255,13 +250,19 @@ TEST_F(LiveTree, AWrongPasswordShowsTheLoginErrorWithTheServersReplyInOneBox) {
         return n;
     };
     const size_t boxed = failures();
-    EXPECT_TRUE(os2::pmtest::WaitUntil([&] { return failures() > boxed; }, std::chrono::seconds(30)))
-        << "another failed login";
-    EXPECT_TRUE(WaitForTreePart(pm, h->frame, failed, &tree));
-    // A box would have come before the text that brought it.
+    EXPECT_NE(RunTool({"timeout", "-s", "KILL", "60", "ls", drives + "/W"}, &output), 0) << output;
+    EXPECT_GT(failures(), boxed) << "the drive's use logged in again";
+    // A drive attached after it: once the monitor shows it, it has read all
+    // that the daemon announced of the failures before.
+    ASSERT_EQ(Attach({"X:", "-o", "PA", "127.0.0.1:" + port + ";" + server->User() + ";" + server->Password()},
+                     &output),
+              0)
+        << output;
+    EXPECT_TRUE(WaitForTreePart(pm, h->frame, "X:  -  " + url, &tree)) << tree;
+    EXPECT_NE(Tree().find(failed), std::string::npos) << Tree();
+    // The box would have been asked for before the drive's text.
     EXPECT_EQ(FramesTitled("FTP Connection Error"), 0) << tree;
     EXPECT_NE(h->frame, 0u) << "OK keeps the window";
-    EXPECT_NE(WaitTool(lister), 0) << ReadFile(runtime.dir + "/ls.out");
 }
 
 TEST_F(LiveTree, TheDaemonsEndClosesTheWindowAndKeepsItsPlace) {
