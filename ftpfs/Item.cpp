@@ -65,9 +65,9 @@ bool Item::TryLock() {
     int32_t n;
     {
         std::lock_guard lock(countMutex_);
-        // Until its creator holds its reference, a lock and unlock of ours
-        // would bring the count to the creation hold and delete it.
-        if (dying_ || creationHold_) return false;
+        // An object still in its creation hold may be looked at: its
+        // deletion waits for the hold's release (Unlock).
+        if (dying_) return false;
         n = ++lockCount_;
     }
     if (TracingBits(kTraceItems)) Trace("%08x: Item %s locked (%d)\n", id_, GetName(), n);
@@ -81,7 +81,9 @@ void Item::Unlock() {
         std::lock_guard lock(countMutex_);
         n = --lockCount_;
         h = holdCount_;
-        if (n == h && freeable_ && !dying_) destroy = dying_ = true;
+        // Under the creation hold only the hold's release deletes: a lookup's
+        // lock and unlock before the creator took its reference must not.
+        if (n == h && freeable_ && !dying_ && !creationHold_) destroy = dying_ = true;
     }
     if (TracingBits(kTraceItems)) Trace("%08x: Item %s unlocked (%d)\n", id_, GetName(), n);
     if (destroy) {

@@ -6,10 +6,11 @@
 // creator calls Lock() and then ReleaseCreationHold(), and owns the one live
 // reference; every further holder pairs Lock() with Unlock(); the Unlock()
 // that brings the lock count down to the hold count deletes a freeable
-// object. Holders found through an identifier or a registry must use
-// LockById / List::LockElementAt, which refuse an object already being
-// deleted or still held only by its construction (its creator has not
-// taken its reference yet), and never read an object they have not locked.
+// object, though never while the creation hold is on (a holder that found
+// the object before its creator took its reference leaves it alive).
+// Holders found through an identifier or a registry must use LockById /
+// List::LockElementAt, which refuse an object already being deleted, and
+// never read an object they have not locked.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -45,8 +46,7 @@ public:
     void Unlock();
     void AddRef();
     void ReleaseCreationHold();
-    // Lock() unless the object's deletion has been decided or its creator
-    // has not released the creation hold yet; false then.
+    // Lock() unless the object's deletion has been decided; false then.
     bool TryLock();
 
     const char* GetName() const { return name_.c_str(); }

@@ -55,6 +55,31 @@ TEST(Item, ReleasingTheCreationHoldWithoutALockDeletesAtOnce) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// A monitor may find an object in its registry before its creator took
+// its reference: the lookup gets it, and its unlock deletes nothing.
+TEST(Item, ALookupBeforeTheCreatorsLockGetsTheObjectAndLeavesItAlive) {
+    std::atomic<int> destroyed{0};
+    Probe* p = new Probe(&destroyed);
+    Item* found = Item::LockById(p->Id(), kTypeFtpFile);
+    ASSERT_EQ(found, static_cast<Item*>(p));
+    found->Unlock();
+    EXPECT_EQ(destroyed, 0);
+    p->Lock();
+    p->ReleaseCreationHold();
+    EXPECT_EQ(p->LockCount(), 1);
+    EXPECT_EQ(destroyed, 0);
+    // Held by a lookup while the creator gives it up: the lookup's unlock deletes.
+    Probe* q = new Probe(&destroyed);
+    Item* held = Item::LockById(q->Id(), kTypeFtpFile);
+    ASSERT_NE(held, nullptr);
+    q->ReleaseCreationHold();
+    EXPECT_EQ(destroyed, 0);
+    held->Unlock();
+    EXPECT_EQ(destroyed, 1);
+    p->Unlock();
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(Item, EntersAndLeavesItsRegistryWithAnnouncements) {
     RecordingAnnouncer announcer;
     std::atomic<int> destroyed{0};

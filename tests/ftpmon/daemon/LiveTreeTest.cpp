@@ -115,6 +115,11 @@ struct LiveTree : ::testing::Test {
         return h != nullptr;
     }
     std::string Tree() { return pm.Run([&] { return TreeText(h->frame); }); }
+    // The end of the daemon's trace, for a failure's message.
+    std::string TraceTail() {
+        std::string log = ReadFile(runtime.dir + "/skiffd.log");
+        return "\nskiffd's trace ends:\n" + log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    }
 };
 
 TEST_F(LiveTree, ADriveAndACopyThroughItsMount) {
@@ -233,7 +238,7 @@ TEST_F(LiveTree, AWrongPasswordShowsTheLoginErrorWithTheServersReplyInOneBox) {
     const std::string failed =
         "W:  -  " + url + "\n  Idle | Error: Login failed. Check user name and password. | Message received: ";
     std::string tree;
-    EXPECT_TRUE(WaitForTreePart(pm, h->frame, failed, &tree)) << tree << output;
+    EXPECT_TRUE(WaitForTreePart(pm, h->frame, failed, &tree)) << tree << output << TraceTail();
     EXPECT_TRUE(os2::pmtest::WaitUntil([] { return ActiveTitle() == "FTP Connection Error"; })) << tree;
     EXPECT_EQ(h->lastError, 0xEE03);
     EXPECT_EQ(FramesTitled("FTP Connection Error"), 1);
@@ -258,7 +263,7 @@ TEST_F(LiveTree, AWrongPasswordShowsTheLoginErrorWithTheServersReplyInOneBox) {
                      &output),
               0)
         << output;
-    EXPECT_TRUE(WaitForTreePart(pm, h->frame, "X:  -  " + url, &tree)) << tree;
+    EXPECT_TRUE(WaitForTreePart(pm, h->frame, "X:  -  " + url, &tree)) << tree << TraceTail();
     EXPECT_NE(Tree().find(failed), std::string::npos) << Tree();
     // The box would have been asked for before the drive's text.
     EXPECT_EQ(FramesTitled("FTP Connection Error"), 0) << tree;
