@@ -19,9 +19,9 @@ void HelpIndex(HostApp& app) {
 void About(HostApp& app) { app.OpenAbout(); }
 void Edit(HostApp& app) { app.EditOrViewCurrent(false); }
 void View(HostApp& app) { app.EditOrViewCurrent(true); }
-void Print(HostApp& app) { app.PrintSelection(); }
 void FileInfo(HostApp& app) { app.OpenFileInfo(app.CurrentObject()); }
 void EAs(HostApp& app) { app.OpenEAViewer(app.CurrentObject()); }
+void Print(HostApp& app) { app.PrintSelection(); }
 void FtpConnections(HostApp& app) {
     if (app.connections) app.connections->Open();
 }

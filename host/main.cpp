@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     HostOptions opt;
     if (!ParseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] "
-                             "[--post-info TEXT] [--connections] [--file-info PATH] [--ea PATH] [--print FILE] "
-                             "[--probe] [--screenshot PNG] [--exit] [FILE...]\n");
+                             "[--post-info TEXT] [--connections] [--file-info PATH] [--ea PATH] [--print FILE] [--probe] "
+                             "[--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
     std::signal(SIGINT, OnSignal);
