@@ -7,6 +7,9 @@
 
 namespace {
 std::atomic<HEV> gSearchSem{0};
+// Written by the command that starts a search thread (taking it) and by
+// that thread as it ends (giving it back).
+std::atomic<LONG> gSearchClaimed{0};
 }
 
 BOOL IsWindowBusy(EditCursor* cur) {
@@ -31,15 +34,27 @@ void SetSearchRunning(EditCursor* cur, BOOL on) {
     }
 }
 
-BOOL AnySearchRunning(EditCursor* cur) {
-    MainWindow* main = MainOf(cur);
-    if (!main) return 0;
-    for (int i = 0; i < kEditWindowsPerMain; ++i) {
-        EditCursor* c = main->EWndAllocated[i] ? main->EditCursors[i] : nullptr;
-        if (c && c->SearchRunning) return 1;
+BOOL AnySearchRunning(EditCursor*) {
+    if (gSearchClaimed.load()) return 1;
+    for (LONG slot = 0; slot < kMainWindowSlots; ++slot) {
+        MainWindow* main = MainOfSlot(slot);
+        if (!main) continue;
+        for (int i = 0; i < kEditWindowsPerMain; ++i) {
+            EditCursor* c = main->EWndAllocated[i] ? main->EditCursors[i] : nullptr;
+            if (c && c->SearchRunning) return 1;
+        }
     }
     return 0;
 }
+
+BOOL ClaimSearch() {
+    LONG free = 0;
+    return gSearchClaimed.compare_exchange_strong(free, 1) ? 1 : 0;
+}
+
+void ReleaseSearch() { gSearchClaimed = 0; }
+
+BOOL SearchClaimed() { return gSearchClaimed.load() ? 1 : 0; }
 
 BOOL CreateSearchSemaphore() {
     if (gSearchSem.load()) return 1;

@@ -33,17 +33,41 @@ EngineSettings& Settings();
 extern LONG TrackedOffset;
 extern LONG TrackedShift;
 
-// Find state of the search code that the selection operations touch.
+// The process-wide find and replace state. One find or replace runs at a
+// time; its thread and the window thread share these values, so each is an
+// atomic with its writers named beside it.
 struct FindState {
-    LONG PatternLen = 0;            // length of the current search pattern
-    LONG SelectionFinds = 0;        // a selection also becomes the find text
-    LONG LastSearchKind = 0;        // 0 none, 1 find or selection, 2 replace
-    LONG Direction = 1;             // of FindSettings: 1 forward, 2 backward
-    LONG FoundCount = 0;            // finds since the direction last changed
-    HWND ReplaceQueryWnd = 0;       // the replace query while it waits for an answer
+    FindState() = default;
+    // Copies the values one by one (tests start from a fresh state).
+    FindState& operator=(const FindState& other);
+
+    // Length of the current pattern, 1 for an empty find text; kept after
+    // the search ends and read by ScrollToCursor. Written by PrepareSearch.
+    std::atomic<LONG> PatternLen{0};
+    // A line or word selected with SelectLine or SelectWord also becomes the
+    // find text. Written by the find dialogs, the edit window and UnmarkBlock.
+    std::atomic<LONG> SelectionFinds{0};
+    // 0 none, 1 find (or a selection became the find text), 2 replace.
+    // Written by the search threads, the selection and UnmarkBlock.
+    std::atomic<LONG> LastSearchKind{0};
+    // Successive single finds ("Found: %d"); written by the find thread, the
+    // Find dialog and the FindNext/FindPrev commands.
+    std::atomic<LONG> FoundCount{0};
+    // Stop request: set by the window thread (Esc, a click, a closing
+    // window, Cancel in the replace query), cleared by the threads at start.
+    std::atomic<LONG> SearchAbort{0};
+    // The search target: main window slot, edit window index, buffer index
+    // (SetSearchTarget, on the window thread before a thread starts).
+    std::atomic<LONG> TargetMain{0};
+    std::atomic<LONG> TargetEdit{0};
+    std::atomic<LONG> TargetBuffer{0};
+    // The replace query dialog while it exists (window thread) and the
+    // answer of the question open now (written under the query's lock).
+    std::atomic<HWND> ReplaceQueryWnd{0};
+    std::atomic<LONG> QueryAnswer{0};
 };
 FindState& Finds();
 
 // Length of the text the find and replace threads found at the cursor, 0
-// none; written by those threads, read by the painter.
+// none (the found-text mark): written by those threads, read by the painter.
 extern std::atomic<LONG> FoundTextLength;

@@ -75,8 +75,9 @@ void SanitizeIniSettings(IniSettings& ini) {
     Terminate(s.FindChar);
     for (auto& name : ini.extensionNames) Terminate(name);
     for (auto& name : ini.lastList) Terminate(name);
-    for (auto& text : ini.findList) Terminate(text);
-    for (auto& text : ini.replaceList) Terminate(text);
+    TerminateHistoryRows(ini.findList);
+    TerminateHistoryRows(ini.replaceList);
+    SanitizeFindSettings(ini.findSettings);
     for (auto& options : ini.editOptions) Terminate(options.FileName);
     Terminate(ini.revision);
     if (ini.lastDir.size() > 259) ini.lastDir.resize(259);
@@ -109,7 +110,10 @@ bool ReadIniSettings(const IniContext& ctx, IniSettings& ini) {
 
     std::memset(static_cast<void*>(ini.editOptions), 0, sizeof ini.editOptions);
     ReadExact(file, "ASettings", ini.editOptions, sizeof ini.editOptions);
-    ReadExact(file, "FindSettings", ini.findSettings, sizeof ini.findSettings);
+    uint8_t findSettings[kFindSettingsSize];
+    EncodeFindSettings(ini.findSettings, findSettings);
+    ReadExact(file, "FindSettings", findSettings, sizeof findSettings);
+    ini.findSettings = DecodeFindSettings(findSettings);
     ReadExact(file, "Extensions", &ini.extensionCount, sizeof ini.extensionCount);
     ReadExact(file, "ExtensionNames", ini.extensionNames, sizeof ini.extensionNames);
     ReadExact(file, "LastList", ini.lastList, sizeof ini.lastList);
@@ -160,7 +164,9 @@ bool WriteIniSettings(const IniContext& ctx, const IniSettings& ini) {
     };
     write("Settings", &ini.settings, sizeof ini.settings);
     write("ASettings", ini.editOptions, sizeof ini.editOptions);
-    write("FindSettings", ini.findSettings, sizeof ini.findSettings);
+    uint8_t findSettings[kFindSettingsSize];
+    EncodeFindSettings(ini.findSettings, findSettings);
+    write("FindSettings", findSettings, sizeof findSettings);
     write("Extensions", &ini.extensionCount, sizeof ini.extensionCount);
     write("ExtensionNames", ini.extensionNames, sizeof ini.extensionNames);
     write("LastList", ini.lastList, sizeof ini.lastList);

@@ -4,6 +4,7 @@
 #pragma once
 #include "SettingsRecord.h"
 #include "records/EditOptions.h"
+#include "records/FindSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +57,12 @@ constexpr int kHistoryEntries = 20;
 struct IniSettings {
     SettingsRecord settings{};
     EditOptions editOptions[kEditOptionsCount]{};
-    uint8_t findSettings[212]{};
+    FindSettings findSettings{};
     uint16_t extensionCount = 6;
     char extensionNames[kExtensionNames][20]{};
     char lastList[kHistoryEntries][260]{};
-    char findList[kHistoryEntries][128]{};
-    char replaceList[kHistoryEntries][128]{};
+    HistoryRows findList{};
+    HistoryRows replaceList{};
     std::string lastDir;
     int32_t colors[8]{};
     uint8_t presParams[640]{};

@@ -16,6 +16,9 @@
 #include "MainWindows.h"
 #include "Painting.h"
 #include "QuillpadLogs.h"
+#include "ReplaceQuery.h"
+#include "SearchMessages.h"
+#include "SearchPattern.h"
 #include "StatusLine.h"
 #include "TextOperations.h"
 #include "TextStore.h"
@@ -23,6 +26,7 @@
 #include "WindowPlacement.h"
 #include "exec/BlockCommands.h"
 #include "exec/EditExecutor.h"
+#include "exec/Macro.h"
 #include "os2.h"
 #include "os2/pmdrag.h"
 #include "os2/pmfiledlg.h"
@@ -144,6 +148,7 @@ MRESULT OnActivate(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPA
         w->hLastClient = hwnd;
     }
     MakeCurrent(m, w->EWnd, p.buf ? w->EBuf : kNoIndex);
+    if (p.buf && !AnySearchRunning(p.cur)) qp::SetSearchTarget(p.cur, m->MainWnd, w->EWnd, w->EBuf);
     if (p.buf && p.cur && p.view && !m->Sizing) {
         m->BufReadOnly[w->EBuf] = p.buf->ReadOnly;
         RefreshEditCursor(p.cur, w->EWnd);
@@ -176,6 +181,7 @@ MRESULT OnClose(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM
 bool OnEscape(EditWindow* w, const EditParts& p) {
     MainWindow* m = p.main;
     if (p.buf && p.buf->LoadingFile) p.buf->LoadingFile = 0;
+    if (p.cur->SearchRunning) qp::RequestSearchAbort();
     if (p.cur->Busy) p.cur->Busy = 0;
     DismissMenus(m);
     if (HasBlock(p.cur)) return false;
@@ -293,6 +299,7 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
     return 0;
 }
 
+// 4900: a find or replace ended.
 MRESULT OnFindDone(EditWindow* w, const EditParts& p) {
     if (!qp::CheckHeapAndStack(p.main->MainWnd, 1, "Find termination")) {
         EditorMessageBox(HWND_DESKTOP, "Memory error", "Memory heap error.", MB_MOVEABLE | MB_ICONHAND | MB_CANCEL);
@@ -301,18 +308,9 @@ MRESULT OnFindDone(EditWindow* w, const EditParts& p) {
         p.cur->SearchRunning = 0;
         return 0;
     }
-    p.cur->SearchRunning = 0;
-    SetScrollPositions(w);
-    if (PositionCursor(w)) ShowEditCursor(w, TRUE);
+    qp::OnSearchEnded(w);
     p.cur->RedrawPending = 0;
     PaintPending(w);
-    return 0;
-}
-
-MRESULT OnFoundText(EditWindow* w, const EditParts& p, HWND hwnd) {
-    GoToOffset(p.cur, p.cur->CursorOffset, 1, 1);
-    RepaintView(p.view, 1);
-    if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetActiveWindow(HWND_DESKTOP, w->hWndFrame);
     return 0;
 }
 
@@ -389,6 +387,7 @@ MRESULT OnPaint(EditWindow* w, const EditParts& p, HWND hwnd) {
 }
 
 MRESULT OnButton1Down(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    if (p.cur && p.cur->SearchRunning) qp::RequestSearchAbort();
     if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
     if (p.cur && p.buf && !IsWindowBusy(p.cur)) {
         SetCursorFromPoint(p.cur, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), kPointerClick);
@@ -435,9 +434,14 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_BUTTON1DOWN: return OnButton1Down(this, p, hwnd, mp1, mp2);
     case WM_QP_DISPLAY: return OnDisplay(this, p, hwnd);
     case WM_QP_FINDDONE: return OnFindDone(this, p);
-    case WM_QP_FOUNDTEXT: return OnFoundText(this, p, hwnd);
+    case WM_QP_REPLACEQUERY: qp::OnReplaceQuery(this, static_cast<const char*>(PVOIDFROMMP(mp1))); return 0;
+    case WM_QP_FOUNDTEXT: qp::OnReplaceEnded(this); return 0;
     case WM_QP_LOADFILE: return OnLoadFile(this, p);
-    case WM_QP_MACROEND: EnableDrawing(p.view, TRUE); return 0;
+    case WM_QP_MACROSTEP: RunMacroStep(p.cur, ULONG(LONGFROMMP(mp1))); return 0;
+    case WM_QP_MACROEND:
+        EndMacroReplay(p.cur);
+        EnableDrawing(p.view, TRUE);
+        return 0;
     case WM_QP_DELETEDRAGGED: return OnDeleteDragged(this, p);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -16,6 +16,7 @@
 #include "MainWindows.h"
 #include "Painting.h"
 #include "QuillpadLogs.h"
+#include "SearchThreads.h"
 #include "StatusLine.h"
 #include "TextStore.h"
 #include "Toolbar.h"
@@ -58,6 +59,8 @@ void CreationError(MainWindow* m, const std::string& text) {
 
 void DestroyEditWindow(MainWindow* m, LONG index) {
     if (!m || index < 0 || index >= kEditWindowsPerMain) return;
+    // A search may hold this window's cursor and view.
+    qp::EndRunningSearch();
     EditWindow* w = m->EditWnds[index];
     m->EWndAllocated[index] = 0;
     if (w) {
@@ -160,6 +163,8 @@ LONG CreateEditWindow(MainWindow* m, LONG index, LONG persistent) {
 
 void DestroyBuffer(MainWindow* m, LONG eBuf) {
     if (!m || eBuf < 0 || eBuf >= kBuffersPerMain) return;
+    // A search may hold this buffer.
+    if (m->EditBuffers[eBuf]) qp::EndRunningSearch();
     EditBuffer* buf = m->EditBuffers[eBuf];
     if (m->BufAllocated[eBuf] && m->BufCount > 0) --m->BufCount;
     m->BufAllocated[eBuf] = 0;

@@ -7,10 +7,14 @@
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
+#include "BusyState.h"
 #include "EngineSettings.h"
+#include "FindHistory.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
 #include "Painting.h"
+#include "SearchMessages.h"
+#include "SearchPattern.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
 #include "WindowServices.h"
@@ -79,6 +83,14 @@ public:
             DosBeep(ULONG(f2), ULONG(duration));
         }
     }
+    void Beep(LONG frequency, LONG duration) override {
+        if (!quillpad::Settings().NoBeeps) DosBeep(ULONG(frequency), ULONG(duration));
+    }
+    // The macro replay's thread and the line commands post to windows.
+    BOOL PostWindowMessage(HWND hwnd, ULONG msg, ULONG mp1, ULONG mp2) override {
+        return hwnd && WinPostMsg(hwnd, msg, MPFROMLONG(mp1), MPFROMLONG(mp2));
+    }
+    BOOL IsWindowAlive(HWND hwnd) override { return hwnd && WinIsWindow(EditorHab(), hwnd); }
     BOOL OpenClipboard() override { return WinOpenClipbrd(EditorHab()); }
     // Both run while the clipboard is open (OpenClipboard).
     std::string QueryClipboardText() override {
@@ -126,6 +138,12 @@ void ApplySettingsToEngine() {
     o.hexStart = Editor().flags.OpenHex != 0;
     o.openEdit = s.OpenEdit != 0;
     o.statusHint = nullptr;
+    // Find and replace: the options and histories of "QUILLPAD.INI" (kept
+    // there, so that they are saved with the settings) and the word
+    // separators.
+    quillpad::IniSettings& ini = quillpad::Ini();
+    qp::InstallFindRecords(&ini.findSettings, &ini.findList, &ini.replaceList);
+    qp::SetSeparators(ini.separators, sizeof ini.separators);
     ApplySaveSettings();
 }
 
@@ -133,6 +151,8 @@ void InstallEngineBridge() {
     static EditorWindowServices services;
     SetWindowServices(&services);
     InstallSaveBridge();
+    CreateSearchSemaphore();
+    qp::SetSearchDialogModule(Editor().hmodEditor);
     qp::LoadNotices& n = qp::LoadThreadNotices();
     n.threadBegin = [] {
         workerHab = WinInitialize(0);

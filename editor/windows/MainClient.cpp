@@ -409,10 +409,19 @@ MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
     return 0;
 }
 
+// 4907 from a Find All: the Collector opens for its marks, unless the
+// current buffer wraps. The answer tells the find thread whether to wait
+// for it.
 MRESULT OnFindCollector(MainWindow* m) {
     EditBuffer* buf = BufferAt(m, m->EBuf);
-    if (buf && (buf->ViewWrap || buf->WndWrap)) return 0;
-    // The Collector comes with the Collector window; every slot may ask.
+    if (buf && (buf->ViewWrap || buf->WndWrap)) return MRFROMLONG(0);
+    return MRFROMLONG(Windows().ShowCollector(m) ? 1 : 0);
+}
+
+// 4908 after a Find All: the Collector takes the marked lines of edit
+// window eWnd's buffer.
+MRESULT OnCollectorUpdate(MainWindow* m, LONG eWnd) {
+    if (EditWindowAt(m, eWnd)) Windows().StartCollectorFill(m, eWnd);
     return 0;
 }
 
@@ -457,7 +466,7 @@ MRESULT MainWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_QP_DESTROYSLOT: DestroyMainSlot(LONGFROMMP(mp1)); return 0;
     case WM_QP_AUTOSAVE: return OnAutosave(this, mp1);
     case WM_QP_FINDCOLLECTOR: return OnFindCollector(this);
-    case WM_QP_COLLECTORUPDATE: return 0;
+    case WM_QP_COLLECTORUPDATE: return OnCollectorUpdate(this, LONGFROMMP(mp1));
     case WM_QP_STACKMAIN: return OnStackMain(this);
     case WM_QP_INITHELP: return 0;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -142,6 +142,8 @@ private:
     void UploadBroke(int n);
     // The temporary name of the file's uploads.
     std::string TemporaryPath() const;
+    // Deletes the temporary file of an upload that did not replace the file.
+    void RemoveTemporary(const std::string& temporary);
     // Frees pages far behind the reading point (files read only).
     void ReleaseBehind();
 

@@ -7,16 +7,24 @@
 #include "CursorMoves.h"
 #include "TextCommand.h"
 #include "TextOperations.h"
+#include "ReplaceQuery.h"
+#include "SearchThreads.h"
+#include "TextExecutor.h"
 #include "TextStore.h"
+#include "records/CommandIds.h"
+#include "records/FindSettings.h"
 
 namespace {
 
-constexpr USHORT kReplaceButton = 1120;
-constexpr USHORT kReplaceAllButton = 2746;
+// Find All with "Clear and fill" empties the Collector through its command.
+const bool kCollectorHook = [] {
+    qp::SearchHooks().ClearCollector = [](EditCursor* cur) { DoTextCommand(cur, kClearCollector); };
+    return true;
+}();
 
 }  // namespace
 
-// A search in another window of the main window keeps this one from starting.
+// A search anywhere in the editor keeps this one from starting.
 static bool SearchElsewhere(EditCursor* cur, MainWindow* main) {
     if (!AnySearchRunning(cur)) return false;
     Questions().MessageDialog(main->MainWnd, cur->eWnd, "Search/Replace",
@@ -53,9 +61,10 @@ TextCommand::Outcome TextCommand::FindNextOrPrev(bool next) {
     FindState& f = Finds();
     if (f.LastSearchKind == 0) return FindCharacter(next);
     if (SearchElsewhere(cur_, main_)) return Go();
-    LONG direction = next ? 1 : 2;
-    if (direction != f.Direction) f.FoundCount = 0;
-    f.Direction = direction;
+    const uint8_t direction = next ? kSearchForward : kSearchBackward;
+    FindSettings& s = FindOptions();
+    if (direction != s.Direction) f.FoundCount = 0;
+    s.Direction = direction;
     Target(cur_, main_);
     TextWorkers& w = Workers();
     if (w.HasFindText && w.HasFindText()) {
@@ -114,7 +123,8 @@ TextCommand::Outcome TextCommand::ReplaceNextOrAll(bool all) {
     TextWorkers& w = Workers();
     if (!(w.HasReplaceText && w.HasReplaceText())) return Go();
     if (wnd_) Windows().ShowEditCursor(wnd_, 0);
-    if (f.ReplaceQueryWnd) Windows().SendCommand(f.ReplaceQueryWnd, all ? kReplaceAllButton : kReplaceButton);
+    if (f.ReplaceQueryWnd)
+        Windows().SendCommand(f.ReplaceQueryWnd, all ? qp::kQueryReplaceAllButton : qp::kQueryReplaceButton);
     else if (f.LastSearchKind == 2 && w.StartReplaceThread) w.StartReplaceThread();
     return Go();
 }

@@ -13,6 +13,8 @@
 #include "Autosave.h"
 #include "Reflow.h"
 #include "SaveFile.h"
+#include "SearchPattern.h"
+#include "SearchThreads.h"
 #include "Sort.h"
 #include "ViewWrap.h"
 #include "os2/types.h"
@@ -38,14 +40,14 @@ struct TextWorkers {
     BOOL (*TranslateCodepageCommand)(EditCursor* cur) = qp::TranslateCodepageCommand;
     BOOL (*SortCommand)(EditCursor* cur, BOOL blockOnly) = qp::SortCommand;
 
-    // Find and replace (with the find and replace threads, once they exist).
-    void (*SetSearchTarget)(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf) = nullptr;
+    // Find and replace.
+    void (*SetSearchTarget)(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf) = qp::SetSearchTarget;
     // Dismisses and frees the find and replace dialog objects left from before.
     void (*DropSearchDialogs)() = nullptr;
-    BOOL (*StartFindThread)() = nullptr;
-    BOOL (*StartReplaceThread)() = nullptr;
-    BOOL (*HasFindText)() = nullptr;       // the current find text is not empty
-    BOOL (*HasReplaceText)() = nullptr;    // a replace text is set
+    BOOL (*StartFindThread)() = qp::StartFindThread;
+    BOOL (*StartReplaceThread)() = qp::StartReplaceThread;
+    BOOL (*HasFindText)() = qp::HasFindText;        // the current find text is not empty
+    BOOL (*HasReplaceText)() = qp::HasReplaceText;  // a replace text is set
 };
 
 // The installed entries.

@@ -15,6 +15,7 @@
 //
 //   DEFINE NAME value
 //   CODEPAGE 850
+//   RCINCLUDE "other.rc"                            (its statements, in place)
 //   STRINGTABLE BEGIN  id "text"  ...  END          (also MESSAGETABLE)
 //   MENU id BEGIN
 //       MENUITEM "~Open...\tF3", id [, style [, attribute]]
@@ -315,9 +316,21 @@ private:
             SkipComma();
             Add(type, id, File(String()));
         } else if (t.text == "DLGTEMPLATE") { Take(); Dialog(); }
+        else if (t.text == "RCINCLUDE") { Take(); Include(String()); }
         else if (t.text == "HELPTABLE") { Take(); HelpTable(); }
         else if (t.text == "HELPSUBTABLE") { Take(); HelpSubtable(); }
         else Fail("unknown statement " + t.text);
+    }
+
+    // The statements of another description go in where it is named.
+    void Include(const std::string& name) {
+        if (++includes_ > 64) Fail("too many RCINCLUDE statements (an include cycle?)");
+        std::string path = Path(name);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) Fail("cannot read " + path);
+        std::vector<Token> tokens = Lexer({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, path).All();
+        tokens.pop_back();  // its end
+        t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(p_), tokens.begin(), tokens.end());
     }
 
     void Strings(uint32_t type) {
@@ -649,6 +662,7 @@ private:
 
     std::vector<Token> t_;
     size_t p_ = 0;
+    int includes_ = 0;
     std::string file_, dir_;
     std::map<std::string, int64_t> defines_;
     uint16_t codePage_ = 850;

@@ -1,6 +1,8 @@
 // The script driver of the engine. Text arguments are the rest of the line
 // with C escapes (\n \r \t \\ \xNN).
 #include "EngineDriver.h"
+#include "DriverText.h"
+#include "FindDriver.h"
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -48,53 +50,6 @@
 #include "tarncore/EaAccess.h"
 
 namespace {
-
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out.push_back(s[i]);
-            continue;
-        }
-        char c = s[++i];
-        switch (c) {
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
-            case '0': out.push_back('\0'); break;
-            case 'x':
-                if (i + 2 < s.size()) {
-                    out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
-                    i += 2;
-                }
-                break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            default:
-                if (c < 32 || c > 126) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    return out;
-}
 
 // The world the script works in: main window 0, edit window 0, buffer 0,
 // with both executors and dialogs that answer from the script.
@@ -732,6 +687,12 @@ int RunEngineScript(std::istream& script, std::ostream& out) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         out << "time: " << op << " " << ms << " ms\n";
     };
+    // Find and replace take over `replace`, `wait`, `time` and `print`.
+    // The edit window becomes a real window for the search threads; posts
+    // through the window side go to it as well.
+    FindDriver finder(w.main, w.window, out);
+    w.services.SetWindowAlive(w.window.hWndClient, true);
+    finder.AddOperations(ops);
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {

@@ -149,3 +149,54 @@ TEST(EngineDriver, TextCommandsBlocksDialogsAndMacrosRunFromTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Find and replace through the driver: the threads run, `wait` serves the
+// windows' messages, the query is answered from the script.
+TEST(EngineDriver, FindAndReplaceRunOnTheirThreadsAndReportInThePrint) {
+    int failures = -1;
+    std::string out = RunScript(
+        "load cat dog cat CAT\n"
+        "find cat nocase full\nwait\nfindnext\nwait\nprint\n"
+        "replace cat cow nocase full answers 1,3,4\nwait\nprint\nstatus\n"
+        "history find print\nhistory replace print\n",
+        &failures);
+    EXPECT_EQ(failures, 0) << out;
+    EXPECT_NE(out.find("hint: Found: 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("block: 8/1/9 - 11/1/12"), std::string::npos) << out;
+    EXPECT_NE(out.find("query: 1\nquery: 3\nquery: 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("text: \"cow dog cat cow\""), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Replaced 2 occurence(s)."), std::string::npos) << out;
+    EXPECT_NE(out.find("history find: [0] \"cat\" current 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("history replace: [0] \"cow\" current 0"), std::string::npos) << out;
+}
+
+TEST(EngineDriver, ReplaceInAllBuffersOfSecondWindowsAndAnAbortedQuery) {
+    TempDir dir;
+    const std::string a = dir / "a.txt", b = dir / "b.txt";
+    std::ofstream(a, std::ios::binary) << "x1 x2";
+    std::ofstream(b, std::ios::binary) << "none";
+    int failures = -1;
+    std::string out = RunScript("load x0\nwindow 0/1 " + a + "\nwindow 2/0 " + b +
+                                    "\nwindow 0\nreplace x y buffers all\nwait\nprint\nstatus\n"
+                                    "replace y z answers 2\nwait\nprint\n",
+                                &failures);
+    EXPECT_EQ(failures, 0) << out;
+    EXPECT_NE(out.find("text: \"y0\""), std::string::npos) << out;
+    EXPECT_NE(out.find("window 0/1: \"y1 y2\""), std::string::npos) << out;
+    EXPECT_NE(out.find("window 2/0: \"none\" cursor 0 block -1--1 marked 0 modified 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("status: Processed 3 files, replaced 3 occurence(s) in 2 files."), std::string::npos) << out;
+    EXPECT_NE(out.find("query: 2"), std::string::npos) << out;
+    const size_t first = out.find("text: \"y0\"");
+    EXPECT_NE(out.find("text: \"y0\"", first + 1), std::string::npos) << "cancelled at the first question: " << out;
+    EXPECT_NE(out.find("search: kind 2 found 0 all 0 running 0 query 0"), std::string::npos) << out;
+}
+
+TEST(EngineDriver, FindOperationsRejectBadArguments) {
+    int failures = -1;
+    std::string out = RunScript("window 30 x\nhistory foo print\nwindow 0/5\nfind\n", &failures);
+    EXPECT_EQ(failures, 4) << out;
+}
+
+} // namespace

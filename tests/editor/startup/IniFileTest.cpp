@@ -66,7 +66,9 @@ TEST_F(IniFileTest, EveryRecordRoundTripsAndTheRevisionIsNeverReadBack) {
     out.collectorPos = {1, 100, 200, 3, 4, 0, 0, 0, 0};
     out.prnData[775] = 7;
     out.prnData3[51] = 8;
-    out.findSettings[211] = 9;
+    out.findSettings.AddToCollector = 1;
+    out.findSettings.FindEntry = 19;
+    out.findSettings.Scope = kScopeAllBuffers;
     ASSERT_TRUE(WriteIniSettings(ctx_, out));
 
     IniSettings in;
@@ -89,7 +91,9 @@ TEST_F(IniFileTest, EveryRecordRoundTripsAndTheRevisionIsNeverReadBack) {
     EXPECT_EQ(in.collectorPos.cx, 200);
     EXPECT_EQ(in.prnData[775], 7);
     EXPECT_EQ(in.prnData3[51], 8);
-    EXPECT_EQ(in.findSettings[211], 9);
+    EXPECT_EQ(in.findSettings.AddToCollector, 1);
+    EXPECT_EQ(in.findSettings.FindEntry, 19);
+    EXPECT_EQ(in.findSettings.Scope, kScopeAllBuffers);
 }
 
 TEST_F(IniFileTest, AMissingFileIsAFirstRunAndAnEmptyDirectoryReadsNothing) {
@@ -159,4 +163,28 @@ TEST_F(IniFileTest, WriteFailuresAreReportedNotSwallowed) {
     InitIniSettings(ini, false);
     EXPECT_FALSE(WriteIniSettings(ctx_, ini));
     EXPECT_FALSE(notices_.empty() && errors_.empty());
+}
+
+TEST_F(IniFileTest, TheFindSettingsAndHistoriesOfADamagedFileReadAsDefaultsAndCutRows) {
+    IniSettings good;
+    InitIniSettings(good, false);
+    ASSERT_TRUE(WriteIniSettings(ctx_, good));
+    uint8_t junk[kFindSettingsSize];
+    std::memset(junk, 0xEE, sizeof junk);
+    Put("FindSettings", junk, sizeof junk);
+    char rows[20][128];
+    std::memset(rows, 'f', sizeof rows);
+    Put("FindList", rows, sizeof rows);
+    Put("ReplaceList", rows, 100);   // of another size: not read
+
+    IniSettings ini;
+    InitIniSettings(ini, false);
+    std::strcpy(ini.replaceList[0], "kept");
+    ASSERT_TRUE(ReadIniSettings(ctx_, ini));
+    EXPECT_EQ(ini.findSettings.Direction, kSearchForward);
+    EXPECT_EQ(ini.findSettings.Scope, kScopeFile);
+    EXPECT_EQ(ini.findSettings.FindEntry, 0);
+    EXPECT_EQ(ini.findSettings.CaseSensitive, 1);
+    EXPECT_EQ(std::strlen(ini.findList[19]), 127u);
+    EXPECT_STREQ(ini.replaceList[0], "kept");
 }

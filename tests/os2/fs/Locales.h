@@ -17,11 +17,20 @@ namespace twtest {
 // The folder holding name (for example "de_DE") as name.UTF-8, or "" when
 // localedef is missing or fails.
 inline std::string LocaleDir(const std::string& name) {
-    static std::string dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "tw-locales-XXXXXX").string();
-        char* made = mkdtemp(templ.data());
-        return made ? std::string(made) : std::string();
-    }();
+    // The folder goes with the test program.
+    struct Folder {
+        std::string path;
+        Folder() {
+            std::string templ = (std::filesystem::temp_directory_path() / "tw-locales-XXXXXX").string();
+            if (mkdtemp(templ.data())) path = templ;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+    const std::string& dir = folder.path;
     if (dir.empty()) return {};
     std::string target = dir + "/" + name + ".UTF-8";
     if (std::filesystem::exists(target + "/LC_CTYPE")) return dir;

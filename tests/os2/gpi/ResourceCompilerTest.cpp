@@ -48,6 +48,21 @@ TEST_F(ResourceCompiler, GoodDescriptionCompiles) {
     EXPECT_TRUE(r.wroteOutput);
 }
 
+TEST_F(ResourceCompiler, AnIncludedDescriptionAddsItsResources) {
+    std::ofstream(dir_ + "/part.rc") << "DEFINE ITEM 7\nMENU 2 { MENUITEM \"y\", ITEM }\n";
+    auto r = Compile("RCINCLUDE \"part.rc\"\nMENU 1 { MENUITEM \"x\", ITEM }\n");
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_TRUE(r.wroteOutput);
+    r = Compile("RCINCLUDE \"part.rc\"\nMENU 2 { }\n");
+    EXPECT_NE(r.messages.find("defined twice"), std::string::npos) << r.messages;
+    std::ofstream(dir_ + "/loop.rc") << "RCINCLUDE \"loop.rc\"\n";
+    r = Compile("RCINCLUDE \"loop.rc\"");
+    EXPECT_NE(r.messages.find("too many RCINCLUDE"), std::string::npos) << r.messages;
+    r = Compile("RCINCLUDE \"absent.rc\"");
+    EXPECT_NE(r.messages.find("cannot read"), std::string::npos) << r.messages;
+    EXPECT_FALSE(r.wroteOutput);
+}
+
 TEST_F(ResourceCompiler, BadDescriptionsAreRefused) {
     struct Case { const char* text; const char* message; } cases[] = {
         {"STRINGTABLE BEGIN 1 \"unterminated\nEND", "in.rc:1: unterminated string"},

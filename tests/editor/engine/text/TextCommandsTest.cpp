@@ -4,6 +4,7 @@
 #include "LineMarks.h"
 #include "TextFixture.h"
 #include "UndoRing.h"
+#include "records/FindSettings.h"
 #include "records/StatusWindow.h"
 
 namespace {
@@ -410,7 +411,7 @@ TEST(TextCommands, TextSearchesStartTheirThreadsOrAnswerTheQuery) {
     Finds().LastSearchKind = 1;
     Finds().FoundCount = 3;
     w.Cmd(kFindPrev);
-    EXPECT_EQ(Finds().Direction, 2);
+    EXPECT_EQ(FindOptions().Direction, kSearchBackward);
     EXPECT_EQ(Finds().FoundCount, 0) << "a change of direction counts anew";
     log.clear();
     w.Cmd(kReplaceNext);
