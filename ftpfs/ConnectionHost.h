@@ -6,6 +6,7 @@
 #pragma once
 #include "HostOptions.h"
 #include "Item.h"
+#include "StopSignal.h"
 
 #include <atomic>
 #include <string>
@@ -30,12 +31,17 @@ public:
     int ConnectionsMade() const { return connectionsMade_.load(); }
     void AddConnectionMade(int delta);
 
+    // The host's end: its sockets heed it (StopSignal.h).
+    const StopSignal& Stop() const { return stop_; }
+    virtual void BeginStop(int graceMs = StopSignal::DefaultGraceMs()) { stop_.Begin(graceMs); }
+
 protected:
     int type_;
     std::string hostName_;  // the FTP server, or the FTP proxy in front of it
     int port_;
     HostOptions options_;
     std::atomic<int> connectionsMade_{0};
+    StopSignal stop_;
 };
 
 }  // namespace skiffd

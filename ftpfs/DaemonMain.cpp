@@ -7,6 +7,7 @@
 #include "os2/internal/FsCtlChannel.h"
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,20 @@ int64_t Decimal(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& o, std::string& error) {
     o = DaemonOptions{};
+    // Positions 1 and 3 name files, 2 and 4 numbers: a word there that
+    // looks like an option is one we do not know, not a file "-x".
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        bool numeric = i % 2 == 0;
+        if (word[0] == '-' && !(numeric && std::isdigit(static_cast<unsigned char>(word[1])))) {
+            error = std::string("unknown option: ") + word;
+            return false;
+        }
+    }
+    if (argc > 5) {
+        error = std::string("too many arguments: ") + argv[5];
+        return false;
+    }
     if (argc > 1) o.logFile = argv[1];
     if (argc > 2) o.traceLevel = int32_t(Decimal(argv[2]));
     if (argc > 4) {
@@ -46,7 +61,7 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions& o, std
     return true;
 }
 
-int DaemonMain(int argc, const char* const* argv, const std::function<void()>& startServices,
+int DaemonMain(int argc, const char* const* argv, const std::function<bool()>& startServices,
                const std::function<void()>& stopServices) {
     DaemonOptions options;
     std::string error;
@@ -79,7 +94,10 @@ int DaemonMain(int argc, const char* const* argv, const std::function<void()>& s
         return 1;
     }
     CreateRegistries();
-    if (startServices) startServices();
+    if (startServices && !startServices()) {
+        std::fflush(stdout);
+        return 1;
+    }
 
     auto& channel = os2::FsCtlChannel::ForRoute("FTP");
     std::atomic<bool> loopEnded{false};  // written by the main thread, read by the signal thread

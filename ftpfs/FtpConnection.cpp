@@ -108,7 +108,7 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         Trace("%08x:     Resolved %08x\n", Id(), unsigned(address.s_addr));
         Trace("%08x:     New ccon...\n", Id());
     }
-    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec);
+    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec, &host_->Stop());
     control->Lock();
     control->ReleaseCreationHold();
     if (control->GetState() != kTcpConnected) {
@@ -123,7 +123,8 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         Trace("%08x:   Logging in..\n", Id());
     }
     ConnStateGuard loggingIn(this, kConnLoggingIn);
-    int reply = control_->Command(nullptr, true);
+    const int greeting = control_->Command(nullptr, true);
+    int reply = greeting;
     if (IsCompletion(reply)) {
         if (Tracing()) Trace("%08x:     Username..\n", Id());
         reply = control_->Command(userCommand_.c_str(), true);
@@ -149,7 +150,10 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         }
     }
     if (Tracing()) Trace("%08x:     Cant login..\n", Id());
-    SetError(kFtpLoginFailed);
+    // A server that went silent (or never greeted) did not refuse the
+    // login: it could not be reached.
+    const bool silent = reply < 0 && (greeting < 0 || (control_->Tcp() && control_->Tcp()->WentSilent()));
+    SetError(silent ? kFtpConnectFailed : kFtpLoginFailed);
     DropControl();
     return nullptr;
 }
@@ -249,8 +253,16 @@ int64_t FtpConnection::OpenTransfer() {
         // An upload cannot go on from our own count: it counts what we handed
         // to send, not what the server stored, and an append from there would
         // leave a silent gap (a new PUT through a proxy would even replace the
-        // file with only the rest). The write fails instead.
+        // file with only the rest). The write fails instead, and the upload
+        // is over: the server's final reply to it is read now (it says why),
+        // so that it is never taken for the answer to a later command.
         if (openMode_ != kOpenRead && listingKind_ == 0) {
+            int reply = control_ ? control_->Command(nullptr, true) : -1;
+            if (IsPreliminary(reply)) reply = control_->Command(nullptr, true);
+            brokenUploadReply_ = reply;
+            path_.clear();
+            AnnounceProperty(*this, kPropPath, std::string_view(path_));
+            SetState(kConnInUse);
             SetError(kFtpDataBroken);
             return kFtpDataBroken;
         }
@@ -266,7 +278,7 @@ int64_t FtpConnection::OpenTransfer() {
 int64_t FtpConnection::OpenFtpTransfer(uint32_t remembered) {
     ConnStateGuard opening(this, kConnOpening);
     if (Tracing())
-        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), MaskUserInfo(path_).c_str(), openMode_,
+        Trace("%08x: fopen() filename=%s acc=%i filepos=%lld\n", Id(), path_.c_str(), openMode_,
               (long long)position_);
     if (openMode_ == kOpenAppend && position_ == 0) openMode_ = kOpenWrite;
 
@@ -361,11 +373,12 @@ uint32_t FtpConnection::OpenDataChannel() {
         if (address.sin_addr.s_addr != peer.sin_addr.s_addr && !o.allowForeignPassive) {
             // A reply pointing elsewhere would make us connect wherever the
             // server says; the server itself is where its data lives.
-            Trace("%08x: PASV named %s, connecting to the server %s instead\n", Id(), FormatAddress(address).c_str(),
-                  FormatAddress(peer).c_str());
+            sockaddr_in named = address;
             address.sin_addr = peer.sin_addr;
+            Trace("%08x: PASV named %s, connecting to the server at %s instead\n", Id(), FormatAddress(named).c_str(),
+                  FormatAddress(address).c_str());
         }
-        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address);
+        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address, &host_->Stop());
         data_->Lock();
         data_->ReleaseCreationHold();
         if (data_->GetState() != kTcpConnected) {
@@ -374,7 +387,7 @@ uint32_t FtpConnection::OpenDataChannel() {
         }
         return 0;
     }
-    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0);
+    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0, &host_->Stop());
     data_->Lock();
     data_->ReleaseCreationHold();
     sockaddr_in listening{}, local{};
@@ -447,7 +460,11 @@ int FtpConnection::Write(const void* bytes, int length) {
         return -1;
     }
     if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
-    if (OpenTransfer() != 0) return -1;
+    brokenUploadReply_ = 0;
+    if (OpenTransfer() != 0) {
+        const int reply = brokenUploadReply_;
+        return reply > 0 && !IsCompletion(reply) ? -reply : -1;
+    }
     int n = data_ ? data_->Send(bytes, length) : -1;
     if (n < 1) {
         int code = CloseTransfer();

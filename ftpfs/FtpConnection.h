@@ -45,13 +45,17 @@ public:
     static constexpr int kTypeRetries = 2;  // logins again after a refused TYPE
 
     // host must outlive the connection (its pool owns the connection). The
-    // object enters registry 5 as the last step; with connectNow it logs in.
+    // object enters registry 5 as the last step; with connectNow it logs in
+    // (lookups leave it alone until its creator has taken its reference;
+    // the pool logs its connections in after that).
     FtpConnection(ConnectionHost* host, const std::string& hostName, int port, const std::string& user,
                   const std::string& password, bool connectNow);
     ~FtpConnection() override;
 
     // The logged-in control connection, or nullptr with the error set.
     FtpControlConnection* ConnectAndLogin();
+    // True while a logged-in control connection stands (nothing is tried).
+    bool LoggedIn() { return control_ && control_->GetState() == kTcpConnected; }
     // Opens a file transfer at position with mode 0 read, 1 write, 2 append.
     // uploadLength: the bytes a write will send, -1 when not known; an HTTP
     // proxy upload declares it, so the proxy knows where the body ends (one
@@ -81,6 +85,8 @@ public:
     int SendCommand(const char* command, bool wantReply, bool reconnect);
 
     std::string GetErrorText() const;
+    // The text kept with the error when it was set (the server's reply).
+    const std::string& ErrorText() const { return errorText_; }
     void SetError(uint32_t code);
     uint32_t Error() const { return error_; }
     int32_t State() const { return state_; }
@@ -91,6 +97,9 @@ public:
     int ChangedDirectory() const { return changedDirectory_; }
     void SetChangedDirectory(int flag) { changedDirectory_ = flag; }
     int RestState() const { return restState_; }
+    // Whether the server renames files (-1 not known yet, 0 no, 1 yes).
+    int RenameSupport() const { return renameSupport_; }
+    void SetRenameSupport(int support) { renameSupport_ = support; }
     int32_t Mode() const { return openMode_; }
     ConnectionHost* Host() const { return host_; }
     FtpControlConnection* Control() const { return control_; }
@@ -142,11 +151,13 @@ private:
     int32_t openMode_ = kOpenRead;
     int32_t listingKind_ = 0;
     int32_t restState_ = 0;
+    int renameSupport_ = -1;
     ConnectionHost* host_;  // not locked: the host's pool outlives us
     std::string errorText_;
     int64_t bytes_ = 0;
     int64_t lastReport_ = 0;
     int64_t uploadLength_ = -1;                // declared length of a proxy upload, -1 none
+    int brokenUploadReply_ = 0;                // the final reply to an upload found broken
     std::unique_ptr<HttpBodyReader> proxyBody_; // body of a proxy download; reads data_
 };
 

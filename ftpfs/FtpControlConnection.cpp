@@ -8,10 +8,10 @@
 
 namespace skiffd {
 
-FtpControlConnection::FtpControlConnection(const sockaddr_in& server, int timeoutSec)
+FtpControlConnection::FtpControlConnection(const sockaddr_in& server, int timeoutSec, const StopSignal* stop)
     : Item(kTypeFtpControlConnection, "FTP Control Connection") {
     if (Tracing()) Trace("%08x: New Control Connection. Creating TCP connection\n", Id());
-    tcp_ = TcpConnection::CreateClient(server, timeoutSec);
+    tcp_ = TcpConnection::CreateClient(server, timeoutSec, stop);
     if (Tracing()) Trace("%08x:   TCP connection created\n", Id());
     tcp_->Lock();
     tcp_->ReleaseCreationHold();
@@ -31,14 +31,17 @@ int FtpControlConnection::Command(const char* command, bool wantReply) {
     if (Tracing())
         Trace("%08x: Command received: %s (%s)\n", Id(), command ? (secret ? "PASS ****" : command) : "",
               wantReply ? "response" : "no response");
-    if (command) {
+    if (command && std::strpbrk(command, "\r\n")) {
         // A line break inside a command would let a name smuggle in commands of its own.
-        if (std::strpbrk(command, "\r\n")) {
-            Trace("%08x: Refused a command that holds a line break\n", Id());
-            return -1;
-        }
-        if (tcp_->WriteLine(command, secret) != 0) return -1;
+        Trace("%08x: Refused a command that holds a line break\n", Id());
+        return -1;
     }
+    struct Operation {
+        TcpConnection* tcp;
+        ~Operation() { tcp->EndOperation(); }
+    } operation{tcp_};
+    tcp_->BeginOperation();
+    if (command && tcp_->WriteLine(command, secret) != 0) return -1;
     if (!wantReply) return 0;
     for (int lines = 0; lines < kMaxReplyLines; ++lines) {
         if (tcp_->ReadLine(reply_, kReplySize) != 1) return -1;

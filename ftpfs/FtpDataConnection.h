@@ -8,10 +8,11 @@ namespace skiffd {
 
 class FtpDataConnection : public Item {
 public:
-    // Connects to the server's data address.
-    static FtpDataConnection* CreateClient(int timeoutSec, const sockaddr_in& address);
+    // Connects to the server's data address. `stop`: the host's end.
+    static FtpDataConnection* CreateClient(int timeoutSec, const sockaddr_in& address,
+                                           const StopSignal* stop = nullptr);
     // Listens on the local port (0: any) for the server to connect.
-    static FtpDataConnection* CreateServer(int timeoutSec, uint16_t port);
+    static FtpDataConnection* CreateServer(int timeoutSec, uint16_t port, const StopSignal* stop = nullptr);
     ~FtpDataConnection() override;
 
     // The listening socket's address: 0 when filled, -1 when not listening.

@@ -65,7 +65,9 @@ bool Item::TryLock() {
     int32_t n;
     {
         std::lock_guard lock(countMutex_);
-        if (dying_) return false;
+        // Until its creator holds its reference, a lock and unlock of ours
+        // would bring the count to the creation hold and delete it.
+        if (dying_ || creationHold_) return false;
         n = ++lockCount_;
     }
     if (TracingBits(kTraceItems)) Trace("%08x: Item %s locked (%d)\n", id_, GetName(), n);

@@ -8,7 +8,8 @@
 // that brings the lock count down to the hold count deletes a freeable
 // object. Holders found through an identifier or a registry must use
 // LockById / List::LockElementAt, which refuse an object already being
-// deleted, and never read an object they have not locked.
+// deleted or still held only by its construction (its creator has not
+// taken its reference yet), and never read an object they have not locked.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -44,7 +45,8 @@ public:
     void Unlock();
     void AddRef();
     void ReleaseCreationHold();
-    // Lock() unless the object's deletion has been decided; false then.
+    // Lock() unless the object's deletion has been decided or its creator
+    // has not released the creation hold yet; false then.
     bool TryLock();
 
     const char* GetName() const { return name_.c_str(); }

@@ -15,7 +15,21 @@ std::array<std::atomic<RequestHandler>, kFunctionCount>& Handlers() {
     return handlers;
 }
 
+std::array<std::atomic<UnansweredHandler>, kFunctionCount>& Undoers() {
+    static std::array<std::atomic<UnansweredHandler>, kFunctionCount> undoers{};
+    return undoers;
+}
+
 }  // namespace
+
+void SetUnansweredHandler(uint8_t function, UnansweredHandler handler) {
+    if (function < kFunctionCount) Undoers()[function].store(handler);
+}
+
+void UndoUnanswered(uint8_t function, RequestRecord& record, uint8_t* data) {
+    if (function >= kFunctionCount) return;
+    if (UnansweredHandler undo = Undoers()[function].load()) undo(record, data);
+}
 
 void SetRequestHandler(uint8_t function, RequestHandler handler) {
     if (function < kFunctionCount) Handlers()[function].store(handler);

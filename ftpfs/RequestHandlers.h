@@ -17,4 +17,11 @@ void SetRequestHandler(uint8_t function, RequestHandler handler);
 // Serves the request by its function code and answers the return code.
 uint16_t DispatchRequest(RequestRecord& record, uint8_t* data);
 
+// What undoes a request that succeeded after its caller had given it up
+// (the answer found no one): the open file is closed, the search ended.
+// It gets the answered record (outputs filled, return code 0).
+using UnansweredHandler = void (*)(RequestRecord& record, uint8_t* data);
+void SetUnansweredHandler(uint8_t function, UnansweredHandler handler);
+void UndoUnanswered(uint8_t function, RequestRecord& record, uint8_t* data);
+
 }  // namespace skiffd

@@ -1,5 +1,7 @@
 #include "RequestLoop.h"
 
+#include "CancelToken.h"
+#include "ConnectionFailure.h"
 #include "RequestHandlers.h"
 #include "RequestRecord.h"
 #include "Trace.h"
@@ -23,13 +25,16 @@ APIRET CallDriver(ULONG function, PVOID parms, ULONG cbParms, PVOID data = nullp
     return DosFSCtl(data, cbData, &cbDataIo, parms, cbParms, &cbParmsIo, function, kRoute, HFILE(-1), FSCTL_FSDNAME);
 }
 
-// Hides "=password@" inside the text runs of a record, keeping every offset.
+// Hides "=password@" inside the text runs of a record, keeping every
+// offset: up to the last '@' before the run's next separator, as the host
+// of a META path element follows its last '@'.
 void MaskPasswords(uint8_t* bytes, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] != '=') continue;
-        size_t at = i + 1;
-        while (at < size && bytes[at] && bytes[at] != '@' && bytes[at] != '\\' && bytes[at] != '/') ++at;
-        if (at < size && bytes[at] == '@') {
+        size_t end = i + 1, at = 0;
+        for (; end < size && bytes[end] && bytes[end] != '\\' && bytes[end] != '/' && bytes[end] != '='; ++end)
+            if (bytes[end] == '@') at = end;
+        if (at != 0) {
             for (size_t k = i + 1; k < at; ++k) bytes[k] = '*';
             i = at;
         }
@@ -52,11 +57,26 @@ std::string DumpRecord(const uint8_t* record) {
     return out;
 }
 
-RequestLoop::RequestLoop(size_t maxThreads) : max_(maxThreads ? maxThreads : 1) {}
+RequestLoop::RequestLoop(size_t maxThreads) : max_(maxThreads ? maxThreads : 1) {
+    os2::FsCtlChannel::ForRoute(kRoute).SetCancelHook([this](uint32_t id) { CancelRequest(id); });
+}
 
 RequestLoop::~RequestLoop() {
+    os2::FsCtlChannel::ForRoute(kRoute).SetCancelHook(nullptr);
     for (auto& t : threads_)
         if (t.joinable()) t.join();
+}
+
+void RequestLoop::CancelRequest(uint32_t transaction) {
+    std::lock_guard lock(mutex_);
+    if (Tracing()) Trace("Request info:%08x given up by its caller\n", transaction);
+    if (auto it = serving_.find(transaction); it != serving_.end()) {
+        it->second->Cancel();
+        return;
+    }
+    // Taken from the driver but not entered yet (or already answered).
+    earlyCancels_.push_back(transaction);
+    if (earlyCancels_.size() > kEarlyCancels) earlyCancels_.pop_front();
 }
 
 int RequestLoop::Register() {
@@ -116,6 +136,7 @@ void RequestLoop::Serve() {
         fatal_.store(true);
         os2::FsCtlChannel::ForRoute(kRoute).ShutDown();
     }
+    CancelToken token;  // of the request this thread serves
     while (record && data && !fatal_.load()) {
         {
             std::lock_guard lock(mutex_);
@@ -137,7 +158,21 @@ void RequestLoop::Serve() {
             os2::FsCtlChannel::ForRoute(kRoute).ShutDown();  // the other threads end too
             break;
         }
-        ServeRequest(record.get(), data.get());
+        const uint32_t transaction = RequestRecord(record.get()).Info();
+        {
+            std::lock_guard lock(mutex_);
+            serving_[transaction] = &token;
+            if (std::erase(earlyCancels_, transaction)) token.Cancel();
+        }
+        {
+            CancelScope scope(token);
+            ServeRequest(record.get(), data.get());
+        }
+        {
+            std::lock_guard lock(mutex_);
+            serving_.erase(transaction);
+        }
+        token.Reset();
     }
     std::lock_guard lock(mutex_);
     --running_;
@@ -145,12 +180,14 @@ void RequestLoop::Serve() {
 
 void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {
     RequestRecord record(recordBytes);
+    const uint8_t function = record.Function();
     if (Tracing()) {
         Trace("req=%x func=%x\n", record.RequestNumber(), record.Function());
-        if (TracingBits(kTraceRecords)) Trace("%s\n", DumpRecord(recordBytes).c_str());
+        if (TracingBits(kTraceRecords)) TraceVerbatim(DumpRecord(recordBytes) + "\n");
     }
     std::fflush(stdout);
     uint16_t rc;
+    ClearConnectionFailure();
     try {
         rc = DispatchRequest(record, data);
     } catch (const std::bad_alloc&) {
@@ -162,6 +199,7 @@ void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {
     FSREQUESTPAIR pair{recordBytes, data};
     APIRET done = CallDriver(FSCTL_FTP_REQUESTDONE, &pair, sizeof pair);
     if (Tracing()) Trace("Request Done info:%08x\n", record.Info());
+    if (done == kNoWaitingCaller && rc == 0) UndoUnanswered(function, record, data);
     if (done != NO_ERROR) {
         Trace("FSCtl failed - OK: %d(0x%x)\n", int(done), unsigned(done));
         if (done != kNoWaitingCaller) {

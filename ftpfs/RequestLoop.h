@@ -5,11 +5,19 @@
 // next, another thread starts, up to the maximum. A request thus reaches the
 // thread that serves it without a further hand-over, and slow requests
 // (a listing, a login) never hold back the others.
+//
+// A request whose caller gives it up (the driver says so, FsCtlChannel's
+// cancel hook) has its thread's CancelToken cancelled: the request ends at
+// once with ERROR_INTERRUPT. An answer that finds no caller any more undoes
+// what the request made (the open file, the search) through the handlers'
+// unanswered table (RequestHandlers.h).
 #pragma once
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +40,8 @@ public:
 
     // Serves one request held in the blocks and answers it to the driver.
     void ServeRequest(uint8_t* record, uint8_t* data);
+    // The driver's word that a request's caller gave it up.
+    void CancelRequest(uint32_t transaction);
 
     // Threads serving or waiting for requests now.
     size_t ThreadCount() const;
@@ -51,6 +61,11 @@ private:
     size_t max_;
     std::atomic<bool> fatal_{false};  // a call to the driver failed: every thread ends
     std::atomic<bool> failStarts_{false};
+    // The requests being served, by transaction, with their threads' tokens;
+    // cancels that came before their request was entered (guarded by mutex_).
+    std::map<uint32_t, class CancelToken*> serving_;
+    std::deque<uint32_t> earlyCancels_;
+    static constexpr size_t kEarlyCancels = 64;
 };
 
 // The hex dump of a record as bit 0x10 traces it, with user passwords hidden.

@@ -1,10 +1,13 @@
 #include "TcpConnection.h"
 
+#include "CancelToken.h"
 #include "Trace.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
@@ -17,22 +20,80 @@ namespace skiffd {
 
 namespace {
 
-constexpr int kMillisPerSecond = 1000;
+constexpr int64_t kMillisPerSecond = 1000;
+constexpr int64_t kNever = INT64_MAX;
 
-int TimeoutMs(int seconds) { return seconds <= 0 ? -1 : seconds * kMillisPerSecond; }
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The end of a wait that starts now: the time-out, within the operation's deadline.
+int64_t DeadlineIn(int timeoutSec, int64_t operationDeadline) {
+    int64_t deadline = timeoutSec > 0 ? NowMs() + timeoutSec * kMillisPerSecond : kNever;
+    return operationDeadline ? std::min(deadline, operationDeadline) : deadline;
+}
+
+// Waits until fd is ready for `events` or the deadline passes. The request
+// of the calling thread ending (its token) ends the wait at once; the host
+// stopping shortens it to the grace period. False with errno ETIMEDOUT or
+// ECANCELED.
+bool WaitReady(int fd, short events, int64_t deadline, const StopSignal* stop) {
+    CancelToken* token = CurrentCancelToken();
+    bool stopHeeded = false;
+    auto heedStop = [&] {
+        deadline = std::min(deadline, NowMs() + stop->GraceMs());
+        stopHeeded = true;
+    };
+    if (stop && stop->Stopping()) heedStop();
+    for (;;) {
+        if (token && token->Cancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
+        pollfd p[3] = {{fd, events, 0}};
+        int n = 1, cancelAt = -1, stopAt = -1;
+        if (token && token->Fd() >= 0) {
+            cancelAt = n;
+            p[n++] = pollfd{token->Fd(), POLLIN, 0};
+        }
+        if (stop && !stopHeeded && stop->Fd() >= 0) {
+            stopAt = n;
+            p[n++] = pollfd{stop->Fd(), POLLIN, 0};
+        }
+        int timeout = -1;
+        if (deadline != kNever) {
+            int64_t left = deadline - NowMs();
+            if (left <= 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            timeout = int(std::min<int64_t>(left, INT_MAX));
+        }
+        int rc = poll(p, nfds_t(n), timeout);
+        if (rc < 0 && errno != EINTR) return false;
+        if (rc <= 0) continue;  // interrupted, or the deadline is looked at again
+        if (cancelAt >= 0 && p[cancelAt].revents) {
+            errno = ECANCELED;
+            return false;
+        }
+        if (stopAt >= 0 && p[stopAt].revents) heedStop();
+        if (p[0].revents) return true;  // errors and hang-ups too: the call reports them
+    }
+}
 
 // Connects within the time-out: the socket is non-blocking only for the connect.
-bool ConnectWithin(int fd, const sockaddr_in& peer, int timeoutSec) {
+bool ConnectWithin(int fd, const sockaddr_in& peer, int timeoutSec, const StopSignal* stop) {
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
     if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        do rc = poll(&p, 1, TimeoutMs(timeoutSec));
-        while (rc < 0 && errno == EINTR);
         int err = 0;
         socklen_t len = sizeof err;
-        rc = (rc == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) ? 0 : -1;
+        rc = WaitReady(fd, POLLOUT, DeadlineIn(timeoutSec, 0), stop) &&
+                     getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0
+                 ? 0
+                 : -1;
     }
     fcntl(fd, F_SETFL, flags);
     return rc == 0;
@@ -49,14 +110,15 @@ std::string FormatAddress(const sockaddr_in& a) {
 TcpConnection::TcpConnection(const char* className, int timeoutSec)
     : Item(kTypeTcpConnection, className), timeoutSec_(timeoutSec) {}
 
-TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutSec) {
+TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop) {
     auto* c = new TcpConnection("TCP client Connection", timeoutSec);
+    c->stop_ = stop;
     if (Tracing()) Trace("%08x: Creating TCP connection to %s (%d)\n", c->Id(), FormatAddress(peer).c_str(), peer.sin_family);
     c->SetState(kTcpNotConnected);
     c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (Tracing()) Trace("%08x:   New socket %d\n", c->Id(), c->socket_);
     if (c->socket_ < 0) return c;
-    if (ConnectWithin(c->socket_, peer, timeoutSec)) {
+    if (ConnectWithin(c->socket_, peer, timeoutSec, stop)) {
         c->peer_ = peer;
         int one = 1;
         setsockopt(c->socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -68,8 +130,9 @@ TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutS
     return c;
 }
 
-TcpConnection* TcpConnection::CreateServer(uint16_t port, int timeoutSec) {
+TcpConnection* TcpConnection::CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop) {
     auto* c = new TcpConnection("TCP server Connection", timeoutSec);
+    c->stop_ = stop;
     if (Tracing()) Trace("%08x: Creating TCP server connection on port %d\n", c->Id(), port);
     c->SetState(kTcpNotConnected);
     c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -114,6 +177,21 @@ int TcpConnection::SetTimeouts(int seconds) {
     return setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
+void TcpConnection::BeginOperation() {
+    operationDeadline_ = timeoutSec_ > 0 ? NowMs() + timeoutSec_ * kMillisPerSecond : 0;
+}
+
+bool TcpConnection::WaitFor(short events) {
+    if (WaitReady(socket_, events, DeadlineIn(timeoutSec_, operationDeadline_), stop_)) return true;
+    int err = errno;
+    if (Tracing())
+        Trace("%08x: %s\n", Id(), err == ECANCELED ? "Request given up: connection dropped" : "Time-out: connection dropped");
+    state_ = kTcpNotConnected;
+    wentSilent_ = true;
+    errno = err;
+    return false;
+}
+
 int32_t TcpConnection::GetState() {
     if (state_ != kTcpConnected) return state_;
     int err = 0;
@@ -125,23 +203,14 @@ int32_t TcpConnection::GetState() {
 int32_t TcpConnection::Accept(uint32_t allowedPeer) {
     if (GetState() != kTcpListening) return -1;
     // One deadline for the whole wait, also across refused strangers.
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t deadline = DeadlineIn(timeoutSec_, operationDeadline_);
     for (;;) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        int waited = int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
-        int left = timeoutSec_ <= 0 ? -1 : timeoutSec_ * 1000 - waited;
-        if (timeoutSec_ > 0 && left <= 0) return GetState();
-        pollfd p{socket_, POLLIN, 0};
-        int rc = poll(&p, 1, left);
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc <= 0) return GetState();
+        if (!WaitReady(socket_, POLLIN, deadline, stop_)) return GetState();
         sockaddr_in from{};
         socklen_t len = sizeof from;
         int fd = accept4(socket_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
             return GetState();
         }
         if (allowedPeer != 0 && from.sin_addr.s_addr != allowedPeer) {
@@ -177,8 +246,12 @@ int TcpConnection::Send(const void* bytes, int length, bool secret) {
     if (dump && !secret && !bytesSecret_) TraceBytes(bytes, length);
     int n = length < kMaxSend ? length : kMaxSend;
     ssize_t sent;
-    do sent = send(socket_, bytes, size_t(n), MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    for (;;) {
+        sent = send(socket_, bytes, size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) break;
+        if (errno == EINTR) continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !WaitFor(POLLOUT)) break;
+    }
     // The socket reports an error once; keep it, so the next probe sees it.
     if (sent < 0) state_ = kTcpNotConnected;
     if (dump) Trace("\n%08x: Sent %d bytes.\n", Id(), int(sent));
@@ -197,8 +270,15 @@ int TcpConnection::ReceiveV(const iovec* buffers, int count) {
     if (dump) Trace("%08x: Receiving %d bytes:\n", Id(), int(size));
     if (GetState() != kTcpConnected) return -1;
     ssize_t got;
-    do got = readv(socket_, buffers, count);
-    while (got < 0 && errno == EINTR);
+    for (;;) {
+        msghdr message{};
+        message.msg_iov = const_cast<iovec*>(buffers);
+        message.msg_iovlen = size_t(count);
+        got = recvmsg(socket_, &message, MSG_DONTWAIT);
+        if (got >= 0) break;
+        if (errno == EINTR) continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !WaitFor(POLLIN)) break;
+    }
     // An error, a time-out (a late reply would be taken for the next one)
     // or the peer's end of stream: the connection is of no further use.
     if (got <= 0 && size > 0) state_ = kTcpNotConnected;

@@ -2,8 +2,17 @@
 // peer, a server listening on a local port, or an already connected socket.
 // Every operation first probes the connection state, so a broken connection
 // shows at its next use. Used by one thread at a time (its owner's).
+//
+// Time-outs: every connect, send, receive and accept waits at most the
+// time-out without progress; inside an operation (BeginOperation, a command
+// and its whole reply) the time-out counts from the operation's start. A
+// wait also ends when the request of the calling thread is given up
+// (CancelToken.h) and, once the owning host stops (StopSignal.h), after its
+// grace period. A wait that ends so leaves the connection broken (state 1):
+// what the peer sends late must never be taken for a later answer.
 #pragma once
 #include "Item.h"
+#include "StopSignal.h"
 
 #include <cstdint>
 #include <netinet/in.h>
@@ -19,16 +28,24 @@ public:
     static constexpr int kMaxSend = 4096;
 
     // Connects to peer, waiting at most timeoutSec (also the later send and
-    // receive time-out). State 3 when connected, else 1.
-    static TcpConnection* CreateClient(const sockaddr_in& peer, int timeoutSec);
+    // receive time-out). State 3 when connected, else 1. `stop`: the
+    // owning host's end (SetStopSignal).
+    static TcpConnection* CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop = nullptr);
     // Listens on the local port (0: any free port). State 2, else 1.
-    static TcpConnection* CreateServer(uint16_t port, int timeoutSec);
+    static TcpConnection* CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop = nullptr);
     // Wraps a connected socket (taken over). State 3.
     static TcpConnection* FromSocket(int socket, int timeoutSec);
 
     int32_t GetState();
     void SetState(int32_t state);
     int SetTimeouts(int seconds);
+    // Waits of this socket also heed the host's end (nullptr: none). The
+    // signal outlives the connection (its host does).
+    void SetStopSignal(const StopSignal* stop) { stop_ = stop; }
+    // An operation whose parts together get one time-out from now on (a
+    // command and its reply, however many lines it has), until EndOperation.
+    void BeginOperation();
+    void EndOperation() { operationDeadline_ = 0; }
 
     // Takes one peer on a listening socket, within the time-out. With
     // allowedPeer (an IPv4 address in network order, not 0) connections
@@ -49,6 +66,9 @@ public:
     // Writes text and CR LF: 0 when still connected afterwards, else -1.
     // secret: traces show the text up to its first blank and "****".
     int WriteLine(const std::string& text, bool secret = false);
+    // True once a wait ended without the peer (time-out, or the request
+    // given up): the peer went silent rather than answering or closing.
+    bool WentSilent() const { return wentSilent_; }
     // Bytes waiting to be read, -1 when not connected or on error.
     int BytesAvailable();
     void Shutdown();
@@ -70,12 +90,18 @@ public:
 private:
     TcpConnection(const char* className, int timeoutSec);
     void TraceBytes(const void* bytes, int length);
+    // Waits until the socket is ready for `events`: true, or false (errno
+    // ETIMEDOUT, ECANCELED) with the connection broken.
+    bool WaitFor(short events);
 
     int32_t state_ = kTcpNotConnected;
     sockaddr_in peer_{};
     int socket_ = -1;
     int timeoutSec_;
     bool bytesSecret_ = false;
+    int64_t operationDeadline_ = 0;     // milliseconds of the steady clock; 0: none
+    bool wentSilent_ = false;
+    const StopSignal* stop_ = nullptr;  // the host's end
 };
 
 // "a.b.c.d:port" for traces.

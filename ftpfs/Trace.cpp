@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,24 +53,21 @@ void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize)
     t.maxSize = t.rotationFile.empty() ? 0 : maxSize;
 }
 
-int TraceWrite(const char* format, va_list args) {
-    char prefix[40];
-    int plen = std::snprintf(prefix, sizeof prefix, "%05.2f %03x ", TraceSeconds(), unsigned(os2::CurrentTid()));
-    va_list copy;
-    va_copy(copy, args);
-    char small[1024];
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return 0;
-    std::string line(prefix, size_t(plen));
-    if (size_t(n) < sizeof small) {
-        line.append(small, size_t(n));
-    } else {
-        std::string big(size_t(n) + 1, '\0');
-        std::vsnprintf(big.data(), big.size(), format, args);
-        big.pop_back();
-        line += big;
-    }
+namespace {
+
+// The log holds what the daemon did with whose files (at the byte-dump
+// levels the files' bytes too): only its owner may read it.
+FILE* OpenLogForAppend(const std::string& name) {
+    int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) fchmod(fd, 0600);
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
+}
+
+int WriteLine(const std::string& line) {
     auto& t = Target();
     std::lock_guard lock(t.mutex);
     if (g_stdout.load()) {
@@ -77,7 +75,7 @@ int TraceWrite(const char* format, va_list args) {
         std::fflush(stdout);
     }
     if (!t.logFile.empty()) {
-        FILE* f = std::fopen(t.logFile.c_str(), "a");
+        FILE* f = OpenLogForAppend(t.logFile);
         if (!f) {
             std::fputs("ERROR: Cant write to log file\n", stdout);
             std::fflush(stdout);
@@ -94,6 +92,37 @@ int TraceWrite(const char* format, va_list args) {
     }
     return int(line.size());
 }
+
+std::string Prefix() {
+    char prefix[40];
+    int plen = std::snprintf(prefix, sizeof prefix, "%05.2f %03x ", TraceSeconds(), unsigned(os2::CurrentTid()));
+    return std::string(prefix, size_t(plen));
+}
+
+}  // namespace
+
+int TraceWrite(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[1024];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return 0;
+    std::string text;
+    if (size_t(n) < sizeof small) {
+        text.assign(small, size_t(n));
+    } else {
+        text.assign(size_t(n) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.pop_back();
+    }
+    // Paths of META drives carry "user=password@host": whatever line shows
+    // one, the password stays out of the log.
+    if (text.find('=') != std::string::npos && text.find('@') != std::string::npos) text = MaskUserInfo(text);
+    return WriteLine(Prefix() + text);
+}
+
+int TraceVerbatim(std::string_view text) { return WriteLine(Prefix() + std::string(text)); }
 
 int Trace(const char* format, ...) {
     va_list args;
@@ -114,17 +143,19 @@ int TraceMasked(int32_t mask, const char* format, ...) {
 
 std::string MaskUserInfo(std::string_view text) {
     // A user part is "user=password@host": hide what lies between '=' and
-    // the next '@' when no separator stands between them.
+    // the last '@' before the next separator (the host is named after the
+    // last '@', so a password may hold '@' itself).
+    auto separator = [](char c) { return c == '\\' || c == '/' || c == '=' || c == '\r' || c == '\n'; };
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
         if (c == '=') {
-            size_t at = i + 1;
-            while (at < text.size() && text[at] != '@' && text[at] != '\\' && text[at] != '/' && text[at] != '=')
-                ++at;
-            if (at < text.size() && text[at] == '@') {
+            size_t end = i + 1;
+            while (end < text.size() && !separator(text[end])) ++end;
+            size_t at = text.rfind('@', end - 1);
+            if (at != std::string_view::npos && at > i) {
                 out += "=****@";
                 i = at + 1;
                 continue;

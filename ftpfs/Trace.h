@@ -27,7 +27,8 @@ inline bool Tracing() { return TraceLevel() != 0; }
 inline bool TracingBits(int32_t bits) { return (TraceLevel() & bits) != 0; }
 
 // Where the lines go besides standard output. An empty log file means none;
-// rotation needs both a rotation file and a non-zero maximum size.
+// rotation needs both a rotation file and a non-zero maximum size. The log
+// is made readable by its owner only (mode 0600).
 void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize);
 // Also writes the lines to standard output (default on); tests switch it off.
 void SetTraceToStdout(bool on);
@@ -36,10 +37,16 @@ void SetTraceToStdout(bool on);
 int Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the line only when mask shares a bit with the level; else 0.
 int TraceMasked(int32_t mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Formats and writes a line; the password of every "user=password@host"
+// in it is shown as "****" (MaskUserInfo).
 int TraceWrite(const char* format, va_list args);
+// Writes text that is already masked as it stands (a record dump, which
+// shows every byte and hides its passwords itself).
+int TraceVerbatim(std::string_view text);
 
 // Text for traces with the secrets hidden: every "=password@" of a user
-// part becomes "=****@".
+// part becomes "=****@" (up to the last '@' before the next '/', '\\' or
+// '=').
 std::string MaskUserInfo(std::string_view text);
 // Text for traces with the password of every URL user part
 // ("scheme://user:password@host") shown as "****": HTTP proxies put the

@@ -1,62 +1,60 @@
 // Loading TARNCORE and resolving its exports.
 #include "CoreModule.h"
-#include <cstdlib>
-#include <dlfcn.h>
-#include <unistd.h>
-#include <vector>
+#include "os2/doscalls.h"
+#include "os2/errors.h"
 
 namespace {
 
-std::string ProgramDir() {
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return ".";
-    std::string path(exe, size_t(n));
-    return path.substr(0, path.find_last_of('/'));
+template <class F> bool ByOrdinal(HMODULE hmod, ULONG ordinal, F*& fn, std::string* error) {
+    PFN p = nullptr;
+    APIRET rc = DosQueryProcAddr(hmod, ordinal, nullptr, &p);
+    fn = reinterpret_cast<F*>(p);
+    if (rc != NO_ERROR) *error = "TARNCORE has no export with ordinal " + std::to_string(ordinal);
+    return rc == NO_ERROR;
 }
 
-template <class F> bool Resolve(void* handle, const char* name, F*& fn, std::string* error) {
-    fn = reinterpret_cast<F*>(dlsym(handle, name));
-    if (!fn) *error = std::string("TARNCORE has no export ") + name;
-    return fn != nullptr;
+template <class F> bool ByName(HMODULE hmod, const char* name, F*& fn, std::string* error) {
+    PFN p = nullptr;
+    APIRET rc = DosQueryProcAddr(hmod, 0, name, &p);
+    fn = reinterpret_cast<F*>(p);
+    if (rc != NO_ERROR) *error = std::string("TARNCORE has no export ") + name;
+    return rc == NO_ERROR;
 }
 
 }  // namespace
 
+PFN ResolveExport(const char* module, ULONG ordinal, const char* name) {
+    HMODULE hmod = 0;
+    char failed[260] = {};
+    if (DosLoadModule(failed, sizeof failed, module, &hmod) != NO_ERROR) return nullptr;
+    PFN p = nullptr;
+    return DosQueryProcAddr(hmod, name ? 0 : ordinal, name, &p) == NO_ERROR ? p : nullptr;
+}
+
 bool CoreModule::Load(std::string* error) {
-    std::vector<std::string> candidates;
-    if (const char* path = std::getenv("TW_MODULE_PATH"); path && *path) {
-        std::string list = path;
-        for (size_t start = 0; start <= list.size();) {
-            size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) candidates.push_back(list.substr(start, end - start) + "/libtarncore.so");
-            start = end + 1;
-        }
-    }
-    candidates.push_back(ProgramDir() + "/../lib/libtarncore.so");
-    candidates.push_back(ProgramDir() + "/libtarncore.so");
-    candidates.push_back("libtarncore.so");
-    std::string tried;
-    for (const std::string& c : candidates) {
-        handle = dlopen(c.c_str(), RTLD_NOW | RTLD_GLOBAL);
-        if (handle) break;
-        tried += std::string("\n  ") + dlerror();
-    }
-    if (!handle) {
-        *error = "TARNCORE could not be loaded:" + tried;
+    char failed[260] = {};
+    if (APIRET rc = DosLoadModule(failed, sizeof failed, "TARNCORE", &hmod); rc != NO_ERROR) {
+        *error = "TARNCORE could not be loaded (" + std::string(failed) + ", error " + std::to_string(rc) + ")";
         return false;
     }
-    return Resolve(handle, "SetDLLGlobalVars", SetDLLGlobalVars, error) &&
-           Resolve(handle, "PostErrorMsg", PostErrorMsg, error) && Resolve(handle, "PostInfoMsg", PostInfoMsg, error) &&
-           Resolve(handle, "LogOpsMsg", LogOpsMsg, error) && Resolve(handle, "TwBlockRef", TwBlockRef, error) &&
-           Resolve(handle, "TwBlockUnref", TwBlockUnref, error) &&
-           Resolve(handle, "TwFillPrintDefaults", TwFillPrintDefaults, error) &&
-           Resolve(handle, "TwHeadlessRegisterMessage", TwHeadlessRegisterMessage, error) &&
-           Resolve(handle, "TwHeadlessQueryText", TwHeadlessQueryText, error) &&
-           Resolve(handle, "TwHeadlessSetWindowWord", TwHeadlessSetWindowWord, error) &&
-           Resolve(handle, "TwHeadlessSetSize", TwHeadlessSetSize, error) &&
-           Resolve(handle, "TwUseWindowSystem", TwUseWindowSystem, error) &&
-           Resolve(handle, "CreateBubbleWindow", CreateBubbleWindow, error) &&
-           Resolve(handle, "TWHookInput", TWHookInput, error);
+    HMODULE m = hmod;
+    return ByOrdinal(m, 1, SetDLLGlobalVars, error) && ByOrdinal(m, 2, CreateCloseBtn, error) &&
+           ByOrdinal(m, 3, GetCountryInfo, error) && ByOrdinal(m, 4, CommaFormat, error) &&
+           ByOrdinal(m, 6, CenterDialog, error) && ByOrdinal(m, 7, RemoveMenuItems, error) &&
+           ByOrdinal(m, 8, KybdDialogs, error) && ByOrdinal(m, 9, ResetModKeys, error) &&
+           ByOrdinal(m, 10, SetModKeys, error) && ByOrdinal(m, 11, MsgBox, error) &&
+           ByOrdinal(m, 12, UpdateDirData, error) && ByOrdinal(m, 13, AddAbout, error) &&
+           ByOrdinal(m, 16, StartBrowser, error) && ByOrdinal(m, 18, TWHookInput, error) &&
+           ByOrdinal(m, 19, CreateBubbleWindow, error) && ByOrdinal(m, 20, HelpDlgDllHelp, error) &&
+           ByOrdinal(m, 21, AboutDlgProc, error) && ByOrdinal(m, 24, GetFileRecord, error) &&
+           ByOrdinal(m, 25, GetSelectedRecords, error) && ByOrdinal(m, 32, SearchTree, error) &&
+           ByOrdinal(m, 33, GetBranchSum, error) && ByOrdinal(m, 34, CountDirs, error) &&
+           ByOrdinal(m, 40, UpdateThreadDisplay, error) && ByOrdinal(m, 41, GetRecord, error) &&
+           ByOrdinal(m, 48, DisplayHelpPanel, error) && ByOrdinal(m, 50, EAReadASCII, error) &&
+           ByOrdinal(m, 56, PostErrorMsg, error) && ByOrdinal(m, 57, PostWarnMsg, error) &&
+           ByOrdinal(m, 58, PostInfoMsg, error) && ByOrdinal(m, 59, LogOpsMsg, error) &&
+           ByOrdinal(m, 67, DoFilter, error) && ByOrdinal(m, 70, PostMessage, error) &&
+           ByName(m, "FormatFileDate", FormatFileDate, error) && ByName(m, "FormatFileTime", FormatFileTime, error) &&
+           ByName(m, "SelectTreeRecord", SelectTreeRecord, error) && ByName(m, "TwBlockRef", TwBlockRef, error) &&
+           ByName(m, "TwBlockUnref", TwBlockUnref, error) && ByName(m, "TwBlockPtr", TwBlockPtr, error) && ByName(m, "TwFillPrintDefaults", TwFillPrintDefaults, error);
 }

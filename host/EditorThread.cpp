@@ -1,14 +1,50 @@
 // The editor's thread of the program.
 #include "EditorThread.h"
-#include "os2/doscalls.h"
+#include "HostApp.h"
+#include "os2/internal/DriveTable.h"
 #include "os2/pmwin.h"
 #include <cstring>
+#include <memory>
+
+namespace {
+
+// Sent to the object window with a heap copy of the argument text.
+constexpr ULONG kWmStartEditor = WM_USER + 300;
+// Sent to the object window when the program ends: the editor closes.
+constexpr ULONG kWmCloseEditor = WM_USER + 301;
+
+struct StartRequest {
+    EditorModule* editor;
+    std::string startDir, iniDir, args;
+};
+
+MRESULT EXPENTRY ObjEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case kWmStartEditor: {
+        std::unique_ptr<StartRequest> request(static_cast<StartRequest*>(PVOIDFROMMP(mp1)));
+        if (request && request->editor && request->editor->StartEditor)
+            request->editor->StartEditor(request->startDir.c_str(), request->iniDir.c_str(), request->args.c_str());
+        return 0;
+    }
+    case kWmCloseEditor: {
+        auto* editor = static_cast<EditorModule*>(PVOIDFROMMP(mp1));
+        if (editor && editor->CloseQuillpad) editor->CloseQuillpad(nullptr);
+        return 0;
+    }
+    case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID); return 0;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
 
 void APIENTRY EditorThread::Main(ULONG_PTR self) {
     auto* et = reinterpret_cast<EditorThread*>(self);
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    HWND hwnd = WinCreateWindow(HWND_OBJECT, "TarnwellObject", "ObjEditor", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    WinRegisterClass(hab, "TarnwellEditorObject", ObjEditorProc, 0, 96);
+    HWND hwnd = WinCreateWindow(HWND_OBJECT, "TarnwellEditorObject", "ObjEditor", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                                nullptr, nullptr);
     PTIB tib = nullptr;
     DosGetInfoBlocks(&tib, nullptr);
     TID tid = tib->tib_ptib2->tib2_ultid;
@@ -27,6 +63,7 @@ void APIENTRY EditorThread::Main(ULONG_PTR self) {
     app->tidObjEditor = tid;
     et->blocks_->wnd->hwndObjEditor = hwnd;
     et->hwnd_ = hwnd;
+    et->running_ = true;
     DosPostEventSem(et->ready_);
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
@@ -34,23 +71,59 @@ void APIENTRY EditorThread::Main(ULONG_PTR self) {
     et->blocks_->wnd->hwndObjEditor = 0;
     for (ULONG i = 2; i < 40; ++i)
         if (app->aThreads[i].tid == tid) std::memset(static_cast<void*>(&app->aThreads[i]), 0, sizeof(ThreadEntry));
+    et->hwnd_ = 0;
     WinDestroyWindow(hwnd);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    et->running_ = false;
 }
 
 bool EditorThread::Start(HostBlocks& blocks) {
     blocks_ = &blocks;
-    if (DosCreateEventSem(nullptr, &ready_, 0, FALSE) != NO_ERROR) return false;
+    if (!ready_ && DosCreateEventSem(nullptr, &ready_, 0, FALSE) != NO_ERROR) return false;
+    ULONG posts = 0;
+    DosResetEventSem(ready_, &posts);
     if (DosCreateThread(&tid_, Main, reinterpret_cast<ULONG_PTR>(this), 0, 512 * 1024) != NO_ERROR) return false;
     return DosWaitEventSem(ready_, 15000) == NO_ERROR;
 }
 
 void EditorThread::Stop() {
     if (!tid_) return;
+    // The editor's windows live on the thread: they go before its queue.
+    if (HWND hwnd = hwnd_.load(); hwnd && editor_) WinSendMsg(hwnd, kWmCloseEditor, MPFROMP(editor_), MPVOID);
     if (HWND hwnd = hwnd_.load()) WinPostMsg(hwnd, WM_QUIT, 0, 0);
     TID wait = tid_;
     DosWaitThread(&wait, DCWW_WAIT);
     tid_ = 0;
-    DosCloseEventSem(ready_);
+    if (ready_) DosCloseEventSem(ready_);
+    ready_ = 0;
+}
+
+std::string EditorThread::ArgumentText(const std::vector<std::string>& files) {
+    std::string text;
+    for (const std::string& file : files) {
+        if (!text.empty()) text += ' ';
+        text += '"' + DriveForm(file) + '"';
+    }
+    return text;
+}
+
+bool EditorThread::OpenFiles(const std::vector<std::string>& files, bool readOnly) {
+    if (!editor_ || !editor_->StartEditor || !blocks_) return false;
+    if (!running_) {
+        // The editor's close-down ended the last thread: a new one.
+        if (tid_) {
+            TID wait = tid_;
+            DosWaitThread(&wait, DCWW_WAIT);
+            tid_ = 0;
+        }
+        if (!Start(*blocks_)) return false;
+    }
+    auto* request = new StartRequest{editor_, editor_->folder, DriveForm(iniDir_),
+                                    ArgumentText(files) + (readOnly ? " /R" : "")};
+    if (!WinPostMsg(hwnd_.load(), kWmStartEditor, MPFROMP(request), MPVOID)) {
+        delete request;
+        return false;
+    }
+    return true;
 }

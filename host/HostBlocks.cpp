@@ -10,7 +10,7 @@ template <size_t N> void SetText(char (&field)[N], const std::string& text) {
     field[N - 1] = 0;
 }
 constexpr ULONG kSubHeapSize = 128 * 1024;
-constexpr USHORT kHeapSlots = 16;
+constexpr USHORT kHeapSlots = 64;  // a deep branch count takes a block per level
 }  // namespace
 
 HostBlocks::HostBlocks()
@@ -40,6 +40,8 @@ void HostBlocks::Fill(CoreModule& core, const std::string& homeDir, const std::s
     core.TwFillPrintDefaults(ini.get());
 
     SetText(app->szHomeDir, homeDir);
+    // Files kept beside the program (CONNVIEW's tw_error.log) go to its home folder.
+    SetText(app->szProgramPath, homeDir + "/tarnhost");
     SetText(app->szLogDir, logDir);
     SetText(app->szVersion, "Version 2.00.00");
     app->ulThreadCnt = 1;
@@ -50,42 +52,20 @@ void HostBlocks::Fill(CoreModule& core, const std::string& homeDir, const std::s
     app->refWndData = core.TwBlockRef(wnd.get());
     refs.push_back(app->refWndData);
 
-    wnd->hwndFrame = hostwnd::kFrame;
-    wnd->hwndClient = hostwnd::kClient;
-    wnd->hwndObject = hostwnd::kObject;
-    wnd->hwndObjEditor = hostwnd::kObjEditor;
-    wnd->hwndInfoBar = hostwnd::kInfoBar;
-    wnd->hwndMsgLine = hostwnd::kMsgLine;
-    wnd->hwndThreadBar = hostwnd::kThreadBar;
-    wnd->hwndActiveDir = hostwnd::kDirWindow;
-    wnd->hwndOpWnd1 = hostwnd::kOpWnd1;
-    wnd->hwndOpWnd2 = hostwnd::kOpWnd2;
-    core.TwHeadlessSetSize(hostwnd::kFrame, 1024, 768);
-    core.TwHeadlessSetSize(hostwnd::kMsgLine, 600, 20);
-
     flag->fUiUp = 1;
     flag->fThreadBarOk = 1;
     flag->fMainReady = 1;
 
-    ULONG paneRef = core.TwBlockRef(pane.get());
-    refs.push_back(paneRef);
-    core.TwHeadlessSetWindowWord(hostwnd::kDirWindow, 0, paneRef);
-
-    // The three private heaps: counting and copy blocks in the client's
-    // window words 72 and 76, printing in the object window's word 80.
-    const std::pair<HWND, LONG> homes[] = {{hostwnd::kClient, 72}, {hostwnd::kClient, 76}, {hostwnd::kObject, 80}};
-    for (auto [hwnd, word] : homes) {
+    // The three private heaps: counting and copy blocks (the main client's
+    // window words 72 and 76), printing (the object window's word 80).
+    for (int i = 0; i < 3; ++i) {
         heaps.emplace_back(AppHeapBytes(kHeapSlots));
         auto* heap = reinterpret_cast<AppHeap*>(heaps.back().data());
         heap->cSlots = kHeapSlots;
         heap->cbSubHeap = kSubHeapSize;
         DosCreateMutexSem(nullptr, &heap->hsmAccess, 0, FALSE);
-        ULONG ref = core.TwBlockRef(heap);
-        refs.push_back(ref);
-        core.TwHeadlessSetWindowWord(hwnd, word, ref);
     }
 
-    tw->hwndManager = hostwnd::kFrame;
     tw->pIniData = core.TwBlockRef(ini.get());
     tw->pWndData = core.TwBlockRef(wnd.get());
     tw->pAppData = core.TwBlockRef(app.get());

@@ -1,6 +1,5 @@
 // The file manager's blocks as the stand-in program owns them: allocated,
-// filled with the program's defaults and handed to the libraries. The
-// program's windows are fixed handles while it runs on the headless desk.
+// filled with the program's defaults and handed to the libraries.
 #pragma once
 #include "CoreModule.h"
 #include <memory>
@@ -27,8 +26,3 @@ struct HostBlocks {
     void Release(CoreModule& core);
 };
 
-// Handles of the program's windows on the headless desk.
-namespace hostwnd {
-constexpr HWND kFrame = 0x1001, kClient = 0x1002, kObject = 0x1003, kObjEditor = 0x1004, kInfoBar = 0x1005,
-               kMsgLine = 0x1006, kThreadBar = 0x1007, kDirWindow = 0x1008, kOpWnd1 = 0x1009, kOpWnd2 = 0x100A;
-}

@@ -1,20 +1,21 @@
 // tarnhost: the stand-in for the file manager's main program. It owns the
-// shared blocks, loads TARNCORE as a module and hands it the blocks, runs its
-// main window with the message line that shows what the libraries post, and
-// the editor's thread with its object window. It runs on the display that
-// TW_DISPLAY chooses (headless without a desktop).
+// shared blocks, loads TARNCORE as a module and hands it the blocks, and
+// runs its main window of two directory panes, and the editor's thread with
+// its object window. It runs on the display that TW_DISPLAY chooses
+// (headless without a desktop).
 //
-//   tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] [--exit] [FILE...]
+//   tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] [--post-info TEXT]
+//            [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]
 //
-// --probe writes the message line's text and colour to standard output once
-// the program is idle; --exit ends it then instead of running the window.
-#include "CoreModule.h"
-#include "EditorThread.h"
-#include "HostBlocks.h"
-#include "HostMessages.h"
-#include "MainWindow.h"
+// --dir and --other are the folders of the two panes, --filter the first
+// pane's filter. --connections opens the FTP Connections window (CONNVIEW). --probe writes the message line and the panes' listings to
+// standard output once the program is idle, and again when it ends; --exit
+// ends it then instead of running the window. --screenshot writes the
+// desktop once idle, and again at each SIGUSR1.
+#include "HostApp.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
+#include "os2/pmcontainer.h"
 #include "os2/pmwin.h"
 #include <atomic>
 #include <csignal>
@@ -27,23 +28,23 @@
 
 namespace {
 
-std::atomic<bool> quitRequested{false};  // written by the signal handler
+std::atomic<bool> quitRequested{false};  // written by the signal handlers
 void OnSignal(int) { quitRequested = true; }
+void OnShotSignal(int) { RequestScreenshot(); }
 
-struct Options {
-    std::vector<std::string> errors, infos, files;
-    std::string screenshot;
-    bool probe = false, exitAfterStart = false;
-};
-
-bool ParseArgs(int argc, char** argv, Options* o) {
+bool ParseArgs(int argc, char** argv, HostOptions* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--post-error" || a == "--post-info") && i + 1 < argc)
+        bool value = i + 1 < argc;
+        if ((a == "--post-error" || a == "--post-info") && value)
             (a == "--post-error" ? o->errors : o->infos).push_back(argv[++i]);
-        else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
+        else if (a == "--screenshot" && value) o->screenshot = argv[++i];
+        else if (a == "--dir" && value) o->dir = argv[++i];
+        else if (a == "--other" && value) o->other = argv[++i];
+        else if (a == "--filter" && value) o->filter = argv[++i];
         else if (a == "--probe") o->probe = true;
         else if (a == "--exit") o->exitAfterStart = true;
+        else if (a == "--connections") o->connections = true;
         else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
@@ -86,79 +87,64 @@ ULONG PixelAt(HWND hwnd) {
     return s.At(p.x, s.height - 1 - p.y) & 0xFFFFFF;
 }
 
-void Probe(const MainWindow& win) {
+// The message line and each pane's folder, status and file rows.
+void Probe(HostApp& app) {
     char text[300] = {};
-    WinQueryWindowText(win.msgLine, sizeof text, text);
-    std::printf("Message line: %s\nMessage line colour: %06lX\n", text, (unsigned long)PixelAt(win.msgLine));
+    WinQueryWindowText(app.main.msgLine, sizeof text, text);
+    std::printf("Message line: %s\nMessage line colour: %06lX\n", text, (unsigned long)PixelAt(app.main.msgLine));
+    for (DirPane& pane : app.panes) {
+        WinQueryWindowText(pane.status, sizeof text, text);
+        std::printf("Pane %lu: %s\nStatus: %s\n", (unsigned long)pane.data.ulPane, pane.folder.c_str(), text);
+        auto* rec = static_cast<FileRecord*>(
+            PVOIDFROMMR(WinSendMsg(pane.files, CM_QUERYRECORD, MPVOID, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
+        for (; rec && rec != reinterpret_cast<FileRecord*>(-1);
+             rec = static_cast<FileRecord*>(PVOIDFROMMR(WinSendMsg(pane.files, CM_QUERYRECORD, MPFROMP(rec),
+                                                                   MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)))))
+            std::printf("File: %s|%s|%s|%s|%s\n", rec->pszName, rec->szSize, rec->szDate, rec->szTime, rec->szAttr);
+        std::printf("Filter %lu: %s\n", (unsigned long)pane.data.ulPane, pane.filter.c_str());
+    }
+    std::printf("About: %s\n", app.blocks.wnd->hwndAbout ? "open" : "closed");
     std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
+    HostOptions opt;
     if (!ParseArgs(argc, argv, &opt)) {
-        std::fprintf(stderr, "usage: tarnhost [--post-error TEXT] [--post-info TEXT] [--probe] [--screenshot PNG] "
-                             "[--exit] [FILE...]\n");
+        std::fprintf(stderr, "usage: tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] "
+                             "[--post-info TEXT] [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
-    CoreModule core;
-    std::string error;
-    if (!core.Load(&error)) {
-        std::fprintf(stderr, "tarnhost: %s\n", error.c_str());
-        return 1;
-    }
-    for (ULONG i = 0; i < kHostMessageCount; ++i) core.TwHeadlessRegisterMessage(0, kHostMessages[i].id, kHostMessages[i].text);
-
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnShotSignal);
+    opt.homeDir = UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell");
+    opt.logDir = UserDir("TW_LOG_DIR", "XDG_STATE_HOME", "/.local/state/tarnwell");
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    auto blocks = std::make_unique<HostBlocks>();
-    blocks->Fill(core, UserDir("TW_HOME_DIR", "XDG_DATA_HOME", "/.local/share/tarnwell"),
-                 UserDir("TW_LOG_DIR", "XDG_STATE_HOME", "/.local/state/tarnwell"));
-    blocks->app->hab = hab;
-    blocks->tw->hmodCore = 1;
-    MainWindow win;
-    if (!win.Create(hab, *blocks, core)) {
-        std::fprintf(stderr, "tarnhost: the main window could not be created\n");
-        return 1;
-    }
-    core.TwUseWindowSystem(TRUE);
-    ULONG start = core.SetDLLGlobalVars(blocks->ini.get(), blocks->app.get(), blocks->size.get(), blocks->wnd.get(),
-                                        blocks->flag.get(), blocks->tw.get(), blocks->bbl.get(), 1);
+    auto app = std::make_unique<HostApp>();
+    std::string error;
     int status = 0;
-    EditorThread editor;
-    if (start == 2 || start == 0xFFFF) {
-        std::fprintf(stderr, "tarnhost: TARNCORE refused the program's blocks (%lu)\n", (unsigned long)start);
+    if (!app->Start(hab, hmq, opt, &error)) {
+        std::fprintf(stderr, "tarnhost: %s\n", error.c_str());
         status = 1;
     } else {
-        ThreadEntry& mainEntry = blocks->app->aThreads[1];
-        mainEntry.tid = 1;
-        mainEntry.hab = hab;
-        mainEntry.hmq = hmq;
-        mainEntry.counted = 1;
-        std::strcpy(mainEntry.szText, "Main");
-        win.StartBubbleHelp(*blocks, core);
-        editor.Start(*blocks);
-
-        for (const std::string& text : opt.errors) {
-            std::snprintf(blocks->app->szError, sizeof blocks->app->szError, "%s", text.c_str());
-            core.PostErrorMsg(0, TRUE, 1);
-        }
-        for (const std::string& text : opt.infos) {
-            std::snprintf(blocks->app->szInfo, sizeof blocks->app->szInfo, "%s", text.c_str());
-            core.PostInfoMsg(0, FALSE, TRUE, TRUE);
-        }
-        for (const std::string& file : opt.files)
-            std::printf("tarnhost: %s waits for the editor, which is not built yet\n", file.c_str());
+        app->editor.Start(app->blocks);
+        for (const std::string& text : opt.errors) app->PostError(text);
+        for (const std::string& text : opt.infos) app->PostInfo(text);
+        if (opt.connections && !app->connections) status = 1;
+        else if (opt.connections && !app->connections->Open())
+            std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
+        if (!opt.files.empty() && !app->editor.OpenFiles(opt.files))
+            std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);
-        if (opt.probe) Probe(win);
-        if (!opt.screenshot.empty() && !os2::WriteSurfacePng(os2::CurrentDisplay().Desktop(), opt.screenshot)) {
+        if (opt.probe) Probe(*app);
+        if (!opt.screenshot.empty() && !WriteScreenshot(opt.screenshot)) {
             std::fprintf(stderr, "tarnhost: the screenshot could not be written to %s\n", opt.screenshot.c_str());
             status = 1;
         }
         if (!opt.exitAfterStart) {
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
             QMSG qmsg;
             while (!quitRequested) {
                 if (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) {
@@ -169,12 +155,13 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (opt.probe && !opt.exitAfterStart) Probe(*app);
+        app->editor.Stop();
+        app->Stop();
     }
-    editor.Stop();
-    core.TwUseWindowSystem(FALSE);
-    win.Destroy();
-    blocks->Release(core);
+    app.reset();
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    os2::ShutdownDisplay();  // the display's thread ends before the process does
     return status;
 }

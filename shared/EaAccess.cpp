@@ -6,7 +6,7 @@
 #include "LogFiles.h"
 #include "MessagePosts.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "os2/pmwin.h"
 #include <cstring>
 
 namespace tw {
@@ -51,10 +51,10 @@ APIRET WriteValue(const char* path, const char* name, USHORT type, const unsigne
 void ReportNoEaSupport() {
     IniData* ini = Ini();
     if (ini && ini->fSuppressEAWarning) return;
-    UiNow().MessageBox(kHwndDesktop, kHwndDesktop,
-                       "The target device does not support EAs. The operation will continue.\n\nSet 'Suppress EA "
-                       "support warning' in the setup notebook to disable this warning.\n\n",
-                       "EA Write warning", 0, 0x4020);
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
+                  "The target device does not support EAs. The operation will continue.\n\nSet 'Suppress EA "
+                  "support warning' in the setup notebook to disable this warning.\n\n",
+                  "EA Write warning", 0, MB_MOVEABLE | MB_WARNING);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "LogFiles.h"
 #include "MessagePosts.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "WindowCalls.h"
+#include "os2/pmcontainer.h"
 #include "tarncore/AppHeap.h"
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,8 @@ APIRET EnumerateAll(const char* path, std::vector<EaName>* names) {
 
 void ReportEnumFailure(const char* path, APIRET rc) {
     if (std::strlen(path) <= 3) return PostMessage(rc, path);
-    UiNow().MessageBox(kHwndDesktop, kHwndDesktop, std::string("DosEnumAttribute error\n\n") + GetOS2Error(rc),
-                       "Tarnwell/2", 0, 0x20);
+    std::string text = std::string("DosEnumAttribute error\n\n") + GetOS2Error(rc);
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Tarnwell/2", 0, MB_WARNING);
 }
 
 void PostEaWarning(const std::string& text) {
@@ -174,12 +175,14 @@ extern "C" ULONG APIENTRY GetEASize(HWND hwndDlg, PCSZ pszPath) {
                              &found, sizeof found, &count, FIL_QUERYEASIZE);
     if (rc == NO_ERROR && found.cbList >= 5) size = found.cbList / 2;
     if (rc == NO_ERROR) DosFindClose(hdir);
-    if (hwndDlg) UiNow().SetItemText(hwndDlg, 12006, Format("%lu", (unsigned long)size));
+    if (hwndDlg) SetItemText(hwndDlg, 12006, Format("%lu", (unsigned long)size));
     if (DirWndData* pane = ActivePane()) {
         FileRecord* rec = TwDeref<FileRecord>(pane->refFileRec);
         if (rec && rec->szName[0] && strcasecmp(FieldText(rec->szName).c_str(), pszPath) == 0 && rec->cbEA != size) {
             rec->cbEA = USHORT(std::min<ULONG>(size, 0xFFFF));
-            UiNow().PostMsg(pane->hwndFiles, 827, pane->refFileRec, 0x40001);
+            // Sent, so that the record list lives while the container reads it.
+            PRECORDCORE recs[1] = {reinterpret_cast<PRECORDCORE>(rec)};
+            WinSendMsg(pane->hwndFiles, CM_INVALIDATERECORD, MPFROMP(recs), MPFROM2SHORT(1, CMA_TEXTCHANGED));
         }
     }
     return size;

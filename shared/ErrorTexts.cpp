@@ -1,9 +1,10 @@
 // GetOS2Error and GetPMError: return codes and window-system errors as text.
 // Each thread has its own result texts, so one thread's call never changes
 // the text another thread is reading.
+#include "Globals.h"
 #include "SystemMessages.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "os2/pmwin.h"
 #include "os2/errors.h"
 #include <cstring>
 
@@ -88,12 +89,21 @@ extern "C" PSZ APIENTRY GetOS2Error(ULONG rc) {
 
 extern "C" PSZ APIENTRY GetPMError(void) {
     using namespace tw;
-    ULONG id = 0;
-    std::string text1, text2;
-    if (!UiNow().LastError(&id, &text1, &text2)) {
+    AppData* app = App();
+    PERRINFO info = WinGetErrorInfo(app && app->hab ? app->hab : WinQueryAnchorBlock(HWND_DESKTOP));
+    if (!info) {
         CopyText(pmText, "No error");
         return pmText;
     }
+    ULONG id = info->idError;
+    std::string text1, text2;
+    const auto* base = reinterpret_cast<const char*>(info);
+    const auto* offsets = reinterpret_cast<const ULONG*>(base + info->offaoffszMsg);
+    if (info->offaoffszMsg && offsets[0]) {
+        text1 = base + offsets[0];
+        text2 = base + offsets[0] + text1.size() + 1;
+    }
+    WinFreeErrorInfo(info);
     const char* severity;
     switch (id >> 16) {
         case 4: severity = "Warning"; break;

@@ -4,7 +4,6 @@
 #include "LogFiles.h"
 #include "TextUtil.h"
 #include "ThreadTable.h"
-#include "Ui.h"
 #include <cerrno>
 #include <cstring>
 #include <ctime>

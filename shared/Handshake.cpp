@@ -3,7 +3,7 @@
 #include "Globals.h"
 #include "LogFiles.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "os2/pmwin.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <cstring>
@@ -19,17 +19,17 @@ extern "C" ULONG APIENTRY SetDLLGlobalVars(IniData* pIni, AppData* pData, SizeQu
     Globals& g = G();
     g.ini = pIni; g.app = pData; g.size = pSize; g.wnd = pWnd;
     g.flag = pFlag; g.tw = pTW; g.bbl = pBbl; g.hmod = hmod;
-    g.cxScreen = UiNow().SysValue(20);    // SV_CXSCREEN
-    g.cyTitleBar = UiNow().SysValue(30);  // SV_CYTITLEBAR
+    g.cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    g.cyTitleBar = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
 
-    HWND owner = pWnd ? pWnd->hwndClient : kHwndDesktop;
+    HWND owner = pWnd && pWnd->hwndClient ? pWnd->hwndClient : HWND_DESKTOP;
     if (!pData || !pIni || !pWnd || !pFlag || !pBbl) {
         // Pointers are shown as the 32-bit references the blocks use.
         std::string text = Format("TARNCORE.DLL did not initialize properly:  pData[%X]  pIniData[%X]  pWnd[%X]  "
                                   "pFlag[%X]  pBbl[%X]",
                                   TwBlockRef(pData), TwBlockRef(pIni), TwBlockRef(pWnd), TwBlockRef(pFlag),
                                   TwBlockRef(pBbl));
-        UiNow().MessageBox(kHwndDesktop, owner ? owner : kHwndDesktop, text, "DLL Warning", 0, kMbOk | kMbWarning);
+        WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "DLL Warning", 0, MB_OK | MB_WARNING);
         // The box's answer (OK) would look like a good start to the caller.
         return kTwMbidError;
     }
@@ -41,20 +41,20 @@ extern "C" ULONG APIENTRY SetDLLGlobalVars(IniData* pIni, AppData* pData, SizeQu
     if (layoutOk && pIni->cb != kTwIniDataSize) {
         LogDebugMsg(Format("TARNCORE.DLL %s is compatible but should be updated. inidata[%d]   cb[%d]", kCoreVersion,
                            kTwIniDataSize, pIni->cb).c_str(), FALSE);
-        UiNow().MessageBox(kHwndDesktop, owner,
-                           Format("The TARNCORE.DLL %s is compatible but should be updated. inidata[%d]   cb[%d]",
-                                  kCoreVersion, kTwIniDataSize, pIni->cb),
-                           "DLL Warning", 0, kMbOk | kMbWarning);
+        WinMessageBox(HWND_DESKTOP, owner,
+                      Format("The TARNCORE.DLL %s is compatible but should be updated. inidata[%d]   cb[%d]",
+                             kCoreVersion, kTwIniDataSize, pIni->cb).c_str(),
+                      "DLL Warning", 0, MB_OK | MB_WARNING);
     } else if (!layoutOk) {
         LogDebugMsg(Format("TARNCORE.DLL %s test:  initest[%lu]  s1[%lu]  s2[%lu]  Flag[%d]  Data[%d]  Bbl[%d]  Wnd[%d]",
                            kCoreVersion, (unsigned long)pIni->ulCheckValue, (unsigned long)sum,
                            (unsigned long)kTwBlockSizeSum, pFlag->cb, pData->cb, pBbl->cb, pWnd->cb).c_str(), FALSE);
         // OK goes on at the user's explicit choice, as the box says.
-        ULONG answer = UiNow().MessageBox(
-            kHwndDesktop, owner,
+        ULONG answer = WinMessageBox(
+            HWND_DESKTOP, owner,
             Format("The TARNCORE.DLL %s is not a compatible version.\n\nPress Cancel to abort.\n\n A program function "
-                   "may fail or corruption may occur.\n\n", kCoreVersion),
-            "DLL Warning", 0, kMbOkCancel | kMbWarning);
+                   "may fail or corruption may occur.\n\n", kCoreVersion).c_str(),
+            "DLL Warning", 0, MB_OKCANCEL | MB_WARNING);
         if (answer == kTwMbidCancel) return kTwMbidCancel;
     }
 

@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "Globals.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "os2/pmwin.h"
 #include "os2/errors.h"
 #include <cerrno>
 #include <cstdlib>
@@ -87,9 +87,8 @@ public:
         if (rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_ACCESS_DENIED ||
             rc == ERROR_WRITE_PROTECT)
             return;
-        UiNow().MessageBox(kHwndDesktop, kHwndDesktop,
-                           Format("Failed to open %s!  rc[%lu]\n\nNon-fatal error.", path.c_str(), (unsigned long)rc),
-                           "Tarnwell/2?", 0, kMbOk | kMbWarning | kMbMoveable);
+        std::string text = Format("Failed to open %s!  rc[%lu]\n\nNon-fatal error.", path.c_str(), (unsigned long)rc);
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Tarnwell/2?", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
     }
     ~LogWriter() {
         if (fd_ >= 0) ::close(fd_);
@@ -133,7 +132,7 @@ const char* VersionNumber(const char* text, size_t cap) {
 
 void LogMsg(const char* text, BOOL fAlarm) {
     if (!text || !*text) return;
-    if (fAlarm) UiNow().Alarm(kWaWarning);
+    if (fAlarm) WinAlarm(HWND_DESKTOP, WA_WARNING);
     LogWriter log(LogPath("tw_msg.log"), false);
     if (!log.ok()) return;
     DateTime t = Now();
@@ -149,7 +148,7 @@ void LogMsg(const char* text, BOOL fAlarm) {
 void LogDebugMsg(const char* text, BOOL fAlarm) {
     AppData* app = App();
     if (!text || !*text || !app) return;
-    if (fAlarm) UiNow().Alarm(kWaWarning);
+    if (fAlarm) WinAlarm(HWND_DESKTOP, WA_WARNING);
     LogWriter log(LogPath("tw_debug.log"), false);
     if (!log.ok()) return;
     DateTime t = Now();

@@ -4,7 +4,7 @@
 #include "Globals.h"
 #include "MessagePosts.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "WindowCalls.h"
 
 namespace tw {
 namespace {
@@ -15,7 +15,7 @@ constexpr LONG kCharWidth = 8;  // average character width of the bar's font, pl
 LONG RoomForText() {
     WndData* wnd = Wnd();
     LONG cx = 0, cy = 0;
-    UiNow().QuerySize(wnd->hwndFrame, &cx, &cy);
+    WindowSize(wnd->hwndFrame, &cx, &cy);
     LONG border = 2 * 4;
     LONG full = cx - border - 2;
     return full - 2 * 60 - 80 - border - 3 * 5 - 2;  // the bar's side items take their fixed widths
@@ -37,16 +37,15 @@ extern "C" void APIENTRY SetMsgToTop(DirWndData* pdwd, PCSZ pszText) {
     IniData* ini = Ini();
     WndData* wnd = Wnd();
     FlagData* flag = Flag();
-    Ui& ui = UiNow();
     if (!app || !ini || !wnd) return;
-    if (!ui.IsWindow(wnd->hwndInfoBar) || !ui.IsWindow(wnd->hwndMsgLine) || ui.IsWindow(wnd->hwndNoMessages)) return;
+    if (!IsLiveWindow(wnd->hwndInfoBar) || !IsLiveWindow(wnd->hwndMsgLine) || IsLiveWindow(wnd->hwndNoMessages)) return;
     std::lock_guard lock(PostLock());
     DirWndData* pane = pdwd ? pdwd : ActivePane();
     if (!pane) return;
     if (DriveInfo* drive = CurrentDrive(pane); drive && drive->fScanning) return;
     std::string text = pszText ? std::string(pszText, strnlen(pszText, 259)) : std::string();
     std::string last = FieldText(app->szLastShown);
-    bool lineVisible = ui.IsVisible(wnd->hwndMsgLine);
+    bool lineVisible = IsShowing(wnd->hwndMsgLine);
 
     if (!last.empty() && !pane->usBusy && !text.empty() && text == last && lineVisible) {
         pane->szOpText[0] = 0;
@@ -54,24 +53,24 @@ extern "C" void APIENTRY SetMsgToTop(DirWndData* pdwd, PCSZ pszText) {
     }
     // Colours by class.
     if (!text.empty() && app->ulMsgClass == kClassError && text == FieldText(app->szError))
-        ui.SetColors(wnd->hwndMsgLine, 0xFFFFFF, 0xC04040);
+        SetColors(wnd->hwndMsgLine, 0xFFFFFF, 0xC04040);
     else if (!text.empty() && app->ulMsgClass == kClassWarn && text == FieldText(app->szWarn))
-        ui.SetColors(wnd->hwndMsgLine, 0x000000, 0xFFFFC0);
+        SetColors(wnd->hwndMsgLine, 0x000000, 0xFFFFC0);
     else if (!text.empty() && app->ulMsgClass == kClassInfoShown && flag && flag->fMsgMode)
-        ui.SetColors(wnd->hwndMsgLine, 0x000000, 0x00FF00);
+        SetColors(wnd->hwndMsgLine, 0x000000, 0x00FF00);
     else if (app->ulMsgClass == kClassInfoShown || app->ulMsgClass == 0)
-        ui.SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
-    ui.Invalidate(wnd->hwndMsgLine);
+        SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
+    Invalidate(wnd->hwndMsgLine);
 
     if (!ini->fMsgLineBackground) {
-        ui.Show(wnd->hwndMsgLine, true, true);
+        ShowWindow(wnd->hwndMsgLine, true, true);
         for (DirWndData* p : {pane, OtherPane(pane)})
-            if (p && (ui.IsVisible(p->hwndOp1) || ui.IsVisible(p->hwndOp2))) SetOpToHide(p);
-        if (ui.IsVisible(wnd->hwndOpWnd2)) ui.Show(wnd->hwndOpWnd2, false, false);
+            if (p && (IsShowing(p->hwndOp1) || IsShowing(p->hwndOp2))) SetOpToHide(p);
+        if (IsShowing(wnd->hwndOpWnd2)) ShowWindow(wnd->hwndOpWnd2, false, false);
     }
     if (!last.empty() && text != last && !(flag && flag->fMsgMode)) {
         if (flag) { flag->fErrorUp = 0; flag->fWarnUp = 0; flag->fInfoUp = 0; flag->fMsgUp4 = 0; }
-        ui.StopTimer(wnd->hwndInfoBar, kMsgLineTimer);
+        WinStopTimer(app->hab, wnd->hwndInfoBar, kMsgLineTimer);
     }
     // Layout: a text wider than the room takes the whole bar, left-aligned.
     LONG room = RoomForText();
@@ -79,8 +78,8 @@ extern "C" void APIENTRY SetMsgToTop(DirWndData* pdwd, PCSZ pszText) {
     if (wide) {
         // The line takes the whole bar over the thread and clock items.
         LONG cx = 0, cy = 0;
-        ui.QuerySize(wnd->hwndMsgLine, &cx, &cy);
-        ui.SetSize(wnd->hwndMsgLine, room + 2 * 60 + 80, cy);
+        WindowSize(wnd->hwndMsgLine, &cx, &cy);
+        SizeWindow(wnd->hwndMsgLine, room + 2 * 60 + 80, cy);
         app->ulMsgAlign = 0;
     } else {
         app->ulMsgAlign = kDtCenter;
@@ -90,10 +89,10 @@ extern "C" void APIENTRY SetMsgToTop(DirWndData* pdwd, PCSZ pszText) {
     else app->ulShowSecs = app->ulMsgClass == 0 ? 0 : 8;
 
     if (!text.empty()) {
-        ui.SetText(wnd->hwndMsgLine, text);
+        SetText(wnd->hwndMsgLine, text);
         if (text != FieldText(pane->szStatus)) {
-            ui.Show(wnd->hwndMsgLine, true, true);
-            ui.StartTimer(wnd->hwndInfoBar, kMsgLineTimer, app->ulShowSecs * 1000);
+            ShowWindow(wnd->hwndMsgLine, true, true);
+            WinStartTimer(app->hab, wnd->hwndInfoBar, kMsgLineTimer, app->ulShowSecs * 1000);
             CopyText(app->szLastShown, text.c_str());
         } else if (ini->fMsgLineBackground) {
             CopyText(app->szLastShown, text.c_str());
@@ -101,54 +100,52 @@ extern "C" void APIENTRY SetMsgToTop(DirWndData* pdwd, PCSZ pszText) {
             app->ulShowSecs = 0;
         }
     }
-    ui.Invalidate(wnd->hwndInfoBar);
+    Invalidate(wnd->hwndInfoBar);
 }
 
 extern "C" void APIENTRY SetOpToTop(DirWndData* pdwd) {
     AppData* app = App();
     WndData* wnd = Wnd();
-    Ui& ui = UiNow();
-    if (!app || !wnd || !pdwd || !ui.IsWindow(wnd->hwndInfoBar)) return;
+    if (!app || !wnd || !pdwd || !IsLiveWindow(wnd->hwndInfoBar)) return;
     std::lock_guard lock(PostLock());
     app->ulShowSecs = 0;
-    if (app->ulMsgClass == kClassWarn) ui.SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
-    if (ui.IsVisible(wnd->hwndMsgLine)) {
-        ui.SetText(wnd->hwndMsgLine, "");
-        ui.Show(wnd->hwndMsgLine, false, false);
+    if (app->ulMsgClass == kClassWarn) SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
+    if (IsShowing(wnd->hwndMsgLine)) {
+        SetText(wnd->hwndMsgLine, "");
+        ShowWindow(wnd->hwndMsgLine, false, false);
         if (app->ulMsgClass == kClassWarn || app->ulMsgClass == kClassError) ResetInfoWindow();
     }
-    if (ui.IsVisible(wnd->hwndOpWnd2)) ui.Show(wnd->hwndOpWnd2, false, false);
-    if (ui.IsWindow(pdwd->hwndOp1)) {
+    if (IsShowing(wnd->hwndOpWnd2)) ShowWindow(wnd->hwndOpWnd2, false, false);
+    if (IsLiveWindow(pdwd->hwndOp1)) {
         const LONG* c = pdwd->alColors;  // 5112 on: r, g, b of background, -, foreground, -, highlights
-        ui.SetColors(pdwd->hwndOp1, Rgb(c[12], c[13], c[14]), Rgb(c[8], c[9], c[10]));
+        SetColors(pdwd->hwndOp1, Rgb(c[12], c[13], c[14]), Rgb(c[8], c[9], c[10]));
         if (!pdwd->szOpText[0]) {
             std::memset(pdwd->abGroup1, 0, sizeof pdwd->abGroup1);
             std::memset(pdwd->abGroup2, 0, sizeof pdwd->abGroup2);
         }
-        ui.Show(pdwd->hwndOp1, true, true);
-        ui.Invalidate(pdwd->hwndOp1);
+        ShowWindow(pdwd->hwndOp1, true, true);
+        Invalidate(pdwd->hwndOp1);
     }
-    if (ui.IsWindow(pdwd->hwndOp2)) {
-        ui.Show(pdwd->hwndOp2, true, true);
-        ui.Show(wnd->hwndOpWnd1, false, false);
+    if (IsLiveWindow(pdwd->hwndOp2)) {
+        ShowWindow(pdwd->hwndOp2, true, true);
+        ShowWindow(wnd->hwndOpWnd1, false, false);
     } else {
-        ui.Show(wnd->hwndOpWnd1, true, true);
+        ShowWindow(wnd->hwndOpWnd1, true, true);
     }
 }
 
 extern "C" void APIENTRY SetOpToHide(DirWndData* pdwd) {
     WndData* wnd = Wnd();
-    Ui& ui = UiNow();
     if (!wnd) return;
-    if (!ui.IsVisible(wnd->hwndMsgLine)) {
-        ui.Show(wnd->hwndMsgLine, true, true);
-        ui.Show(wnd->hwndOpWnd2, false, false);
-        ui.Invalidate(wnd->hwndMsgLine);
+    if (!IsShowing(wnd->hwndMsgLine)) {
+        ShowWindow(wnd->hwndMsgLine, true, true);
+        ShowWindow(wnd->hwndOpWnd2, false, false);
+        Invalidate(wnd->hwndMsgLine);
     }
-    ui.Show(wnd->hwndOpWnd1, false, false);
+    ShowWindow(wnd->hwndOpWnd1, false, false);
     if (pdwd) {
-        ui.Show(pdwd->hwndOp2, false, false);
-        ui.Show(pdwd->hwndOp1, false, false);
+        ShowWindow(pdwd->hwndOp2, false, false);
+        ShowWindow(pdwd->hwndOp1, false, false);
         pdwd->szOpText[0] = 0;
     }
 }
@@ -157,23 +154,22 @@ extern "C" void APIENTRY ResetInfoWindow(void) {
     AppData* app = App();
     WndData* wnd = Wnd();
     FlagData* flag = Flag();
-    Ui& ui = UiNow();
     if (!app || !wnd || (flag && flag->fNoResetInfo)) return;
     DirWndData* pane = ActivePane();
-    if (!pane || !ui.IsWindow(wnd->hwndMsgLine) || !ui.IsWindow(wnd->hwndInfoBar)) return;
+    if (!pane || !IsLiveWindow(wnd->hwndMsgLine) || !IsLiveWindow(wnd->hwndInfoBar)) return;
     std::lock_guard lock(PostLock());
     app->ulMsgAlign = kDtCenter;
     LONG room = RoomForText();
     LONG cx = 0, cy = 0;
-    ui.QuerySize(wnd->hwndMsgLine, &cx, &cy);
-    ui.SetSize(wnd->hwndMsgLine, room > 0 ? room : 28 * kCharWidth, cy);
-    ui.Invalidate(wnd->hwndInfoBar);
-    if (FieldText(pane->szStatus).find("Subject:") == std::string::npos) ui.SetText(wnd->hwndMsgLine, "");
+    WindowSize(wnd->hwndMsgLine, &cx, &cy);
+    SizeWindow(wnd->hwndMsgLine, room > 0 ? room : 28 * kCharWidth, cy);
+    Invalidate(wnd->hwndInfoBar);
+    if (FieldText(pane->szStatus).find("Subject:") == std::string::npos) SetText(wnd->hwndMsgLine, "");
     if (app->lMsgBack == 0 && app->lMsgFore >= 0) {
         app->lMsgBack = 0xCCCCCC;
         app->lMsgFore = 0x000000;
     }
-    ui.SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
+    SetColors(wnd->hwndMsgLine, app->lMsgFore, app->lMsgBack);
     app->szLastShown[0] = 0;
     if (pane->szOpText[0]) SetOpToTop(pane);
 }

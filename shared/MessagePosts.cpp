@@ -5,7 +5,8 @@
 #include "Globals.h"
 #include "LogFiles.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "WindowCalls.h"
+#include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <atomic>
 #include <sys/stat.h>
@@ -23,9 +24,8 @@ std::atomic<bool> warnInProgress{false};  // set while a PostWarnMsg runs
 
 // Loads a text of the file manager's own message table into field.
 template <size_t N> bool LoadInto(char (&field)[N], USHORT id) {
-    AppData* app = App();
     char buf[N] = {};
-    if (!UiNow().LoadMessage(app ? app->hab : 0, 0, id, buf, N)) return false;
+    if (!LoadMessageText(0, id, buf, N)) return false;
     CopyText(field, buf);
     return true;
 }
@@ -42,7 +42,7 @@ int ShowFactor() { return showFactor.load(); }
 DirWndData* ActivePane() {
     WndData* wnd = Wnd();
     if (!wnd || !wnd->hwndActiveDir) return nullptr;
-    return TwDeref<DirWndData>(UiNow().QueryWindowULong(wnd->hwndActiveDir, 0));
+    return TwDeref<DirWndData>(WindowWord(wnd->hwndActiveDir, 0));
 }
 
 DirWndData* OtherPane(DirWndData* pdwd) { return pdwd ? TwDeref<DirWndData>(pdwd->refOther) : nullptr; }
@@ -51,9 +51,9 @@ void BeepMessage(SoundKind kind) {
     IniData* ini = Ini();
     if (!ini || !ini->fBeep) return;
     switch (kind) {
-        case SoundKind::Error: UiNow().Beep(440, 100); break;
-        case SoundKind::Warning: UiNow().Beep(880, 50); break;
-        case SoundKind::Info: UiNow().Beep(100, 100); break;
+        case SoundKind::Error: DosBeep(440, 100); break;
+        case SoundKind::Warning: DosBeep(880, 50); break;
+        case SoundKind::Info: DosBeep(100, 100); break;
     }
 }
 
@@ -64,8 +64,8 @@ void SoundMessage(SoundKind kind) {
     if (!ini->fSoundFiles) return BeepMessage(kind);
     // The sound file stands for the class; without an audio player of our
     // own the class's alarm sounds whether the file is there or not.
-    ULONG alarm = kind == SoundKind::Error ? kWaError : kind == SoundKind::Warning ? kWaWarning : kWaNote;
-    UiNow().Alarm(alarm);
+    ULONG alarm = kind == SoundKind::Error ? WA_ERROR : kind == SoundKind::Warning ? WA_WARNING : WA_NOTE;
+    WinAlarm(HWND_DESKTOP, alarm);
 }
 
 }  // namespace tw
@@ -107,7 +107,7 @@ extern "C" void APIENTRY PostWarnMsg(USHORT id, BOOL fLog) {
     if (id != 0 && !LoadInto(app->szWarn, id)) return;
     if (!app->szWarn[0]) return;
     if (SameAsLastShown(app->szWarn) && app->ulShowSecs) return;
-    if (flag && flag->fErrorUp && app->ulShowSecs && wnd) UiNow().StopTimer(wnd->hwndInfoBar, kMsgLineTimer);
+    if (flag && flag->fErrorUp && app->ulShowSecs && wnd) WinStopTimer(app->hab, wnd->hwndInfoBar, kMsgLineTimer);
     if (!SameAsLastShown(app->szWarn) && ini->ulMsgLineSecs) {
         app->ulShowSecs = ini->ulMsgLineSecs;
         SoundMessage(SoundKind::Warning);

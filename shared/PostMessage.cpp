@@ -4,7 +4,7 @@
 #include "LogFiles.h"
 #include "MessagePosts.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "WindowCalls.h"
 #include <algorithm>
 
 namespace tw {

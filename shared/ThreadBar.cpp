@@ -3,7 +3,7 @@
 #include "Globals.h"
 #include "TextUtil.h"
 #include "ThreadTable.h"
-#include "Ui.h"
+#include "WindowCalls.h"
 #include <atomic>
 
 namespace tw {
@@ -36,7 +36,7 @@ void UpdateThreadDisplayOrText() {
         if (!wnd || !tw || !tw->pThreadCount || !wnd->hwndThreadBar) return;
         ULONG total = std::atomic_ref<ULONG>(app->ulThreadCnt).load() + EditorThreads();
         UpdateThreadDisplay();
-        UiNow().SetItemText(wnd->hwndInfoBar, kItemThreadCount, Format("Threads: %lu", (unsigned long)total));
+        SetItemText(wnd->hwndInfoBar, kItemThreadCount, Format("Threads: %lu", (unsigned long)total));
         return;
     }
     UpdateThreadDisplay();
@@ -53,12 +53,11 @@ extern "C" void APIENTRY UpdateThreadDisplay(void) {
     WndData* wnd = Wnd();
     TWData* tw = Tw();
     if (!flag || !flag->fThreadBarOk || flag->fClosing || !ini || ini->fNoThreadBar || !app || !wnd) return;
-    Ui& ui = UiNow();
-    if (!wnd->hwndThreadBar || !ui.IsWindow(wnd->hwndThreadBar) || !tw || !tw->pThreadCount) return;
+    if (!wnd->hwndThreadBar || !IsLiveWindow(wnd->hwndThreadBar) || !tw || !tw->pThreadCount) return;
     Recount(app);
     ULONG count = std::atomic_ref<ULONG>(app->ulThreadCnt).load();
     if (count <= 6) {
-        if (ui.IsVisible(wnd->hwndThreadBar)) ui.Show(wnd->hwndThreadBar, false, false);
+        if (IsShowing(wnd->hwndThreadBar)) ShowWindow(wnd->hwndThreadBar, false, false);
         return;
     }
     ULONG total = count + EditorThreads();
@@ -67,7 +66,7 @@ extern "C" void APIENTRY UpdateThreadDisplay(void) {
     else if (total <= 18) { rgb = 0xFFFFC0; height = LONG(3 * (total - 12)); }
     else if (total <= 24) { rgb = 0xC04040; height = LONG(3 * (total - 18)); }
     else return;  // at the limit the bar is left as it is
-    ui.SetColors(wnd->hwndThreadBar, -1, rgb);
-    ui.SetSize(wnd->hwndThreadBar, 5, height);
-    ui.Show(wnd->hwndThreadBar, true, false);
+    SetColors(wnd->hwndThreadBar, -1, rgb);
+    SizeWindow(wnd->hwndThreadBar, 5, height);
+    ShowWindow(wnd->hwndThreadBar, true, false);
 }

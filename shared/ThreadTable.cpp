@@ -4,7 +4,7 @@
 #include "LogFiles.h"
 #include "MessagePosts.h"
 #include "TextUtil.h"
-#include "Ui.h"
+#include "os2/pmwin.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <atomic>
@@ -44,13 +44,20 @@ void RefuseThreadStart(AppData* app, const char* name) {
                                      name ? name : "", (unsigned long)count).c_str());
         // The box promises an entry in the dump log: write it.
         LogLine("tw_dump.log", app->szWarn);
-        UiNow().MessageBox(kHwndDesktop, wnd ? wnd->hwndFrame : kHwndDesktop,
-                           Format("%sThis exceeds the program limit. The program will log this event to tw_dump.log "
-                                  "and then close.\n\n", app->szWarn),
-                           "Thread Error", 0, kMbOk | kMbError);
+        std::string text = Format("%sThis exceeds the program limit. The program will log this event to "
+                                  "tw_dump.log and then close.\n\n", app->szWarn);
+        // The refused thread has no queue of its own yet: one is made for the box.
+        HAB hab = WinInitialize(0);
+        HMQ temporary = WinCreateMsgQueue(hab, 0);
+        WinMessageBox(HWND_DESKTOP, wnd && wnd->hwndFrame ? wnd->hwndFrame : HWND_DESKTOP, text.c_str(), "Thread Error",
+                      0, MB_OK | MB_ERROR);
+        if (temporary) {
+            WinDestroyMsgQueue(temporary);
+            WinTerminate(hab);
+        }
         PostWarnMsg(0, TRUE);
     }
-    if (wnd) UiNow().PostMsg(wnd->hwndFrame, kWmClose, 0, 0);
+    if (wnd && wnd->hwndFrame) WinPostMsg(wnd->hwndFrame, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -98,11 +105,10 @@ BOOL RegisterThread(HAB* phab, HMQ* phmq, BOOL fHandler, BOOL fCount, LONG cmsgQ
         }
         if (fCount) ThreadCount(app).fetch_add(1);
     }
-    Ui& ui = UiNow();
     APIRET rc = NO_ERROR;
     TID tid = 0;
-    *phab = ui.Initialize();
-    *phmq = ui.CreateMsgQueue(*phab, cmsgQueue);
+    *phab = WinInitialize(0);
+    *phmq = WinCreateMsgQueue(*phab, cmsgQueue);
     ThreadEntry* entry = nullptr;
     if (!*phmq) rc = ERROR_NOT_ENOUGH_MEMORY;
     else if ((tid = CurrentThreadId()) == 0) rc = ERROR_INVALID_THREADID;
@@ -113,8 +119,8 @@ BOOL RegisterThread(HAB* phab, HMQ* phmq, BOOL fHandler, BOOL fCount, LONG cmsgQ
         table.unlock();
         LogDebugMsg(Format("StartMsgQueue error:  rc[%lu]  tid[%lu]", (unsigned long)rc, (unsigned long)tid).c_str(),
                     FALSE);
-        if (*phmq) ui.DestroyMsgQueue(*phmq);
-        if (*phab) ui.Terminate(*phab);
+        if (*phmq) WinDestroyMsgQueue(*phmq);
+        if (*phab) WinTerminate(*phab);
         *phab = *phmq = 0;
         return FALSE;
     }
@@ -150,9 +156,8 @@ void TerminateThread(HAB hab, HMQ hmq, BOOL fUpdate, TID tid) {
     if (entry) {
         DosSetPriority(PRTYS_THREAD, PRTYC_FOREGROUNDSERVER, 31, 0);
         if (!(ini && ini->fNoExceptHandlers) && entry->pRegrec) UnsetExceptHandler(tid, entry);
-        Ui& ui = UiNow();
-        bool queueOk = hmq && hmq == entry->hmq && ui.DestroyMsgQueue(hmq);
-        bool habOk = hab && hab == entry->hab && ui.Terminate(hab);
+        bool queueOk = hmq && hmq == entry->hmq && WinDestroyMsgQueue(hmq);
+        bool habOk = hab && hab == entry->hab && WinTerminate(hab);
         cleaned = queueOk && habOk;
     }
     if (!cleaned && app && tid && hab) {

@@ -10,7 +10,7 @@
 #include "tarncore/AppHeap.h"
 #include "TextUtil.h"
 #include "ThreadTable.h"
-#include "Ui.h"
+#include "WindowCalls.h"
 #include <cstdlib>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ void CopyCleanUp(TID tid) {
     if (copy && copyTid == tid) {
         SetCopyStop(copy);
         std::memset(copy, 0, kCopyBlockSize);
-        AppHeap* heap = wnd ? TwDeref<AppHeap>(UiNow().QueryWindowULong(wnd->hwndClient, 76)) : nullptr;
+        AppHeap* heap = wnd ? TwDeref<AppHeap>(WindowWord(wnd->hwndClient, 76)) : nullptr;
         if (FreeAppMem(heap, copy) != kHeapOk) MemErrorBox(8015, "CopyThread");
         TwBlockUnref(pane->refCopyBlock);
         pane->refCopyBlock = 0;
@@ -69,35 +69,34 @@ void CopyCleanUp(TID tid) {
 void DirectoryCleanUp(const std::string& name) {
     DirWndData* pane = ActivePane();
     WndData* wnd = Wnd();
-    Ui& ui = UiNow();
     if (!pane || !wnd) return;
     if (name.find("ChangeDir") != std::string::npos) pane->fChangeDir = 0;
     if (pane->fPostHev320 && pane->hev320) DosPostEventSem(pane->hev320);
     pane->usBusy = 0;
-    if (ui.IsWindow(wnd->hwndOpDialog)) {
+    if (IsLiveWindow(wnd->hwndOpDialog)) {
         if (BYTE* copy = static_cast<BYTE*>(TwBlockPtr(pane->refCopyBlock))) SetCopyStop(copy);
         pane->fStop = 1;
-        ui.PostMsg(wnd->hwndOpDialog, kWmClose, 2, 0);
+        WinPostMsg(wnd->hwndOpDialog, kWmClose, MPFROMLONG(2), MPFROMLONG(0));
         ShortWait(100);
     }
-    if (ui.IsWindow(pane->hwndOpDialog)) {
+    if (IsLiveWindow(pane->hwndOpDialog)) {
         ULONG count;
         if (pane->hevObject) DosResetEventSem(pane->hevObject, &count);
-        ui.PostMsg(pane->hwndObject, kWmUserCloseOp, TwBlockRef(pane), 0);
+        WinPostMsg(pane->hwndObject, kWmUserCloseOp, MPFROMLONG(TwBlockRef(pane)), MPFROMLONG(0));
         WaitPane(pane, 5000);
         if (pane->hwndOpDialog) {
             if (pane->hevObject) DosResetEventSem(pane->hevObject, &count);
-            ui.PostMsg(pane->hwndOpDialog, kWmClose, 0, 0);
+            WinPostMsg(pane->hwndOpDialog, kWmClose, MPFROMLONG(0), MPFROMLONG(0));
             WaitPane(pane, 5000);
         }
     }
     if (pane->hwndOp2) {
-        ui.PostMsg(pane->hwndObject, kWmUserOpWindow, TwBlockRef(pane), 0);
+        WinPostMsg(pane->hwndObject, kWmUserOpWindow, MPFROMLONG(TwBlockRef(pane)), MPFROMLONG(0));
         WaitPane(pane, 5000);
     }
     if (pane->hwndOp1) pane->szOpText[0] = 0;
     if (pane->hwndTrapClose) {
-        ui.PostMsg(pane->hwndTrapClose, kWmSysCommand, kScClose, 0x00010002);
+        WinPostMsg(pane->hwndTrapClose, kWmSysCommand, MPFROMLONG(kScClose), MPFROMLONG(0x00010002));
         ShortWait(50);
     }
 }
@@ -105,7 +104,7 @@ void DirectoryCleanUp(const std::string& name) {
 void StopScreen() {
     WndData* wnd = Wnd();
     FlagData* flag = Flag();
-    if (wnd && UiNow().IsWindow(wnd->hwndNoMessages)) UiNow().PostMsg(wnd->hwndNoMessages, kWmClose, 0, 0);
+    if (wnd && IsLiveWindow(wnd->hwndNoMessages)) WinPostMsg(wnd->hwndNoMessages, WM_CLOSE, 0, 0);
     if (flag) { flag->fUiUp = 1; flag->fThreadBarOk = 1; }
     DirWndData* pane = ActivePane();
     for (DirWndData* p : {pane, pane ? TwDeref<DirWndData>(pane->refOther) : nullptr}) {
@@ -145,19 +144,18 @@ void StopScreen() {
     std::string kind = KindText(number);
     bool thread1Trapped = app->aThreads[1].inException != 0;
     std::string name = entry->szText[0] ? FieldText(entry->szText) : "No ID";
-    Ui& ui = UiNow();
     if (!thread1Trapped) {
         std::string line = Format("%s exception [%lX] has occurred in DLL thread %lu [%s]. Logged to tw_except.log.",
                                   kind.c_str(), (unsigned long)number, (unsigned long)tid, name.c_str());
         LogDebugMsg(line.c_str(), FALSE);
         LogOpsMsg(line.c_str());
-        if (wnd && ui.IsWindow(wnd->hwndFrame) && !(flag && flag->fClosing)) {
-            ui.PostMsg(wnd->hwndFrame, kWmUserTrapped, 0, 0);
+        if (wnd && IsLiveWindow(wnd->hwndFrame) && !(flag && flag->fClosing)) {
+            WinPostMsg(wnd->hwndFrame, kWmUserTrapped, MPFROMLONG(0), MPFROMLONG(0));
             DosSleep(100);
-            ui.MessageBox(kHwndDesktop, wnd->hwndFrame,
-                          Format("%s exception [%lX] has occurred in thread %lu [%s].\n\n Logged to tw_except.log.\n\n",
-                                 kind.c_str(), (unsigned long)number, (unsigned long)tid, name.c_str()),
-                          "Tarnwell/2 Thread Error", 0, kMbOk | kMbError | kMbMoveable);
+            std::string box = Format("%s exception [%lX] has occurred in thread %lu [%s].\n\n Logged to tw_except.log.\n\n",
+                                     kind.c_str(), (unsigned long)number, (unsigned long)tid, name.c_str());
+            WinMessageBox(HWND_DESKTOP, wnd->hwndFrame, box.c_str(), "Tarnwell/2 Thread Error", 0,
+                          MB_OK | MB_ERROR | MB_MOVEABLE);
         }
     }
     if (!flag || !flag->fUiUp || pmFault || flag->fClosing) {
@@ -196,7 +194,7 @@ void StopScreen() {
         LogDebugMsg(Format("EH ThreadTrap exit 02:  tid[%lu]  ulThreadCnt[%lu]  szText[%s]  hwndMainObj[%X]  "
                            "hwndWinObj[%X]", (unsigned long)tid, (unsigned long)app->ulThreadCnt, text.c_str(),
                            wnd ? wnd->hwndObject : 0, paneObject).c_str(), FALSE);
-        if (wnd) ui.PostMsg(wnd->hwndClient, kWmUserObjectGone, 0, 0);
+        if (wnd) WinPostMsg(wnd->hwndClient, kWmUserObjectGone, MPFROMLONG(0), MPFROMLONG(0));
         EndThread(tid, entry);
     }
     if (text.find("Swap") != std::string::npos || text.find("Time") != std::string::npos) {
@@ -206,7 +204,7 @@ void StopScreen() {
         if (entry->counted) LowerThreadCount();
         LogDebugMsg(Format("EH ThreadTrap exit 03:  tid[%lu]  ulThreadCnt[%lu]  szText[%s]", (unsigned long)tid,
                            (unsigned long)app->ulThreadCnt, text.c_str()).c_str(), FALSE);
-        if (wnd) ui.PostMsg(wnd->hwndClient, kWmUserObjectGone, 0, 0);
+        if (wnd) WinPostMsg(wnd->hwndClient, kWmUserObjectGone, MPFROMLONG(0), MPFROMLONG(0));
         EndThread(tid, entry);
     }
     DirectoryCleanUp(text);

@@ -21,7 +21,8 @@ struct HeadlessPm {
 };
 
 // The program's session (the first call's desktop size holds).
+// It is never destroyed: the window system's own tables may go first at exit.
 inline HeadlessPm& Session(const char* desktopSize = nullptr) {
-    static HeadlessPm pm(desktopSize);
-    return pm;
+    static HeadlessPm* pm = new HeadlessPm(desktopSize);
+    return *pm;
 }

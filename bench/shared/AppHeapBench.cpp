@@ -3,7 +3,7 @@
 // posted error (message line, history and log line).
 #include "Globals.h"
 #include "TextUtil.h"
-#include "UiHeadless.h"
+#include "../os2/HeadlessPm.h"
 #include "os2/doscalls.h"
 #include "tarncore/AppHeap.h"
 #include "tarncore/tarncore.h"
@@ -48,6 +48,7 @@ void alloc_free_64b_batch_1000_malloc(benchmark::State& state) {
 BENCHMARK(alloc_free_64b_batch_1000_malloc);
 
 void post_error_with_log_line(benchmark::State& state) {
+    Session();  // the boxes and lines of TARNCORE need the window system
     std::string dir = (std::filesystem::temp_directory_path() / "tarncore-bench").string();
     std::filesystem::create_directories(dir);
     auto ini = std::make_unique<IniData>();

@@ -54,6 +54,8 @@ BOOL ClaimSearch() {
 
 void ReleaseSearch() { gSearchClaimed = 0; }
 
+BOOL SearchClaimed() { return gSearchClaimed.load() ? 1 : 0; }
+
 BOOL CreateSearchSemaphore() {
     if (gSearchSem.load()) return 1;
     HEV sem = 0;

@@ -23,6 +23,8 @@ BOOL AnySearchRunning(EditCursor* cur);
 // its end. 0 when a search holds it already.
 BOOL ClaimSearch();
 void ReleaseSearch();
+// The claim is taken (a search thread is about to run or runs).
+BOOL SearchClaimed();
 
 // The search semaphore: created at the editor's start, closed at its end.
 // Posted while no search runs.

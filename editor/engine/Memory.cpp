@@ -7,16 +7,21 @@
 namespace qp {
 namespace {
 std::atomic<long> gFailAfter{-1};
-}
 
-void* Allocate(size_t size) {
+// False when the failure hook makes this allocation fail.
+bool AllocationAllowed() {
     long left = gFailAfter.load();
     if (left >= 0) {
-        if (left == 0) return nullptr;
+        if (left == 0) return false;
         gFailAfter.store(left - 1);
     }
-    return std::calloc(size ? size : 1, 1);
+    return true;
 }
+}  // namespace
+
+void* Allocate(size_t size) { return AllocationAllowed() ? std::calloc(size ? size : 1, 1) : nullptr; }
+
+void* AllocateUnzeroed(size_t size) { return AllocationAllowed() ? std::malloc(size ? size : 1) : nullptr; }
 
 void Release(void* area) { std::free(area); }
 

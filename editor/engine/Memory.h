@@ -8,6 +8,9 @@ namespace qp {
 
 // A zeroed area of the size, or null when memory ran out.
 void* Allocate(size_t size);
+// An area of the size whose bytes are not set, for a caller that fills it
+// at once; null when memory ran out. Counts for the failure hook as well.
+void* AllocateUnzeroed(size_t size);
 // Frees an area from Allocate (null is allowed).
 void Release(void* area);
 

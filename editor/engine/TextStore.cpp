@@ -151,7 +151,7 @@ BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed) {
     return 1;
 }
 
-LONG NewTextList(EditBuffer* buf) {
+LONG NewTextList(EditBuffer* buf, LONG size, bool zeroed) {
     InvalidateAccessCache(buf);
     LONG index = -1;
     for (LONG i = std::max<LONG>(0, buf->FreeListHint); i < buf->NumTextLists; ++i) {
@@ -161,7 +161,8 @@ LONG NewTextList(EditBuffer* buf) {
         }
     }
     buf->FreeListHint = index >= 0 ? index + 1 : buf->NumTextLists + 1;
-    char* data = static_cast<char*>(qp::Allocate(kNewBlockSize));
+    size = std::clamp<LONG>(size, 1, kMaxBlockSize);
+    char* data = static_cast<char*>(zeroed ? qp::Allocate(size_t(size)) : qp::AllocateUnzeroed(size_t(size)));
     if (!data) return -1;
     if (index < 0) {
         if (buf->NumTextLists >= buf->TextListsCapacity) {
@@ -185,7 +186,7 @@ LONG NewTextList(EditBuffer* buf) {
     t.next = -1;
     t.data = data;
     t.used = 0;
-    t.allocated = kNewBlockSize;
+    t.allocated = size;
     return index;
 }
 

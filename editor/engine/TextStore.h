@@ -86,9 +86,10 @@ BOOL IsLineEnd(EditCursor* cur, LONG offset);
 // had to change or the allocation failed.
 BOOL ResizeTextBlock(EditBuffer* buf, LONG index, LONG needed);
 
-// A descriptor with a new 1000-byte block (a free one reused first); -1
-// when memory ran out.
-LONG NewTextList(EditBuffer* buf);
+// A descriptor with a new block of `size` bytes, 1000 unless given (a free
+// descriptor reused first); -1 when memory ran out. The block is zeroed
+// unless `zeroed` is false, for a caller that fills it at once.
+LONG NewTextList(EditBuffer* buf, LONG size = kNewBlockSize, bool zeroed = true);
 
 // Resizes the line marks and moves an access cache standing at the end of
 // its block to the start of the next. 1 when the cache moved.

@@ -8,6 +8,7 @@
 // index 20 can be written harmlessly.
 #pragma once
 #include <atomic>
+#include "FileHistory.h"
 #include "WindowObject.h"
 
 struct EditBuffer;
@@ -37,7 +38,7 @@ struct MainWindow : WindowObject {
     ToolWindow* ToolWnd = nullptr;                   // slots 0-9
     StatusWindow* StatusWnd = nullptr;
     char OpenNames[kEditWindowsPerMain][kMainNameSize] = {};  // names of the open buffers
-    char History[kEditWindowsPerMain][kMainNameSize] = {};    // the window's history list
+    FileHistory History;                                      // the window's history list
     LONG MainWnd = 0;               // own slot 0-11
     LONG EWnd = 0;                  // current edit window index
     LONG LastEWnd = 0;              // edit window last made current by open and show

@@ -1,7 +1,8 @@
 // The editor's one settings record in memory: read from "QUILLPAD.INI" at
 // the start, changed by the commands and the options, written back at the
-// end. The engine's and the executors' own settings are copies filled from
-// it (ApplyEditorSettings of the text-command executor).
+// end. The same record as Settings() of EditorState.h (the settings of the
+// INI records). The engine's and the executors' own settings are copies
+// filled from it (ApplyEditorSettings of the text-command executor).
 #pragma once
 #include "SettingsRecord.h"
 

@@ -58,14 +58,3 @@ SettingsRecord DefaultSettings(bool colorControls) {
 }
 
 }  // namespace quillpad
-
-#include "EditorSettings.h"
-
-namespace quillpad {
-
-SettingsRecord& EditorSettings() {
-    static SettingsRecord record = DefaultSettings(false);
-    return record;
-}
-
-}  // namespace quillpad

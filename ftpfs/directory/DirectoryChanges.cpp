@@ -1,5 +1,7 @@
 #include "DirectoryChanges.h"
 
+#include "ConnectionFailure.h"
+#include "DirectorySearch.h"
 #include "FtpDirectory.h"
 #include "ListingTrace.h"
 #include "RemotePaths.h"
@@ -11,13 +13,15 @@ constexpr uint32_t kOk = 0;
 constexpr uint32_t kAccessDenied = 5;   // ERROR_ACCESS_DENIED
 constexpr uint32_t kNotReady = 21;      // ERROR_NOT_READY
 constexpr uint32_t kInvalidName = 123;  // ERROR_INVALID_NAME
+constexpr uint32_t kDirectoryNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
 constexpr uint32_t kCannotCopy = 266;   // ERROR_CANNOT_COPY
 
 uint32_t SimpleChange(DirectoryHost& host, const char* verb, const std::string& path) {
     if (!IsSafeRemotePath(path)) return kInvalidName;
     PooledConnection connection(host);
-    if (!connection) return kNotReady;
+    if (!connection) return LastConnectionFailure();
     int code = connection->SendCommand(std::string(verb) + " " + path);
+    if (code < 0) return LastConnectionFailure();
     if (!Is2xx(code)) return kAccessDenied;
     host.InvalidateDirCache(ParentDirectoryKey(path));
     return kOk;
@@ -99,6 +103,12 @@ uint32_t RemoveRemoteDirectory(DirectoryHost& host, const std::string& path) {
     if (ListingTracing()) ListingTrace("FS_RMDIR: %s\n", path.c_str());
     uint32_t rc = SimpleChange(host, "RMD", path);
     if (rc == kOk) host.ForgetDirectory(path);
+    // The server's refusal of a directory that still holds entries is that
+    // it is not empty, which programs (rm -r, rmdir) act on.
+    if (rc == kAccessDenied) {
+        std::vector<DirEntry> entries;
+        if (ListWholeDirectory(host, path, false, entries) == 0 && !entries.empty()) return kDirectoryNotEmpty;
+    }
     return rc;
 }
 
@@ -106,8 +116,8 @@ uint32_t MoveRemote(DirectoryHost& host, const std::string& source, const std::s
     if (ListingTracing()) ListingTrace("FS_MOVE: %s -> %s\n", source.c_str(), target.c_str());
     if (!IsSafeRemotePath(source) || !IsSafeRemotePath(target)) return kInvalidName;
     PooledConnection first(host);
-    if (!first) return kNotReady;
-    if (!first->EnsureLoggedIn()) return kNotReady;
+    if (!first) return LastConnectionFailure();
+    if (!first->EnsureLoggedIn()) return LastConnectionFailure();
     const std::string sourceParent = ParentOf(source);
     const std::string targetParent = ParentOf(target);
     // The same directory only when the two parent texts are equal: a

@@ -1,5 +1,6 @@
 #include "DirectoryRequests.h"
 
+#include "ConnectionFailure.h"
 #include "DirectoryChanges.h"
 #include "DirectorySearch.h"
 #include "ListingTrace.h"
@@ -60,7 +61,7 @@ uint16_t HandleFindFirst(RequestRecord& record, uint8_t* data) {
                      int(record.U16(f::RootEnd)), attribute, request.wanted, request.level,
                      int(record.U16(f::Flags)));
     record.SetU16(f::Entries, 0);
-    if (request.level > kFindLevelMax) return kNotSupported;
+    if (!IsFindLevel(request.level)) return kNotSupported;
     const bool atRoot = name.rfind('\\') == 2;
     ResolvedPath resolved;
     if (uint16_t rc = Resolve(record, f::Cdfsd, f::Path, resolved)) return rc;
@@ -171,11 +172,20 @@ uint16_t HandleChDir(RequestRecord& record, uint8_t*) {
     ResolvedPath resolved;
     if (uint32_t rc = resolver->Resolve(cdfsd, directory, resolved)) return uint16_t(rc);
     if (flag == 2) return 0;  // the directory is only being released
+    ClearConnectionFailure();
     int code = resolved.host->CheckCwd(resolved.remotePath);
+    if (code < 0) return LastConnectionFailure();
     return code >= 200 && code <= 299 ? 0 : 3;
 }
 
+// A search whose caller had given up ends at once.
+void UndoFindFirst(RequestRecord& record, uint8_t*) {
+    HandleData fsfsd;
+    if (SearchHandle(record, rec::FindFirst::Fsfsd, fsfsd)) FindClose(fsfsd.object);
+}
+
 void InstallDirectoryRequestHandlers() {
+    SetUnansweredHandler(FS_FINDFIRST, UndoFindFirst);
     SetRequestHandler(FS_CHDIR, HandleChDir);
     SetRequestHandler(FS_FINDFIRST, HandleFindFirst);
     SetRequestHandler(FS_FINDNEXT, HandleFindNext);

@@ -6,7 +6,6 @@ namespace skiffd {
 namespace {
 
 constexpr uint32_t kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
-constexpr uint32_t kPathNotFound = 3;   // ERROR_PATH_NOT_FOUND
 constexpr size_t kMaxPattern = 999;
 
 uint32_t Fill(FtpDirectory& directory, uint16_t attribute, FindRequest& request) {
@@ -27,7 +26,7 @@ uint32_t FindFirst(ListingHost& host, const std::string& remotePath, bool atRoot
     std::string pattern = slash == std::string::npos ? remotePath : remotePath.substr(slash + 1);
     if (pattern.size() > kMaxPattern) pattern.resize(kMaxPattern);
     auto dir = MakeFtpDirectory(host, directory, atRoot);
-    if (!dir->cache() || dir->cache()->complete.load() == DirCache::kIncomplete) return kPathNotFound;
+    if (uint32_t failure = ListingFailure(dir->cache().get())) return failure;
     dir->pattern = pattern;
     uint32_t rc = Fill(*dir, attribute, request);
     if (ListingTracing()) ListingTrace("FS_FINDFIRST: Got %u entries rc=%u\n", request.count, rc);
@@ -59,7 +58,7 @@ uint32_t ListWholeDirectory(ListingHost& host, const std::string& directory, boo
                             std::vector<DirEntry>& entries) {
     entries.clear();
     auto dir = MakeFtpDirectory(host, directory, !withDots);
-    if (!dir->cache() || dir->cache()->complete.load() == DirCache::kIncomplete) return kPathNotFound;
+    if (uint32_t failure = ListingFailure(dir->cache().get())) return failure;
     DirEntry entry;
     while (dir->NextEntry(entry) == 0) entries.push_back(entry);
     return 0;

@@ -1,5 +1,6 @@
 #include "FtpDirectoryConnection.h"
 
+#include "ConnectionFailure.h"
 #include "RemotePaths.h"
 
 namespace skiffd {
@@ -25,7 +26,11 @@ std::string FtpDirectoryConnection::Reply() const {
     return control ? std::string(control->Reply()) : std::string();
 }
 
-bool FtpDirectoryConnection::EnsureLoggedIn() { return connection_.ConnectAndLogin() != nullptr; }
+bool FtpDirectoryConnection::EnsureLoggedIn() {
+    if (connection_.ConnectAndLogin()) return true;
+    NoteConnectionError(connection_.Error());
+    return false;
+}
 
 void FtpDirectoryConnection::SetChangedDirectory() { connection_.SetChangedDirectory(1); }
 
@@ -38,7 +43,11 @@ FtpListingStream::~FtpListingStream() {
 }
 
 bool FtpListingStream::Open(const std::string& directory) {
-    open_ = connection_.OpenListing(directory) == 0;
+    constexpr uint16_t kPathNotFound = 3;
+    const uint32_t rc = connection_.OpenListing(directory);
+    open_ = rc == 0;
+    // A refused CWD or LIST is the server's "no such directory".
+    if (!open_) rc == kFtpCommandRefused ? NoteConnectionFailure(kPathNotFound) : NoteConnectionError(rc);
     return open_;
 }
 
@@ -49,6 +58,7 @@ int FtpListingStream::Read(uint8_t* buffer, int size) {
     // The end answers minus the final reply: only a 2xx completes the listing.
     ended_ = true;
     complete_ = count < 0 && Is2xx(-count);
+    if (!complete_) NoteConnectionFailure(kAnswerNotReady);
     return complete_ ? 0 : -1;
 }
 

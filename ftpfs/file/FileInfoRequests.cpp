@@ -25,6 +25,21 @@ uint16_t EmptyEaList(uint8_t* data) {
     return 0;
 }
 
+// Bytes of the information at a level: 1 standard, 2 with the EA size, 11
+// standard with 64-bit sizes.
+size_t InfoSize(uint16_t level) {
+    return level == kInfoLevelLarge ? kDirEntryInfoLargeSize : level == 1 ? kLevel1Size : kLevel2Size;
+}
+
+void WriteInfo(const DirEntry& entry, uint16_t level, uint8_t* data) {
+    if (level == kInfoLevelLarge) {
+        entry.WriteInfoLarge(data);
+        return;
+    }
+    entry.WriteInfo(data);
+    if (level == 2) PutU32(data + kLevel1Size, 0);
+}
+
 uint16_t ResolvePath(const RequestRecord& record, size_t cdfsdOffset, size_t pathOffset, ResolvedPath& out) {
     HandleData cdfsd = HandleData::Read(record, cdfsdOffset);
     if (!cdfsd.Check()) return kFileNotReady;
@@ -46,13 +61,12 @@ uint16_t HandleFileInfo(RequestRecord& record, uint8_t* data) {
     if (Tracing()) Trace("FS_FILEINFO flag=%i, level=%i, IOflag=%i\n", flag, level, record.U16(f::IoFlag));
     if (flag == 1) return 0;
     if (level == 3 || level == 4) return EmptyEaList(data);
-    if (level != 1 && level != 2) return kNotSupported;
-    if (size < (level == 1 ? kLevel1Size : kLevel2Size)) return kBufferOverflow;
+    if (level != 1 && level != 2 && level != kInfoLevelLarge) return kNotSupported;
+    if (size < InfoSize(level)) return kBufferOverflow;
     // The file's own size: it grows with writes and reads past the listing's.
     DirEntry entry = file->info;
     entry.size = entry.allocatedSize = uint64_t(std::max<int64_t>(file->SetSize(-1), 0));
-    entry.WriteInfo(data);
-    if (level == 2) PutU32(data + kLevel1Size, 0);
+    WriteInfo(entry, level, data);
     file.UpdateSffsi(record, f::Sffsi);
     if (Tracing()) Trace("FS_FILEINFO: OK\n");
     return 0;
@@ -68,16 +82,15 @@ uint16_t HandlePathInfo(RequestRecord& record, uint8_t* data) {
     ResolvedPath resolved;
     if (uint16_t rc = ResolvePath(record, f::Cdfsd, f::Path, resolved)) return rc;
     if (level == 3 || level == 4) return EmptyEaList(data);
-    if (level != 1 && level != 2) return kInvalidLevel;
-    if (size < (level == 1 ? kLevel1Size : kLevel2Size)) return kBufferOverflow;
+    if (level != 1 && level != 2 && level != kInfoLevelLarge) return kInvalidLevel;
+    if (size < InfoSize(level)) return kBufferOverflow;
     DirEntry entry;
     const int rc = FindFileInfo(resolved.remotePath, *resolved.host, entry);
     if (rc != 0) {
         if (Tracing()) Trace("FS_PATHINFO:   File %s not found \n", resolved.remotePath.c_str());
         return uint16_t(rc);
     }
-    entry.WriteInfo(data);
-    if (level == 2) PutU32(data + kLevel1Size, 0);
+    WriteInfo(entry, level, data);
     if (Tracing()) Trace("FS_PATHINFO: OK\n");
     return 0;
 }

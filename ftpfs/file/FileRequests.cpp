@@ -1,5 +1,7 @@
 #include "FileRequests.h"
 
+#include "ConnectionFailure.h"
+#include "FileWriters.h"
 #include "DirectoryRequests.h"
 #include "FtpDirectory.h"
 #include "ItemPtr.h"
@@ -13,9 +15,11 @@
 namespace skiffd {
 namespace {
 
-constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kOpenFailed = 110,
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kWriteFault = 29, kSharingViolation = 32,
+                   kOpenFailed = 110, kDiskFull = 112, kFileTooLarge = 223,
                    kInvalidName = 123, kNegativeSeek = 131;
 constexpr uint32_t kDirectVolumeAccess = 0x8000;  // open mode: the raw volume
+constexpr uint64_t kLargestOpenFile = 0xFFFFFFFEull;  // 0xFFFFFFFF stands for "beyond" in the sffsi
 constexpr uint16_t kActionExisted = 1, kActionCreated = 2, kActionReplaced = 3;
 
 // Open flag: low four bits for an existing file, high four for an absent one.
@@ -37,15 +41,21 @@ void FillSffsi(RequestRecord& record, const DirEntry& entry, int64_t size) {
     record.SetU8(at + rec::sffsi::Attribute, uint8_t(entry.attributes));
 }
 
-// True when the parent's listing came whole, so that a name missing from it
+// 0 when the parent's listing came whole, so that a name missing from it
 // is really absent (a create must not replace a file that a broken listing
-// left out).
-bool ListingIsWhole(FileHost& host, const std::string& path) {
+// left out); else what the open answers.
+uint16_t ListingIsWhole(FileHost& host, const std::string& path) {
     std::shared_ptr<DirCache> cache = host.GetDirCache(ParentDirectoryKey(path));
-    return cache && cache->complete.load() == DirCache::kComplete;
+    if (cache && cache->complete.load() == DirCache::kCompleteUnknown && cache->state.load() != DirCache::kNotLoaded)
+        return kAccessDenied;
+    uint32_t failure = ListingFailure(cache.get());
+    return uint16_t(failure == kPathNotFound ? kAccessDenied : failure);
 }
 
 void DropParentListing(FtpFile& file) { file.Host().InvalidateDirCache(ParentDirectoryKey(file.Path())); }
+
+// What a write or write-back that failed answers: a full disk, or a fault.
+uint16_t WriteFailure(const FtpFile& file) { return file.DiskFull() ? kDiskFull : kWriteFault; }
 
 }  // namespace
 
@@ -74,11 +84,21 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
 
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return kPathNotFound;
-    if (slash > 0 && !Is2xx(host->CheckCwd(path.substr(0, slash)))) return kPathNotFound;
+    if (slash > 0) {
+        ClearConnectionFailure();
+        const int code = host->CheckCwd(path.substr(0, slash));
+        if (code < 0) return LastConnectionFailure();  // nothing could be asked
+        if (!Is2xx(code)) return kPathNotFound;
+    }
 
     DirEntry entry;
-    const bool exists = FindFileInfo(path, *host, entry) == 0;
-    if (!exists && !ListingIsWhole(*host, path)) return kAccessDenied;
+    const int found = FindFileInfo(path, *host, entry);
+    // A listing that was refused in a directory that exists: not "not found".
+    if (found != 0 && found != kFileNotFound) return found == kPathNotFound ? kAccessDenied : uint16_t(found);
+    const bool exists = found == 0;
+    if (!exists) {
+        if (uint16_t rc = ListingIsWhole(*host, path)) return rc;
+    }
     if (exists && entry.IsDirectory()) return kAccessDenied;
     uint16_t action = kActionCreated;
     int64_t size = 0;
@@ -88,6 +108,13 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
         if ((flag & 0x0F) == kExistingReplace) {
             action = kActionReplaced;
         } else {
+            // Positions and sizes of an open file travel in 32 bits: a file
+            // of 4 GiB and more could be read only in part, never whole.
+            if (entry.size > kLargestOpenFile) {
+                Trace("FS_OPEN: %s has %llu bytes: files of 4 GiB and more cannot be opened\n", path.c_str(),
+                      static_cast<unsigned long long>(entry.size));
+                return kFileTooLarge;
+            }
             action = kActionExisted;
             size = int64_t(entry.size);
             sizeKnown = false;  // the listing may be out of date
@@ -98,10 +125,18 @@ uint16_t HandleOpen(RequestRecord& record, uint8_t*) {
         entry = DirEntry{};
     }
 
+    // One writer per file: a second one's store would undo the first's.
+    const bool writing = (mode & 7) != 0;
+    if (writing && !ClaimFileForWriting(host, path)) {
+        if (Tracing()) Trace("FS_OPEN: %s is open for writing already\n", path.c_str());
+        return kSharingViolation;
+    }
     ItemPtr<FtpFile> file =
         MakeItem<FtpFile>(*host, path, int32_t(mode & 7), int32_t(flag & 0x0F), size, sizeKnown, replace);
+    if (writing) file->HoldWriterClaim();
+    if (exists) file->SetExistsOnServer();
     // Without a connection nothing written could ever reach the server.
-    if (!file->HasConnection()) return kFileNotReady;
+    if (!file->HasConnection()) return LastConnectionFailure();
     file->info = entry;
     FillSffsi(record, entry, size);
     HandleData sffsd;
@@ -153,7 +188,7 @@ uint16_t HandleWrite(RequestRecord& record, uint8_t* data) {
     if (Tracing())
         Trace("FS_WRITE: Written %i bytes (pos=%lld, fsize=%lld)\n", written, (long long)file->Position(),
               (long long)file->Size());
-    return written < 1 ? kWriteFault : 0;
+    return written < 1 ? WriteFailure(*file) : 0;
 }
 
 uint16_t HandleClose(RequestRecord& record, uint8_t*) {
@@ -164,8 +199,9 @@ uint16_t HandleClose(RequestRecord& record, uint8_t*) {
     // The write-back's result is the close's: lost data must not look saved.
     const int written = file->WriteBack();
     if (file->WriteAccess() != 0) DropParentListing(*file);
+    file->ReleaseWriterClaim();  // the next writer finds the file stored
     file.ReleaseHandle();
-    return written == 0 ? 0 : kWriteFault;
+    return written == 0 ? 0 : WriteFailure(*file);
 }
 
 uint16_t HandleCommit(RequestRecord& record, uint8_t*) {
@@ -176,7 +212,7 @@ uint16_t HandleCommit(RequestRecord& record, uint8_t*) {
     const int written = file->WriteBack();
     if (file->WriteAccess() != 0) DropParentListing(*file);
     file.UpdateSffsi(record, f::Sffsi);
-    return written == 0 ? 0 : kWriteFault;
+    return written == 0 ? 0 : WriteFailure(*file);
 }
 
 uint16_t HandleChgFilePtr(RequestRecord& record, uint8_t*) {
@@ -210,10 +246,20 @@ uint16_t HandleNewSize(RequestRecord& record, uint8_t*) {
     if (file->WriteAccess() == 0) return kAccessDenied;
     const int64_t result = file->SetSize(int64_t(size));
     file.UpdateSffsi(record, f::Sffsi);
-    return result < 0 ? kWriteFault : 0;
+    return result < 0 ? WriteFailure(*file) : 0;
+}
+
+// An open whose caller had given up: the file is closed unchanged.
+void UndoOpen(RequestRecord& record, uint8_t*) {
+    OpenFileHandle file(record, rec::Open::Sffsd);
+    if (file.Error()) return;
+    if (Tracing()) Trace("FS_OPEN: given up by its caller, closing %s\n", file->Path().c_str());
+    file->ForgetChanges();
+    file.ReleaseHandle();
 }
 
 void InstallFileRequestHandlers() {
+    SetUnansweredHandler(FS_OPEN, UndoOpen);
     SetRequestHandler(FS_OPEN, HandleOpen);
     SetRequestHandler(FS_READ, HandleRead);
     SetRequestHandler(FS_WRITE, HandleWrite);

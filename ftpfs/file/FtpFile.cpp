@@ -1,5 +1,6 @@
 #include "FtpFile.h"
 
+#include "FileWriters.h"
 #include "Registries.h"
 #include "RemotePaths.h"
 #include "Trace.h"
@@ -39,6 +40,11 @@ FtpFile::~FtpFile() {
         host_.PutFileConnection(connection_);
         connection_ = nullptr;
     }
+    ReleaseWriterClaim();
+}
+
+void FtpFile::ReleaseWriterClaim() {
+    if (writerClaim_.exchange(false)) ReleaseFileForWriting(&host_, path_);
 }
 
 int FtpFile::CloseTransfer() {
@@ -46,7 +52,7 @@ int FtpFile::CloseTransfer() {
     reader_.Discard();
     const bool upload = !connection_->Path().empty() && connection_->Mode() != kOpenRead;
     int result = connection_->CloseTransfer();
-    if (upload && !Is2xx(result)) writeFailed_ = true;
+    if (upload) FinishUpload(result);
     return result;
 }
 
@@ -151,9 +157,13 @@ int FtpFile::FillRun(size_t first, int64_t end) {
 }
 
 void FtpFile::ReleaseBehind() {
-    if (writeAccess_ != 0 || mustStore_ || highestCached_ - lowestCached_ <= kReleaseSpan) return;
+    if (highestCached_ - lowestCached_ <= kReleaseSpan) return;
     const size_t from = FilePages::IndexOf(lowestCached_), to = FilePages::IndexOf(highestCached_ - kKeepBehind);
-    for (size_t i = from; i < to; ++i) pages_.Release(i);
+    // A page read from the server and not changed can be read again: also a
+    // file open for writing lets it go (the write-back fills what it needs
+    // anew). Changed pages stay until the write-back.
+    for (size_t i = from; i < to; ++i)
+        if (!pages_[i].dirty) pages_.Release(i);
     lowestCached_ = FilePages::StartOf(to);
 }
 

@@ -30,7 +30,8 @@ namespace skiffd {
 class FtpFile : public Item {
 public:
     static constexpr size_t kPathSize = 260;
-    // A file read only forgets pages far behind the reading point.
+    // A file forgets the pages far behind the reading point that it has not
+    // changed (they can be read again).
     static constexpr int64_t kReleaseSpan = 1'500'000, kKeepBehind = 500'000;
 
     // Takes a connection from the host's pool (none when the pool has none:
@@ -64,6 +65,21 @@ public:
     // file opened for reading that is not to be replaced. 0, or -1 when the
     // file could not be stored completely (then the close answers 29).
     int WriteBack();
+    // Forgets what the file's open and writes would change on the server
+    // (an open whose caller gave up before it was told of it).
+    void ForgetChanges();
+    // The file existed on the server at its open: a store that replaces
+    // its content goes to a temporary name in the same directory and is
+    // renamed over the file only after the server confirmed it, so that a
+    // store that breaks off (a full disk) leaves the old content whole.
+    void SetExistsOnServer() { existsOnServer_ = true; }
+    // The last upload failed because the server's disk is full (452, 552,
+    // or a reply that says so).
+    bool DiskFull() const { return diskFull_; }
+    // The file holds the host's claim to write it (FileWriters.h) from its
+    // open: given back once, at the close or at the end of the file.
+    void HoldWriterClaim() { writerClaim_ = true; }
+    void ReleaseWriterClaim();
 
     int64_t Position() const { return position_; }
     void SetPosition(int64_t position) { position_ = position; }
@@ -114,6 +130,17 @@ private:
     int LearnEnd();
     // Closes the open transfer; a failed upload marks the file failed.
     int CloseTransfer();
+    // Opens an upload of the file at `start` (mode write or append): to a
+    // temporary name when it replaces the content of a file on the server
+    // and the server renames. 0, or the open's error.
+    uint32_t OpenUpload(int64_t start, int32_t mode, int64_t length);
+    // The end of an upload with the server's final reply (or minus 1):
+    // the temporary file is renamed over the file, or removed.
+    void FinishUpload(int result);
+    // A send of the upload failed (n: what Write answered).
+    void UploadBroke(int n);
+    // The temporary name of the file's uploads.
+    std::string TemporaryPath() const;
     // Frees pages far behind the reading point (files read only).
     void ReleaseBehind();
 
@@ -134,9 +161,13 @@ private:
     int64_t writtenEnd_ = -1;     // end of the highest range written into the pages
     bool mustStore_;              // the server's content must be replaced (new, replaced, cut)
     bool writeFailed_ = false;    // an upload broke off: the written data did not arrive
+    bool existsOnServer_ = false; // a store replaces content: it goes aside first
+    bool diskFull_ = false;       // an upload failed for want of space
+    std::string uploadPath_;      // the temporary name of the upload open now, or ""
     FilePages pages_;
     std::mutex operation_;
     std::atomic<bool> closed_{false};  // set by the first FS_CLOSE
+    std::atomic<bool> writerClaim_{false};
 };
 
 }  // namespace skiffd

@@ -3,6 +3,8 @@
 #include "FtpFile.h"
 
 #include "RemotePaths.h"
+
+#include <cstdio>
 #include "Trace.h"
 
 #include <algorithm>
@@ -12,6 +14,10 @@ namespace skiffd {
 
 int FtpFile::Write(const void* bytes, int count) {
     if (count <= 0) return 0;
+    // After an upload broke off the server's content is not what the pages
+    // say: no later write may be sent on top of it (an append would land
+    // on the old file, or on a fragment).
+    if (writeFailed_) return -1;
     // A write-back stores the whole file: its true end must be known first.
     if (LearnEnd() != 0) return -1;
     if (size_ < position_ && SetSize(position_) < 0) return -1;
@@ -48,11 +54,87 @@ int64_t FtpFile::SetSize(int64_t newSize) {
     return size_;
 }
 
+namespace {
+
+// Replies of a server whose disk is full (insufficient storage, storage
+// allocation exceeded).
+bool IsDiskFullReply(int code) { return code == 452 || code == 552; }
+
+}  // namespace
+
+std::string FtpFile::TemporaryPath() const {
+    char name[32];
+    std::snprintf(name, sizeof name, ".skiffd-%08x.tmp", Id());
+    return path_.substr(0, path_.rfind('/') + 1) + name;
+}
+
+uint32_t FtpFile::OpenUpload(int64_t start, int32_t mode, int64_t length) {
+    FtpConnection& c = *connection_;
+    const bool replaces = existsOnServer_ && (mode == kOpenWrite || start == 0);
+    const bool ftpServer = c.Host() && c.Host()->Type() == kHostFtpServer;
+    if (replaces && ftpServer && c.RenameSupport() < 0) {
+        // RNFR of a name that is not there: a server that renames says the
+        // name is not there (550, 450, 553; 350 from one that looks later);
+        // any other answer (a 500 or 502, or a 200 to anything) leaves the
+        // store in place, as no rename could be relied on.
+        int code = c.SendCommand(("RNFR " + TemporaryPath()).c_str(), true, false);
+        const bool renames = code == 350 || code == 450 || code == 550 || code == 553;
+        c.SetRenameSupport(code < 0 ? -1 : renames ? 1 : 0);
+    }
+    if (!replaces || !ftpServer || c.RenameSupport() != 1) return c.OpenFile(path_, start, mode, length);
+    uploadPath_ = TemporaryPath();
+    if (Tracing()) Trace("%08x: Storing %s as %s until the server confirms it\n", Id(), path_.c_str(), uploadPath_.c_str());
+    uint32_t rc = c.OpenFile(uploadPath_, 0, kOpenWrite, length);
+    if (rc != 0) {
+        c.SendCommand(("DELE " + uploadPath_).c_str(), true, false);
+        uploadPath_.clear();
+    }
+    return rc;
+}
+
+void FtpFile::FinishUpload(int result) {
+    if (!Is2xx(result)) {
+        writeFailed_ = true;
+        if (IsDiskFullReply(result)) diskFull_ = true;
+    }
+    if (uploadPath_.empty()) {
+        if (!writeFailed_) existsOnServer_ = true;
+        return;
+    }
+    const std::string temporary = std::move(uploadPath_);
+    uploadPath_.clear();
+    FtpConnection& c = *connection_;
+    auto command = [&](const std::string& text) { return c.SendCommand(text.c_str(), true, false); };
+    if (writeFailed_) {
+        command("DELE " + temporary);  // the old content stays as it was
+        return;
+    }
+    auto rename = [&] { return Is3xx(command("RNFR " + temporary)) && Is2xx(command("RNTO " + path_)); };
+    if (rename()) return;
+    // A server that renames onto no existing name: the old file goes first.
+    if (Is2xx(command("DELE " + path_))) {
+        if (rename()) return;
+        writeFailed_ = true;
+        Trace("%08x: %s could not be renamed to %s: the new content stays there\n", Id(), temporary.c_str(),
+              path_.c_str());
+        return;
+    }
+    writeFailed_ = true;
+    command("DELE " + temporary);
+}
+
+void FtpFile::UploadBroke(int n) {
+    writeFailed_ = true;
+    // A send that failed has ended the transfer with the server's reply.
+    if (connection_->Path().empty()) FinishUpload(n < -1 ? -n : -1);
+    else CloseTransfer();
+}
+
 int FtpFile::ReopenForAppend() {
     FtpConnection& c = *connection_;
     if (!c.Path().empty() && c.Mode() != kOpenRead) return 0;
     CloseTransfer();
-    if (c.OpenFile(path_, serverSize_, kOpenAppend) != 0) return -1;
+    if (OpenUpload(serverSize_, kOpenAppend, -1) != 0) return -1;
     // An append at 0 is a STOR: the old content is replaced from here on.
     if (serverSize_ == 0) mustStore_ = false;
     return 0;
@@ -62,7 +144,7 @@ int FtpFile::StreamToServer(const uint8_t* bytes, int count) {
     for (int sent = 0; sent < count;) {
         int n = connection_->Write(bytes + sent, count - sent);
         if (n < 1) {
-            writeFailed_ = true;
+            UploadBroke(n);
             return n < 0 ? n : -1;
         }
         sent += n;
@@ -116,6 +198,13 @@ int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
     return 0;
 }
 
+void FtpFile::ForgetChanges() {
+    mustStore_ = false;
+    firstDirty_ = writtenEnd_ = -1;
+    size_ = serverSize_;
+    pages_.MarkClean();
+}
+
 int FtpFile::WriteBack() {
     if (writeAccess_ == 0 && !mustStore_) return 0;
     if (Tracing())
@@ -138,12 +227,12 @@ int FtpFile::WriteBack() {
     CloseTransfer();
     if (writeFailed_) return -1;
     // The length lets an HTTP proxy upload declare where its body ends.
-    if (connection_->OpenFile(path_, start, mode, size_ - start) != 0) {
+    if (OpenUpload(start, mode, size_ - start) != 0) {
         // A server that refuses the append still takes the whole file.
         if (mode != kOpenAppend || FillPages(0, size_) != 0) return -1;
         CloseTransfer();
         start = 0;
-        if (connection_->OpenFile(path_, 0, kOpenWrite, size_) != 0) return -1;
+        if (OpenUpload(0, kOpenWrite, size_) != 0) return -1;
     }
     for (int64_t at = start; at < size_;) {
         const FilePage& page = pages_[FilePages::IndexOf(at)];
@@ -152,18 +241,16 @@ int FtpFile::WriteBack() {
         for (int sent = 0; sent < piece;) {
             int n = connection_->Write(page.bytes.get() + inPage + sent, piece - sent);
             if (n < 1) {
-                writeFailed_ = true;
+                UploadBroke(n);
                 return -1;
             }
             sent += n;
         }
         at += piece;
     }
-    // The server's final reply says whether the bytes were stored.
-    if (!Is2xx(connection_->CloseTransfer())) {
-        writeFailed_ = true;
-        return -1;
-    }
+    // The server's final reply says whether the bytes were stored (and a
+    // store made aside was renamed over the file).
+    if (!Is2xx(CloseTransfer()) || writeFailed_) return -1;
     pages_.MarkClean();
     firstDirty_ = writtenEnd_ = -1;
     serverSize_ = size_;

@@ -79,7 +79,11 @@ uint32_t DetachHost(std::string_view deviceText, uint32_t hostId) {
         if (HostConPtr meta = LockDriveHost(drive)) meta->RemoveSubHost("/" + device.subHost);
         return 0;
     }
-    if (HostCon* host = TakeDriveHost(drive, hostId)) host->Unlock();
+    if (HostCon* host = TakeDriveHost(drive, hostId)) {
+        // What is still open is written back within the host's grace.
+        host->BeginStop();
+        host->Unlock();
+    }
     return 0;
 }
 

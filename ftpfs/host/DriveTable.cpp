@@ -49,7 +49,10 @@ void DetachAllDrives() {
         drives.swap(g_drives);
     }
     for (HostCon* host : drives)
-        if (host) host->Unlock();
+        if (host) {
+            host->BeginStop();
+            host->Unlock();
+        }
 }
 
 }  // namespace skiffd

@@ -99,6 +99,8 @@ HostCon::HostCon(int type, std::string hostName, int port, HostOptions options)
 }
 
 HostCon::~HostCon() {
+    // Whatever still waits on a server (a background reload) gives up within the grace.
+    stop_.Begin();
     // Connection threads put their connection into the pool before they
     // end, so they are waited for first; then nothing touches the pool.
     OneShotThreads threads;

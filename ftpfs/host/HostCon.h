@@ -77,13 +77,21 @@ public:
 
     // --- Connection pool (used by the file and directory requests) ---
     // A logged-in connection in state 1 (in use), locked for the caller
-    // alone, or nullptr (META drive, or the login failed twice). Waits
+    // alone, or nullptr with the reason noted for the calling thread
+    // (ConnectionFailure.h): a META drive, the login failed twice (a login
+    // is retried once), the host ends, or the request was given up. Waits
     // without a time-out while L connections exist and none is idle.
     FtpConnection* TakeConnection();
+    static constexpr int kLoginRetries = 1;
     // Gives a taken connection (its transfer closed) back to the pool, which
     // takes over the caller's lock; a connection that lost its login is
-    // dropped when others are idle.
+    // dropped (no login is tried here).
     void PutConnection(FtpConnection* connection);
+    // The server's reply to the last login that failed ("" when none did).
+    std::string LastLoginFailure() const;
+    // The host ends: waits for connections give up, sockets heed the grace
+    // (StopSignal.h); so do its sub-hosts'.
+    void BeginStop(int graceMs = StopSignal::DefaultGraceMs()) override;
     // Counts one more connection made and makes it on a thread of its own.
     void StartConnectionThread();
     // Idle connections in the pool (property 7).
@@ -91,7 +99,9 @@ public:
 
     // --- Known directories ---
     // 200 when the remote directory exists (from the cwdlist, else by CWD on
-    // a pooled connection); else the server's reply code, or 500.
+    // a pooled connection); else the server's reply code, 500 for a host
+    // that has no directories of its own, -1 when the server could not be
+    // asked (why is noted for the calling thread, ConnectionFailure.h).
     int CheckCwd(const std::string& directory);
     // Drops a directory and every directory below it from the cwdlist
     // (after it was removed or renamed).
@@ -153,6 +163,8 @@ public:
 private:
     friend class HostConServices;
     void MakeConnection();          // body of a connection thread
+    // Waits (poolMutex_ held) until the pool changed after `changes`.
+    void WaitForPool(std::unique_lock<std::mutex>& lock, uint64_t changes);
     HostConPtr MakeSubHost(const std::string& element);  // sub-host mutex held
     std::shared_ptr<DirCache> MetaRootListing(const std::string& path);
 
@@ -169,12 +181,16 @@ private:
     bool noCache_ = false;
     HostConArgs subHostArgs_;       // META drive: what its sub-hosts inherit
 
-    // Pool. A waiter sleeps on poolChanged_ until a connection is idle or a
-    // connection thread ended without one for it (then it may start another).
+    // Pool. A waiter sleeps on poolChanged_ until the pool changed: a
+    // connection came back or was dropped, a connection thread ended (with
+    // a connection for the pool or a failed login), the host ends.
     mutable std::mutex poolMutex_;
     std::condition_variable poolChanged_;
     std::vector<FtpConnection*> pool_;  // idle, each locked once by the pool; the last is taken first
-    uint64_t connectionThreadsEnded_ = 0;
+    uint64_t poolChanges_ = 0;
+    uint64_t failedConnections_ = 0;    // connection threads whose login failed
+    uint32_t lastFailure_ = 0;          // the error of the last failed login (FtpError)
+    std::string lastFailureReply_;      // and the server's reply to it
     OneShotThreads connectionThreads_;  // guarded by poolMutex_
     bool stopping_ = false;                            // guarded by poolMutex_
 

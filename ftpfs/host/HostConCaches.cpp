@@ -3,6 +3,7 @@
 // drive's root listing of its sub-hosts.
 #include "HostCon.h"
 
+#include "ConnectionFailure.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -47,10 +48,11 @@ int HostCon::CheckCwd(const std::string& directory) {
     // The list is not held while the server is asked: a request that holds
     // the last free connection may want to forget a directory meanwhile.
     FtpConnection* connection = TakeConnection();
-    if (!connection) return kNoSuchDirectory;
+    if (!connection) return -1;  // why is noted for the caller
     connection->SetChangedDirectory(1);
     std::string cwd = "CWD " + (directory.empty() ? std::string("/") : directory);
     int code = connection->SendCommand(cwd.c_str(), true, true);
+    if (code < 0) NoteConnectionError(connection->Error() ? connection->Error() : kFtpConnectFailed);
     PutConnection(connection);
     if (Is2xx(code)) {
         std::lock_guard lock(cwdMutex_);
@@ -60,7 +62,7 @@ int HostCon::CheckCwd(const std::string& directory) {
             cwdList_.push_front(directory);
         }
     }
-    return code < 0 ? kNoSuchDirectory : code;
+    return code;
 }
 
 void HostCon::ForgetDirectory(const std::string& directory) {

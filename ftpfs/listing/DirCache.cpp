@@ -1,5 +1,7 @@
 #include "DirCache.h"
 
+#include "CancelToken.h"
+#include "ConnectionFailure.h"
 #include "FtpDirectory.h"
 #include "ItemPtr.h"
 #include "ListingTrace.h"
@@ -14,6 +16,23 @@ int CountSlashes(std::string_view path) {
         if (c == '/') ++count;
     if (!path.empty() && path.back() == '/') --count;
     return count < 0 ? 0 : count;
+}
+
+namespace {
+std::atomic<size_t> g_maxListing{size_t(64) << 20};
+}
+
+size_t DirCache::MaxListing() { return g_maxListing.load(); }
+void DirCache::SetMaxListing(size_t bytes) { g_maxListing.store(bytes); }
+
+uint32_t ListingFailure(const DirCache* cache) {
+    constexpr uint32_t kPathNotFound = 3;
+    if (RequestCancelled()) return kAnswerInterrupted;
+    if (!cache) return kPathNotFound;
+    if (cache->state.load() == DirCache::kNotLoaded) return kAnswerNotReady;
+    if (cache->complete.load() != DirCache::kIncomplete) return 0;
+    uint32_t failure = cache->failure.load();
+    return failure ? failure : kPathNotFound;
 }
 
 DirCache::DirCache(ListingSource* host, std::string path)
@@ -54,21 +73,39 @@ const DirEntry* DirCache::Lookup(const std::string& name, const std::function<It
 void DirCache::Load() {
     if (state.load() != kNotLoaded) return;
     setcache(nullptr, 0);
+    constexpr uint16_t kPathNotFound = 3;
+    ClearConnectionFailure();
     std::unique_ptr<ListingStream> stream = host_ ? host_->OpenListing(path_) : nullptr;
     std::vector<uint8_t> text;
     if (stream) {
         // Larger steps than a kilobyte: long listings need fewer reads.
         constexpr int kStep = 16384;
+        const size_t most = MaxListing();
+        bool tooLong = false;
         for (;;) {
             size_t used = text.size();
+            if (used > most) {
+                tooLong = true;
+                break;
+            }
             text.resize(used + kStep);
             int count = stream->Read(text.data() + used, kStep);
             text.resize(used + (count > 0 ? size_t(count) : 0));
             if (count <= 0) break;
         }
-        complete.store(stream->ReachedEnd() ? kComplete : kIncomplete);
+        if (tooLong) {
+            // An endless listing (a hostile server) must not take the memory.
+            ListingTrace("%08x: Listing of %s is longer than %zu bytes: not taken\n", id(), path_.c_str(), most);
+            std::vector<uint8_t>().swap(text);
+            NoteConnectionFailure(kAnswerNotReady);
+        }
+        const bool whole = !tooLong && stream->ReachedEnd();
+        if (!whole) failure.store(LastConnectionFailure());
+        complete.store(whole ? kComplete : kIncomplete);
         stream.reset();  // ends the transfer and gives the connection back
     } else {
+        // A source that says nothing of why refused the listing.
+        failure.store(LastConnectionFailure(kPathNotFound));
         complete.store(kIncomplete);
     }
     text.shrink_to_fit();

@@ -59,8 +59,13 @@ public:
     int setcache(std::string_view bytes) { return setcache(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
     // Loads the listing from the host when not loaded yet. Afterwards the
-    // state is 1; a failed or broken transfer leaves what was read, complete 0.
+    // state is 1; a failed or broken transfer leaves what was read, complete
+    // 0 and the failure noted. A listing longer than MaxListing() is not
+    // taken: the transfer is ended, nothing kept, the failure is 21.
     void Load();
+    // The longest listing taken (64 MiB unless set: skiffd --max-listing).
+    static size_t MaxListing();
+    static void SetMaxListing(size_t bytes);
 
     const std::string& path() const { return path_; }
     // The listing bytes; not changed while the object is visible to readers.
@@ -74,6 +79,11 @@ public:
     std::atomic<int32_t> busy{0};
     std::atomic<int32_t> valid{1};
     std::atomic<int32_t> complete{kCompleteUnknown};
+    // Why a listing is incomplete, as a request answers it (an OS/2 return
+    // code, ConnectionFailure.h): 3 when the server refused the listing,
+    // 5 when it refused the login, 21 when it could not be reached or the
+    // transfer broke off, 95 when the request that loaded it was given up.
+    std::atomic<uint32_t> failure{0};
     // The fresh copy being loaded while the state is 2 (guarded by the cache mutex).
     std::shared_ptr<DirCache> replacement;
 
@@ -95,5 +105,10 @@ private:
 
 // A new listing object, locked once for the holders of the pointer.
 std::shared_ptr<DirCache> MakeDirCache(ListingSource* host, std::string path);
+
+// 0 when a listing can answer for its directory (read, and not broken off);
+// else what a request answers: the listing's failure, 3 without a listing,
+// 95 when the calling thread's request was given up.
+uint32_t ListingFailure(const DirCache* cache);
 
 }  // namespace skiffd

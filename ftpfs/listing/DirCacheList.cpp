@@ -1,5 +1,6 @@
 #include "DirCacheList.h"
 
+#include "CancelToken.h"
 #include "ListingTrace.h"
 
 namespace skiffd {
@@ -65,7 +66,14 @@ std::shared_ptr<DirCache> DirCacheList::Get(const std::string& path) {
             entry->busy.store(0);
         }
         if (entry->state.load() != DirCache::kNotLoaded) break;
-        loaded_.wait(lock);  // another thread is loading it
+        // Another thread is loading it; a request given up meanwhile stops waiting.
+        if (!CurrentCancelToken()) {
+            loaded_.wait(lock);
+        } else if (RequestCancelled()) {
+            break;
+        } else {
+            loaded_.wait_for(lock, kCancelCheck);
+        }
     }
     return entry;
 }

@@ -77,6 +77,14 @@ void DirEntry::WriteInfo(uint8_t* out) const {
     Put16(out + 20, attributes);
 }
 
+void DirEntry::WriteInfoLarge(uint8_t* out) const {
+    const uint16_t words[6] = {creationDate, creationTime, accessDate, accessTime, writeDate, writeTime};
+    for (int i = 0; i < 6; ++i) Put16(out + 2 * i, words[i]);
+    for (int i = 0; i < 8; ++i) out[12 + i] = uint8_t(size >> (8 * i));
+    for (int i = 0; i < 8; ++i) out[20 + i] = uint8_t(allocatedSize >> (8 * i));
+    Put32(out + 28, attributes);
+}
+
 std::array<uint8_t, kDirEntryRecordSize> DirEntry::ToRecord() const {
     std::array<uint8_t, kDirEntryRecordSize> record{};
     WriteInfo(record.data());

@@ -21,6 +21,9 @@ constexpr size_t kDirEntryRecordSize = 279;
 constexpr size_t kDirEntryMaxName = 255;
 // The dates, times, sizes and attributes: what FindFileInfo copies.
 constexpr size_t kDirEntryInfoSize = 22;
+// The same at the large-file level (11): u64 sizes and a u32 attribute.
+constexpr size_t kDirEntryInfoLargeSize = 32;
+constexpr uint32_t kInfoLevelLarge = 11;
 
 // FAT date: bits 0-4 day, 5-8 month, 9-15 years since 1980. Years outside
 // 1980..2107 are clamped, as are days and months outside their ranges.
@@ -62,6 +65,9 @@ struct DirEntry {
     std::array<uint8_t, kDirEntryRecordSize> ToRecord() const;
     // Writes the first 22 bytes of the record (dates, times, sizes, attributes).
     void WriteInfo(uint8_t* out) const;
+    // The same with the true sizes, 32 bytes: the six date and time words,
+    // u64 size, u64 allocated size, u32 attribute (the large-file level).
+    void WriteInfoLarge(uint8_t* out) const;
     // Reads a record; answers false when its name length and NUL disagree.
     static bool FromRecord(const uint8_t* record, DirEntry& entry);
 };

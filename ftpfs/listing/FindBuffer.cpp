@@ -18,7 +18,9 @@ void Put32(uint8_t* p, uint32_t v) {
 
 // Bytes one entry takes in the buffer.
 size_t EntryBytes(const DirEntry& entry, uint32_t level, bool withPositions) {
-    return (withPositions ? 4 : 0) + kDirEntryInfoSize + (level >= 2 ? 4 : 0) + 1 + entry.nameLength + 1;
+    const size_t info = level == kInfoLevelLarge ? kDirEntryInfoLargeSize : kDirEntryInfoSize;
+    const size_t ea = level == 2 || level == 3 ? 4 : 0;
+    return (withPositions ? 4 : 0) + info + ea + 1 + entry.nameLength + 1;
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ bool AttributesMatch(uint16_t entryAttributes, uint16_t searchAttribute) {
 uint32_t FillFindBuffer(FtpDirectory& directory, uint16_t searchAttribute, uint8_t* buffer, size_t bufferSize,
                         uint32_t wanted, uint32_t level, bool withPositions, uint32_t& count) {
     count = 0;
-    if (level > kFindLevelMax) return kNotSupported;
+    if (!IsFindLevel(level)) return kNotSupported;
     size_t used = 0;
     DirEntry entry;
     for (uint32_t i = 0; i < wanted; ++i) {
@@ -58,9 +60,14 @@ uint32_t FillFindBuffer(FtpDirectory& directory, uint16_t searchAttribute, uint8
             Put32(out, uint32_t(directory.readPosition()));
             out += 4;
         }
-        entry.WriteInfo(out);
-        out += kDirEntryInfoSize;
-        if (level >= 2) {
+        if (level == kInfoLevelLarge) {
+            entry.WriteInfoLarge(out);
+            out += kDirEntryInfoLargeSize;
+        } else {
+            entry.WriteInfo(out);
+            out += kDirEntryInfoSize;
+        }
+        if (level == 2 || level == 3) {
             Put32(out, level == 3 ? 4 : 0);
             out += 4;
         }

@@ -54,18 +54,40 @@ int FtpDirectory::GetByte(char& byte) {
 bool FtpDirectory::ReadLine(std::string_view& line) {
     if (!cache_) return false;
     std::string_view text = cache_->text();
-    size_t pos = readPosition_;
-    while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
-    if (pos >= text.size()) {
-        readPosition_ = pos;
-        return false;
+    // Lines end with CR LF (or a bare LF); a listing without any LF (a META
+    // drive's own) ends them with CR. A CR inside a line, then, is part of a
+    // name, which the parser refuses: a name is never cut at it.
+    if (lineEnd_ == 0) {
+        size_t lf = text.find('\n');
+        lineEnd_ = lf == std::string_view::npos ? '\r' : '\n';
+        crlf_ = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
     }
-    size_t start = pos;
-    while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-    readPosition_ = pos;
-    line = text.substr(start, std::min(pos - start, kMaxLine));
-    if (ListingTracing()) ListingTrace("%08x: Dir string read: %.*s\n", id(), int(line.size()), line.data());
-    return !line.empty() && line[0] != '\0';
+    for (;;) {
+        size_t pos = readPosition_;
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+        if (pos >= text.size()) {
+            readPosition_ = pos;
+            return false;
+        }
+        const size_t start = pos;
+        size_t stop = text.find(lineEnd_, start);
+        if (stop == std::string_view::npos) stop = text.size();
+        readPosition_ = stop;
+        size_t length = stop - start;
+        bool whole = true;
+        if (lineEnd_ == '\n') {
+            if (length > 0 && text[stop - 1] == '\r') {
+                --length;
+            } else if (crlf_ && stop < text.size()) {
+                whole = false;  // a bare LF in a CR LF listing: a name broken in two
+            }
+        }
+        if (length > kMaxLine) whole = false;  // its name would come cut
+        line = text.substr(start, std::min(length, kMaxLine));
+        if (ListingTracing()) ListingTrace("%08x: Dir string read: %.*s\n", id(), int(line.size()), line.data());
+        if (whole) return line[0] != '\0';
+        if (ListingTracing()) ListingTrace("%08x: Line cut short: its name is hidden\n", id());
+    }
 }
 
 void FtpDirectory::FillEntry(const ListingFields& fields, DirEntry& entry) const {
@@ -144,7 +166,9 @@ int FindFileInfo(const std::string& path, ListingHost& host, DirEntry& entry) {
         entry.attributes = found->attributes;
         return 0;
     }
-    return 2;
+    // Not found only when the listing came whole: else nothing is known.
+    uint32_t failure = ListingFailure(cache.get());
+    return failure ? int(failure) : 2;
 }
 
 }  // namespace skiffd

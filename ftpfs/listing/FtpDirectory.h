@@ -52,12 +52,14 @@ public:
     void SetClock(int year, int month);
     uint32_t id() const { return Id(); }
 
-    // Longest line kept; the rest of a longer line is dropped.
+    // Longest line taken; a longer one is left out (its name would be cut).
     static constexpr size_t kMaxLine = 4096;
 
 private:
     void Setup(bool leaveOutDots);
-    // Next line of the listing; false at the end (or at a line starting with NUL).
+    // Next line of the listing, whole (lines cut short are left out, so
+    // that no name is ever shortened into another); false at the end (or at
+    // a line starting with NUL).
     bool ReadLine(std::string_view& line);
     void FillEntry(const ListingFields& fields, DirEntry& entry) const;
 
@@ -68,6 +70,8 @@ private:
     ListingContext context_;
     size_t readPosition_ = 0;
     int step_ = 0;  // 0 next is ".", 1 next is "..", 2 listing lines
+    char lineEnd_ = 0;   // '\n', or '\r' for a listing without LF; 0 until the first line
+    bool crlf_ = false;  // the listing's lines end with CR LF
 };
 
 // A new directory walk, locked once for the caller.

@@ -14,7 +14,8 @@ public:
     // The cached listing of a directory path ending in '/', with a reference
     // for the caller; none when the host cannot list it.
     virtual std::shared_ptr<DirCache> GetDirCache(const std::string& path) = 0;
-    // 200 when the remote directory exists; else the server's reply code or 500.
+    // 200 when the remote directory exists; else the server's reply code or
+    // 500; -1 when the server could not be asked (ConnectionFailure.h).
     virtual int CheckCwd(const std::string& directory) = 0;
     // HTML for a host behind an HTTP proxy, the simple list for NLST hosts.
     virtual ListingKind GetListingKind() const = 0;

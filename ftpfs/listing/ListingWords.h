@@ -32,6 +32,14 @@ public:
         return line_.substr(pos_);
     }
 
+    // The rest of the line after the current word and the one blank behind
+    // it: what follows may begin with blanks of its own (a name " a.txt").
+    std::string_view RestAfterWordAndBlank() {
+        while (pos_ < line_.size() && !IsListingBlank(line_[pos_]) && line_[pos_] != '\0') ++pos_;
+        if (pos_ < line_.size() && IsListingBlank(line_[pos_])) ++pos_;
+        return line_.substr(pos_);
+    }
+
     // Puts the cursor on an offset of the line (the word starting there is current).
     void MoveTo(size_t offset) { pos_ = offset < line_.size() ? offset : line_.size(); }
 

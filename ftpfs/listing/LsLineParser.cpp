@@ -112,8 +112,12 @@ bool ParseLsLine(std::string_view line, const ListingContext& context, ListingFi
         }
     }
 
+    // The name begins after the one blank that follows the time or year
+    // (ls pads the year to the width of the time, in front): blanks at its
+    // start are part of it. NetWare aligns its names with blanks of its own.
     std::string_view timeOrYear = words.Next();
-    std::string_view name = words.RestAfterWord();
+    std::string_view name =
+        fields.subtype == LsSubtype::Novell ? words.RestAfterWord() : words.RestAfterWordAndBlank();
     const bool isLink = !mode.empty() && mode[0] == 'l';
     if (isLink) {
         // "cur -> current": the link's own name is before the arrow.

@@ -55,7 +55,9 @@ void Measure(Container& c, HPS hps, RecordNode& n, ULONG view) {
         for (PFIELDINFO f : c.fields.Columns()) {
             LONG lines = 1;
             std::string t = FieldText(*f, n);
-            n.cellWidth.push_back(TextExtent(hps, t.c_str(), &lines));
+            // A column of a given width needs only the cell's lines, not its extent.
+            if (f->cxWidth) lines += LONG(std::count(t.begin(), t.end(), '\n'));
+            n.cellWidth.push_back(f->cxWidth ? 0 : TextExtent(hps, t.c_str(), &lines));
             n.cellLines.push_back(lines);
         }
     n.measured = true;

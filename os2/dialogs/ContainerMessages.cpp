@@ -4,6 +4,7 @@
 // allocate (or that is in the wrong state) gets the message's error answer.
 #include "ContainerState.h"
 #include <algorithm>
+#include <unordered_set>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -73,9 +74,11 @@ MRESULT Insert(Container& c, const std::vector<PRECORDCORE>& recs, const RECORDI
     RecordNode* parent = nullptr;
     if (ri->pRecordParent && !(parent = Inserted(c, ri->pRecordParent))) return MRFROMLONG(0);
     std::vector<RecordNode*> chain;
+    std::unordered_set<RecordNode*> seen;  // a record twice in one insert is refused
+    chain.reserve(recs.size());
     for (PRECORDCORE r : recs) {
         RecordNode* n = c.records.Find(r);
-        if (!n || n->inserted || std::find(chain.begin(), chain.end(), n) != chain.end()) return MRFROMLONG(0);
+        if (!n || n->inserted || !seen.insert(n).second) return MRFROMLONG(0);
         chain.push_back(n);
     }
     RecordNode* after;

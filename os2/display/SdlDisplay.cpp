@@ -7,6 +7,7 @@
 #include "os2/internal/PmInput.h"
 #include "os2/pmwin.h"
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -152,14 +153,26 @@ private:
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
+        bool direct = false;  // the desktop goes straight into the window's own surface
         if (ok) {
+            // On X11 the desktop image is put into the window as it is (shared
+            // memory), without an OpenGL texture in between: no GL stack is
+            // loaded, no second copy of the image is kept, and a change is on
+            // the screen sooner. Elsewhere, or when set otherwise, a renderer.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const bool x11 = driver && std::string(driver) == "x11";
+            if (x11 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             window = SDL_CreateWindow("Tarnwell/2 desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop_.width,
                                       desktop_.height, SDL_WINDOW_RESIZABLE);
-            renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-            texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                   desktop_.width, desktop_.height)
-                               : nullptr;
-            ok = texture != nullptr;
+            direct = window && x11 && SDL_GetWindowSurface(window) != nullptr;
+            if (!direct) {
+                renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+                texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                       desktop_.width, desktop_.height)
+                                   : nullptr;
+            }
+            ok = direct || texture != nullptr;
         }
         if (ok) {
             eventType_ = SDL_RegisterEvents(1);
@@ -216,25 +229,44 @@ private:
                 SDL_SetCursor(cursor);
                 shownPointer = want;
             }
-            if (dirty_.exchange(false) && texture) {
-                if (desktop_.width > 0 && desktop_.height > 0) {
-                    std::lock_guard pixels(DesktopPixelsLock());
-                    SDL_UpdateTexture(texture, nullptr, desktop_.pixels.data(), desktop_.width * 4);
+            if (dirty_.exchange(false)) {
+                if (direct) PresentDirect(window);
+                else if (texture) {
+                    if (desktop_.width > 0 && desktop_.height > 0) {
+                        std::lock_guard pixels(DesktopPixelsLock());
+                        SDL_UpdateTexture(texture, nullptr, desktop_.pixels.data(), desktop_.width * 4);
+                    }
+                    SDL_RenderClear(renderer);
+                    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                    SDL_RenderPresent(renderer);
                 }
-                SDL_RenderClear(renderer);
-                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                SDL_RenderPresent(renderer);
             }
         }
         RestoreEndSignals();
         if (cursor) SDL_FreeCursor(cursor);
         SDL_StopTextInput();
-        SDL_DestroyTexture(texture);
-        SDL_DestroyRenderer(renderer);
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         // The video subsystem stays up: quitting it unloads the X libraries
         // it opened, and what they keep to the end could then not even be
         // named. The process is ending when the display goes.
+    }
+
+    // The desktop into the window's surface (which follows the window's
+    // size), converted to its pixel format.
+    void PresentDirect(SDL_Window* window) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        const int w = std::min(surface->w, desktop_.width), h = std::min(surface->h, desktop_.height);
+        if (w > 0 && h > 0) {
+            std::lock_guard pixels(DesktopPixelsLock());
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, desktop_.pixels.data(), desktop_.width * 4,
+                              surface->format->format, surface->pixels, surface->pitch);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
+        SDL_UpdateWindowSurface(window);
     }
 
     void Handle(const SDL_Event& e, SDL_Texture** texture, SDL_Renderer* renderer) {
@@ -246,8 +278,10 @@ private:
                 int w = e.window.data1, h = e.window.data2;
                 if (w > 0 && h > 0 && (w != desktop_.width || h != desktop_.height)) {
                     pm::DesktopResized(w, h);
-                    SDL_DestroyTexture(*texture);
-                    *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+                    if (renderer) {
+                        SDL_DestroyTexture(*texture);
+                        *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+                    }
                 }
             }
             dirty_ = true;

@@ -143,6 +143,7 @@ constexpr Message kMessages[] = {
     {212, "The segment is locked and cannot be reallocated."},
     {214, "Too many modules are loaded in this program."},
     {215, "A call cannot be nested within another call of the same kind."},
+    {223, "The file is too large for the file system."},
     {230, "The pipe state is not valid."},
     {231, "All pipe instances are busy."},
     {232, "No data is available on the pipe."},

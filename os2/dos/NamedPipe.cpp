@@ -252,7 +252,6 @@ APIRET PipeEnd::Connect() {
 }
 
 APIRET PipeEnd::Disconnect() {
-    if (!server_) return ERROR_BAD_PIPE;
     SocketPtr sock;
     {
         std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #include "RuntimeDir.h"
 #include "os2/errors.h"
+#include "os2/internal/RuntimeFolder.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,17 +20,38 @@ APIRET PrivateDir(const std::string& path) {
     return NO_ERROR;
 }
 
+std::string RuntimeBase() {
+    if (const char* dir = std::getenv("TW_RUNTIME_DIR"); dir && *dir) return dir;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return std::string(xdg) + "/tarnwell";
+    return "/tmp/tarnwell-" + std::to_string(geteuid());
+}
+
+// Why a folder is not private, or "".
+std::string FolderProblem(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return "";  // made 0700 on first use
+    if (!S_ISDIR(st.st_mode)) return "the runtime folder " + path + " is not a folder";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    if (st.st_uid != geteuid())
+        return "the runtime folder " + path + " belongs to user " + std::to_string(st.st_uid) + ", not to us";
+    if (st.st_mode & 0077)
+        return "the runtime folder " + path + " is not private (mode " + mode + "; it must be 0700: chmod 700 " +
+               path + ")";
+    return "";
+}
+
 }  // namespace
 
+std::string RuntimeFolderProblem() {
+    const std::string base = RuntimeBase();
+    std::string problem = FolderProblem(base);
+    if (problem.empty()) problem = FolderProblem(base + "/pipes");
+    return problem;
+}
+
 APIRET RuntimeSubdir(const std::string& sub, std::string* path) {
-    std::string base;
-    if (const char* dir = std::getenv("TW_RUNTIME_DIR"); dir && *dir) {
-        base = dir;
-    } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-        base = std::string(xdg) + "/tarnwell";
-    } else {
-        base = "/tmp/tarnwell-" + std::to_string(geteuid());
-    }
+    std::string base = RuntimeBase();
     if (APIRET rc = PrivateDir(base)) return rc;
     *path = base + "/" + sub;
     if (APIRET rc = PrivateDir(*path)) return rc;

@@ -38,7 +38,10 @@ bool XattrsOff() {
     return v && *v == '1';
 }
 
-APIRET ReadXattrs(const std::string& path, std::vector<Ea>* out, bool* supported) {
+// *sideMarked (when asked for) tells whether the file carries the mark of a
+// side store, without which a store beside it is not its own.
+APIRET ReadXattrs(const std::string& path, std::vector<Ea>* out, bool* supported, bool* sideMarked = nullptr) {
+    if (sideMarked) *sideMarked = false;
     *supported = !XattrsOff();
     if (!*supported) return ::access(path.c_str(), F_OK) == 0 ? NO_ERROR : MissingCode(path);
     std::vector<char> names(1024);
@@ -61,11 +64,13 @@ APIRET ReadXattrs(const std::string& path, std::vector<Ea>* out, bool* supported
         }
         return errno == ENOENT ? MissingCode(path) : ErrnoToApiret(errno);
     }
-    std::vector<char> value(65536 + 1);
+    std::vector<char> value;  // made for the first value: most files have none
     for (size_t i = 0; i < names.size();) {
         std::string name(&names[i]);
         i += name.size() + 1;
+        if (sideMarked && name == kSideMarker) *sideMarked = true;
         if (name.compare(0, kPrefixLen, kPrefix) != 0 || name.size() == kPrefixLen) continue;
+        if (value.empty()) value.resize(65536 + 1);
         ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
         if (n < 0) {
             if (errno == ENODATA) continue;  // removed meanwhile
@@ -203,8 +208,9 @@ bool IsFallbackStoreName(const std::string& baseName) { return baseName.compare(
 
 APIRET ListEas(const std::string& path, std::vector<Ea>* eas) {
     eas->clear();
-    bool supported;
-    if (APIRET rc = ReadXattrs(path, eas, &supported)) return rc;
+    bool supported, marked;
+    if (APIRET rc = ReadXattrs(path, eas, &supported, &marked)) return rc;
+    if (supported && !marked) return NO_ERROR;  // no store of its own beside it
     SideStore side;
     if (APIRET rc = ReadSide(path, supported, &side)) return rc;
     for (auto& ea : side.eas) eas->push_back(std::move(ea));

@@ -1,8 +1,10 @@
 #include "FileStatus.h"
 #include "ErrnoCodes.h"
 #include "PathNames.h"
+#include "SysCalls.h"
 #include "os2/errors.h"
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/xattr.h>
 
@@ -11,6 +13,15 @@ namespace {
 
 constexpr const char* kAttrName = "user.os2attr";
 constexpr ULONG kStoredBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+
+// The stored bits read beside the folder's descriptor, by path where the
+// kernel lacks the call.
+int StoredAttributesAt(int dirFd, const char* name, const std::string& path) {
+    unsigned char byte = 0;
+    ssize_t n = GetXattrAt(dirFd, name, kAttrName, &byte, 1);
+    if (n < 0 && errno == ENOSYS) n = ::lgetxattr(path.c_str(), kAttrName, &byte, 1);
+    return n == 1 ? byte : -1;
+}
 
 int StoredAttributes(const std::string& path, int fd) {
     unsigned char byte = 0;
@@ -25,9 +36,48 @@ bool IsDotName(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The local time of t. Zones change their offset on a quarter hour at the
+// most, so the offset found for one quarter serves every stamp in it; the
+// calendar then comes from the days since 1970 (a listing converts three
+// stamps of every file, and localtime_r costs far more than this).
+void LocalTime(time_t t, struct tm* out) {
+    thread_local time_t quarter = -1;
+    thread_local long offset = 0;
+    if (t / 900 != quarter) {
+        struct tm probe {};
+        localtime_r(&t, &probe);
+        quarter = t / 900;
+        offset = probe.tm_gmtoff;
+    }
+    int64_t local = int64_t(t) + offset;
+    int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    int64_t secs = local - days * 86400;
+    // Civil from days (proleptic Gregorian calendar).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    int64_t year = yoe + era * 400 + (month <= 2);
+    *out = {};
+    out->tm_year = int(year - 1900);
+    out->tm_mon = int(month - 1);
+    out->tm_mday = int(day);
+    out->tm_hour = int(secs / 3600);
+    out->tm_min = int(secs % 3600 / 60);
+    out->tm_sec = int(secs % 60);
+}
+
+}  // namespace
+
 void ToFileStamp(time_t t, FDATE* date, FTIME* time) {
     struct tm tm {};
-    localtime_r(&t, &tm);
+    LocalTime(t, &tm);
     int year = tm.tm_year + 1900 - 1980;
     if (year < 0) { year = 0; tm.tm_mon = 0; tm.tm_mday = 1; tm.tm_hour = tm.tm_min = tm.tm_sec = 0; }
     if (year > 127) { year = 127; tm.tm_mon = 11; tm.tm_mday = 31; tm.tm_hour = 23; tm.tm_min = 59; tm.tm_sec = 58; }
@@ -54,15 +104,29 @@ time_t FromFileStamp(FDATE date, FTIME time) {
     return mktime(&tm);
 }
 
-ULONG AttributesOf(const std::string& path, int fd, const struct stat& st) {
+namespace {
+ULONG AttributesFrom(const std::string& path, const struct stat& st, int stored) {
     ULONG attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= FILE_DIRECTORY;
     if ((st.st_mode & 0222) == 0) attr |= FILE_READONLY;
-    int stored = StoredAttributes(path, fd);
     if (stored >= 0) attr |= static_cast<ULONG>(stored) & kStoredBits;
     else if (!S_ISDIR(st.st_mode)) attr |= FILE_ARCHIVED;
     if (IsDotName(path)) attr |= FILE_HIDDEN;
     return attr;
+}
+
+ULONG AttributesAt(int dirFd, const char* name, const std::string& path, const struct stat& st) {
+    return AttributesFrom(path, st, StoredAttributesAt(dirFd, name, path));
+}
+}  // namespace
+
+ULONG AttributesOf(const std::string& path, int fd, const struct stat& st) {
+    return AttributesFrom(path, st, StoredAttributes(path, fd));
+}
+
+namespace {
+APIRET FromStatx(const std::string& path, int fd, const struct statx& sx, FILESTATUS3* status, int dirFd = -1,
+                 const char* name = nullptr);
 }
 
 APIRET QueryStatus3(const std::string& path, int fd, FILESTATUS3* status) {
@@ -70,6 +134,20 @@ APIRET QueryStatus3(const std::string& path, int fd, FILESTATUS3* status) {
     int rc = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx)
                      : ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx);
     if (rc != 0) return errno == ENOENT ? MissingCode(path) : ErrnoToApiret(errno);
+    return FromStatx(path, fd, sx, status);
+}
+
+APIRET QueryStatus3At(int dirFd, const char* name, const std::string& path, FILESTATUS3* status) {
+    struct statx sx {};
+    if (::statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return errno == ENOENT ? MissingCode(path) : ErrnoToApiret(errno);
+    APIRET rc = FromStatx(path, -1, sx, status, dirFd, name);
+    return rc;
+}
+
+namespace {
+APIRET FromStatx(const std::string& path, int fd, const struct statx& sx, FILESTATUS3* status, int dirFd,
+                 const char* name) {
     struct stat st {};
     st.st_mode = sx.stx_mode;
     *status = FILESTATUS3{};
@@ -82,9 +160,10 @@ APIRET QueryStatus3(const std::string& path, int fd, FILESTATUS3* status) {
     auto clamp = [](uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(v); };
     status->cbFile = dir ? 0 : clamp(sx.stx_size);
     status->cbFileAlloc = dir ? 0 : clamp(sx.stx_blocks * 512);
-    status->attrFile = AttributesOf(path, fd, st);
+    status->attrFile = dirFd >= 0 ? AttributesAt(dirFd, name, path, st) : AttributesOf(path, fd, st);
     return NO_ERROR;
 }
+}  // namespace
 
 APIRET ApplyAttributes(const std::string& path, int fd, ULONG attributes) {
     struct stat st;

@@ -18,6 +18,8 @@ time_t FromFileStamp(FDATE date, FTIME time);
 
 // FILESTATUS3 of the file at `path` (fd >= 0: through that descriptor).
 APIRET QueryStatus3(const std::string& path, int fd, FILESTATUS3* status);
+// The same for the entry `name` of the open folder dirFd, whose full path is `path`.
+APIRET QueryStatus3At(int dirFd, const char* name, const std::string& path, FILESTATUS3* status);
 // The FILE_* bits of a file with metadata `st`.
 ULONG AttributesOf(const std::string& path, int fd, const struct stat& st);
 // Sets the attributes (read-only, hidden, system, archived; the directory

@@ -79,7 +79,11 @@ APIRET Collect(PCSZ spec, ULONG flAttribute, std::vector<Found>* out) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return ERROR_PATH_NOT_FOUND;
     bool root = dir == "/";
+    ULONG must = (flAttribute >> 8) & 0xFF;
     while (dirent* e = ::readdir(d)) {
+        // A search for folders only need not look at what the folder's own
+        // listing already says is something else.
+        if ((must & FILE_DIRECTORY) && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         std::string name = e->d_name;
         if (IsFallbackStoreName(name) || name.compare(0, 9, ".os2copy.") == 0) continue;
         if (root && (name == "." || name == "..")) continue;
@@ -87,7 +91,7 @@ APIRET Collect(PCSZ spec, ULONG flAttribute, std::vector<Found>* out) {
         Found f;
         f.name = name;
         f.path = (root ? "" : dir) + "/" + name;
-        if (QueryStatus3(f.path, -1, &f.status) != NO_ERROR) continue;  // vanished meanwhile
+        if (QueryStatus3At(::dirfd(d), e->d_name, f.path, &f.status) != NO_ERROR) continue;  // vanished meanwhile
         if (!Allowed(f.status.attrFile, flAttribute)) continue;
         out->push_back(std::move(f));
     }

@@ -62,7 +62,8 @@ APIRET FsAttachCall(const std::string& device, const std::string& fsName, const 
     ULONG got = 0;
     APIRET rc = DosCallNPipe(FsAttachPipeName(fsName).c_str(), request.data(), ULONG(request.size()), answer.data(),
                              ULONG(answer.size()), &got, kBusyWaitMs);
-    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == ERROR_PIPE_BUSY) return ERROR_INVALID_FSD_NAME;
+    // A pipe that stays busy has a daemon behind it: that is no missing file system.
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return ERROR_INVALID_FSD_NAME;
     if (rc) return rc;
     if (got < 4) return ERROR_BAD_PIPE;
     if (message) message->assign(reinterpret_cast<const char*>(answer.data() + 4), strnlen(reinterpret_cast<const char*>(answer.data() + 4), got - 4));

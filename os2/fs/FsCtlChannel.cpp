@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +28,8 @@ namespace {
 struct Transaction {
     FsRequest* request = nullptr;
     std::atomic<bool> answered{false};  // set under the channel's mutex, read also while spinning
-    std::condition_variable done;  // answered, or the channel shut down
+    bool abandoned = false;             // given up by another thread (under the channel's mutex)
+    std::condition_variable done;  // answered, abandoned, or the channel shut down
 };
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
@@ -47,7 +49,8 @@ struct FsCtlChannel::State {
     std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
     std::atomic<size_t> queuedCount{0};   // queued.size(), for the spinning daemon thread
     std::atomic<bool> takerSpinning{false};  // one daemon thread spins at a time; the others sleep
-    uint32_t nextId = 1;
+    std::atomic<uint32_t> nextId{1};
+    std::function<void(uint32_t)> cancelHook;
     uint32_t pid = 0;
     bool shutDown = false;
 };
@@ -72,14 +75,31 @@ static uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs) {
+FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt) {
     auto& s = *state_;
     Transaction t;
     t.request = &request;
+    uint32_t id = s.nextId.fetch_add(1);
+    if (id == 0) id = s.nextId.fetch_add(1);
+    // Known to the interrupt before it is queued, so that an interrupt from
+    // now on finds it (or finds it gone).
+    if (interrupt) {
+        std::lock_guard lock(interrupt->mutex_);
+        if (interrupt->interrupted_) return FsTransactResult::Interrupted;
+        interrupt->channel_ = this;
+        interrupt->id_ = id;
+    }
+    struct Forget {
+        FsInterrupt* interrupt;
+        ~Forget() {
+            if (!interrupt) return;
+            std::lock_guard lock(interrupt->mutex_);
+            interrupt->channel_ = nullptr;
+            interrupt->id_ = 0;
+        }
+    } forget{interrupt};
     std::unique_lock lock(s.mutex);
     if (s.shutDown) return FsTransactResult::ShutDown;
-    uint32_t id = s.nextId++;
-    if (s.nextId == 0) s.nextId = 1;
     PutU32(request.record + 2, id);
     s.queued.emplace_back(id, &t);
     s.queuedCount.store(s.queued.size());
@@ -91,17 +111,66 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs) 
     lock.unlock();
     SpinFor(kAnswerSpin, [&] { return t.answered.load(std::memory_order_acquire); });
     lock.lock();
-    auto done = [&] { return t.answered.load() || s.shutDown; };
+    auto done = [&] { return t.answered.load() || t.abandoned || s.shutDown; };
     if (timeoutMs == 0)
         t.done.wait(lock, done);
     else
         t.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
     if (t.answered.load()) return FsTransactResult::Answered;
-    // Abandoned: forget the request wherever it is, so a late answer finds nothing.
+    // Given up: forget the request wherever it is, so a late answer finds nothing.
+    bool taken = s.serving.count(id) != 0;
     std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
     s.queuedCount.store(s.queued.size());
     s.serving.erase(id);
-    return s.shutDown ? FsTransactResult::ShutDown : FsTransactResult::TimedOut;
+    FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
+                              : t.abandoned  ? FsTransactResult::Interrupted
+                                             : FsTransactResult::TimedOut;
+    std::function<void(uint32_t)> hook = result == FsTransactResult::TimedOut && taken ? s.cancelHook : nullptr;
+    lock.unlock();
+    if (hook) hook(id);  // a daemon thread still serves it: it may stop
+    return result;
+}
+
+void FsCtlChannel::Abandon(uint32_t id) {
+    auto& s = *state_;
+    std::function<void(uint32_t)> hook;
+    {
+        std::lock_guard lock(s.mutex);
+        Transaction* t = nullptr;
+        for (auto& [queuedId, queuedT] : s.queued)
+            if (queuedId == id) t = queuedT;
+        if (auto it = s.serving.find(id); it != s.serving.end()) {
+            t = it->second;
+            hook = s.cancelHook;  // taken by a daemon thread: tell it
+        }
+        if (!t || t->answered.load()) return;
+        t->abandoned = true;
+        t->done.notify_one();
+    }
+    if (hook) hook(id);
+}
+
+void FsCtlChannel::SetCancelHook(std::function<void(uint32_t)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->cancelHook = std::move(hook);
+}
+
+void FsInterrupt::Interrupt() {
+    FsCtlChannel* channel;
+    uint32_t id;
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+        channel = channel_;
+        id = id_;
+    }
+    // The transaction may end meanwhile: Abandon then finds nothing.
+    if (channel) channel->Abandon(id);
+}
+
+bool FsInterrupt::Interrupted() const {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
 }
 
 uint32_t FsCtlChannel::RegisteredPid() const {
@@ -137,6 +206,7 @@ void FsCtlChannel::Reset() {
     state_->queued.clear();
     state_->queuedCount.store(0);
     state_->serving.clear();
+    state_->cancelHook = nullptr;
 }
 
 APIRET FsCtlChannel::Register(PULONG pid) {

@@ -46,3 +46,29 @@ int CloseFd(int fd) {
 }
 
 }  // namespace os2::fs
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace os2::fs {
+
+ssize_t GetXattrAt(int dirFd, const char* name, const char* attr, void* value, size_t size) {
+    // The call is new (Linux 6.13); its number is the same on every architecture.
+    constexpr long kGetXattrAt = 464;
+    static std::atomic<bool> missing{false};
+    if (missing.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    struct {
+        uint64_t value;
+        uint32_t size, flags;
+    } args{reinterpret_cast<uintptr_t>(value), uint32_t(size), 0};
+    long rc = ::syscall(kGetXattrAt, dirFd, name, AT_SYMLINK_NOFOLLOW, attr, &args, sizeof args);
+    if (rc < 0 && errno == ENOSYS) missing = true;
+    return rc;
+}
+
+}  // namespace os2::fs

@@ -14,6 +14,10 @@ ssize_t ReadFull(int fd, void* buffer, size_t length);
 // reached the file either way.
 int WriteFull(int fd, const void* buffer, size_t length, size_t* written);
 int CloseFd(int fd);
+// An extended attribute of the entry `name` of the open folder dirFd, not
+// following a final link (getxattrat). Kernels without the call answer -1
+// with ENOSYS, and the caller then reads it by path.
+ssize_t GetXattrAt(int dirFd, const char* name, const char* attr, void* value, size_t size);
 
 // An owned descriptor, closed by its destructor.
 class UniqueFd {

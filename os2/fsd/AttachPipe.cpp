@@ -8,13 +8,12 @@
 
 #include <chrono>
 #include <cstring>
-#include <vector>
 
 namespace os2::fsd {
 namespace {
 
-constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1;  // one caller at a time
-constexpr ULONG kPollMs = 100;  // how often the listener looks for a caller and for Stop
+constexpr ULONG kPipeMode = NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | AttachPipe::kInstances;
+constexpr ULONG kPollMs = 20;  // how often a waiting thread looks for its caller and for Stop
 
 }  // namespace
 
@@ -26,12 +25,13 @@ AttachPipe::~AttachPipe() { Stop(); }
 APIRET AttachPipe::Start() {
     if (listener_.joinable()) return NO_ERROR;
     HPIPE pipe = 0;
-    // Made here once, so that a failure (a pipe of another daemon) is seen by the caller.
+    // Made here, so that a failure (a pipe of another daemon) is seen by the
+    // caller; it stays open for the listener, so that callers reach the
+    // pipe from now on.
     APIRET rc = DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode,
                                kFsAttachMaxMessage, kFsAttachMaxMessage, 0);
     if (rc) return rc;
-    DosClose(pipe);
-    listener_ = std::thread([this] { Listen(); });
+    listener_ = std::thread([this, pipe] { Listen(pipe); });
     return NO_ERROR;
 }
 
@@ -39,33 +39,68 @@ void AttachPipe::Stop() {
     if (!listener_.joinable()) return;
     stopping_.store(true);
     listener_.join();
+    std::vector<Caller> callers;
+    {
+        std::lock_guard lock(callersMutex_);
+        callers.swap(callers_);
+    }
+    for (auto& caller : callers) caller.thread.join();
 }
 
 // The listener polls for callers (the pipe does not wait), so that Stop
-// ends it even when the pipe's socket file was taken away meanwhile.
-void AttachPipe::Listen() {
+// ends it even when the pipe's socket file was taken away meanwhile. Each
+// caller gets a thread; the listener goes on with the next instance.
+void AttachPipe::Listen(unsigned long first) {
+    HPIPE next = first;
     while (!stopping_.load()) {
-        HPIPE pipe = 0;
-        if (DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode, kFsAttachMaxMessage,
-                           kFsAttachMaxMessage, 0) != NO_ERROR) {
-            DosSleep(kPollMs);
+        HPIPE pipe = next;
+        next = 0;
+        if (!pipe && DosCreateNPipe(pipeName_.c_str(), &pipe, NP_ACCESS_DUPLEX | NP_NOINHERIT, kPipeMode,
+                                    kFsAttachMaxMessage, kFsAttachMaxMessage, 0) != NO_ERROR) {
+            DosSleep(kPollMs);  // every instance serves a caller now
             continue;
         }
         APIRET rc;
         while ((rc = DosConnectNPipe(pipe)) == ERROR_PIPE_NOT_CONNECTED && !stopping_.load()) DosSleep(kPollMs);
-        if (rc == NO_ERROR && !stopping_.load()) {
-            DosSetNPHState(pipe, NP_WAIT | NP_READMODE_MESSAGE);
-            Serve(pipe);
+        if (rc != NO_ERROR || stopping_.load()) {
+            DosDisConnectNPipe(pipe);
+            DosClose(pipe);
+            continue;
         }
-        DosDisConnectNPipe(pipe);
-        DosClose(pipe);
+        std::lock_guard lock(callersMutex_);
+        // Threads of callers that have left are joined as new ones come.
+        std::erase_if(callers_, [](Caller& c) {
+            if (!c.done->load()) return false;
+            c.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        callers_.push_back(Caller{std::thread([this, pipe, done] {
+                                      Serve(pipe);
+                                      DosDisConnectNPipe(pipe);
+                                      DosClose(pipe);
+                                      done->store(true);
+                                  }),
+                                  done});
+    }
+    if (next) DosClose(next);  // stopped before it was served
+}
+
+ULONG AttachPipe::ReadRequest(unsigned long pipe, std::vector<uint8_t>& request) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestWaitMs);
+    for (;;) {
+        ULONG got = 0;
+        APIRET rc = DosRead(pipe, request.data(), ULONG(request.size()), &got);
+        if (rc == NO_ERROR) return got;  // 0: the caller left
+        if (rc != ERROR_NO_DATA || stopping_.load() || std::chrono::steady_clock::now() >= end) return 0;
+        DosSleep(kPollMs);
     }
 }
 
 void AttachPipe::Serve(unsigned long pipe) {
     std::vector<uint8_t> request(kFsAttachMaxMessage);
-    ULONG got = 0;
-    if (DosRead(pipe, request.data(), ULONG(request.size()), &got) != NO_ERROR || got == 0) return;
+    ULONG got = ReadRequest(pipe, request);
+    if (got == 0) return;  // silent, gone, or the daemon ends
     uint32_t flag = 0;
     std::string device, data, message;
     APIRET rc;

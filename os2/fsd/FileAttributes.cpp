@@ -47,10 +47,11 @@ struct stat StatOf(const EntryInfo& info, NodeId node) {
     return st;
 }
 
-struct stat DirectoryStat(NodeId node) {
+struct stat DirectoryStat(NodeId node, time_t when) {
     struct stat st = BaseStat(node);
     st.st_mode = S_IFDIR | 0755;
     st.st_nlink = 2;
+    st.st_mtim.tv_sec = st.st_atim.tv_sec = st.st_ctim.tv_sec = when;
     return st;
 }
 

@@ -20,7 +20,7 @@ time_t TimeOfFat(uint16_t date, uint16_t time);
 // The attributes of an entry with node number `node`.
 struct stat StatOf(const EntryInfo& info, NodeId node);
 // The attributes of a directory that the daemon was not asked about (the
-// root, a META drive's hosts).
-struct stat DirectoryStat(NodeId node);
+// root, a META drive's hosts), dated `when`.
+struct stat DirectoryStat(NodeId node, time_t when = 0);
 
 }  // namespace os2::fsd

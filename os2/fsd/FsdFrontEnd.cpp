@@ -71,6 +71,8 @@ struct FsdFrontEnd::State {
     std::string root;          // "" until chosen: AttachedDrivesRoot()
     std::array<std::unique_ptr<AttachedDrive>, 26> drives;
     std::unique_ptr<fsd::AttachPipe> pipe;
+    int closeGraceMs = FuseDrive::kCloseGraceMs, requestGraceMs = FuseDrive::kRequestGraceMs;
+    AttachProbe probe;
 };
 
 FsdFrontEnd::FsdFrontEnd(FsCtlChannel& channel) : state_(std::make_unique<State>(channel)) {}
@@ -78,6 +80,17 @@ FsdFrontEnd::FsdFrontEnd(FsCtlChannel& channel) : state_(std::make_unique<State>
 FsdFrontEnd::~FsdFrontEnd() {
     StopPipe();
     DetachAll();
+}
+
+void FsdFrontEnd::SetGraces(int closeGraceMs, int requestGraceMs) {
+    std::lock_guard lock(state_->mutex);
+    state_->closeGraceMs = closeGraceMs;
+    state_->requestGraceMs = requestGraceMs;
+}
+
+void FsdFrontEnd::SetAttachProbe(AttachProbe probe) {
+    std::lock_guard lock(state_->mutex);
+    state_->probe = std::move(probe);
 }
 
 void FsdFrontEnd::SetDriveRoot(const std::string& root) {
@@ -131,6 +144,7 @@ APIRET FsdFrontEnd::Attach(const std::string& device, const std::string& paramet
         return ERROR_PATH_NOT_FOUND;
     }
     drive->fuse = std::make_unique<FuseDrive>(letter, s.channel, drive->handles, meta);
+    drive->fuse->SetGraces(s.closeGraceMs, s.requestGraceMs);
     std::string error;
     if (drive->fuse->Mount(drive->mountPoint, error) != 0) {
         message = error;
@@ -140,6 +154,9 @@ APIRET FsdFrontEnd::Attach(const std::string& device, const std::string& paramet
     SetDriveMapping(letter, drive->mountPoint, "FTP");
     message = drive->mountPoint;
     slot = std::move(drive);
+    // The drive stays attached whatever its server says; the caller hears it.
+    if (s.probe)
+        if (std::string warning = s.probe(letter); !warning.empty()) message += "\n" + warning;
     return NO_ERROR;
 }
 
@@ -160,8 +177,10 @@ APIRET FsdFrontEnd::Detach(const std::string& device, std::string& message) {
         }
         drive = std::move(s.drives[letter - 'A']);
         ClearDriveMapping(letter);
-        drive->fuse->Unmount();
+        // The daemon is told first: its host stops waiting long on its
+        // servers, while the files still open keep it until they are closed.
         APIRET rc = KernelRequests::Detach(s.channel, std::string(1, letter) + ":", drive->handles);
+        drive->fuse->Unmount();
         rmdir(drive->mountPoint.c_str());
         message = drive->mountPoint;
         return rc;

@@ -37,6 +37,17 @@ bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::st
     return true;
 }
 
+void HideAttachPasswords(int argc, char** argv) {
+    std::vector<std::string> words(argv, argv + argc);
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] != "--attach") continue;
+        size_t at = i + 1;
+        AttachCommand command;
+        std::string error;
+        if (ParseAttachCommand(words, at, command, error)) HideCommandLinePassword(argv[at - 1]);
+    }
+}
+
 void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOptions& options) {
     if (options.attaches.empty()) return;
     if (!channel.WaitForDaemon(kRegistrationWaitMs)) {
@@ -49,8 +60,13 @@ void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOption
         if (rc)
             std::fprintf(stderr, "skiffd: attach of %s failed (rc %u): %s\n", command.device.c_str(), unsigned(rc),
                          message.c_str());
-        else
-            std::printf("%s attached at %s\n", command.device.c_str(), message.c_str());
+        else {
+            size_t warning = message.find('\n');
+            std::printf("%s attached at %s\n", command.device.c_str(), message.substr(0, warning).c_str());
+            std::fflush(stdout);
+            if (warning != std::string::npos)
+                std::fprintf(stderr, "skiffd: warning: %s\n", message.substr(warning + 1).c_str());
+        }
         std::fflush(stdout);
     }
 }

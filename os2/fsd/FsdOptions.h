@@ -24,6 +24,10 @@ struct FsdOptions {
 // False with a message for an option without its values.
 bool TakeFsdOptions(std::vector<std::string>& args, FsdOptions& options, std::string& error);
 
+// Overwrites the passwords of the --attach host words in the process's own
+// command line (HideCommandLinePassword), once they have been copied.
+void HideAttachPasswords(int argc, char** argv);
+
 // Attaches the drives of the command line once the daemon has registered,
 // printing one line per drive; failures are printed and skipped.
 void AttachAtStart(FsdFrontEnd& frontEnd, FsCtlChannel& channel, const FsdOptions& options);

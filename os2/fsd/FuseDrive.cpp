@@ -74,8 +74,17 @@ void FuseDrive::ServeRequests() {
 
 void FuseDrive::Unmount() {
     if (!session_) return;
+    ending_.store(true);
+    // While the drive still serves: what is open is written back, and its
+    // programs may close it normally for a while.
+    for (auto& handle : handles_.Files()) {
+        std::lock_guard lock(handle->lock);
+        if (handle->open && handle->Writable()) requests_.Commit(handle->file);
+    }
+    handles_.WaitForNoFiles(closeGraceMs_);
     uint64_t one = 1;
     if (write(wake_, &one, sizeof one) != sizeof one) fuse_session_exit(session_);
+    if (!interrupts_.WaitIdle(requestGraceMs_)) interrupts_.InterruptAll();
     for (auto& worker : workers_) worker.join();
     workers_.clear();
     // Nobody serves the drive any more: give the daemon back what the

@@ -3,12 +3,20 @@
 // Threads: Mount starts kWorkers threads that read the kernel's requests
 // and serve each by sending request records to the daemon; Unmount stops
 // them (from any other thread) before it unmounts.
+//
+// The end of a drive takes a bounded time: the files still open are written
+// back while the drive still serves, so that the programs holding them can
+// close them normally (for up to the close grace); meanwhile no new path is
+// served. Requests still running then get the request grace and are given
+// up (interrupted) after it.
 #pragma once
 #include "KernelRequests.h"
 #include "NodeTable.h"
 #include "OpenHandles.h"
+#include "RequestInterrupt.h"
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +36,24 @@ public:
     // Mounts the drive at mountPoint (an empty folder) and starts serving.
     // Answers 0, or an errno with a message in `error`.
     int Mount(const std::string& mountPoint, std::string& error);
-    // Stops serving, closes the files still open with the daemon (their
-    // changes are written back), and unmounts lazily: programs that still
-    // hold files of the drive get ENOTCONN from then on.
+    // Writes the open files back, waits up to the close grace for their
+    // programs to close them, stops serving (giving up the requests that
+    // still run after the request grace), closes what is left with the
+    // daemon and unmounts lazily: programs that still hold files of the
+    // drive get ENOTCONN from then on.
     void Unmount();
+    void SetGraces(int closeGraceMs, int requestGraceMs) {
+        closeGraceMs_ = closeGraceMs;
+        requestGraceMs_ = requestGraceMs;
+    }
+    static constexpr int kCloseGraceMs = 5000, kRequestGraceMs = 10000;
+    // True once Unmount began: paths are no longer served.
+    bool Ending() const { return ending_.load(); }
+    InterruptSet& Interrupts() { return interrupts_; }
 
     char Letter() const { return letter_; }
+    // When the drive was attached: the time of the directories no listing dates.
+    time_t AttachTime() const { return attachTime_; }
     bool IsMeta() const { return meta_; }
     const KernelRequests& Requests() const { return requests_; }
     NodeTable& Nodes() { return nodes_; }
@@ -47,9 +67,13 @@ private:
 
     const char letter_;
     const bool meta_;
+    const time_t attachTime_ = time(nullptr);
     KernelRequests requests_;
     NodeTable nodes_;
     OpenHandles handles_;
+    InterruptSet interrupts_;
+    std::atomic<bool> ending_{false};
+    int closeGraceMs_ = kCloseGraceMs, requestGraceMs_ = kRequestGraceMs;
     fuse_session* session_ = nullptr;
     int wake_ = -1;  // eventfd, readable once the workers are to stop
     std::vector<std::thread> workers_;

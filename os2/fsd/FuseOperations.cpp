@@ -24,8 +24,18 @@ namespace {
 
 FuseDrive& DriveOf(fuse_req_t req) { return *static_cast<FuseDrive*>(fuse_req_userdata(req)); }
 
-// The request path of a node.
+// Runs one operation with the request's interrupt hooked up (the caller's
+// signal gives its daemon requests up: EINTR); unhooked before the reply.
+template <class Operation>
+int Interruptible(fuse_req_t req, Operation&& operation) {
+    RequestInterrupt interrupt(req, DriveOf(req).Interrupts());
+    return operation();
+}
+
+// The request path of a node. A drive that ends serves no new path: only
+// the files still open, which their programs may close.
 int NodePath(FuseDrive& drive, NodeId node, std::string& path) {
+    if (drive.Ending()) return ENOTCONN;
     std::string linux;
     if (!drive.Nodes().PathOf(node, linux)) return ENOENT;
     return DrivePath(drive.Letter(), linux, path);
@@ -33,6 +43,7 @@ int NodePath(FuseDrive& drive, NodeId node, std::string& path) {
 
 // The request path of parent's child `name`, checked.
 int ChildPath(FuseDrive& drive, NodeId parent, const char* name, std::string& path) {
+    if (drive.Ending()) return ENOTCONN;
     if (int err = CheckName(name)) return err;
     std::string linux;
     if (!drive.Nodes().PathOf(parent, linux)) return ENOENT;
@@ -67,7 +78,7 @@ int NodeStat(FuseDrive& drive, NodeId node, fuse_file_info* fi, struct stat& st)
     if (node == kRootNode || IsHostName(drive, drive.Nodes().ParentOf(node))) {
         std::string path;
         if (!drive.Nodes().PathOf(node, path)) return ENOENT;
-        st = DirectoryStat(node);
+        st = DirectoryStat(node, drive.AttachTime());  // no listing dates them: the attach does
         return 0;
     }
     // An open file knows its size better than the listing does.
@@ -85,7 +96,7 @@ int NodeStat(FuseDrive& drive, NodeId node, fuse_file_info* fi, struct stat& st)
 int DoLookup(FuseDrive& drive, NodeId parent, const char* name, fuse_entry_param& e) {
     std::string path;
     if (int err = ChildPath(drive, parent, name, path)) return err;
-    struct stat st = DirectoryStat(0);
+    struct stat st = DirectoryStat(0, drive.AttachTime());
     if (!IsHostName(drive, parent)) {
         EntryInfo info;
         if (APIRET rc = drive.Requests().PathInfo(path, info)) return ErrnoOf(rc);
@@ -99,7 +110,7 @@ int DoLookup(FuseDrive& drive, NodeId parent, const char* name, fuse_entry_param
 
 void OnLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     fuse_entry_param e;
-    int err = DoLookup(DriveOf(req), parent, name, e);
+    int err = Interruptible(req, [&] { return DoLookup(DriveOf(req), parent, name, e); });
     err ? fuse_reply_err(req, err) : fuse_reply_entry(req, &e);
 }
 
@@ -115,7 +126,7 @@ void OnForgetMulti(fuse_req_t req, size_t count, fuse_forget_data* forgets) {
 
 void OnGetattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     struct stat st;
-    int err = NodeStat(DriveOf(req), ino, fi, st);
+    int err = Interruptible(req, [&] { return NodeStat(DriveOf(req), ino, fi, st); });
     err ? fuse_reply_err(req, err) : fuse_reply_attr(req, &st, kAttrTimeout);
 }
 
@@ -133,8 +144,10 @@ int DoSetattr(FuseDrive& drive, NodeId node, const struct stat& attr, int toSet,
 
 void OnSetattr(fuse_req_t req, fuse_ino_t ino, struct stat* attr, int toSet, fuse_file_info* fi) {
     struct stat st;
-    int err = DoSetattr(DriveOf(req), ino, *attr, toSet, fi);
-    if (!err) err = NodeStat(DriveOf(req), ino, fi, st);
+    int err = Interruptible(req, [&] {
+        int rc = DoSetattr(DriveOf(req), ino, *attr, toSet, fi);
+        return rc ? rc : NodeStat(DriveOf(req), ino, fi, st);
+    });
     err ? fuse_reply_err(req, err) : fuse_reply_attr(req, &st, kAttrTimeout);
 }
 
@@ -177,7 +190,7 @@ void OnOpen(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     int err = NodePath(drive, ino, path);
     uint16_t flag = kIfNewFail | (fi->flags & O_TRUNC ? kIfExistsReplace : kIfExistsOpen);
     std::shared_ptr<FileHandle> handle;
-    if (!err) err = DoOpen(drive, ino, path, flag, fi, handle);
+    if (!err) err = Interruptible(req, [&] { return DoOpen(drive, ino, path, flag, fi, handle); });
     if (err) {
         fuse_reply_err(req, err);
     } else if (fuse_reply_open(req, fi) != 0) {
@@ -207,7 +220,7 @@ int DoCreate(FuseDrive& drive, NodeId parent, const char* name, fuse_file_info* 
 
 void OnCreate(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t, fuse_file_info* fi) {
     fuse_entry_param e;
-    int err = DoCreate(DriveOf(req), parent, name, fi, e);
+    int err = Interruptible(req, [&] { return DoCreate(DriveOf(req), parent, name, fi, e); });
     if (err) {
         fuse_reply_err(req, err);
     } else if (fuse_reply_create(req, &e, fi) != 0) {
@@ -220,7 +233,7 @@ void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_inf
     std::shared_ptr<FileHandle> handle = drive.Handles().File(fi->fh);
     thread_local std::vector<uint8_t> buffer;
     size_t got = 0;
-    int err = handle ? ReadAt(drive, *handle, offset, size, buffer, got) : EBADF;
+    int err = handle ? Interruptible(req, [&] { return ReadAt(drive, *handle, offset, size, buffer, got); }) : EBADF;
     err ? fuse_reply_err(req, err) : fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
 }
 
@@ -228,7 +241,10 @@ void OnWrite(fuse_req_t req, fuse_ino_t, const char* bytes, size_t size, off_t o
     FuseDrive& drive = DriveOf(req);
     std::shared_ptr<FileHandle> handle = drive.Handles().File(fi->fh);
     size_t written = 0;
-    int err = handle ? WriteAt(drive, *handle, offset, reinterpret_cast<const uint8_t*>(bytes), size, written) : EBADF;
+    int err = handle ? Interruptible(req, [&] {
+        return WriteAt(drive, *handle, offset, reinterpret_cast<const uint8_t*>(bytes), size, written);
+    })
+                     : EBADF;
     err ? fuse_reply_err(req, err) : fuse_reply_write(req, written);
 }
 
@@ -237,7 +253,7 @@ void OnWrite(fuse_req_t req, fuse_ino_t, const char* bytes, size_t size, off_t o
 void OnFlush(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
     FuseDrive& drive = DriveOf(req);
     std::shared_ptr<FileHandle> handle = drive.Handles().File(fi->fh);
-    fuse_reply_err(req, handle ? WriteBack(drive, *handle) : EBADF);
+    fuse_reply_err(req, handle ? Interruptible(req, [&] { return WriteBack(drive, *handle); }) : EBADF);
 }
 
 void OnFsync(fuse_req_t req, fuse_ino_t, int, fuse_file_info* fi) { OnFlush(req, 0, fi); }
@@ -267,7 +283,7 @@ int DoOpendir(FuseDrive& drive, NodeId node, fuse_file_info* fi) {
 }
 
 void OnOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
-    int err = DoOpendir(DriveOf(req), ino, fi);
+    int err = Interruptible(req, [&] { return DoOpendir(DriveOf(req), ino, fi); });
     if (err) {
         fuse_reply_err(req, err);
     } else if (fuse_reply_open(req, fi) != 0) {
@@ -288,7 +304,7 @@ int FillDir(fuse_req_t req, FuseDrive& drive, DirHandle& dir, size_t size, off_t
                            : fuse_add_direntry(req, nullptr, 0, name, nullptr, 0);
         if (used + need > size) break;
         struct stat st = i < 2 ? DirectoryStat(dir.node) : StatOf(dir.entries[i - 2], 0);
-        if (IsHostName(drive, dir.node) && i >= 2) st = DirectoryStat(0);
+        if (IsHostName(drive, dir.node) && i >= 2) st = DirectoryStat(0, drive.AttachTime());
         fuse_entry_param e{};
         if (i >= 2 && plus) {
             // Every entry of a readdirplus answer counts as a lookup.
@@ -340,7 +356,7 @@ int DoMkdir(FuseDrive& drive, NodeId parent, const char* name, fuse_entry_param&
 
 void OnMkdir(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t) {
     fuse_entry_param e;
-    int err = DoMkdir(DriveOf(req), parent, name, e);
+    int err = Interruptible(req, [&] { return DoMkdir(DriveOf(req), parent, name, e); });
     err ? fuse_reply_err(req, err) : fuse_reply_entry(req, &e);
 }
 
@@ -354,11 +370,11 @@ int DoRemove(FuseDrive& drive, NodeId parent, const char* name, bool directory) 
 }
 
 void OnUnlink(fuse_req_t req, fuse_ino_t parent, const char* name) {
-    fuse_reply_err(req, DoRemove(DriveOf(req), parent, name, false));
+    fuse_reply_err(req, Interruptible(req, [&] { return DoRemove(DriveOf(req), parent, name, false); }));
 }
 
 void OnRmdir(fuse_req_t req, fuse_ino_t parent, const char* name) {
-    fuse_reply_err(req, DoRemove(DriveOf(req), parent, name, true));
+    fuse_reply_err(req, Interruptible(req, [&] { return DoRemove(DriveOf(req), parent, name, true); }));
 }
 
 // The first element of a request path after "X:\" (a META drive's host).
@@ -394,7 +410,7 @@ int DoRename(FuseDrive& drive, NodeId parent, const char* name, NodeId newParent
 
 void OnRename(fuse_req_t req, fuse_ino_t parent, const char* name, fuse_ino_t newParent, const char* newName,
               unsigned flags) {
-    fuse_reply_err(req, DoRename(DriveOf(req), parent, name, newParent, newName, flags));
+    fuse_reply_err(req, Interruptible(req, [&] { return DoRename(DriveOf(req), parent, name, newParent, newName, flags); }));
 }
 
 // FTP tells no free space. A drive without a size set (the DS option) is
@@ -415,7 +431,7 @@ int DoStatfs(FuseDrive& drive, struct statvfs& st) {
 
 void OnStatfs(fuse_req_t req, fuse_ino_t) {
     struct statvfs st;
-    int err = DoStatfs(DriveOf(req), st);
+    int err = Interruptible(req, [&] { return DoStatfs(DriveOf(req), st); });
     err ? fuse_reply_err(req, err) : fuse_reply_statfs(req, &st);
 }
 
@@ -423,7 +439,9 @@ void OnCopyFileRange(fuse_req_t req, fuse_ino_t inIno, off_t inOffset, fuse_file
                      off_t outOffset, fuse_file_info* outFi, size_t length, int flags) {
     FuseDrive& drive = DriveOf(req);
     size_t copied = 0;
-    int err = CopyWholeFile(drive, inIno, inOffset, inFi->fh, outIno, outOffset, outFi->fh, length, flags, copied);
+    int err = Interruptible(req, [&] {
+        return CopyWholeFile(drive, inIno, inOffset, inFi->fh, outIno, outOffset, outFi->fh, length, flags, copied);
+    });
     err ? fuse_reply_err(req, err) : fuse_reply_write(req, copied);
 }
 

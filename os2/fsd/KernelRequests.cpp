@@ -1,5 +1,6 @@
 #include "KernelRequests.h"
 
+#include "RequestInterrupt.h"
 #include "os2/dosfsctl.h"
 #include "os2/errors.h"
 
@@ -14,6 +15,7 @@ constexpr uint16_t kNoRootEnd = 0xFFFF;   // the path does not use a current dir
 constexpr uint16_t kFinalClose = 2;       // the last close of the handle
 constexpr uint16_t kAllEntries = 0x0037;  // read-only, hidden, system, directory, archive
 constexpr size_t kInfoSize = 22;          // dates, size, allocated size, attribute
+constexpr size_t kLargeInfoSize = 32;     // the same at the large-file level: u64 sizes, u32 attribute
 
 std::atomic<uint16_t> g_requestNumber{0};  // numbers the records of this process
 
@@ -24,6 +26,18 @@ void ReadInfo(const uint8_t* p, EntryInfo& info) {
     for (size_t i = 0; i < 6; ++i) info.dates[i] = Le16(p + 2 * i);
     info.size = Le32(p + 12);
     info.attributes = Le16(p + 20);
+}
+
+void ReadLargeInfo(const uint8_t* p, EntryInfo& info) {
+    for (size_t i = 0; i < 6; ++i) info.dates[i] = Le16(p + 2 * i);
+    info.size = uint64_t(Le32(p + 12)) | uint64_t(Le32(p + 16)) << 32;
+    info.attributes = uint16_t(Le32(p + 28));
+}
+
+size_t InfoSizeOf(uint16_t level) { return level == 11 ? kLargeInfoSize : kInfoSize; }
+
+void ReadInfoAt(uint16_t level, const uint8_t* p, EntryInfo& info) {
+    level == 11 ? ReadLargeInfo(p, info) : ReadInfo(p, info);
 }
 
 void Put(RequestRecord& record, size_t at, const uint8_t* bytes, size_t size) {
@@ -47,9 +61,10 @@ APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, 
     request.data = std::move(data);
     request.in = in;
     request.out = out;
-    if (channel.Transact(request, 0) != FsTransactResult::Answered) {
+    FsTransactResult result = channel.Transact(request, 0, RequestInterrupt::Current());
+    if (result != FsTransactResult::Answered) {
         data = std::move(request.data);
-        return ERROR_NOT_READY;
+        return result == FsTransactResult::Interrupted ? ERROR_INTERRUPT : ERROR_NOT_READY;
     }
     std::memcpy(record.data(), request.record, kRecordSize);
     data = std::move(request.data);
@@ -189,46 +204,62 @@ APIRET KernelRequests::CloseOrCommit(FsFunction function, OpenFile& file) const 
 APIRET KernelRequests::Commit(OpenFile& file) const { return CloseOrCommit(FS_COMMIT, file); }
 APIRET KernelRequests::Close(OpenFile& file) const { return CloseOrCommit(FS_CLOSE, file); }
 
+bool KernelRequests::LevelRefused(APIRET rc, uint16_t level) const {
+    if (level != kLargeLevel || (rc != ERROR_INVALID_LEVEL && rc != ERROR_NOT_SUPPORTED)) return false;
+    largeLevel_->store(false);
+    return true;
+}
+
 APIRET KernelRequests::FileInfo(OpenFile& file, EntryInfo& info) const {
     namespace f = rec::FileInfo;
-    RequestRecord record = FileRecord(FS_FILEINFO, f::Sffsi, f::Sffsd, file);
-    record.SetU16(f::Flag, 0);
-    record.SetU16(f::Level, 1);
-    record.SetU16(f::DataSize, kInfoSize);
-    std::vector<uint8_t> data;
-    APIRET rc = FileTransact(record, data, f::Sffsi, file);
-    if (rc == NO_ERROR) {
-        if (data.size() < kInfoSize) return ERROR_READ_FAULT;
-        ReadInfo(data.data(), info);
+    for (;;) {
+        const uint16_t level = InfoLevel();
+        RequestRecord record = FileRecord(FS_FILEINFO, f::Sffsi, f::Sffsd, file);
+        record.SetU16(f::Flag, 0);
+        record.SetU16(f::Level, level);
+        record.SetU16(f::DataSize, uint16_t(InfoSizeOf(level)));
+        std::vector<uint8_t> data;
+        APIRET rc = FileTransact(record, data, f::Sffsi, file);
+        if (LevelRefused(rc, level)) continue;
+        if (rc == NO_ERROR) {
+            if (data.size() < InfoSizeOf(level)) return ERROR_READ_FAULT;
+            ReadInfoAt(level, data.data(), info);
+        }
+        return rc;
     }
-    return rc;
 }
 
 APIRET KernelRequests::PathInfo(const std::string& path, EntryInfo& info) const {
     namespace f = rec::PathInfo;
-    RequestRecord record = PathRecord(FS_PATHINFO, f::Cdfsd);
-    record.SetU16(f::Flag, 0);
-    record.SetU16(f::RootEnd, kNoRootEnd);
-    record.SetU16(f::Level, 1);
-    record.SetU16(f::DataSize, kInfoSize);
-    if (!record.SetText(f::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
-    std::vector<uint8_t> data;
-    APIRET rc = Transact(record, data);
-    if (rc == NO_ERROR) {
-        if (data.size() < kInfoSize) return ERROR_READ_FAULT;
-        ReadInfo(data.data(), info);
+    for (;;) {
+        const uint16_t level = InfoLevel();
+        RequestRecord record = PathRecord(FS_PATHINFO, f::Cdfsd);
+        record.SetU16(f::Flag, 0);
+        record.SetU16(f::RootEnd, kNoRootEnd);
+        record.SetU16(f::Level, level);
+        record.SetU16(f::DataSize, uint16_t(InfoSizeOf(level)));
+        if (!record.SetText(f::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
+        std::vector<uint8_t> data;
+        APIRET rc = Transact(record, data);
+        if (LevelRefused(rc, level)) continue;
+        if (rc == NO_ERROR) {
+            if (data.size() < InfoSizeOf(level)) return ERROR_READ_FAULT;
+            ReadInfoAt(level, data.data(), info);
+        }
+        return rc;
     }
-    return rc;
 }
 
-bool ParseFindBuffer(const uint8_t* buffer, size_t size, unsigned count, std::vector<EntryInfo>& entries) {
+bool ParseFindBuffer(const uint8_t* buffer, size_t size, unsigned count, std::vector<EntryInfo>& entries,
+                     uint16_t level) {
+    const size_t infoSize = InfoSizeOf(level);
     size_t at = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (at + kInfoSize + 1 > size) return false;
+        if (at + infoSize + 1 > size) return false;
         EntryInfo info;
-        ReadInfo(buffer + at, info);
-        size_t length = buffer[at + kInfoSize];
-        at += kInfoSize + 1;
+        ReadInfoAt(level, buffer + at, info);
+        size_t length = buffer[at + infoSize];
+        at += infoSize + 1;
         if (at + length + 1 > size) return false;
         info.name.assign(reinterpret_cast<const char*>(buffer + at), length);
         at += length + 1;
@@ -245,15 +276,20 @@ APIRET KernelRequests::FindFirst(const std::string& pattern, std::vector<EntryIn
     record.SetU16(f::Attribute, kAllEntries);
     record.SetU16(f::DataSize, uint16_t(kDataBufferSize));
     record.SetU16(f::Entries, 0xFFFF);
-    record.SetU16(f::Level, 1);
     record.SetU16(f::Flags, 0);
     if (!record.SetText(f::Path, pattern)) return ERROR_FILENAME_EXCED_RANGE;
-    std::vector<uint8_t> data;
-    APIRET rc = Transact(record, data);
-    if (rc != NO_ERROR) return rc;
-    Take(record, f::Fsfsd, fsfsd);
-    if (!ParseFindBuffer(data.data(), data.size(), record.U16(f::Entries), entries)) return ERROR_READ_FAULT;
-    return NO_ERROR;
+    for (;;) {
+        const uint16_t level = InfoLevel();
+        RequestRecord asked = record;
+        asked.SetU16(f::Level, level);
+        std::vector<uint8_t> data;
+        APIRET rc = Transact(asked, data);
+        if (LevelRefused(rc, level)) continue;
+        if (rc != NO_ERROR) return rc;
+        Take(asked, f::Fsfsd, fsfsd);
+        if (!ParseFindBuffer(data.data(), data.size(), asked.U16(f::Entries), entries, level)) return ERROR_READ_FAULT;
+        return NO_ERROR;
+    }
 }
 
 APIRET KernelRequests::FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vector<EntryInfo>& entries) const {
@@ -262,12 +298,13 @@ APIRET KernelRequests::FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vec
     Put(record, f::Fsfsd, fsfsd.data(), kFsfsdSize);
     record.SetU16(f::DataSize, uint16_t(kDataBufferSize));
     record.SetU16(f::Entries, 0xFFFF);
-    record.SetU16(f::Level, 1);
+    const uint16_t level = InfoLevel();  // the level the search began with
+    record.SetU16(f::Level, level);
     record.SetU16(f::Flags, 0);
     std::vector<uint8_t> data;
     APIRET rc = Transact(record, data);
     if (rc != NO_ERROR) return rc;
-    if (!ParseFindBuffer(data.data(), data.size(), record.U16(f::Entries), entries)) return ERROR_READ_FAULT;
+    if (!ParseFindBuffer(data.data(), data.size(), record.U16(f::Entries), entries, level)) return ERROR_READ_FAULT;
     return NO_ERROR;
 }
 

@@ -3,14 +3,18 @@
 // would, hands it to the daemon through the control channel (DosFSCtl
 // 0x9001/0x9002 on the daemon's side) and reads the answer. Every call
 // answers the daemon's return code (an OS/2 error number, 0 for success);
-// ERROR_NOT_READY (21) when the daemon is gone or does not answer.
+// ERROR_NOT_READY (21) when the daemon is gone or does not answer,
+// ERROR_INTERRUPT (95) when the FUSE request it serves was interrupted
+// (RequestInterrupt.h).
 #pragma once
 #include "os2/fsdrecord.h"
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/types.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +26,7 @@ namespace os2::fsd {
 struct EntryInfo {
     std::string name;
     std::array<uint16_t, 6> dates{};  // creation date, time, last access date, time, last write date, time (FAT)
-    uint32_t size = 0;
+    uint64_t size = 0;                // files of 4 GiB and more keep their true size
     uint16_t attributes = 0;          // 0x01 read-only, 0x10 directory
     bool IsDirectory() const { return attributes & 0x10; }
     bool IsReadOnly() const { return attributes & 0x01; }
@@ -83,9 +87,11 @@ public:
     APIRET NewSize(OpenFile& file, uint32_t size) const;
     APIRET Commit(OpenFile& file) const;
     APIRET Close(OpenFile& file) const;
-    // FS_FILEINFO level 1 of an open file (no name).
+    // FS_FILEINFO of an open file (no name).
     APIRET FileInfo(OpenFile& file, EntryInfo& info) const;
-    // FS_PATHINFO level 1; 2 or 3 when the file does not exist.
+    // FS_PATHINFO; 2 or 3 when the file does not exist. The information
+    // requests and searches ask at the large-file level (11: 64-bit sizes)
+    // and at level 1 from a daemon that does not know it.
     APIRET PathInfo(const std::string& path, EntryInfo& info) const;
     // The whole listing of a directory ("X:\a" or "X:\"): FS_FINDFIRST with
     // "*", FS_FINDNEXT until no more files, FS_FINDCLOSE. "." and ".." are
@@ -116,12 +122,20 @@ private:
     APIRET FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vector<EntryInfo>& entries) const;
     void FindClose(const std::array<uint8_t, kFsfsdSize>& fsfsd) const;
 
+    // The information level to ask at: 11, or 1 once the daemon refused 11.
+    uint16_t InfoLevel() const { return largeLevel_->load() ? kLargeLevel : 1; }
+    // True (and the large level given up) when the daemon refused it.
+    bool LevelRefused(APIRET rc, uint16_t level) const;
+    static constexpr uint16_t kLargeLevel = 11;
+
     FsCtlChannel& channel_;
     DriveHandles handles_;
+    std::shared_ptr<std::atomic<bool>> largeLevel_ = std::make_shared<std::atomic<bool>>(true);
 };
 
-// Reads the entries of a find buffer (level 1, no positions) into `entries`.
-// False when the buffer is cut short.
-bool ParseFindBuffer(const uint8_t* buffer, size_t size, unsigned count, std::vector<EntryInfo>& entries);
+// Reads the entries of a find buffer (level 1 or 11, no positions) into
+// `entries`. False when the buffer is cut short.
+bool ParseFindBuffer(const uint8_t* buffer, size_t size, unsigned count, std::vector<EntryInfo>& entries,
+                     uint16_t level = 1);
 
 }  // namespace os2::fsd

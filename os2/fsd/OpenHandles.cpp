@@ -1,5 +1,6 @@
 #include "OpenHandles.h"
 
+#include <chrono>
 namespace os2::fsd {
 
 uint64_t OpenHandles::AddFile(std::shared_ptr<FileHandle> handle) {
@@ -39,6 +40,7 @@ std::shared_ptr<FileHandle> OpenHandles::TakeFile(uint64_t id) {
     if (it == files_.end()) return nullptr;
     auto handle = std::move(it->second);
     files_.erase(it);
+    if (files_.empty()) filesGone_.notify_all();
     return handle;
 }
 
@@ -53,7 +55,20 @@ std::vector<std::shared_ptr<FileHandle>> OpenHandles::TakeAll() {
     for (auto& [id, handle] : files_) open.push_back(std::move(handle));
     files_.clear();
     dirs_.clear();
+    filesGone_.notify_all();
     return open;
+}
+
+std::vector<std::shared_ptr<FileHandle>> OpenHandles::Files() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<FileHandle>> open;
+    for (auto& [id, handle] : files_) open.push_back(handle);
+    return open;
+}
+
+bool OpenHandles::WaitForNoFiles(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    return filesGone_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return files_.empty(); });
 }
 
 }  // namespace os2::fsd

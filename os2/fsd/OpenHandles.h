@@ -4,6 +4,7 @@
 #include "KernelRequests.h"
 #include "NodeTable.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,9 +45,14 @@ public:
     void RemoveDir(uint64_t id);
     // Empties the table; the files that were still open.
     std::vector<std::shared_ptr<FileHandle>> TakeAll();
+    // The files open now (the table keeps them).
+    std::vector<std::shared_ptr<FileHandle>> Files() const;
+    // Waits until no file is open (true) or the time ran out.
+    bool WaitForNoFiles(int timeoutMs);
 
 private:
     mutable std::mutex mutex_;  // guards the maps and the counter
+    std::condition_variable filesGone_;
     std::map<uint64_t, std::shared_ptr<FileHandle>> files_;
     std::map<uint64_t, std::shared_ptr<DirHandle>> dirs_;
     uint64_t next_ = 1;

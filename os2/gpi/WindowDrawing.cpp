@@ -58,6 +58,13 @@ BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore
         Fill(*ps, {r.xLeft, r.yBottom, r.xLeft + cx, r.yTop}, light, mix);
         Fill(*ps, {r.xLeft, r.yBottom, r.xRight, r.yBottom + cy}, dark, mix);
         Fill(*ps, {r.xRight - cx, r.yBottom, r.xRight, r.yTop}, dark, mix);
+    } else if (flCmd & (DB_RAISED | DB_DEPRESSED)) {
+        // clrFore is the dark edge and clrBack the light one; depressed swaps them.
+        uint32_t topLeft = (flCmd & DB_RAISED) ? back : fore, bottomRight = (flCmd & DB_RAISED) ? fore : back;
+        Fill(*ps, {r.xLeft, r.yTop - cy, r.xRight, r.yTop}, topLeft, mix);
+        Fill(*ps, {r.xLeft, r.yBottom, r.xLeft + cx, r.yTop}, topLeft, mix);
+        Fill(*ps, {r.xLeft + cx, r.yBottom, r.xRight, r.yBottom + cy}, bottomRight, mix);
+        Fill(*ps, {r.xRight - cx, r.yBottom + cy, r.xRight, r.yTop - cy}, bottomRight, mix);
     } else {
         Fill(*ps, {r.xLeft, r.yBottom, r.xRight, r.yBottom + cy}, fore, mix);
         Fill(*ps, {r.xLeft, r.yTop - cy, r.xRight, r.yTop}, fore, mix);

@@ -1,7 +1,9 @@
 // Activation of top-level frames and the keyboard focus.
 #include "WindowSystem.h"
 #include "os2/internal/Display.h"
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace os2::pm {
 
@@ -36,6 +38,18 @@ static void SaveFocusIn(HWND frame, HWND focus) {
         std::memcpy(&f->words[QWL_HWNDFOCUSSAVE], &focus, 4);
 }
 
+// The frames inside the top-level frame that hold hwnd, innermost first:
+// a child frame (a document window inside a client) is active while the
+// focus is in it, as the top-level frame is.
+static std::vector<HWND> ChildFramesOf(HWND hwnd) {
+    std::vector<HWND> frames;
+    for (Window* w = FindWindow(hwnd); w && w->parent != HWND_DESKTOP; w = FindWindow(w->parent))
+        if (w->cls && w->cls->name == "#1" && w->parent != HWND_OBJECT) frames.push_back(w->hwnd);
+    return frames;
+}
+
+static bool Holds(const std::vector<HWND>& v, HWND h) { return std::find(v.begin(), v.end(), h) != v.end(); }
+
 void ForgetWindowInFocus(HWND hwnd) {
     auto& ws = Ws();
     if (ws.focus == hwnd) {
@@ -54,6 +68,7 @@ using namespace os2::pm;
 
 BOOL APIENTRY WinFocusChange(HWND, HWND hwndNew, ULONG fl) {
     HWND oldFocus, oldFrame, newFrame;
+    std::vector<HWND> oldChildren, newChildren;
     {
         TreeGuard g(TreeLock());
         if (hwndNew && hwndNew != HWND_DESKTOP && !FindWindow(hwndNew)) { SetError(PMERR_INVALID_HWND); return FALSE; }
@@ -63,6 +78,8 @@ BOOL APIENTRY WinFocusChange(HWND, HWND hwndNew, ULONG fl) {
         newFrame = hwndNew ? TopLevelOf(hwndNew) : 0;
         if (oldFocus == hwndNew && oldFrame == newFrame) return TRUE;
         if (oldFrame && oldFrame != newFrame) SaveFocusIn(oldFrame, oldFocus);
+        oldChildren = ChildFramesOf(oldFocus);
+        newChildren = ChildFramesOf(hwndNew);
         Ws().focus = hwndNew;
     }
     if (oldFocus && !(fl & FC_NOLOSEFOCUS)) {
@@ -84,6 +101,11 @@ BOOL APIENTRY WinFocusChange(HWND, HWND hwndNew, ULONG fl) {
             if (!(fl & FC_NOSETACTIVE)) WinSendMsg(newFrame, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(newFrame));
         }
     }
+    for (HWND f : oldChildren)
+        if (!Holds(newChildren, f) && !(fl & FC_NOLOSEACTIVE) && WinIsWindow(0, f))
+            WinSendMsg(f, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(f));
+    for (auto it = newChildren.rbegin(); it != newChildren.rend(); ++it)
+        if (!Holds(oldChildren, *it) && !(fl & FC_NOSETACTIVE)) WinSendMsg(*it, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(*it));
     HWND current;
     {
         TreeGuard g(TreeLock());

@@ -68,10 +68,9 @@ std::vector<std::string> Wrap(HPS hps, const std::string& text, LONG maxWidth) {
 
 void DrawIcon(HPS hps, const RECTL& r, ULONG icon) {
     if (!icon) return;
-    LONG color = icon == MB_ICONHAND ? 0xC00000 : icon == MB_ICONEXCLAMATION ? 0xE0A000 : 0x0050C0;
-    FillRgb(hps, r, color);
-    const char* mark = icon == MB_ICONQUESTION ? "?" : icon == MB_ICONASTERISK ? "i" : "!";
-    DrawTextRgb(hps, mark, r, 0xFFFFFF, -1, DT_CENTER | DT_VCENTER);
+    LONG sptr = icon == MB_ICONHAND ? SPTR_ICONERROR : icon == MB_ICONEXCLAMATION ? SPTR_ICONWARNING
+              : icon == MB_ICONQUESTION ? SPTR_ICONQUESTION : SPTR_ICONINFORMATION;
+    DrawSystemIcon(hps, r, sptr);
 }
 
 MRESULT EXPENTRY BoxClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -191,6 +190,9 @@ ULONG RunBox(HWND hwndParent, HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idW
     if (!frame) return MBID_ERROR;
     WinSetOwner(frame, hwndOwner);
     WinSetWindowPtr(client, QWL_USER, &box);
+    // The client carries the text as its window text, for readers of the
+    // screen (and tests) that ask for it.
+    WinSetWindowText(client, box.text.c_str());
     // Size: the text wrapped to a comfortable width, buttons in a row below.
     HPS hps = WinGetPS(client);
     box.lines = Wrap(hps, box.text, 420);

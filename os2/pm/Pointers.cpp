@@ -2,6 +2,7 @@
 // loaded pointer keeps its resource for those who draw it themselves.
 #include "WindowSystem.h"
 #include "PointerImages.h"
+#include "controls/ControlPaint.h"
 #include "os2/internal/BitmapAccess.h"
 #if __has_include("os2/resources.h")
 #include "os2/resources.h"
@@ -44,6 +45,18 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
         pictures.erase(it);
     }
     return TRUE;
+}
+
+BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
+    if (hptr > 0xF000 && hptr <= 0xF000 + SPTR_CPTR) {
+        LONG size = (fs & DP_MINI) ? 16 : 32;
+        DrawSystemIcon(hps, RECTL{x, y, x + size, y + size}, LONG(hptr - 0xF000));
+        return TRUE;
+    }
+    HBITMAP picture = PointerBitmap(hptr);
+    if (!picture) { SetError(PMERR_INVALID_HPTR); return FALSE; }
+    POINTL at{x, y};
+    return WinDrawBitmap(hps, picture, nullptr, &at, 0, 0, DBM_NORMAL);
 }
 
 HBITMAP os2::pm::PointerBitmap(HPOINTER hptr) {

@@ -33,9 +33,11 @@ BOOL APIENTRY WinTrackRect(HWND hwnd, HPS, PTRACKINFO ti) {
     auto q = CurrentQueue();
     if (!ti || !q) return FALSE;
     HAB hab = q->hab;
-    POINTL last;
-    WinQueryPointerPos(HWND_DESKTOP, &last);
     bool byKeyboard = ti->fs & TF_SETPOINTERPOS;
+    // A drag starts where the button went down: the pointer may have moved
+    // on already, and those moves are still in the queue.
+    POINTL last;
+    if (byKeyboard || !WinQueryMsgPos(hab, &last)) WinQueryPointerPos(HWND_DESKTOP, &last);
     HWND oldCapture = WinQueryCapture(HWND_DESKTOP);
     WinSetCapture(HWND_DESKTOP, hwnd);
     RECTL start = ti->rclTrack;

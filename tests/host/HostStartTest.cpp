@@ -1,7 +1,9 @@
 // The stand-in program starts, loads TARNCORE as a module, hands it its
 // blocks and shows a posted error on its message line.
+#include "../os2/fs/Locales.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,16 +30,25 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-// Runs tarnhost headless, or with the display the given variables choose.
+// Runs tarnhost headless, or with the display the given variables choose;
+// `extra` variables replace the test's own of the same name, and the test's
+// LC_ALL and LC_TIME are left out so that LANG in `extra` decides.
 HostRun RunHost(const std::vector<std::string>& args, const std::string& dir,
-                const std::vector<std::string>& display = {"TW_DISPLAY=headless"}) {
+                const std::vector<std::string>& extra = {}) {
     std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
     std::vector<std::string> env = {"TW_LOG_DIR=" + dir, "TW_HOME_DIR=" + dir, "HOME=" + dir};
-    env.insert(env.end(), display.begin(), display.end());
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5) && std::strncmp(*e, "DISPLAY=", 8) &&
-            std::strncmp(*e, "WAYLAND_DISPLAY=", 16))
+    bool display = false;
+    for (auto& x : extra) display |= x.rfind("TW_DISPLAY=", 0) == 0;
+    if (!display) env.push_back("TW_DISPLAY=headless");
+    env.insert(env.end(), extra.begin(), extra.end());
+    for (char** e = environ; *e; ++e) {
+        std::string name = std::string(*e).substr(0, std::string(*e).find('=') + 1);
+        bool replaced = false;
+        for (auto& x : extra) replaced |= x.rfind(name, 0) == 0;
+        if (std::strncmp(*e, "TW_", 3) && std::strncmp(*e, "HOME=", 5) && !replaced && name != "LC_ALL=" &&
+            name != "LC_TIME=" && name != "DISPLAY=" && name != "WAYLAND_DISPLAY=")
             env.push_back(*e);
+    }
     std::vector<char*> argv{const_cast<char*>(TARNHOST_PATH)}, envp;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -147,4 +158,53 @@ TEST_F(HostFixture, NothingPostedLeavesTheLineEmpty) {
 TEST_F(HostFixture, UnknownOptionIsRefusedWithUsage) {
     HostRun run = RunHost({"--frobnicate"}, dir);
     EXPECT_EQ(WEXITSTATUS(run.status), 2);
+}
+
+TEST_F(HostFixture, GermanLocaleGivesGermanSizesDatesAndTimes) {
+    std::string locales = twtest::LocaleDir("de_DE");
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot make de_DE (package locales)";
+    std::filesystem::create_directories(dir + "/files");
+    std::ofstream(dir + "/files/bericht.txt") << std::string(1234567, 'x');
+    struct tm t {};
+    t.tm_year = 96, t.tm_mon = 6, t.tm_mday = 4, t.tm_hour = 13, t.tm_min = 5, t.tm_isdst = -1;
+    time_t when = mktime(&t);
+    struct timeval tv[2] = {{when, 0}, {when, 0}};
+    utimes((dir + "/files/bericht.txt").c_str(), tv);
+    HostRun run = RunHost({"--dir", dir + "/files", "--probe", "--exit"}, dir,
+                          {"LOCPATH=" + locales, "LANG=de_DE.UTF-8", "TW_CONFIG_DIR=" + dir + "/config"});
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.out.find("File: bericht.txt|1.234.567|4.7.1996|13:05|"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Status: 1 files - 1.234.567 bytes"), std::string::npos) << run.out;
+}
+
+TEST_F(HostFixture, FilterAndFoldersFromTheCommandLine) {
+    std::filesystem::create_directories(dir + "/a");
+    std::filesystem::create_directories(dir + "/b");
+    for (const char* f : {"/a/x.txt", "/a/y.bin", "/b/z.txt"}) std::ofstream(dir + f) << "1";
+    HostRun run = RunHost({"--dir", dir + "/a", "--other", dir + "/b", "--filter", "*.TXT", "--probe", "--exit"}, dir,
+                          {"TW_CONFIG_DIR=" + dir + "/config"});
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.out.find("File: x.txt|"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("File: y.bin|"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("File: z.txt|"), std::string::npos) << run.out;  // the filter is the first pane's
+    EXPECT_NE(run.out.find("Filter 1: *.TXT"), std::string::npos);
+}
+
+TEST_F(HostFixture, AFolderThatIsNotThereIsReportedAndHomeShown) {
+    HostRun run = RunHost({"--dir", dir + "/missing", "--probe", "--exit"}, dir, {"TW_CONFIG_DIR=" + dir + "/config"});
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.out.find("Not a folder: " + dir + "/missing"), std::string::npos) << run.out;
+}
+
+TEST_F(HostFixture, TheFoldersAndFilterOfTheLastRunComeBack) {
+    std::filesystem::create_directories(dir + "/kept");
+    std::string config = "TW_CONFIG_DIR=" + dir + "/config";
+    std::string probe;
+    {
+        // A run saves its folders and filters when it ends.
+        HostRun first = RunHost({"--dir", dir + "/kept", "--filter", "*.LOG", "--probe", "--exit"}, dir, {config});
+        EXPECT_EQ(WEXITSTATUS(first.status), 0);
+    }
+    HostRun second = RunHost({"--probe", "--exit"}, dir, {config});
+    EXPECT_NE(second.out.find("Filter 1: *.LOG"), std::string::npos) << second.out;
 }

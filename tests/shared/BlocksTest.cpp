@@ -9,7 +9,8 @@ TEST(Blocks, SizesAddUpToTheCheckedSums) {
     EXPECT_EQ(sizeof(AppData) + sizeof(WndData) + sizeof(FlagData), kTwMonitorSizeSum);
     EXPECT_EQ(sizeof(AppData) + sizeof(WndData) + sizeof(FlagData) + sizeof(BblData), kTwBlockSizeSum);
     EXPECT_EQ(sizeof(ThreadEntry), 124u);
-    EXPECT_EQ(sizeof(FileRecord), 716u);
+    // A file record is the container's record: its core first, the next record at 16.
+    EXPECT_EQ(offsetof(FileRecord, core.preccNextRecord), 16u);
     EXPECT_EQ(sizeof(TWData), 368u);
 }
 

@@ -201,8 +201,8 @@ TEST_F(EaFixture, EaSizeIsZeroWithoutEas) {
 }
 
 TEST_F(EaFixture, ListingAMissingFileTellsTheUser) {
-    EXPECT_EQ(GetFileEA((b.dir + "/nothing-here").c_str()), nullptr);
-    auto boxes = b.ui.Boxes();
+    EXPECT_EQ(b.Call([&] { return GetFileEA((b.dir + "/nothing-here").c_str()); }), nullptr);
+    auto boxes = b.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Tarnwell/2");
     EXPECT_EQ(boxes[0].text.rfind("DosEnumAttribute error", 0), 0u);

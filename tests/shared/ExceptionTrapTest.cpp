@@ -39,9 +39,12 @@ TEST(ExceptionTrap, WorkerTrappedBySegvReportsAndEnds) {
     b.app->ulThreadCnt = 1;
     ASSERT_EQ(b.Init(), 1u);
     TID tid = 0;
-    ASSERT_EQ(DosCreateThread(&tid, FaultingWorker, 0, 0, 256 * 1024), NO_ERROR);
-    TID wait = tid;
-    ASSERT_EQ(DosWaitThread(&wait, DCWW_WAIT), NO_ERROR);
+    // The trapped thread tells the user in a box while the test waits for it.
+    ASSERT_EQ(b.Call([&] {
+        APIRET rc = DosCreateThread(&tid, FaultingWorker, 0, 0, 256 * 1024);
+        TID wait = tid;
+        return rc ? rc : DosWaitThread(&wait, DCWW_WAIT);
+    }), NO_ERROR);
     EXPECT_FALSE(reachedAfterFault);
 
     std::string report = b.Log("tw_except.log");
@@ -54,7 +57,7 @@ TEST(ExceptionTrap, WorkerTrappedBySegvReportsAndEnds) {
     EXPECT_NE(report.find("[PrintFiles], Priority"), std::string::npos);
     EXPECT_NE(report.find(std::string(60, '-') + "\r\n"), std::string::npos);
 
-    auto boxes = b.ui.Boxes();
+    auto boxes = b.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Tarnwell/2 Thread Error");
     EXPECT_EQ(boxes[0].text, "An access violation exception [C0000005] has occurred in thread " + std::to_string(tid) +
@@ -63,7 +66,7 @@ TEST(ExceptionTrap, WorkerTrappedBySegvReportsAndEnds) {
               std::string::npos);
     EXPECT_NE(b.Log("tw_debug.log").find("EH ThreadTrap exit 04:  tid[" + std::to_string(tid) + "]"), std::string::npos);
     bool told = false;
-    for (auto& p : b.ui.PostedMessages()) told |= p.hwnd == b.wnd->hwndFrame && p.msg == 4330;
+    for (auto& p : b.MessagesOf(b.wnd->hwndFrame)) told |= p.msg == 4330;
     EXPECT_TRUE(told);
     EXPECT_EQ(b.app->ulThreadCnt, 1u);
     for (ULONG i = 2; i < 40; ++i) EXPECT_EQ(b.app->aThreads[i].tid, 0u);
@@ -145,9 +148,12 @@ void TrapWithTheUserInterfaceDown() {
     tw::CopyText(b.app->szHomeDir, b.dir.c_str());
     b.flag->fUiUp = 0;
     b.Init();
-    TID tid = 0;
-    DosCreateThread(&tid, FaultWithoutUi, 0, 0, 256 * 1024);
-    DosWaitThread(&tid, DCWW_WAIT);
+    // The user is told in a box first, which the fixture answers.
+    b.Call([] {
+        TID tid = 0;
+        DosCreateThread(&tid, FaultWithoutUi, 0, 0, 256 * 1024);
+        DosWaitThread(&tid, DCWW_WAIT);
+    });
     std::_Exit(0);  // not reached: the trap ends the process
 }
 }  // namespace

@@ -85,6 +85,6 @@ TEST(LogFiles, UnreachableFolderDropsTheEntrySilently) {
     TestBlocks b;
     b.Init();
     tw::CopyText(b.app->szLogDir, (b.dir + "/missing/deeper").c_str());
-    LogOpsMsg("lost");
-    EXPECT_TRUE(b.ui.Boxes().empty());
+    b.Call([] { LogOpsMsg("lost"); });
+    EXPECT_TRUE(b.boxes.empty());
 }

@@ -4,6 +4,7 @@
 #include "LogFiles.h"
 #include "MessagePosts.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,12 @@ struct PostFixture : ::testing::Test {
         b.flag->fUiUp = 1;
         b.Init();
     }
-    std::string Line() { return b.ui.WindowState(b.wnd->hwndMsgLine).text; }
+    std::string Line() { return os2::pmtest::WindowText(b.wnd->hwndMsgLine); }
+    static ULONG Color(HWND hwnd, ULONG pp) {
+        ULONG rgb = 0, id = 0;
+        WinQueryPresParam(hwnd, pp, 0, &id, sizeof rgb, &rgb, 0);
+        return rgb;
+    }
     void Error(const char* text) { tw::CopyText(b.app->szError, text); PostErrorMsg(0, FALSE, 1); }
     void Warn(const char* text) { tw::CopyText(b.app->szWarn, text); PostWarnMsg(0, TRUE); }
 };
@@ -27,15 +33,27 @@ TEST_F(PostFixture, ErrorShowsRedLineLogsAndFillsHistory) {
     b.ini->fLogOps = 1;
     Error("Disk full");
     EXPECT_EQ(Line(), "Disk full");
-    auto w = b.ui.WindowState(b.wnd->hwndMsgLine);
-    EXPECT_EQ(w.fore, 0xFFFFFF);
-    EXPECT_EQ(w.back, 0xC04040);
+    EXPECT_EQ(Color(b.wnd->hwndMsgLine, PP_FOREGROUNDCOLOR), 0xFFFFFFu);
+    EXPECT_EQ(Color(b.wnd->hwndMsgLine, PP_BACKGROUNDCOLOR), 0xC04040u);
     EXPECT_EQ(b.app->ulMsgClass, 8u);
     EXPECT_EQ(b.app->ulShowSecs, 5u);
     EXPECT_STREQ(b.app->aszErrorHist[0], "Disk full");
     EXPECT_NE(b.Log("tw_msg.log").find("pm - Disk full"), std::string::npos);
     EXPECT_EQ(b.Log("tw_ops.log"), "\r\n12/24/26 1:05:07:420 pm - ErrorMsg: Disk full");
-    EXPECT_EQ(b.ui.WindowState(b.wnd->hwndInfoBar).timers.at(12), 5000u);
+    // The info bar's timer 12 runs for the line's time (stopping it finds it).
+    EXPECT_TRUE(WinStopTimer(b.app->hab, b.wnd->hwndInfoBar, 12));
+}
+
+TEST_F(PostFixture, TheLineGoesAfterItsSeconds) {
+    b.ini->ulMsgLineSecs = 1;
+    auto start = std::chrono::steady_clock::now();
+    Error("Short-lived");
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] {
+        for (auto& m : b.MessagesOf(b.wnd->hwndInfoBar))
+            if (m.msg == WM_TIMER && SHORT1FROMMP(m.mp1) == 12) return true;
+        return false;
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 TEST_F(PostFixture, ShowFactorOutOfRangeCountsAsOne) {
@@ -59,8 +77,7 @@ TEST_F(PostFixture, RepeatWhileShowingIsDroppedAndShownAgainAfterHide) {
 
 TEST_F(PostFixture, WarningIsYellowAndEleventhPushesOldestOut) {
     for (int i = 0; i < 11; ++i) Warn(("warning " + std::to_string(i)).c_str());
-    auto w = b.ui.WindowState(b.wnd->hwndMsgLine);
-    EXPECT_EQ(w.back, 0xFFFFC0);
+    EXPECT_EQ(Color(b.wnd->hwndMsgLine, PP_BACKGROUNDCOLOR), 0xFFFFC0u);
     EXPECT_STREQ(b.app->aszWarnHist[0], "warning 10");
     EXPECT_STREQ(b.app->aszWarnHist[9], "warning 1");
     EXPECT_NE(b.Log("tw_msg.log").find("WarnMsg: warning 10"), std::string::npos);
@@ -84,8 +101,7 @@ TEST_F(PostFixture, InformationIsShownWhenNoErrorIsUp) {
 }
 
 TEST_F(PostFixture, IdLoadsFromTheProgramsMessageTableAndUnknownIdPostsNothing) {
-    b.ui.RegisterMessage(0, 4711, "Drive not ready");
-    PostErrorMsg(4711, FALSE, 1);
+    PostErrorMsg(4711, FALSE, 1);  // the test program's message table holds 4711
     EXPECT_EQ(Line(), "Drive not ready");
     PostErrorMsg(4712, FALSE, 1);
     EXPECT_STREQ(b.app->aszErrorHist[1], "");

@@ -36,6 +36,12 @@ void APIENTRY WorkerMain(ULONG_PTR arg) {
     TerminateThread(hab, hmq, TRUE, 0);
 }
 
+LONG Back(HWND hwnd) {
+    ULONG rgb = 0, id = 0;
+    WinQueryPresParam(hwnd, PP_BACKGROUNDCOLOR, 0, &id, sizeof rgb, &rgb, 0);
+    return LONG(rgb);
+}
+
 bool WaitFor(const std::function<bool()>& done) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
@@ -93,17 +99,20 @@ TEST_F(ThreadFixture, TwentyFourCountedAllowOneMoreAndTwentyFiveRefuse) {
     EXPECT_EQ(Start(TRUE)->state, 1);
     EXPECT_EQ(b.app->ulThreadCnt, 25u);
     AppData before = *b.app;
-    Worker* refused = Start(TRUE, "OneTooMany");
+    // The refused thread tells the user in a box before it ends.
+    Worker* refused = b.Call([&] { return Start(TRUE, "OneTooMany"); });
     EXPECT_EQ(refused->state, 2);
     EXPECT_EQ(std::memcmp(before.aThreads, b.app->aThreads, sizeof before.aThreads), 0);
-    auto boxes = b.ui.Boxes();
+    auto boxes = b.boxes;
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().title, "Thread Error");
     EXPECT_NE(boxes.back().text.find("The program attempted to start a thread [OneTooMany] with 25 existing threads. "
                                      "This exceeds the program limit."), std::string::npos);
-    bool closePosted = false;
-    for (auto& p : b.ui.PostedMessages()) closePosted |= p.hwnd == b.wnd->hwndFrame && p.msg == tw::kWmClose;
-    EXPECT_TRUE(closePosted);
+    EXPECT_TRUE(os2::pmtest::WaitUntil([&] {
+        for (auto& p : b.MessagesOf(b.wnd->hwndFrame))
+            if (p.msg == tw::kWmClose) return true;
+        return false;
+    }));
     EXPECT_NE(b.Log("tw_dump.log").find("OneTooMany"), std::string::npos);
     EndAll();
     EXPECT_EQ(b.app->ulThreadCnt, 1u);
@@ -168,11 +177,11 @@ TEST_F(ThreadFixture, ThreadBarColoursAndHeights) {
         for (ULONG i = 2; i < 40; ++i) b.app->aThreads[i] = {};
         for (ULONG i = 0; i + 1 < c.count; ++i) { b.app->aThreads[2 + i].tid = 100 + i; b.app->aThreads[2 + i].counted = 1; }
         UpdateThreadDisplay();
-        auto bar = b.ui.WindowState(b.wnd->hwndThreadBar);
+        SWP bar = os2::pmtest::WindowPos(b.wnd->hwndThreadBar);
         EXPECT_EQ(b.app->ulThreadCnt, c.count);
-        EXPECT_EQ(bar.visible, c.visible) << c.count;
+        EXPECT_EQ(bool(WinIsWindowVisible(b.wnd->hwndThreadBar)), c.visible) << c.count;
         if (c.visible) {
-            EXPECT_EQ(bar.back, c.rgb) << c.count;
+            EXPECT_EQ(Back(b.wnd->hwndThreadBar), c.rgb) << c.count;
             EXPECT_EQ(bar.cy, c.height) << c.count;
             EXPECT_EQ(bar.cx, 5);
         }
@@ -180,15 +189,15 @@ TEST_F(ThreadFixture, ThreadBarColoursAndHeights) {
     // At 25 the bar is left as it was.
     for (ULONG i = 0; i < 24; ++i) { b.app->aThreads[2 + i].tid = 100 + i; b.app->aThreads[2 + i].counted = 1; }
     UpdateThreadDisplay();
-    EXPECT_EQ(b.ui.WindowState(b.wnd->hwndThreadBar).cy, 18);
+    EXPECT_EQ(os2::pmtest::WindowPos(b.wnd->hwndThreadBar).cy, 18);
 }
 
 TEST_F(ThreadFixture, EditorThreadsAddToTheBarAndTheCountText) {
     for (ULONG i = 0; i < 6; ++i) { b.app->aThreads[2 + i].tid = 100 + i; b.app->aThreads[2 + i].counted = 1; }
     editorThreads = 6;
     UpdateThreadDisplay();
-    EXPECT_EQ(b.ui.WindowState(b.wnd->hwndThreadBar).back, 0xFFFFC0);  // 7 + 6 = 13
+    EXPECT_EQ(Back(b.wnd->hwndThreadBar), 0xFFFFC0);  // 7 + 6 = 13
     b.app->fThreadCountText = 1;
     tw::UpdateThreadDisplayOrText();
-    EXPECT_EQ(b.ui.WindowState(b.wnd->hwndInfoBar).items.at(1042), "Threads: 13");
+    EXPECT_EQ(os2::pmtest::WindowText(b.threadCount), "Threads: 13");
 }

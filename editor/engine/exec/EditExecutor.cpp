@@ -772,7 +772,16 @@ private:
         if (e.offset == at.offset) e = now;
         else if (b.offset == at.offset) b = now;
         if (b.offset > e.offset) std::swap(b, e);
-        Windows().RedrawBlockChange(wnd_);
+        // The block is set here; the window only redraws what changed: the
+        // rows from the old to the new cursor, a column block's every line.
+        Windows().SetBlockShown(view_, 0);
+        if (Hex()) {
+            Windows().RedrawLines(wnd_, std::min(at.offset, now.offset) / 16, std::max(at.offset, now.offset) / 16);
+        } else {
+            LONG from = std::min(at.line, now.line), to = std::max(at.line, now.line);
+            if (OptionsOf(wnd_).ColumnBlocking) from = std::min(from, b.line), to = std::max(to, e.line);
+            Windows().RedrawLines(wnd_, from, to);
+        }
         cur_->AnchorColumn = now.column;
         cur_->AnchorLine = now.line;
         cur_->AnchorOffset = now.offset;

@@ -65,10 +65,11 @@ std::string Format(const char* format, LONG a, LONG b = 0) {
 
 bool CollectorOpen() { return MainWindowAt(kCollectorSlot) != nullptr; }
 
-// Asks the main window to open the Collector and gives it five seconds.
+// Asks the main window to open the Collector and gives it five seconds;
+// none when the main window answers that it will not open it.
 void OpenCollector(MainWindow* main) {
     if (CollectorOpen()) return;
-    if (main->hWndFrame) WinSendMsg(main->hWndFrame, kFindCollector, MPVOID, MPVOID);
+    if (!main->hWndFrame || !WinSendMsg(main->hWndFrame, kFindCollector, MPVOID, MPVOID)) return;
     for (int look = 0; look < kCollectorLooks && !CollectorOpen() && !Finds().SearchAbort; ++look)
         DosSleep(kCollectorLookMs);
 }

@@ -176,7 +176,8 @@ void PlaceDialogNearCursor(EditCursor* cur, HWND dialog, LONG mWnd, LONG eWnd) {
     if (!cur || !wnd || !view || !dialog) return;
     SWP d{}, w{};
     WinQueryWindowPos(dialog, &d);
-    WinQueryWindowPos(wnd->hWndFrame ? wnd->hWndFrame : wnd->hWndClient, &w);
+    // The query is a child of the edit client, whose rows it measures.
+    WinQueryWindowPos(wnd->hWndClient ? wnd->hWndClient : wnd->hWndFrame, &w);
     LONG row = cur->CursorLine - cur->TopLine;
     if (cur->Hexedit) {
         HexView* hex = main->HexViews[eWnd];

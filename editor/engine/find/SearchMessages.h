@@ -7,7 +7,8 @@
 //   edit client  kReplaceQuery    OnReplaceQuery(edit window)
 //   edit client  kReplaceEnded    OnReplaceEnded(edit window)
 //   main window  kFindCollector   the window side opens the Collector (slot
-//                                 10) unless the current buffer wraps
+//                                 10) unless the current buffer wraps; it
+//                                 answers 0 when the Collector will not open
 //   main window  kCollectorUpdate the window side fills the Collector with
 //                                 the marked lines of edit window mp1
 //

@@ -38,6 +38,14 @@ BOOL HasReplaceText();
 void FindThread();
 void ReplaceThread();
 
+// Stops a search that runs and waits for its thread to end: SearchAbort is
+// set, a question that waits is woken, and the wait serves the messages
+// the thread sends meanwhile (call it on the thread of the editor's
+// windows). A window or buffer closes only after this, since a search may
+// hold any of them (every buffer with scope "all buffers"). Returns at
+// once when no search runs.
+void EndRunningSearch();
+
 // Releases the thread's presentation space and destroys its queue, when
 // they exist; every way out of a search thread ends here.
 void EndSearchThread(HMQ queue, HPS ps);

@@ -92,24 +92,6 @@ LoadState& Loads() {
     return state;
 }
 
-void FileHistory::Add(const char* name) {
-    for (auto& entry : entries)
-        if (strcasecmp(entry, name) == 0) return;
-    // A plain shift: every entry moves down one place.
-    std::memmove(entries[1], entries[0], sizeof entries - sizeof entries[0]);
-    std::strncpy(entries[0], name, kFileNameSize - 1);
-    entries[0][kFileNameSize - 1] = 0;
-}
-
-void FileHistory::Remove(const char* name) {
-    for (int i = 0; i < kHistoryEntries; ++i) {
-        if (strcasecmp(entries[i], name) != 0) continue;
-        std::memmove(entries[i], entries[i + 1], size_t(kHistoryEntries - 1 - i) * kFileNameSize);
-        std::memset(entries[kHistoryEntries - 1], 0, kFileNameSize);
-        return;
-    }
-}
-
 LONG CheckFileBeforeLoad(const std::string& name, const LoadCheck& check) {
     if (name.empty()) return LoadBadArgs;
     FILESTATUS3 status{};
@@ -216,17 +198,22 @@ LONG LoadFile(EditBuffer* buf, const std::string& name, const LoadOptions& optio
             }
             const LONG n = std::min<LONG>(size - read, kMaxBlockSize);
             if (read > 0) {
-                LONG fresh = NewTextList(buf);
+                // A block of the size the first one is grown to below; the
+                // read fills it, the rest is cleared after the read.
+                LONG fresh = NewTextList(buf, std::min(n + kNewBlockSize, kMaxBlockSize), false);
                 if (fresh < 0) { result = LoadNoMemory; break; }
                 buf->TextLists[fresh].previous = k;
                 buf->TextLists[k].next = fresh;
                 k = fresh;
+            } else {
+                ResizeTextBlock(buf, k, n);
             }
-            ResizeTextBlock(buf, k, n);
             if (buf->TextLists[k].allocated < n) { result = LoadNoMemory; break; }
             ULONG got = 0;
             if (DosRead(file, buf->TextLists[k].data, ULONG(n), &got) != NO_ERROR) got = 0;
-            buf->TextLists[k].used = LONG(got);
+            TextList& block = buf->TextLists[k];
+            if (LONG(got) < block.allocated) std::memset(block.data + got, 0, size_t(block.allocated - LONG(got)));
+            block.used = LONG(got);
             if (got == 0) {
                 // The file ended early (or the read failed): what was read
                 // is all there is, and the buffer says so.
@@ -253,6 +240,7 @@ LONG LoadFile(EditBuffer* buf, const std::string& name, const LoadOptions& optio
             read = 0;
         }
     } else if (rc != NO_ERROR && buf->FileOnDisk) {
+        if (options.openError) *options.openError = rc;
         result = LoadOpenFailed;
     }
 

@@ -3,6 +3,7 @@
 // with the detection of the line-end kind, non-text content and NUL bytes.
 #pragma once
 #include "EditBuffer.h"
+#include "records/FileHistory.h"
 
 #include <atomic>
 #include <functional>
@@ -19,17 +20,6 @@ constexpr LONG LoadCancelled = 994;
 constexpr LONG LoadOpenFailed = 995;
 constexpr LONG LoadAlreadyOpen = 1000;  // + the edit window index
 
-constexpr int kHistoryEntries = 20;
-
-// The main window's file history, most recent first.
-struct FileHistory {
-    char entries[kHistoryEntries][kFileNameSize] = {};
-    // Puts a new name in front; a name already present (ignoring case)
-    // stays where it is. Every entry moves down one place.
-    void Add(const char* name);
-    void Remove(const char* name);
-};
-
 // What a load reads of the settings and of its main window.
 struct LoadOptions {
     LONG maxFileSizeMB = 5;       // MaxFileSize
@@ -39,6 +29,8 @@ struct LoadOptions {
     bool hexStart = false;        // the start option that opens files as hex
     LONG mainIndex = 0;           // 0-9 editor windows, 10 Collector, 11 Clipboard view
     FileHistory* history = nullptr;
+    bool openEdit = false;        // OpenEdit: files open in edit mode even when view mode is asked
+    APIRET* openError = nullptr;  // receives the return code of a failed open
     // Esc and the closing main window clear the buffer's LoadingFile flag.
     std::function<void(const std::string&)> statusHint;
     // Called after each block with the bytes read so far.

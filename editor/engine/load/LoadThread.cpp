@@ -2,17 +2,58 @@
 
 #include <cstring>
 #include <thread>
+#include "EditorState.h"
+#include "ErrorText.h"
 #include "EngineContext.h"
+#include "HexNavigation.h"
+#include "QuillpadLogs.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 #include "os2.h"
+#include "records/Main.h"
 
 namespace qp {
 namespace {
 
+using quillpad::Editor;
+using quillpad::Format;
+
 struct LoadRecord {
     LONG mWnd, eWnd, eBuf;
 };
+
+// The registration of a load thread's trap, on the thread's stack: the
+// handler resumes the thread at its recovery point with the number kept.
+struct LoadTrap {
+    RECOVERYREGISTRATION rr{};  // first: the handler casts its registration pointer
+    ULONG number = 0;
+    bool installed = false;
+};
+
+ULONG APIENTRY LoadTrapHandler(PEXCEPTIONREPORTRECORD report, PEXCEPTIONREGISTRATIONRECORD reg, PCONTEXTRECORD,
+                               PVOID) {
+    if (!report || (report->fHandlerFlags & (EH_UNWINDING | EH_EXIT_UNWIND | EH_NESTED_CALL)))
+        return XCPT_CONTINUE_SEARCH;
+    const ULONG n = report->ExceptionNum;
+    if (n == XCPT_UNWIND || n < 0xC0000000UL) return XCPT_CONTINUE_SEARCH;
+    // A second fault while the first is being handled is not ours.
+    if (Editor().TrapFlag.exchange(1)) return XCPT_CONTINUE_SEARCH;
+    auto* trap = reinterpret_cast<LoadTrap*>(reg);
+    trap->number = n;
+    DosResumeAtRecoveryPoint(&trap->rr, 1);
+}
+
+std::string ExceptionName(ULONG n) {
+    switch (n) {
+    case XCPT_ACCESS_VIOLATION: return "An access violation";
+    case XCPT_FLOAT_DIVIDE_BY_ZERO: return "A float divide-by-zero error";
+    case XCPT_INTEGER_DIVIDE_BY_ZERO: return "An integer divide-by-zero error";
+    case XCPT_ILLEGAL_INSTRUCTION: return "An invalid instruction error";
+    case XCPT_ASYNC_PROCESS_TERMINATE:
+        return Format("An async process termination exception (Exception %lX)", (unsigned long)n);
+    default: return Format("An exception (Exception %lX)", (unsigned long)n);
+    }
+}
 
 LONG BufferIndexOf(MainWindow* main, const EditBuffer* buf) {
     for (LONG i = 0; i < kBuffersPerMain; ++i)
@@ -20,54 +61,195 @@ LONG BufferIndexOf(MainWindow* main, const EditBuffer* buf) {
     return -1;
 }
 
-std::string ErrorText(LONG rc) {
-    switch (rc) {
-    case 2: return "The system cannot find the file specified.";
-    case 3: return "The system cannot find the path specified.";
-    case 5: return "Access is denied.";
-    case 32: return "The file is in use by another process.";
-    case 87: return "The parameter is incorrect.";
-    default: return "Error " + std::to_string(rc) + ".";
+std::string ErrorText(LONG rc) { return quillpad::OS2ErrorText(ULONG(rc)); }
+
+void Tell(LONG mWnd, const std::string& title, const std::string& text) {
+    if (LoadThreadNotices().tell) LoadThreadNotices().tell(mWnd, title, text);
+    else Windows().MessageBox(BoxKind::Error, title, text);
+}
+
+void LowerPriority() { DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, -31, 0); }
+
+// Steps 5 to 10 of a load, between the trap's recovery point and the end.
+// Returns the result code; `done` tells that the thread has nothing more
+// to report (the window was told, or it closes).
+LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* done) {
+    const LoadNotices& notices = LoadThreadNotices();
+    EditCursor* cur = main->EditCursors[rec.eWnd];
+    buf->LoadingFile = 1;
+    buf->Wrapping = 0;
+    if (cur) cur->eBuf = rec.eBuf;
+    if (!CheckHeapAndStack(rec.mWnd, 1, "Pre LoadFile")) {
+        if (buf->LoadSem) DosPostEventSem(buf->LoadSem);
+        Tell(rec.mWnd, "Memory error", "Memory heap error.\n\nClose Quillpad.");
+        return LoadNoMemory;
+    }
+    if (LoadHooks().beforeLoad) LoadHooks().beforeLoad();
+    QP_DEBUG("Loading file[%s]", buf->FileName);
+    LoadOptions options = LoadThreadOptions();
+    APIRET openError = 0;
+    options.openError = &openError;
+    options.mainIndex = rec.mWnd;
+    options.history = rec.mWnd < kCollectorSlot ? &main->History : nullptr;
+    LONG rc = LoadFile(buf, buf->FileName, options);
+    buf->LoadingFile = 0;
+    QP_DEBUG("Loaded file[%s]  rc[%ld]  mWnd[%ld]  MainWin{%p]", buf->FileName, (long)rc, (long)rec.mWnd,
+             static_cast<void*>(main));
+    if (!CheckHeapAndStack(rec.mWnd, 1, "Post LoadFile")) {
+        if (buf->LoadSem) DosPostEventSem(buf->LoadSem);
+        Tell(rec.mWnd, "Memory error", "Memory heap error.\n\nClose Quillpad.");
+        return LoadNoMemory;
+    }
+    if (rc == LoadOpenFailed && buf->FileOnDisk) {
+        if (buf->LoadSem) DosPostEventSem(buf->LoadSem);
+        LowerPriority();
+        if (main->Loading && Editor().hevStartGate) DosWaitEventSem(Editor().hevStartGate, 5000);
+        Tell(rec.mWnd, "File load error", Format("Load error:\n%s\nError %s", buf->FileName, ErrorText(LONG(openError)).c_str()));
+    }
+    if (rc != LoadOk) return rc;
+    if (main->Closing) {
+        *done = true;
+        return rc;
+    }
+    if (!AllocLineTags(buf)) {
+        // Without line marks the buffer cannot be shown: close the window
+        // as for any other shortage of memory.
+        return LoadNoMemory;
+    }
+    // Read-only and hex decisions (a reset buffer keeps its state).
+    if (!buf->Reloaded && (!buf->ReadOnly || options.openEdit)) {
+        if (buf->IsText) {
+            buf->ReadOnly = 0;
+            buf->Wrapping = 0;
+        } else if (cur && !cur->Hexedit && !main->HexViews[rec.eWnd]) {
+            auto* hex = new (std::nothrow) HexView;
+            if (hex) {
+                hex->mWnd = rec.mWnd;
+                hex->eWnd = rec.eWnd;
+                hex->eBuf = rec.eBuf;
+                main->HexViews[rec.eWnd] = hex;
+                SizeHexView(hex);
+                hex->Pane = 1;
+                cur->Hexedit = 1;
+            }
+        }
+    }
+    if (notices.titles && buf->FileName[0]) notices.titles(rec.mWnd, rec.eWnd, rec.eBuf, buf->FileName);
+    TextView* view = main->TextViews[rec.eWnd];
+    if (view && !Loads().fileInUse && buf->FileOnDisk && notices.codePage) {
+        USHORT cp = notices.codePage(buf->FileName);
+        view->EACodePage = cp;
+        view->CodePage = LONG(cp ? cp : Editor().ProcessCodePage);
+    }
+    if (main->hevLayout) DosWaitEventSem(main->hevLayout, 15000);
+    QP_DEBUG("Display buffer:  File[%s]  TEdWnd[%p]", buf->FileName, static_cast<void*>(main->EditWnds[rec.eWnd]));
+    EditWindow* wnd = main->EditWnds[rec.eWnd];
+    if (wnd && (wnd->hWndClient || !wnd->hWndFrame)) {
+        if (notices.display) notices.display(rec.mWnd, rec.eWnd, rec.eBuf);
+        buf->Displayed = 1;
+        // A replay of the keyboard macro goes on in the new text, on the
+        // window thread: this thread only asks for it.
+        if (cur && cur->MacroPlaying.load() && notices.playMacro) notices.playMacro(rec.mWnd, rec.eWnd);
+        const quillpad::EditorState& e = Editor();
+        if (e.hwndManager && e.ini && e.ini->fLogOps)
+            quillpad::WriteOpsLog(Format("InfoMsg: Quillpad[%ld] opened buffer[%ld].  [%s]", (long)rec.mWnd + 1,
+                                         (long)rec.eBuf + 1, buf->FileName));
+    }
+    if (!buf->Reloaded && rec.eBuf == 0 && rec.mWnd < kCollectorSlot && quillpad::Settings().GeneralHelp)
+        Windows().StatusMessage(main, "Hold LMB down to view last message!", 0, 1, 1, 0);
+    *done = true;
+    return LoadOk;
+}
+
+// Step 11: what a failed load leaves behind is closed for the user.
+void ReportFailure(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, LONG rc) {
+    const LoadNotices& notices = LoadThreadNotices();
+    if (rc == LoadNoMemory) {
+        if (notices.closeMain) notices.closeMain(rec.mWnd);
+    } else if (rc == LoadCancelled || rc == LoadOpenFailed) {
+        if (main->MultiMode || main->EWndCount > 1) {
+            LowerPriority();
+            if (notices.closeEditWindow && main->EWndAllocated[rec.eWnd]) notices.closeEditWindow(rec.mWnd, rec.eWnd);
+        }
+    } else if (buf->FileOnDisk) {
+        std::string text = std::string("File:\r") + buf->FileName + "\r\r" + ErrorText(rc);
+        if (notices.loadError) notices.loadError(rec.mWnd, rec.eWnd, rec.eBuf, "File load error", text);
+    }
+}
+
+// After a trap the buffer holds what was read before it: it is marked
+// partial so that a save never writes it over the file, the error is
+// logged and shown, and a window of several buffers closes the edit window.
+void ReportTrap(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, ULONG number) {
+    Editor().TrapFlag = 0;
+    buf->LoadingFile = 0;
+    buf->PartialLoad = 1;
+    std::string text = ExceptionName(number) + Format(" has occurred in Quillpad buffer %ld.", (long)rec.eBuf + 1);
+    quillpad::WriteErrorLog(text, false);
+    text += "\n\n Logged to qp_error.log.\n\n";
+    if (!main->hWndFrame) return;
+    if ((main->MultiMode || main->EWndCount > 1) && main->EWndAllocated[rec.eWnd]) {
+        main->History.Remove(buf->FileName);
+        if (LoadThreadNotices().closeEditWindow) LoadThreadNotices().closeEditWindow(rec.mWnd, rec.eWnd);
+    }
+    if (!Editor().PMFault) {
+        if (Editor().hevAutosaveEnded) DosWaitEventSem(Editor().hevAutosaveEnded, 100);
+        Tell(rec.mWnd, "Quillpad Buffer Error", text);
     }
 }
 
 void LoadFileThread(LoadRecord rec) {
+    const LoadNotices& notices = LoadThreadNotices();
+    if (notices.threadBegin) notices.threadBegin();
     MainWindow* main = MainOfSlot(rec.mWnd);
     EditBuffer* buf = BufferAt(main, rec.eBuf);
-    EditCursor* cur = main ? main->EditCursors[rec.eWnd] : nullptr;
-    const LoadNotices& notices = LoadThreadNotices();
-    if (main && buf && cur) {
+    LONG rc = LoadOk;
+    LoadTrap trap;
+    if (main && buf && main->EditWnds[rec.eWnd]) {
         buf->Displayed = 0;
-        buf->LoadingFile = 1;
-        buf->Wrapping = 0;
-        cur->eBuf = rec.eBuf;
-        LoadOptions options = LoadThreadOptions();
-        options.mainIndex = rec.mWnd;
-        LONG rc = LoadFile(buf, buf->FileName, options);
-        buf->LoadingFile = 0;
-        if (rc == LoadOk && !main->Closing) {
-            if (!AllocLineTags(buf)) {
-                // Without line marks the buffer cannot be shown: close the
-                // window as for any other shortage of memory.
-                rc = LoadNoMemory;
-            } else {
-                if (notices.display) notices.display(rec.mWnd, rec.eWnd, rec.eBuf);
-                buf->Displayed = 1;
-                // A replay of the keyboard macro goes on in the new text, on
-                // the window thread: this thread only asks for it.
-                if (cur->MacroPlaying.load() && notices.playMacro) notices.playMacro(rec.mWnd, rec.eWnd);
+        if (buf->LoadSem) {
+            ULONG posts = 0;
+            APIRET r = DosResetEventSem(buf->LoadSem, &posts);
+            if (r != NO_ERROR && r != ERROR_ALREADY_RESET) {
+                quillpad::WriteErrorLog(Format("Sem reset failed: rc = %lu", (unsigned long)r), true);
+                rc = LONG(r);
             }
         }
-        if (rc == LoadNoMemory) {
-            if (notices.closeMain) notices.closeMain(rec.mWnd);
-        } else if (rc == LoadCancelled || rc == LoadOpenFailed) {
-            if (notices.closeEditWindow && main->EWndCount > 1) notices.closeEditWindow(rec.mWnd, rec.eWnd);
-        } else if (rc != LoadOk) {
-            std::string text = std::string("File:\r") + buf->FileName + "\r\r" + ErrorText(rc);
-            if (notices.loadError) notices.loadError(rec.mWnd, rec.eWnd, rec.eBuf, "File load error", text);
+        QP_DEBUG("Loading Buffer:  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  FileName[%s]", static_cast<void*>(main),
+                 (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf, buf->FileName);
+        bool done = false;
+        if (rc == LoadOk) {
+            if (quillpad::Settings().TrapLoadExceptions) {
+                trap.rr.reg.ExceptionHandler = LoadTrapHandler;
+                trap.installed = DosSetExceptionHandler(&trap.rr.reg) == NO_ERROR;
+                if (!trap.installed) Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
+            }
+            if (trap.installed && DosSetRecoveryPoint(&trap.rr) != 0) {
+                ReportTrap(rec, main, buf, trap.number);
+                rc = LoadCancelled;
+                done = true;
+            } else {
+                rc = RunLoad(rec, main, buf, &done);
+            }
         }
+        if (!done) ReportFailure(rec, main, buf, rc);
     }
+    if (trap.installed) DosUnsetExceptionHandler(&trap.rr.reg);
+    QP_DEBUG("LoadFileThread termination:  FileName[%s]  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  rc[%ld]",
+             buf ? buf->FileName : "", static_cast<void*>(main), (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf,
+             (long)rc);
     if (buf && buf->LoadSem) DosPostEventSem(buf->LoadSem);
+    if (notices.threadEnd) notices.threadEnd();
+    EditorThreadCount().fetch_sub(1);
+}
+
+void DeferredLoadThread(LONG eWnd) {
+    DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, 31, 0);
+    // The running request posts the semaphore when it ends; the close-down
+    // closes it, which ends the wait too.
+    if (HEV busy = Editor().hevLoadBusy; busy && DosWaitEventSem(busy, SEM_INDEFINITE_WAIT) == NO_ERROR &&
+                                         LoadThreadNotices().postLoadRequest)
+        LoadThreadNotices().postLoadRequest(eWnd);
     EditorThreadCount().fetch_sub(1);
 }
 
@@ -83,9 +265,11 @@ LoadOptions& LoadThreadOptions() {
     return o;
 }
 
-std::atomic<LONG>& EditorThreadCount() {
-    static std::atomic<LONG> count{0};
-    return count;
+std::atomic<LONG>& EditorThreadCount() { return Editor().ThreadCount; }
+
+LoadTestHooks& LoadHooks() {
+    static LoadTestHooks hooks;
+    return hooks;
 }
 
 BOOL StartLoadFileThread(EditBuffer* buf, const std::string& name) {
@@ -118,6 +302,25 @@ BOOL StartLoadFileThread(EditBuffer* buf, const std::string& name) {
     return 1;
 }
 
+void LoadFileOrPattern(EditBuffer* buf, const std::string& name, BOOL newFile) {
+    if (!buf) return;
+    MainWindow* main = MainOfBuffer(buf);
+    if (!main || buf->eWnd < 0 || buf->eWnd >= kEditWindowsPerMain || !main->EWndAllocated[buf->eWnd] ||
+        BufferIndexOf(main, buf) < 0)
+        return;
+    if (newFile || name.empty()) buf->FileOnDisk = 0;
+    if (name.empty()) return;
+    if (name.find_first_of("*?") != std::string::npos) {
+        buf->LoadingFile = 1;
+        std::strncpy(buf->FileName, name.c_str(), kFileNameSize - 1);
+        buf->FileName[kFileNameSize - 1] = 0;
+        if (buf->LoadSem) DosPostEventSem(buf->LoadSem);
+        buf->Displayed = 1;
+        return;
+    }
+    StartLoadFileThread(buf, name);
+}
+
 BOOL ReloadBufferFromFile(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf, const std::string& name) {
     MainWindow* main = MainOfSlot(mWnd);
     EditBuffer* buf = BufferAt(main, eBuf);
@@ -144,6 +347,17 @@ BOOL ReloadBufferFromFile(EditCursor* cur, LONG mWnd, LONG eWnd, LONG eBuf, cons
     }
     if (cur) cur->MarkedCount = 0;
     if (main->EditWnds[eWnd] && main->TextViews[eWnd]) Windows().RepaintEditWindow(main->TextViews[eWnd], eWnd, 1);
+    return 1;
+}
+
+BOOL StartDeferredLoadThread(LONG eWnd) {
+    EditorThreadCount().fetch_add(1);
+    try {
+        std::thread(DeferredLoadThread, eWnd).detach();
+    } catch (const std::system_error&) {
+        EditorThreadCount().fetch_sub(1);
+        return 0;
+    }
     return 1;
 }
 

@@ -398,7 +398,9 @@ APIRET APIENTRY DosCreateNPipe(PCSZ pszName, PHPIPE pHpipe, ULONG openMode, ULON
                                ULONG cbInbuf, ULONG msec);
 // Waits for a client (NP_NOWAIT: ERROR_PIPE_NOT_CONNECTED when none waits).
 APIRET APIENTRY DosConnectNPipe(HPIPE hpipe);
-// Drops the client; the instance may connect again.
+// Drops the client; the instance may connect again. On a client end it
+// drops the connection: reads and writes, also one blocked now, fail from
+// then on, and the handle stays until DosClose.
 APIRET APIENTRY DosDisConnectNPipe(HPIPE hpipe);
 // Looks at the data without taking it.
 APIRET APIENTRY DosPeekNPipe(HPIPE hpipe, PVOID pBuf, ULONG cbBuf, PULONG pcbActual, PAVAILDATA pAvail,
@@ -580,6 +582,42 @@ std::string QuoteArgument(const std::string& argument);
 // Splits an argument line as the platform's runtime does.
 std::vector<std::string> SplitArgumentLine(const std::string& line);
 }  // namespace os2
+
+/* ---------------------------------------------------- national language */
+
+// The country and code page a national query is about (0: the current ones).
+typedef struct _COUNTRYCODE {
+    ULONG country;
+    ULONG codepage;
+} COUNTRYCODE, *PCOUNTRYCODE;
+
+// Country information: 44 bytes as the platform lays them out.
+typedef struct _COUNTRYINFO {
+    ULONG country;
+    ULONG codepage;
+    ULONG fsDateFmt;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
+    CHAR szCurrency[5];
+    CHAR szThousandsSeparator[2];
+    CHAR szDecimal[2];
+    CHAR szDateSeparator[2];
+    CHAR szTimeSeparator[2];
+    UCHAR fsCurrencyFmt;  // bit 0: the symbol follows the amount
+    UCHAR cDecimalPlace;
+    UCHAR fsTimeFmt;  // 0 12-hour clock, 1 24-hour clock
+    USHORT abReserved1[2];
+    CHAR szDataSeparator[2];
+    USHORT abReserved2[5];
+} COUNTRYINFO, *PCOUNTRYINFO;
+static_assert(sizeof(COUNTRYINFO) == 44);
+
+extern "C" {
+// Fills up to cb bytes of pci with the national settings of the Linux
+// locale (LC_ALL, LC_TIME, LANG) in the process code page; *pcbActual the
+// bytes filled. Country 0, or the locale's own country, and code page 0,
+// or the process code page, are answered; other countries and code pages
+// give ERROR_NO_COUNTRY_OR_CODEPAGE.
+APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci, PULONG pcbActual);
+}
 
 /* ------------------------------------------------------------------ modules */
 

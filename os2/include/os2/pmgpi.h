@@ -498,6 +498,8 @@ typedef struct _BITMAPINFO2 {
 #define DB_AREAATTRS 0x0010
 #define DB_STANDARD 0x0100
 #define DB_DLGBORDER 0x0200
+#define DB_RAISED 0x0400     // light top and left, dark bottom and right in the two colours
+#define DB_DEPRESSED 0x0800  // dark top and left, light bottom and right
 
 #define DBM_NORMAL 0x0000
 #define DBM_INVERT 0x0001

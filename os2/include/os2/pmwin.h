@@ -984,6 +984,13 @@ BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
+// Draws a pointer or icon with its lower left corner at (x, y): a loaded one
+// in its own size, a system icon in the icon size (SV_CXICON).
+#define DP_NORMAL 0x0000
+#define DP_HALFTONED 0x0001
+#define DP_INVERTED 0x0002
+#define DP_MINI 0x0004
+BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs);
 BOOL APIENTRY WinShowPointer(HWND hwndDesktop, BOOL fShow);
 
 // Text cursor.
@@ -1309,6 +1316,7 @@ BOOL APIENTRY WinFreeErrorInfo(PERRINFO perrinfo);
 
 // ---------------------------------------------------------------- task list
 #define MAXNAMEL 60
+#define PROG_PM 3  // bProgType of a Presentation Manager program
 #define SWL_INVISIBLE 0x01
 #define SWL_GRAYED 0x02
 #define SWL_VISIBLE 0x04

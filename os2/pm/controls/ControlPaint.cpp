@@ -67,6 +67,22 @@ void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back
     WinDrawText(hps, LONG(std::strlen(text)), text, &c, fore, back >= 0 ? back : 0, dt);
 }
 
+void DrawSystemIcon(HPS hps, const RECTL& r, LONG sptr) {
+    LONG color;
+    const char* mark;
+    switch (sptr) {
+    case SPTR_ICONERROR: color = 0xC00000; mark = "!"; break;
+    case SPTR_ICONWARNING: color = 0xE0A000; mark = "!"; break;
+    case SPTR_ICONQUESTION: color = 0x0050C0; mark = "?"; break;
+    case SPTR_ICONINFORMATION: color = 0x0050C0; mark = "i"; break;
+    case SPTR_APPICON: color = 0x008080; mark = ""; break;
+    default: return;
+    }
+    UseRgb(hps);
+    FillRgb(hps, r, color);
+    DrawTextRgb(hps, mark, r, 0xFFFFFF, -1, DT_CENTER | DT_VCENTER);
+}
+
 void DrawArrow(HPS hps, const RECTL& box, int direction, LONG rgb) {
     // Rows of a triangle, widest at the base.
     LONG cx = (box.xLeft + box.xRight) / 2, cy = (box.yBottom + box.yTop) / 2;

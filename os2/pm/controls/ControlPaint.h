@@ -15,6 +15,9 @@ void FillRgb(HPS hps, const RECTL& r, LONG rgb);
 void Draw3DEdge(HPS hps, const RECTL& r, bool raised);
 // Text in a rectangle with DT_ flags, in RGB colours (back < 0: none).
 void DrawTextRgb(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back, ULONG dt);
+// The picture of a system icon pointer (SPTR_ICONINFORMATION, _ICONQUESTION,
+// _ICONERROR, _ICONWARNING, _APPICON) filling r; other ids draw nothing.
+void DrawSystemIcon(HPS hps, const RECTL& r, LONG sptr);
 // A radio button's round mark in the square box: a sunken ring around the
 // entry-field colour, and a dot of `dot` (0xRRGGBB) when it is chosen (dot < 0: not).
 void DrawRadioMark(HPS hps, const RECTL& box, LONG dot);

@@ -6,6 +6,7 @@
 #include "../WindowSystem.h"
 #include "../Hooks.h"
 #include "ControlPaint.h"
+#include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -263,6 +264,10 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
         if (HWND s = Control(hwnd, FID_SYSMENU)) StartMenuMode(s, true);
         return nullptr;
     case SC_TASKMANAGER: ShowTaskList(); return nullptr;
+    case SC_HIDE:
+        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE);
+        ActivateNextFrame(hwnd);
+        return nullptr;
     case SC_APPMENU:
         if (HWND m = Control(hwnd, FID_MENU)) StartMenuMode(m, false);
         return nullptr;
@@ -383,8 +388,12 @@ MRESULT OnTrackFrame(HWND hwnd, USHORT tf) {
 MRESULT OnSetWindowParams(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MRESULT r = WinDefWindowProc(hwnd, WM_SETWINDOWPARAMS, mp1, mp2);
     auto* wp = static_cast<PWNDPARAMS>(mp1);
-    if (wp && (wp->fsStatus & WPM_TEXT))
+    if (wp && (wp->fsStatus & WPM_TEXT)) {
         if (HWND t = Control(hwnd, FID_TITLEBAR)) WinSetWindowText(t, wp->pszText);
+        // The desktop window is named after the active frame, also when its title changes.
+        if (WinQueryActiveWindow(HWND_DESKTOP) == hwnd && wp->pszText && wp->pszText[0])
+            os2::CurrentDisplay().SetTitle(wp->pszText);
+    }
     return r;
 }
 

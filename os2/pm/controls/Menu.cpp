@@ -25,6 +25,8 @@ struct Item {
     HWND sub = 0;
     ULONG hItem = 0;
     RECTL rect{0, 0, 0, 0};  // menu window coordinates
+    SIZEL measured{0, 0};    // what the owner asked for an owner-drawn item (0: the default)
+    USHORT drawnAttr = 0;    // the attributes an owner-drawn item was last drawn with
 };
 
 struct MenuData {
@@ -68,8 +70,37 @@ LONG TextWidth(const std::string& s) {
 
 LONG RowHeight() { return LONG(SysValue(SV_CYMENU)); }
 
+// Asks the owner of the menu for the size of each owner-drawn item
+// (WM_MEASUREITEM), outside the tree lock: the owner may be any window.
+void MeasureOwnerDrawn(HWND hwnd) {
+    std::vector<std::pair<USHORT, ULONG>> drawn;
+    {
+        TreeGuard g(TreeLock());
+        for (auto& it : menus[hwnd].items)
+            if (it.style & MIS_OWNERDRAW) drawn.emplace_back(it.id, it.hItem);
+    }
+    if (drawn.empty()) return;
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    USHORT self = WinQueryWindowUShort(hwnd, QWS_ID);
+    std::vector<std::pair<USHORT, SIZEL>> sizes;
+    for (auto [id, handle] : drawn) {
+        OWNERITEM oi{};
+        oi.hwnd = hwnd;
+        oi.idItem = id;
+        oi.hItem = handle;
+        LONG answer = owner ? LONGFROMMR(WinSendMsg(owner, WM_MEASUREITEM, MPFROMSHORT(self), MPFROMP(&oi))) : 0;
+        LONG cy = oi.rclItem.yTop - oi.rclItem.yBottom;
+        sizes.emplace_back(id, SIZEL{oi.rclItem.xRight - oi.rclItem.xLeft, cy > 0 ? cy : answer});
+    }
+    TreeGuard g(TreeLock());
+    for (auto& it : menus[hwnd].items)
+        for (auto& [id, size] : sizes)
+            if (it.id == id && (it.style & MIS_OWNERDRAW)) it.measured = size;
+}
+
 // Places the items: in a row (wrapping) for a bar, in a column for a pull-down.
 void Layout(HWND hwnd) {
+    MeasureOwnerDrawn(hwnd);
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
     TreeGuard g(TreeLock());
@@ -78,11 +109,15 @@ void Layout(HWND hwnd) {
     if (IsTitleButton(hwnd)) {
         LONG w = LONG(SysValue(SV_CXMINMAXBUTTON));
         LONG x = 0;
-        for (auto& it : d.items) { it.rect = RECTL{x, 0, x + (d.items.size() == 1 ? r.xRight : w), r.yTop}; x += w; }
+        for (auto& it : d.items) {
+            LONG iw = d.items.size() == 1 ? r.xRight : it.measured.cx > 0 ? it.measured.cx : w;
+            it.rect = RECTL{x, 0, x + iw, r.yTop};
+            x += iw;
+        }
     } else if (IsBar(hwnd)) {
         LONG x = 0, row = 0, width = std::max<LONG>(r.xRight, 1);
         std::vector<LONG> widths;
-        for (auto& it : d.items) widths.push_back(TextWidth(Label(it.text)) + 16);
+        for (auto& it : d.items) widths.push_back(it.measured.cx > 0 ? it.measured.cx : TextWidth(Label(it.text)) + 16);
         for (size_t i = 0; i < d.items.size(); ++i) {
             if (x > 0 && x + widths[i] > width) { x = 0; ++row; }
             d.items[i].rect = RECTL{x, -(row + 1) * h, x + widths[i], -row * h};
@@ -93,12 +128,13 @@ void Layout(HWND hwnd) {
     } else {
         LONG labelW = 0, keyW = 0, y = 0;
         for (auto& it : d.items) {
+            if (it.measured.cx > 0) labelW = std::max(labelW, it.measured.cx - 36);
             labelW = std::max(labelW, TextWidth(Label(it.text)));
             keyW = std::max(keyW, TextWidth(KeyText(it.text)));
         }
         LONG width = 20 + labelW + (keyW ? 24 + keyW : 0) + 20;
         for (auto& it : d.items) {
-            LONG ih = (it.style & MIS_SEPARATOR) ? 6 : h;
+            LONG ih = (it.style & MIS_SEPARATOR) ? 6 : it.measured.cy > 0 ? it.measured.cy : h;
             it.rect = RECTL{2, -(y + ih), width - 2, -y};
             y += ih;
         }
@@ -150,6 +186,34 @@ void DrawTitleButton(HPS hps, const Item& it, bool pressed) {
     }
 }
 
+Item* FindItem(HWND hwnd, USHORT id, bool deep, HWND* where);
+
+// Lets the owner draw an owner-drawn item (WM_DRAWITEM); false when it
+// left the drawing to the menu. The owner sees the attributes now and as
+// last drawn, and takes MIA_HILITED out of both when it drew that itself.
+bool OwnerDraws(HWND hwnd, HPS hps, const Item& it, bool selected) {
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    if (!owner || !(it.style & MIS_OWNERDRAW)) return false;
+    OWNERITEM oi{};
+    oi.hwnd = hwnd;
+    // A presentation space of its own, in the default colour mode, for the owner.
+    (void)hps;
+    HPS own = WinGetPS(hwnd);
+    oi.hps = own;
+    oi.fsAttribute = USHORT(it.attr | (selected ? MIA_HILITED : 0));
+    oi.fsAttributeOld = it.drawnAttr;
+    oi.fsState = selected;
+    oi.fsStateOld = (it.drawnAttr & MIA_HILITED) != 0;
+    oi.rclItem = it.rect;
+    oi.idItem = it.id;
+    oi.hItem = it.hItem;
+    bool drawn = WinSendMsg(owner, WM_DRAWITEM, MPFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID)), MPFROMP(&oi)) != nullptr;
+    if (own) WinReleasePS(own);
+    TreeGuard g(TreeLock());
+    if (Item* live = FindItem(hwnd, it.id, false, nullptr)) live->drawnAttr = USHORT(oi.fsAttribute);
+    return drawn;
+}
+
 MRESULT OnPaint(HWND hwnd) {
     if (!menus[hwnd].laidOut) Layout(hwnd);
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
@@ -172,6 +236,7 @@ MRESULT OnPaint(HWND hwnd) {
     for (size_t i = 0; i < d.items.size(); ++i) {
         const Item& it = d.items[i];
         bool sel = int(i) == d.selected || (it.attr & MIA_HILITED);
+        if (OwnerDraws(hwnd, hps, it, sel)) continue;
         if (title) { DrawTitleButton(hps, it, sel); continue; }
         if (it.style & MIS_SEPARATOR) {
             LONG y = (it.rect.yBottom + it.rect.yTop) / 2;
@@ -453,7 +518,7 @@ void Choose(MenuMode& m, HWND menu, int i) {
     m.done = true;
     if (!owner) return;
     if (!WinSendMsg(owner, WM_MENUSELECT, MPFROM2SHORT(it.id, TRUE), MPFROMHWND(menu))) return;
-    bool sys = (it.style & MIS_SYSCOMMAND) || IsTitleButton(menu);
+    bool sys = it.style & MIS_SYSCOMMAND;
     HWND target = owner;
     if (sys) {
         // System commands go to the frame the menu belongs to.
@@ -555,6 +620,8 @@ void OnMouse(MenuMode& m, const QMSG& q) {
         return;
     case WM_BUTTON1UP:
     case WM_BUTTON2UP:
+        // A title button acts when it is let go over it; elsewhere nothing happens.
+        if ((level < 0 || index < 0) && IsTitleButton(m.root) && m.open.size() == 1) { ClosePulldown(m, 0); m.done = true; return; }
         if (level < 0 || index < 0) return;
         if (level == 0 && m.rootIsBar) {
             if (!(ItemOf(m.open[0].menu, index).style & MIS_SUBMENU)) Choose(m, m.open[0].menu, index);
@@ -618,12 +685,21 @@ MRESULT OnEndMenuMode(HWND hwnd) {
 }
 
 HWND BuildMenu(HWND parent, HWND owner, ULONG style, USHORT id);
+// A menu made with a template as its control data (WinCreateWindow of
+// WC_MENU) gets the template's items.
+void FillFromTemplate(HWND menu, PVOID lpmt);
 
 }  // namespace
 
 MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_CREATE: { TreeGuard g(TreeLock()); menus[hwnd]; return nullptr; }
+    case WM_CREATE:
+        {
+            TreeGuard g(TreeLock());
+            menus[hwnd];
+        }
+        if (mp1) FillFromTemplate(hwnd, PVOIDFROMMP(mp1));
+        return nullptr;
     case WM_DESTROY: {
         std::vector<HWND> subs;
         {
@@ -638,6 +714,10 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_PAINT: return OnPaint(hwnd);
     case WM_SIZE: Changed(hwnd); return nullptr;
+    // A pull-down's owner is the menu it opened from: its owner-drawn items
+    // are measured and drawn by the owner of the whole menu.
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM: return WinSendMsg(WinQueryWindow(hwnd, QW_OWNER), msg, mp1, mp2);
     case MM_INSERTITEM: return OnInsertItem(hwnd, static_cast<const MENUITEM*>(mp1), static_cast<PCSZ>(mp2));
     case MM_DELETEITEM: return OnDeleteItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), true);
     case MM_REMOVEITEM: return OnDeleteItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), false);
@@ -690,7 +770,11 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         POINTL p;
         WinQueryPointerPos(HWND_DESKTOP, &p);
         int i = ItemAt(hwnd, p);
-        if (i >= 0) WinPostMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(TRUE));
+        // A title button without a pull-down shows pressed and acts on release:
+        // its menu mode starts at once, so that it reads that release.
+        bool press = IsTitleButton(hwnd) && !(ItemOf(hwnd, i).style & MIS_SUBMENU);
+        if (i >= 0 && press) WinSendMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(FALSE));
+        else if (i >= 0) WinPostMsg(hwnd, kStartMenuMode, MPFROMSHORT(i), MPFROMSHORT(TRUE));
         return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1DBLCLK:
@@ -726,6 +810,17 @@ void Fill(HWND menu, const std::vector<MenuTemplateItem>& items) {
 }
 #endif
 
+void FillFromTemplate(HWND menu, PVOID lpmt) {
+#ifdef TW_HAVE_MENU_TEMPLATES
+    // The template's size is not passed; its own structure bounds the parse.
+    os2::MenuTemplate t;
+    if (os2::ParseMenuTemplate(lpmt, 1u << 20, &t)) Fill(menu, t.items);
+#else
+    (void)menu;
+    (void)lpmt;
+#endif
+}
+
 }  // namespace
 
 HWND CreateSystemMenu(HWND frame) {
@@ -736,8 +831,12 @@ HWND CreateSystemMenu(HWND frame) {
     Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_SIZE, "~Size\tAlt+F8");
     Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_MINIMIZE, "Mi~nimize\tAlt+F9");
     Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_MAXIMIZE, "Ma~ximize\tAlt+F10");
-    Add(pull, MIS_SEPARATOR, 0, "");
+    Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_HIDE, "~Hide\tAlt+F11");
+    // The separators have ids of their own, so that each can be found.
+    Add(pull, MIS_SEPARATOR, 0x80F0, "");
     Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, "~Close\tAlt+F4");
+    Add(pull, MIS_SEPARATOR, 0x80F1, "");
+    Add(pull, MIS_TEXT | MIS_SYSCOMMAND, SC_TASKMANAGER, "~Window list\tCtrl+Esc");
     Add(menu, MIS_SUBMENU | MIS_SYSCOMMAND, SC_SYSMENU, "", pull);
     return menu;
 }

@@ -174,4 +174,25 @@ std::string WindowText(HWND hwnd) {
     return buf;
 }
 
+std::vector<std::string> MenuTexts(HWND menu) {
+    std::vector<std::string> out;
+    SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+    for (SHORT k = 0; k < n; ++k) {
+        USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(k), MPVOID));
+        char text[128] = {};
+        WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+        std::string t = text;
+        out.push_back(t.substr(0, t.find('\t')));
+    }
+    return out;
+}
+
+std::vector<std::string> SystemMenuTexts(HWND frame) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    USHORT first = SHORT1FROMMR(WinSendMsg(sys, MM_ITEMIDFROMPOSITION, MPFROMSHORT(0), MPVOID));
+    MENUITEM mi{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(first, FALSE), MPFROMP(&mi));
+    return mi.hwndSubMenu ? MenuTexts(mi.hwndSubMenu) : std::vector<std::string>{};
+}
+
 }  // namespace os2::pmtest

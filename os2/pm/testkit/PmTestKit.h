@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace os2::pmtest {
 
@@ -82,5 +83,9 @@ MRESULT EXPENTRY RedWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Window state.
 SWP WindowPos(HWND hwnd);
 std::string WindowText(HWND hwnd);
+// The texts of a menu's items in order (up to a tab; separators empty),
+// and those of a frame's system menu pull-down.
+std::vector<std::string> MenuTexts(HWND menu);
+std::vector<std::string> SystemMenuTexts(HWND frame);
 
 }  // namespace os2::pmtest

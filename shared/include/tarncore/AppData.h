@@ -27,7 +27,7 @@ struct AppData {
     CHAR szMsgLine3[128];  // MsgBox line 3
     BYTE reserved5[256];
     CHAR szHomeDir[260];  // home directory
-    BYTE reserved6[260];
+    CHAR szProgramPath[260];  // the program's path; files kept beside it (tw_error.log) go to its folder
     CHAR szLogDir[260];  // log directory
     BYTE reserved7[780];
     CHAR szPrintFallbackDir[260];
@@ -35,12 +35,22 @@ struct AppData {
     CHAR szPrintTempDir[260];
     BYTE reserved9[1300];
     CHAR szVersion[24];  // the file manager's version text
-    BYTE reserved10[24];
+    CHAR szFtpVersion[24];  // CONNVIEW's version text
     CHAR szCoreVersion[24];  // TARNCORE's version text
     CHAR szEditorVersion[24];  // QUILLPAD's version text
     BYTE reserved11[54];
-    CHAR achNational[94];  // national separators, formats and day-half texts
-    BYTE reserved12[602];
+    // National separators, formats and day-half texts (GetCountryInfo).
+    CHAR szTimeSep[2];
+    CHAR szDateSep[2];
+    CHAR szThousandSep[2];
+    CHAR szDecimalSep[2];
+    CHAR szDateFmt[18];  // month/day/year fields in the date order
+    CHAR szTimeFmt[22];  // hours and minutes (and the day half)
+    CHAR szDateTextFmt[20];  // a text field, then the date
+    CHAR szTimeSecFmt[22];  // hours, minutes, seconds (and the day half)
+    CHAR szAM[3];
+    CHAR szPM[3];
+    BYTE reserved12[600];
     CHAR aszFileSys[27][24];  // file-system name per drive index
     BYTE reserved13[18];
     ULONG ulShowSecs;  // display time of the message now showing
@@ -53,7 +63,7 @@ struct AppData {
     ULONG ulMsgAlign;  // 0x100 centred or 0
     BYTE reserved17[4];
     ULONG ulThreadCnt;  // the thread total
-    ULONG ulDateOrder;
+    ULONG ulDateOrder;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
     BYTE reserved18[4];
     ULONG ulMinorVersion;
     BYTE reserved19[16];
@@ -68,8 +78,8 @@ struct AppData {
     TID tidObject;
     TID tidObjEditor;
     BYTE reserved22[556];
-    ULONG f12Hour;
-    ULONG fLeadingZero;
+    ULONG f12Hour;  // 12-hour clock
+    ULONG fLeadingZero;  // leading zeros in dates and times
     BYTE reserved23[4];
     ULONG fBubbleOn;
     ULONG fThreadCountText;
@@ -99,13 +109,24 @@ static_assert(offsetof(AppData, szMsgLine1) == 18244);
 static_assert(offsetof(AppData, szMsgLine2) == 18372);
 static_assert(offsetof(AppData, szMsgLine3) == 18500);
 static_assert(offsetof(AppData, szHomeDir) == 18884);
+static_assert(offsetof(AppData, szProgramPath) == 19144);
 static_assert(offsetof(AppData, szLogDir) == 19404);
 static_assert(offsetof(AppData, szPrintFallbackDir) == 20444);
 static_assert(offsetof(AppData, szPrintTempDir) == 21872);
 static_assert(offsetof(AppData, szVersion) == 23432);
+static_assert(offsetof(AppData, szFtpVersion) == 23456);
 static_assert(offsetof(AppData, szCoreVersion) == 23480);
 static_assert(offsetof(AppData, szEditorVersion) == 23504);
-static_assert(offsetof(AppData, achNational) == 23582);
+static_assert(offsetof(AppData, szTimeSep) == 23582);
+static_assert(offsetof(AppData, szDateSep) == 23584);
+static_assert(offsetof(AppData, szThousandSep) == 23586);
+static_assert(offsetof(AppData, szDecimalSep) == 23588);
+static_assert(offsetof(AppData, szDateFmt) == 23590);
+static_assert(offsetof(AppData, szTimeFmt) == 23608);
+static_assert(offsetof(AppData, szDateTextFmt) == 23630);
+static_assert(offsetof(AppData, szTimeSecFmt) == 23650);
+static_assert(offsetof(AppData, szAM) == 23672);
+static_assert(offsetof(AppData, szPM) == 23675);
 static_assert(offsetof(AppData, aszFileSys) == 24278);
 static_assert(offsetof(AppData, ulShowSecs) == 24944);
 static_assert(offsetof(AppData, lMsgBoxStyle) == 24956);

@@ -3,6 +3,14 @@
 #include "tarncore/BlockTypes.h"
 
 #pragma pack(push, 1)
+// A pane's list of the selected records of its file container (DirWndData
+// 416): the first record at 12 and the count at 16.
+struct SelectionList {
+    BYTE reserved0[12];
+    BlockRef refFirst;  // FileRecord
+    ULONG cRecords;
+};
+
 struct DirWndData {
     BYTE reserved0[4];
     BlockRef refOther;  // the other pane
@@ -40,7 +48,9 @@ struct DirWndData {
     BYTE reserved12[4];
     BlockRef refSelList;
     BYTE reserved13[128];
-    BYTE cnrInfo[100];
+    BYTE cnrInfo[20];  // a copy of the tree container's settings in the 32-bit layout:
+    ULONG flCnrWindowAttr;  // its window attributes (CV_, CA_)
+    BYTE cnrInfoRest[76];
     BYTE reserved14[58];
     CHAR szCurPath[260];
     BYTE reserved15[3];
@@ -89,6 +99,7 @@ struct DirWndData {
 };
 #pragma pack(pop)
 
+static_assert(offsetof(SelectionList, refFirst) == 12 && offsetof(SelectionList, cRecords) == 16);
 static_assert(sizeof(DirWndData) == 5848);
 static_assert(offsetof(DirWndData, refOther) == 4);
 static_assert(offsetof(DirWndData, arefDrives) == 8);
@@ -113,6 +124,7 @@ static_assert(offsetof(DirWndData, refFileRec) == 404);
 static_assert(offsetof(DirWndData, refFirstSel) == 408);
 static_assert(offsetof(DirWndData, refSelList) == 416);
 static_assert(offsetof(DirWndData, cnrInfo) == 548);
+static_assert(offsetof(DirWndData, flCnrWindowAttr) == 568);
 static_assert(offsetof(DirWndData, szCurPath) == 706);
 static_assert(offsetof(DirWndData, szPathText) == 969);
 static_assert(offsetof(DirWndData, szStatus) == 3829);

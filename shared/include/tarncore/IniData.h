@@ -13,7 +13,8 @@ struct IniData {
     BYTE reserved2[732];
     SWPREC swpEAViewer;  // saved position of the EA viewer
     SWPREC swpFileInfo;  // saved position of the file information dialog
-    BYTE reserved3[112];
+    SWPREC swpFtpConnections;  // saved position of the FTP Connections window
+    BYTE reserved3[76];
     ULONG aulFindAttr[91];  // find-attribute mask by drive letter code ("A" is 65)
     BYTE reserved4[256];
     ULONG ulCheckValue;  // layout check value, kTwIniCheckValue
@@ -73,6 +74,7 @@ static_assert(offsetof(IniData, PrnFontText) == 28984);
 static_assert(offsetof(IniData, PrnFontHeader) == 29036);
 static_assert(offsetof(IniData, swpEAViewer) == 29820);
 static_assert(offsetof(IniData, swpFileInfo) == 29856);
+static_assert(offsetof(IniData, swpFtpConnections) == 29892);
 static_assert(offsetof(IniData, aulFindAttr) == 30004);
 static_assert(offsetof(IniData, ulCheckValue) == 30624);
 static_assert(offsetof(IniData, ulSizeUnit) == 30640);

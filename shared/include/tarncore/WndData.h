@@ -57,7 +57,8 @@ struct WndData {
     HWND hwndOpDialog;
     BYTE reserved18[12];
     HWND hwndMsgBox;  // the open MsgBox dialog
-    BYTE reserved19[16];
+    LONG fFtpConnections;  // the FTP Connections window is open (CONNVIEW clears it)
+    BYTE reserved19[12];
 };
 #pragma pack(pop)
 
@@ -96,3 +97,4 @@ static_assert(offsetof(WndData, hwndNoMessages) == 684);
 static_assert(offsetof(WndData, hwndFileInfo) == 736);
 static_assert(offsetof(WndData, hwndOpDialog) == 800);
 static_assert(offsetof(WndData, hwndMsgBox) == 816);
+static_assert(offsetof(WndData, fFtpConnections) == 820);

@@ -3,9 +3,12 @@
 // manager (DosLoadModule "TARNCORE") and linked by the editor.
 #pragma once
 #include "os2/types.h"
+#include "os2/dosfiles.h"
+#include "os2/pmtypes.h"
 #include "tarncore/AppData.h"
 #include "tarncore/BblData.h"
 #include "tarncore/BlockRefs.h"
+#include "tarncore/BranchSums.h"
 #include "tarncore/DirWndData.h"
 #include "tarncore/DriveInfo.h"
 #include "tarncore/EaAccess.h"
@@ -15,6 +18,7 @@
 #include "tarncore/IniData.h"
 #include "tarncore/SizeQuery.h"
 #include "tarncore/TWData.h"
+#include "tarncore/TreeRecord.h"
 #include "tarncore/WndData.h"
 
 // Button ids that MsgBox and the warning boxes answer.
@@ -66,6 +70,116 @@ PSZ APIENTRY GetPMError(void);
 // --- Thread table and thread bar -------------------------------------------
 // Recounts the thread table and redraws the thread bar.
 void APIENTRY UpdateThreadDisplay(void);
+
+// --- National formats ---------------------------------------------------------
+// Reads the country information and the user profile's "PM_National"
+// settings into AppData's national fields. Returns 1.
+ULONG APIENTRY GetCountryInfo(void);
+// buf (room for 16 characters) gets value with the national thousands
+// separator, scaled to the size unit of IniData with one fractional digit
+// and K or M. usType is the unit of value: 0 a count, 1 bytes, 2 kilobytes,
+// 4 megabytes. Returns buf.
+PSZ APIENTRY CommaFormat(ULONG value, PSZ buf, BOOL fExact, USHORT usType);
+// A file date and time as national texts (buf: room for 16 characters).
+// A date order other than the three known leaves buf as it was.
+void APIENTRY FormatFileDate(PSZ buf, FDATE date);
+void APIENTRY FormatFileTime(PSZ buf, FTIME time);
+
+// --- File filter ----------------------------------------------------------------
+// 1 when a file (name, FDATE in the low word of date, size in bytes) passes
+// the filter text (terms separated by ";": patterns, "-" excluding patterns,
+// size and date comparisons); 0 otherwise and for an empty filter.
+ULONG APIENTRY DoFilter(PCSZ pszFilter, PCSZ pszName, ULONG date, ULONG size);
+
+// --- Paths and files --------------------------------------------------------------
+// Cuts the last component of a drive path in place ("C:\DIR\F" -> "C:\DIR",
+// "C:\F" -> "C:\"), then drops a leading double quote. Returns path.
+PSZ APIENTRY StripPath(PSZ path);
+// Keeps only what follows the last backslash (empty without one). Returns path.
+PSZ APIENTRY StripName(PSZ path);
+// TRUE when the file's first 1024 bytes hold no NUL byte (an empty file is
+// text). A missing, unreadable or over-long path is posted and gives FALSE.
+BOOL APIENTRY IsFileAscii(PCSZ pszPath);
+// Hands url to the user's browser as its one argument. A url that starts
+// with "-" or holds control characters, a missing browser and a failed
+// start are posted as errors; nothing runs through a shell.
+void APIENTRY StartBrowser(PCSZ pszUrl);
+
+// --- Branch counting, container and tree searches ---------------------------------
+// Walks the branch at pszPath (drive form) on disk: directories, and with
+// fFiles the files passing pszFilter (null: all), their bytes and allocated
+// bytes into pSums and SizeQuery, switching to kilobytes before a total
+// overflows; progress in items 27044-27050 of hwndDlg (may be 0) and the
+// active pane's operation dialog. fRecurse clear counts the subdirectories
+// of the path and its own files. Links to folders count as folders and are
+// not walked. Stops at SizeQuery's abort flag or the pane's stop request.
+// Returns the number of directories; posts SizeQuery's event at the end.
+ULONG APIENTRY GetBranchSum(HWND hwndDlg, PCSZ pszPath, PCSZ pszFilter, BOOL fFiles, BOOL fRecurse, BranchSums* pSums);
+// The recursive step of GetBranchSum below pszDir; the updated count.
+ULONG APIENTRY CountSubBranch(DirWndData* pdwd, HWND hwndDlg, PCSZ pszParent, PCSZ pszName, PSZ pszDir,
+                              PCSZ pszFilter, ULONG cDirs, BOOL fFiles, BranchSums* pSums);
+// The files of one directory (pszSpec: the directory and "\*") that pass
+// the filter into pSums' directory sums; 1 when they count kilobytes.
+ULONG APIENTRY CountAllFiles(DirWndData* pdwd, PCSZ pszSpec, PCSZ pszFilter, BranchSums* pSums);
+// Tree records of the branch of the drive's current path, its own included.
+ULONG APIENTRY CountDirs(DirWndData* pdwd, DriveInfo* pdi);
+// count plus the children (with fRecurse all descendants) of prec.
+ULONG APIENTRY CountSubDirs(DirWndData* pdwd, DriveInfo* pdi, TreeRecord* prec, ULONG count, BOOL fRecurse);
+// The tree record whose path equals pszPath (any case), or null; null too
+// when the tree-search mutex stays busy for 5 seconds.
+TreeRecord* APIENTRY SearchTree(HWND hwndTree, PCSZ pszPath);
+// The file record named pszName (any case), or null.
+FileRecord* APIENTRY GetRecord(HWND hwndCnr, PCSZ pszName);
+// The file record named by the last component of pszPath, or null.
+FileRecord* APIENTRY GetFileRecord(HWND hwndCnr, PCSZ pszPath);
+// Makes prec the pane's current tree record, expanding and scrolling by the settings.
+void APIENTRY SelectTreeRecord(DirWndData* pdwd, DriveInfo* pdi, TreeRecord* prec);
+// Scrolls the branch of prec into view.
+void APIENTRY ScrollTreeBranch(DirWndData* pdwd, DriveInfo* pdi, TreeRecord* prec, BOOL fCount);
+// The selected records of the pane's file container chained through their
+// next-record fields, the first also in DirWndData 408 and the selection
+// list; null (and a count of 0) without a selection.
+FileRecord* APIENTRY GetSelectedRecords(DirWndData* pdwd);
+
+// --- Window and dialog helpers -----------------------------------------------------
+// Gives hwnd the focus when focus changes are allowed and it belongs to the
+// main window's family.
+void APIENTRY AppSetFocus(HWND hwnd);
+// Centres hwndDlg over hwndRef moved by dx, dy (kept a border inside);
+// the result of the positioning.
+BOOL APIENTRY CenterDialog(HWND hwndRef, HWND hwndDlg, LONG dx, LONG dy);
+// Centres a window on the screen and activates it.
+BOOL APIENTRY CenterWindow(HWND hwnd);
+// Sets the foreground and background colours (RGB); FALSE without a
+// presentation space.
+BOOL APIENTRY SetFgndBkgdColor(HWND hwnd, ULONG rgbFore, ULONG rgbBack);
+
+// Adds the close button to a dialog's title bar when IniData's option is on;
+// the button's menu window, or 0 when none was added.
+HWND APIENTRY CreateCloseBtn(HWND hwndFrame);
+// Trims a dialog's system menu to Move, Size and Close, sets the program's
+// icon (destroy it when the dialog ends; 0 when it failed) and the dialog font.
+HPOINTER APIENTRY RemoveMenuItems(HWND hwndDlg);
+// The dialogs' shared keys, from their WM_CHAR (key flags, mp2); TRUE when
+// the key was handled.
+BOOL APIENTRY KybdDialogs(HWND hwndDlg, USHORT flags, MPARAM mp2);
+// The info bar's labels for held modifier keys, and back.
+void APIENTRY SetModKeys(USHORT flags);
+void APIENTRY ResetModKeys(void);
+// The info bar's directory count for a pane's drive.
+void APIENTRY UpdateDirData(DirWndData* pdwd, DriveInfo* pdi);
+// WM_HELP of the dialogs: the panel of the focused control. Returns 0.
+MRESULT APIENTRY HelpDlgDllHelp(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Shows a panel of the program's help (WndData's help instance).
+void APIENTRY DisplayHelpPanel(USHORT idPanel);
+
+// --- About box ------------------------------------------------------------------------
+// Adds "Close w/o Save" (3606) and "About..." (4400) to a frame's system
+// menu; the result of the last insert.
+MRESULT APIENTRY AddAbout(HWND hwndFrame);
+// The procedure of the program's modeless about window; its create
+// parameter is the program's AppData.
+MRESULT EXPENTRY AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // --- Bubble help -------------------------------------------------------------
 // Makes the "BubbleHelp" window owned by owner (nothing without the block or

@@ -140,7 +140,7 @@ struct FindDriver::State {
         case qp::kFindCollector:
             s->out << "collector: opened\n";
             s->Main(kCollectorSlot);
-            return 0;
+            return MRFROMLONG(1);
         case qp::kCollectorUpdate: s->out << "collector: fill " << LONGFROMMP(mp1) << "\n"; return 0;
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
         }

@@ -42,6 +42,23 @@ TEST(DaemonOptions, PositionalArguments) {
     }
 }
 
+TEST(DaemonOptions, OptionLikeWordsAndExtraArgumentsAreRefused) {
+    const std::vector<std::vector<const char*>> refused = {
+        {"skiffd", "--help"}, {"skiffd", "-o"}, {"skiffd", "d.log", "-x"}, {"skiffd", "d.log", "1", "-old", "10"},
+        {"skiffd", "d.log", "1", "d.old", "10", "more"},
+    };
+    for (auto& args : refused) {
+        DaemonOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseDaemonOptions(int(args.size()), args.data(), o, error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
+    const char* negative[] = {"skiffd", "d.log", "-1"};  // a number where one stands
+    DaemonOptions o;
+    std::string error;
+    EXPECT_TRUE(ParseDaemonOptions(3, negative, o, error)) << error;
+}
+
 TEST(DaemonOptions, OverlongFileNameIsRefused) {
     std::string name(200, 'n');
     const char* args[] = {"skiffd", name.c_str()};

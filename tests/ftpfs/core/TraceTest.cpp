@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cctype>
+#include <sys/stat.h>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -119,6 +120,39 @@ TEST_F(TraceFixture, ConcurrentLinesNeverInterleaveOrLoseTheRotatedLog) {
     }
 }
 
+// A META drive's path names its sub-host's login: whatever trace line
+// shows such a path, the password stays out of the log.
+TEST_F(TraceFixture, PasswordsOfPathElementsNeverReachTheLog) {
+    SetTraceLog(dir.File("log"), "", 0);
+    Trace("FS_OPEN: openmode=%x, openflag=%x, attr=%x, pName=%s\n", 2, 1, 0, "X:\\joe=secret@ftp.example\\a.txt");
+    Trace("FS_PATHINFO flag=%i, level=%i, Path=%s, cbData=%zu\n", 0, 1, "X:\\joe=p@ssword@host;2121\\d", size_t(22));
+    Trace("%08x %02x: Resolving %s\n", 1u, 2u, "/joe=secret@ftp.example/a.txt");
+    std::string log = TestDir::Read(dir.File("log"));
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ssword"), std::string::npos) << log;
+    EXPECT_NE(log.find("pName=X:\\joe=****@ftp.example\\a.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find("Path=X:\\joe=****@host;2121\\d, cbData=22"), std::string::npos) << log;
+    // Text that is already masked goes out as it stands.
+    TraceVerbatim("061 0x3d (=)    064 0x40 (@)\n");
+    EXPECT_NE(TestDir::Read(dir.File("log")).find("061 0x3d (=)    064 0x40 (@)"), std::string::npos);
+}
+
+// The log holds paths, commands and (at the byte-dump levels) file bytes:
+// another user must not read it, nor its rotated copy.
+TEST_F(TraceFixture, LogAndRotationFileAreTheOwnersOnly) {
+    mode_t old = umask(022);
+    SetTraceLog(dir.File("log"), dir.File("log.old"), 300);
+    std::string text(90, 'm');
+    for (int i = 0; i < 10 && !std::filesystem::exists(dir.File("log.old")); ++i) Trace("%s\n", text.c_str());
+    Trace("after the rotation\n");
+    umask(old);
+    for (const char* name : {"log", "log.old"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.File(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+}
+
 TEST_F(TraceFixture, UnwritableLogReportsAndGoesOn) {
     SetTraceLog(dir.File("missing/dir/log"), "", 0);
     EXPECT_GT(Trace("still traced\n"), 0);
@@ -144,6 +178,8 @@ TEST(MaskUserInfo, HidesPasswordsOfUserParts) {
         {"X:\\joe=secret@ftp.example\\dir", "X:\\joe=****@ftp.example\\dir"},
         {"/joe=s3@host/a=b@c", "/joe=****@host/a=****@c"},
         {"joe@host", "joe@host"},
+        {"/joe=p@ss@host/dir", "/joe=****@host/dir"},
+        {"Resolving /joe=secret@127.0.0.1;2121", "Resolving /joe=****@127.0.0.1;2121"},
         {"a=b\\c@d", "a=b\\c@d"},
         {"plain=text", "plain=text"},
         {"", ""},

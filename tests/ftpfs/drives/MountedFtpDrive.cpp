@@ -51,6 +51,7 @@ bool MountedFtpDrive::Attach(const std::vector<std::string>& options, const std:
     frontEnd_ = std::make_unique<os2::FsdFrontEnd>(os2::FsCtlChannel::ForRoute("FTP"));
     fs::create_directories(folder_ + "/drives");
     frontEnd_->SetDriveRoot(folder_ + "/drives");
+    frontEnd_->SetGraces(500, 10000);  // the test holds its files itself
     std::string parameter;
     if (!options.empty()) {
         parameter += skiffd::kOptionBlockLead;

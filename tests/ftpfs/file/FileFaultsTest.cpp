@@ -241,7 +241,8 @@ TEST_F(Faults, ACreateAfterABrokenListingReplacesNothing) {
     faulty.files["zlast"] = "the listing breaks off before this file";
     faulty.breakListing = true;
     FileHandle h;
-    EXPECT_EQ(client.Open("X:\\zlast", kWriteOnly, kCreateNew | kOpenExisting, h), 5);
+    // The listing could not tell whether the file is there: an I/O error.
+    EXPECT_EQ(client.Open("X:\\zlast", kWriteOnly, kCreateNew | kOpenExisting, h), 21);
     std::lock_guard lock(faulty.mutex);
     EXPECT_TRUE(faulty.stored.empty());
 }

@@ -32,6 +32,19 @@ struct FtpFileOnServer : testing::Test {
     ItemPtr<FtpFile> Open(const std::string& name, int32_t access, int64_t size, bool known, bool replace) {
         return MakeItem<FtpFile>(*host, base + name, access, 1, size, known, replace);
     }
+    // Reads the file from its position to its end in pieces of 65535
+    // bytes; `most` is the most page memory it held meanwhile.
+    static std::string ReadToEnd(FtpFile& file, int64_t& most) {
+        std::string back, piece(65535, '\0');
+        most = 0;
+        for (;;) {
+            int n = file.Read(piece.data(), int(piece.size()));
+            EXPECT_GE(n, 0);
+            if (n <= 0) return back;
+            back.append(piece.data(), size_t(n));
+            most = std::max(most, file.BytesHeld());
+        }
+    }
 };
 
 TEST_F(FtpFileOnServer, ReadingALargeFileKeepsAboutOneAndAHalfMegabytes) {
@@ -39,19 +52,36 @@ TEST_F(FtpFileOnServer, ReadingALargeFileKeepsAboutOneAndAHalfMegabytes) {
     server->WriteFile("large", content);
     ItemPtr<FtpFile> file = Open("large", 0, int64_t(content.size()), false, false);
     ASSERT_TRUE(file->HasConnection());
-    std::string back, piece(65535, '\0');
     int64_t most = 0;
-    for (;;) {
-        int n = file->Read(piece.data(), int(piece.size()));
-        ASSERT_GE(n, 0);
-        if (n == 0) break;
-        back.append(piece.data(), size_t(n));
-        most = std::max(most, file->BytesHeld());
-    }
-    EXPECT_EQ(Digest(back), Digest(content));
+    EXPECT_EQ(Digest(ReadToEnd(*file, most)), Digest(content));
     EXPECT_TRUE(file->SizeKnown());
     EXPECT_LE(most, FtpFile::kReleaseSpan + 65535 + 2 * FilePage::kSize);
     EXPECT_GT(most, FtpFile::kKeepBehind);  // pages behind are kept up to the span
+}
+
+// Read through a handle open for writing, the pages behind are let go all
+// the same (only changed pages stay), and a write-back still stores every
+// byte: what it needs of the server's bytes it reads anew.
+TEST_F(FtpFileOnServer, ReadingThroughAWritableHandleKeepsTheSameBound) {
+    const std::string content = PatternBytes(6000000, 7);
+    server->WriteFile("large", content);
+    std::string expected = content;
+    {
+        ItemPtr<FtpFile> file = Open("large", 2, int64_t(content.size()), false, false);
+        ASSERT_TRUE(file->HasConnection());
+        file->SetPosition(100);
+        ASSERT_EQ(file->Write("changed", 7), 7);
+        expected.replace(100, 7, "changed");
+        file->SetPosition(0);
+        int64_t most = 0;
+        EXPECT_EQ(Digest(ReadToEnd(*file, most)), Digest(expected));
+        EXPECT_LE(most, FtpFile::kReleaseSpan + 65535 + 4 * FilePage::kSize);
+        file->SetPosition(5999990);
+        ASSERT_EQ(file->Write("tail", 4), 4);
+        expected.replace(5999990, 4, "tail");
+        EXPECT_EQ(file->WriteBack(), 0);
+    }
+    EXPECT_EQ(Digest(server->ReadFile("large")), Digest(expected));
 }
 
 TEST_F(FtpFileOnServer, WritesAcrossPageEdgesKeepEveryByte) {

@@ -46,6 +46,29 @@ TEST(FtpDirectory, DotsComeFirstAndServerDotsAreSkipped) {
     EXPECT_EQ(all[4].Name(), "old.txt");
 }
 
+// A name the daemon cannot give back exactly is left out, never shortened
+// into another: a CR inside it, a LF that breaks a CR LF line in two, a
+// line too long to keep whole.
+TEST(FtpDirectory, NamesThatCannotBeKeptWholeAreLeftOut) {
+    FakeListingHost host;
+    const std::string longName(FtpDirectory::kMaxLine, 'n');
+    host.SetListing("/h/",
+                    "-rw-r--r--   1 u g 5 Jan 16 18:53 cr\rname.txt\r\n"
+                    "-rw-r--r--   1 u g 5 Jan 16 18:53 lf\nname.txt\r\n"
+                    "-rw-r--r--   1 u g 5 Jan 16 18:53 " + longName + "\r\n"
+                    "-rw-r--r--   1 u g 5 Jan 16 18:53  kept.txt\r\n");
+    auto dir = MakeFtpDirectory(host, "/h/", true);
+    auto all = ReadAll(*dir);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].Name(), " kept.txt");
+    // A listing whose lines end with a bare LF is read as such.
+    host.SetListing("/lf/", "-rw-r--r--   1 u g 5 Jan 16 18:53 a.txt\n-rw-r--r--   1 u g 5 Jan 16 18:53 b.txt\n");
+    auto lf = MakeFtpDirectory(host, "/lf/", true);
+    auto both = ReadAll(*lf);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1].Name(), "b.txt");
+}
+
 TEST(FtpDirectory, LeavesOutDotsAtTheRoot) {
     FakeListingHost host;
     host.SetListing("/", kUnixListing);

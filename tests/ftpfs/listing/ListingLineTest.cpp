@@ -33,6 +33,12 @@ const LineCase kCases[] = {
      true, ListingFormat::LsA, 0, "notes.txt", 1234, 0, 0, 12, 5, 9, 7},
     {"name with blanks", ListingKind::Lines, "-rw-r--r--   1 owner    staff          10 Mar  3  2021 my  file .txt",
      true, ListingFormat::LsA, 0, "my  file .txt", 10, 0, 2021, 3, 3, 0, 0},
+    // pyftpdlib and vsftpd: one blank after the time, the year padded to its
+    // width; a leading blank is the name's own.
+    {"leading blank after a time", ListingKind::Lines, "-rw-r--r--   1 test     test           13 Jan 16 18:53  lead.txt",
+     true, ListingFormat::LsA, 0, " lead.txt", 13, 0, 0, 1, 16, 18, 53},
+    {"leading blanks after a year", ListingKind::Lines, "-rw-r--r--    1 0        0              13 Jan 16  1998   two.txt",
+     true, ListingFormat::LsA, -1, "  two.txt", 13, 0, 1998, 1, 16, 0, 0},  // a numeric group reads as IPS
     {"symlink cut at the arrow", ListingKind::Lines, "lrwxrwxrwx   1 owner    staff           7 Feb  1 10:00 cur -> current",
      true, ListingFormat::LsA, 0, "cur", 7, 0, 0, 2, 1, 10, 0},
     {"size over 4 GB", ListingKind::Lines, "-rw-r--r--   1 owner    staff  5368709120 Jul 14  2020 disk.img", true,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -114,6 +117,41 @@ TEST_P(DriveTools, DdReadsAndWritesAtOffsets) {
     std::string expected = original;
     expected.replace(150000, 1000, std::string(1000, 'Z'));
     EXPECT_EQ(server->ReadFile("dir/b.bin"), expected);
+}
+
+// Two handles that write one file would each store their own pages at
+// their close, and one writer's bytes would be lost without a word: the
+// second open for writing is refused until the first writer has closed.
+// rmdir of a directory that holds files is "not empty" (rm -r and rmdir act
+// on that), not the server's refusal as a permission; the drive's root is
+// dated by its attach, not by 1970.
+TEST_P(DriveTools, RmdirOfAFullDirectoryIsNotEmptyAndTheRootHasTheAttachTime) {
+    std::string output;
+    EXPECT_NE(RunTool({"rmdir", On("dir")}, &output), 0);
+    EXPECT_NE(output.find("Directory not empty"), std::string::npos) << output;
+    EXPECT_TRUE(server->Exists("dir/b.bin"));
+    struct stat st {};
+    ASSERT_EQ(stat(drive.At("").c_str(), &st), 0);
+    EXPECT_LE(std::labs(long(st.st_mtime - time(nullptr))), 300L) << "the root is dated " << st.st_mtime;
+}
+
+TEST_P(DriveTools, ASecondWriterOfAFileIsRefusedUntilTheFirstCloses) {
+    server->WriteFile("two.txt", "0123456789");
+    int first = open(On("two.txt").c_str(), O_RDWR);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(pwrite(first, "AAAA", 4, 0), 4);
+    errno = 0;
+    EXPECT_EQ(open(On("two.txt").c_str(), O_RDWR), -1);
+    EXPECT_EQ(errno, EBUSY);
+    int reader = open(On("two.txt").c_str(), O_RDONLY);  // reading is no harm
+    EXPECT_GE(reader, 0);
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(close(first), 0);
+    int second = open(On("two.txt").c_str(), O_RDWR);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(pwrite(second, "BBBB", 4, 6), 4);
+    EXPECT_EQ(close(second), 0);
+    EXPECT_EQ(server->ReadFile("two.txt"), "AAAA45BBBB");
 }
 
 TEST_P(DriveTools, TwoProgramsReadOneFileAtOnce) {

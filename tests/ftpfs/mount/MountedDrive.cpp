@@ -6,14 +6,18 @@
 #include "DriveRequests.h"
 #include "DriveTable.h"
 #include "FileRequests.h"
+#include "StopSignal.h"
 #include "Trace.h"
 
 #include "os2/internal/FsCtlChannel.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -31,6 +35,7 @@ void InstallHandlersOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         skiffd::SetTraceLevel(std::getenv("SKIFFD_TEST_TRACE") ? 1 : 0);
+        skiffd::StopSignal::SetDefaultGraceMs(1000);  // a detached host's silent servers are let go soon
         skiffd::InstallDriveRequestHandlers();
         skiffd::InstallDirectoryRequestHandlers();
         skiffd::InstallFileRequestHandlers();
@@ -72,6 +77,8 @@ bool MountedDrive::Attach(const std::vector<std::string>& words, char letter) {
     daemon_ = std::make_unique<RunningDaemon>();
     frontEnd_ = std::make_unique<os2::FsdFrontEnd>(os2::FsCtlChannel::ForRoute("FTP"));
     frontEnd_->SetDriveRoot(root_);
+    // A test that detaches holds its files itself: no long wait for their close.
+    frontEnd_->SetGraces(500, 10000);
     // The option block and the host part, as the attach tool builds them.
     std::vector<std::string> command{std::string(1, letter) + ":"};
     command.insert(command.end(), words.begin(), words.end());
@@ -119,6 +126,25 @@ int WaitTool(int pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int WaitToolWithin(int pid, int timeoutMs) {
+    if (pid < 0) return -1;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (got < 0) return -1;
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    // A program stuck in the kernel (on a drive that never answers) may not
+    // even die: it is left then, and the test goes on.
+    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return kStillRunning;
 }
 
 int RunTool(const std::vector<std::string>& argv, std::string* output) {

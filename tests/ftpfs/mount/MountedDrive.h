@@ -50,6 +50,11 @@ int RunTool(const std::vector<std::string>& argv, std::string* output = nullptr)
 // Starts a program and answers its process id (Wait for its exit code).
 int StartTool(const std::vector<std::string>& argv, const std::string& outputFile);
 int WaitTool(int pid);
+// Waits up to timeoutMs for a program started with StartTool: its exit
+// code, -1 when a signal ended it, kStillRunning when it had not ended in
+// time (it is killed then, and reaped when it dies within 5 s).
+constexpr int kStillRunning = -2;
+int WaitToolWithin(int pid, int timeoutMs);
 
 // File helpers.
 std::string ReadFileText(const std::string& path);

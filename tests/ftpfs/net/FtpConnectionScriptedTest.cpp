@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -250,12 +253,26 @@ TEST_F(Fixture, PassiveReplyNamingAnotherHostConnectsToTheServer) {
         s.Send("226 done\r\n");
         s.ReadLine(5000);
     });
+    char log[] = "/tmp/pasv-trace-XXXXXX";
+    close(mkstemp(log));
+    SetTraceLog(log, "", 0);
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     int last = 0;
     EXPECT_EQ(ReadAll(*c.p, last), "payload");
     EXPECT_EQ(last, -226);
+    SetTraceLog("", "", 0);
+    // The trace says where it connects: the server's address, the passive port.
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(log);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("PASV named 10\\.0\\.0\\.5:([0-9]+), connecting to the server at "
+                                                       "127\\.0\\.0\\.1:([0-9]+) instead")))
+        << text;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_NE(m[2], std::to_string(server.Port()));
 }
 
 TEST_F(Fixture, UnreadablePassiveRepliesAreEE02) {

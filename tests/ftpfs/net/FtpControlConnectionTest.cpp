@@ -1,7 +1,12 @@
 #include "FtpControlConnection.h"
 
+#include "HostileFtpServers.h"
 #include "NetTestUtil.h"
 #include "ScriptedFtpServer.h"
+#include "StopSignal.h"
+#include "CancelToken.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,40 @@ TEST(FtpControlConnection, SilentServerTimesOut) {
     ScriptedFtpServer server([](ScriptedSession& s) { s.ReadLine(5000); });
     Owned<FtpControlConnection> control(new FtpControlConnection(Loopback(server.Port()), 1));
     EXPECT_EQ(control->Command(nullptr, true), -1);
+}
+
+// A server that sends one line of a reply now and then, and never its end,
+// makes no progress: the whole reply gets one time-out.
+TEST(FtpControlConnection, ARepliesLinesThatNeverEndItTimeOut) {
+    QuietTraces quiet;
+    ftptest::DripFtpServer server(50);
+    Owned<FtpControlConnection> control(new FtpControlConnection(Loopback(server.Port()), 1));
+    EXPECT_EQ(control->Command(nullptr, true), -1);
+    EXPECT_LT(server.Lines(), 60) << "the reply was read on long after its time-out";
+    EXPECT_NE(control->GetState(), kTcpConnected);  // a late end must not be taken for the next reply
+}
+
+// Waits for a server end when the request is given up, or the host ends.
+TEST(FtpControlConnection, AGivenUpRequestOrAnEndingHostStopsTheWait) {
+    QuietTraces quiet;
+    ftptest::SilentFtpServer server;
+    {
+        CancelToken token;
+        Owned<FtpControlConnection> control(new FtpControlConnection(Loopback(server.Port()), 600));
+        std::thread canceller([&] {
+            while (server.Sessions() == 0) std::this_thread::yield();
+            token.Cancel();
+        });
+        CancelScope scope(token);
+        EXPECT_EQ(control->Command(nullptr, true), -1);
+        canceller.join();
+    }
+    {
+        StopSignal stop;
+        stop.Begin(200);  // the host ends: its waits take the grace at most
+        Owned<FtpControlConnection> control(new FtpControlConnection(Loopback(server.Port()), 600, &stop));
+        EXPECT_EQ(control->Command(nullptr, true), -1);
+    }
 }
 
 TEST(FtpControlConnection, CommandWithoutReplyReadsNothing) {

@@ -1,5 +1,7 @@
 #include "RuntimeDirFixture.h"
 #include "os2.h"
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <sys/fsuid.h>
@@ -128,6 +130,36 @@ TEST_F(NamedPipes, NoWaitModeNeverBlocks) {
     EXPECT_EQ(DosRead(server, buf, 4, &got), NO_ERROR);
     EXPECT_EQ(std::string(buf, got), "ping");
     DosClose(client);
+    DosClose(server);
+}
+
+TEST_F(NamedPipes, ClientDisconnectWakesItsBlockedReaderAndKeepsTheHandle) {
+    HPIPE server;
+    ASSERT_EQ(DosCreateNPipe(kPipe, &server, NP_ACCESS_DUPLEX, NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1, 0, 0, 0),
+              NO_ERROR);
+    std::thread accepting([&] { EXPECT_EQ(DosConnectNPipe(server), NO_ERROR); });
+    HFILE client;
+    ASSERT_EQ(OpenClient(&client), NO_ERROR);
+    accepting.join();
+    std::atomic<APIRET> rc{99};
+    std::atomic<ULONG> got{99};
+    std::thread reading([&] {
+        char buf[16];
+        ULONG n = 0;
+        rc = DosRead(client, buf, sizeof buf, &n);
+        got = n;
+    });
+    // Most often the read blocks first; either way it ends without data.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(DosDisConnectNPipe(client), NO_ERROR);
+    reading.join();
+    EXPECT_TRUE(rc.load() == NO_ERROR || rc.load() == ERROR_BROKEN_PIPE) << rc.load();
+    EXPECT_EQ(got.load(), 0u) << "the read ends as at the other end's close";
+    char buf[4];
+    ULONG n = 0;
+    EXPECT_EQ(DosRead(client, buf, sizeof buf, &n), ERROR_BROKEN_PIPE);
+    EXPECT_EQ(DosWrite(client, "x", 1, &n), ERROR_BROKEN_PIPE);
+    EXPECT_EQ(DosClose(client), NO_ERROR) << "the handle stayed until now";
     DosClose(server);
 }
 

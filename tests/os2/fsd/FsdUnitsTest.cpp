@@ -17,7 +17,8 @@ TEST(FsdErrno, EveryCodeHasItsErrno) {
         {0, 0},          {2, ENOENT},        {3, ENOENT},   {18, ENOENT},   {5, EACCES},
         {21, EIO},       {29, EIO},          {50, EOPNOTSUPP}, {87, EINVAL}, {110, EEXIST},
         {123, EINVAL},   {206, ENAMETOOLONG}, {266, EXDEV},  {15, ENODEV},  {111, EOVERFLOW},
-        {131, EINVAL},   {1, EIO},           {999, EIO},    {0xEE02, EIO},
+        {131, EINVAL},   {1, EIO},           {999, EIO},    {0xEE02, EIO},  {95, EINTR},
+        {32, EBUSY},     {112, ENOSPC},      {39, ENOSPC},  {223, EFBIG},   {145, ENOTEMPTY},
     };
     for (auto& c : cases) EXPECT_EQ(ErrnoOf(c.rc), c.err) << "rc " << c.rc;
     EXPECT_EQ(ReadErrnoOf(5), EIO) << "a read that broke off";
@@ -57,6 +58,11 @@ TEST(AttachCommandLine, BuildsTheAttachParameter) {
         {{"X:", "-o"}, false, "", ""},
         {{"1:", "h"}, false, "", ""},
         {{"X:", "-o", "a\x01" "b", "h"}, false, "", ""},
+        {{"X:", "-o", "pa", "-o", "ds=10", "-o", "PR=http://p:3128", "h"}, true, "X:", "\x01pa\x01" "ds=10\x01PR=http://p:3128\x02h"},
+        {{"X:", "-o", "XYZ", "h"}, false, "", ""},  // a key the daemon would ignore
+        {{"X:", "-o", "P", "h"}, false, "", ""},
+        {{"X:", "-o", "PX=1", "h"}, false, "", ""},
+        {{"X:", "-x", "h"}, false, "", ""},  // an option, not a host
     };
     for (auto& c : cases) {
         size_t at = 0;

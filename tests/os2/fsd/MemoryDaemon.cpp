@@ -135,6 +135,7 @@ uint16_t MemoryDaemon::FsInfo(RequestRecord& r, uint8_t* data) {
 }
 
 uint16_t MemoryDaemon::PathInfo(RequestRecord& r, uint8_t* data) {
+    if (r.U16(rec::PathInfo::Level) != 1) return ERROR_INVALID_LEVEL;  // level 1 only: the front end falls back
     auto it = tree_.find(RemotePathOf(r.Text(rec::PathInfo::Path)));
     if (it == tree_.end()) return ERROR_FILE_NOT_FOUND;
     PutInfo(data, it->second.isDir, uint32_t(it->second.content.size()));
@@ -237,7 +238,10 @@ uint16_t MemoryDaemon::FileRequest(RequestRecord& r, uint8_t* data) {
         rc = WriteBack(file);
         files_.erase(it);
         return rc;
-    case FS_FILEINFO: PutInfo(data, false, uint32_t(file.content.size())); break;
+    case FS_FILEINFO:
+        if (r.U16(rec::FileInfo::Level) != 1) return ERROR_NOT_SUPPORTED;
+        PutInfo(data, false, uint32_t(file.content.size()));
+        break;
     }
     r.SetU32(sffsi + rec::sffsi::Size, uint32_t(file.content.size()));
     r.SetU32(sffsi + rec::sffsi::Position, file.position);
@@ -246,6 +250,7 @@ uint16_t MemoryDaemon::FileRequest(RequestRecord& r, uint8_t* data) {
 
 uint16_t MemoryDaemon::FindFirst(RequestRecord& r, uint8_t* data) {
     namespace f = rec::FindFirst;
+    if (r.U16(f::Level) != 1) return ERROR_NOT_SUPPORTED;
     std::string pattern = RemotePathOf(r.Text(f::Path));
     std::string dir = Parent(pattern);
     auto it = tree_.find(dir);

@@ -79,6 +79,7 @@ protected:
         daemon_->SetLabel(label);
         frontEnd_ = std::make_unique<os2::FsdFrontEnd>(os2::FsCtlChannel::ForRoute("FTP"));
         frontEnd_->SetDriveRoot(root_);
+        frontEnd_->SetGraces(500, 10000);  // the test holds its files itself
         std::string message;
         ASSERT_EQ(frontEnd_->Attach(std::string(1, letter) + ":", "localhost", message), 0u) << message;
         mount_ = message;

@@ -184,4 +184,18 @@ TEST(WindowDrawing, SystemColoursResolve) {
     EXPECT_FALSE(WinFillRect(t.hps, &r, -200));
 }
 
+TEST(WindowPS, RaisedAndDepressedBordersUseTheTwoColours) {
+    PaintTarget t(20, 20);
+    RECTL r{0, 0, 20, 20};
+    ASSERT_TRUE(WinDrawBorder(t.hps, &r, 2, 2, CLR_DARKGRAY, CLR_WHITE, DB_RAISED));
+    EXPECT_EQ(t.Pel(0, 19), 0xFFFFFFu);   // top left: light
+    EXPECT_EQ(t.Pel(1, 10), 0xFFFFFFu);
+    EXPECT_EQ(t.Pel(19, 0), 0x808080u);   // bottom right: dark
+    EXPECT_EQ(t.Pel(18, 10), 0x808080u);
+    EXPECT_EQ(t.Pel(10, 10), t.Pel(5, 5));  // the inside is left alone
+    ASSERT_TRUE(WinDrawBorder(t.hps, &r, 2, 2, CLR_DARKGRAY, CLR_WHITE, DB_DEPRESSED));
+    EXPECT_EQ(t.Pel(1, 10), 0x808080u);
+    EXPECT_EQ(t.Pel(18, 10), 0xFFFFFFu);
+}
+
 }  // namespace

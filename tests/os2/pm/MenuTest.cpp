@@ -164,3 +164,87 @@ TEST(MenuResources, FrameLoadsItsMenuAndKeysFromResources) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex drawMutex;
+std::vector<std::pair<ULONG, ULONG>> drawn;  // message, attributes (WM_DRAWITEM) or id (WM_MEASUREITEM)
+
+MRESULT EXPENTRY OwnerDrawClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_MEASUREITEM || msg == WM_DRAWITEM) {
+        auto* item = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
+        std::lock_guard lock(drawMutex);
+        if (msg == WM_MEASUREITEM) {
+            drawn.emplace_back(msg, ULONG(item->idItem));
+            item->rclItem.xRight = item->rclItem.xLeft + 90;
+            item->rclItem.yTop = item->rclItem.yBottom + 30;
+            return MRFROMLONG(30);
+        }
+        drawn.emplace_back(msg, item->fsAttribute);
+        WinFillRect(item->hps, &item->rclItem, (item->fsAttribute & MIA_HILITED) ? CLR_RED : CLR_BLUE);
+        item->fsAttribute &= ~ULONG(MIA_HILITED);
+        item->fsAttributeOld &= ~ULONG(MIA_HILITED);
+        return MRFROMLONG(TRUE);
+    }
+    return MenuClientProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+TEST_F(Menus, SystemMenuHasTheItemsInTheirPlaces) {
+    std::vector<USHORT> ids = pm.Run([&] {
+        std::vector<USHORT> out;
+        HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+        MENUITEM mi{};
+        WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&mi));
+        SHORT n = SHORT(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+        for (SHORT i = 0; i < n; ++i) out.push_back(SHORT1FROMMR(WinSendMsg(mi.hwndSubMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)));
+        return out;
+    });
+    ASSERT_EQ(ids.size(), 10u);
+    const USHORT want[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(ids[i], want[i]) << i;
+    EXPECT_EQ(ids[7], SC_CLOSE);
+    EXPECT_EQ(ids[9], SC_TASKMANAGER);
+    EXPECT_NE(ids[6], ids[8]);  // each separator can be found by its own id
+}
+
+TEST(OwnerDrawnMenus, TheOwnerMeasuresAndDrawsWithTheHighlight) {
+    os2::pmtest::PmThread pm;
+    HWND frame = 0, client = 0, pull = 0;
+    pm.Run([&] {
+        WinRegisterClass(0, "ODClient", OwnerDrawClientProc, 0, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "ODClient", "owner drawn", 0, 0, 1, &client);
+        HWND bar = WinCreateWindow(frame, WC_MENU, nullptr, WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, client, HWND_TOP, FID_MENU, nullptr, nullptr);
+        pull = WinCreateWindow(HWND_OBJECT, WC_MENU, nullptr, 0, 0, 0, 0, 0, bar, HWND_TOP, 20, nullptr, nullptr);
+        MENUITEM drawnItem{MIT_END, MIS_OWNERDRAW, 0, 201, 0, 7};
+        WinSendMsg(pull, MM_INSERTITEM, MPFROMP(&drawnItem), MPVOID);
+        MENUITEM sub{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 20, pull, 0};
+        WinSendMsg(bar, MM_INSERTITEM, MPFROMP(&sub), MPFROMP("~Pick"));
+        WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+        WinSetWindowPos(frame, HWND_TOP, 40, 40, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    os2::pmtest::PressChar('p', false, false, true);  // Alt+P opens the pull-down
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    RECTL r{};
+    pm.Run([&] { WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(201, FALSE), MPFROMP(&r)); });
+    EXPECT_EQ(r.xRight - r.xLeft >= 90, true);
+    EXPECT_EQ(r.yTop - r.yBottom, 30);  // the height the owner asked for
+    {
+        std::lock_guard lock(drawMutex);
+        bool measured = false, hilited = false;
+        for (auto [msg, v] : drawn) {
+            measured |= msg == WM_MEASUREITEM && v == 201;
+            hilited |= msg == WM_DRAWITEM && (v & MIA_HILITED);
+        }
+        EXPECT_TRUE(measured);
+        EXPECT_TRUE(hilited);  // the first item of an opened pull-down is selected
+    }
+    EXPECT_EQ(os2::pmtest::WindowPixel(pull, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2), 0xFF0000u);
+    os2::pmtest::PressKey(VK_ESC);
+    os2::pmtest::PressKey(VK_ESC);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    pm.Run([&] { WinDestroyWindow(frame); });
+}

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-extern "C" void APIENTRY TwUseWindowSystem(BOOL fUse);
-
 namespace {
 
 using namespace os2::pmtest;
@@ -23,8 +21,6 @@ struct Bubble : ::testing::Test {
     HWND frame = 0, client = 0, sortName = 0, plain = 0, unknown = 0, settingsWnd = 0, dir = 0;
 
     void SetUp() override {
-        tw::SetUiForTesting(nullptr);
-        TwUseWindowSystem(TRUE);
         ULONG delay = 5, display = 2000;  // 10 ms to wait, 6 s to show
         std::memcpy(settings + tw::kBubbleDelayOffset, &delay, 4);
         std::memcpy(settings + tw::kBubbleDisplayOffset, &display, 4);
@@ -73,7 +69,6 @@ struct Bubble : ::testing::Test {
             WinDestroyWindow(dir);
         });
         TwBlockUnref(TwBlockRef(settings));
-        TwUseWindowSystem(FALSE);
     }
     // Rests the pointer on a point of a control.
     void RestOn(HWND control, LONG x, LONG y) {

@@ -3,12 +3,9 @@
 #include "../Blocks.h"
 #include "MsgBox.h"
 #include "PmTestKit.h"
-#include "UiHeadless.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
-
-extern "C" void APIENTRY TwUseWindowSystem(BOOL fUse);
 
 namespace {
 
@@ -19,13 +16,8 @@ struct PmFixture : ::testing::Test {
     os2::pmtest::PmThread pm;
     twtest::TestBlocks b;
     void SetUp() override {
-        tw::SetUiForTesting(nullptr);
-        TwUseWindowSystem(TRUE);
         b.app->hmodMsg = 0;
-        tw::Headless().RegisterMessage(0, 8014, "Memory allocation error!");
-        tw::Headless().RegisterMessage(0, 8832, "Program operation impaired and questionable.");
     }
-    void TearDown() override { TwUseWindowSystem(FALSE); }
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ std::vector<uint8_t> EncodeFsAttach(uint32_t flag, const std::string& device, co
 bool DecodeFsAttach(const uint8_t* bytes, size_t size, uint32_t& flag, std::string& device, std::string& data);
 
 // DosFSAttach with the driver's text: 0 or the driver's code; 252
-// (ERROR_INVALID_FSD_NAME) when no daemon serves that file system.
+// (ERROR_INVALID_FSD_NAME) when no daemon serves that file system, 231
+// (ERROR_PIPE_BUSY) when its pipe stayed busy for 10 s.
 APIRET FsAttachCall(const std::string& device, const std::string& fsName, const void* data, ULONG cbData,
                     ULONG flag, std::string* message);
 

@@ -7,14 +7,39 @@
 #include "os2/dosfsctl.h"
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
 namespace os2 {
 
+class FsCtlChannel;
+
 // Results of FsCtlChannel::Transact.
-enum class FsTransactResult { Answered, TimedOut, ShutDown };
+enum class FsTransactResult { Answered, TimedOut, ShutDown, Interrupted };
+
+// Lets another thread give up the requests of a caller (its system call
+// was interrupted): Interrupt() makes the caller's Transact answer
+// Interrupted at once, and every later one too, and tells the daemon,
+// which stops serving a request it has taken (FsCtlChannel::SetCancelHook).
+class FsInterrupt {
+public:
+    FsInterrupt() = default;
+    FsInterrupt(const FsInterrupt&) = delete;
+    FsInterrupt& operator=(const FsInterrupt&) = delete;
+    // From any thread, as often as need be.
+    void Interrupt();
+    bool Interrupted() const;
+
+private:
+    friend class FsCtlChannel;
+    mutable std::mutex mutex_;  // guards the fields below
+    bool interrupted_ = false;
+    FsCtlChannel* channel_ = nullptr;  // the channel of the request in flight
+    uint32_t id_ = 0;
+};
 
 // One request in flight: the record and the data buffer that the daemon
 // reads and writes back. The data vector is resized to the full 65535 bytes
@@ -37,9 +62,10 @@ public:
 
     // Hands a request to the daemon and waits up to timeoutMs (0 = forever)
     // for its answer. The driver numbers requests itself: the info word
-    // (offset 2) is overwritten with a transaction id. On a time-out the
-    // request is abandoned; a late answer from the daemon gets 0xEF03.
-    FsTransactResult Transact(FsRequest& request, uint32_t timeoutMs);
+    // (offset 2) is overwritten with a transaction id. On a time-out or an
+    // interrupt the request is abandoned (the daemon is told when it has
+    // taken it); a late answer from the daemon gets 0xEF03.
+    FsTransactResult Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt = nullptr);
 
     // Process id given to a registered daemon (0 while none registered).
     uint32_t RegisteredPid() const;
@@ -53,6 +79,11 @@ public:
     void ShutDown();
     void Reset();
 
+    // Daemon side: called with the transaction id (the record's info word)
+    // of a request that the daemon has taken and its caller gave up.
+    // Called on the abandoning thread, with no lock of the channel held.
+    void SetCancelHook(std::function<void(uint32_t id)> hook);
+
     // Daemon side, used by DosFSCtl.
     APIRET Register(PULONG pid);
     APIRET GetRequest(FSREQUESTPAIR& pair);
@@ -61,7 +92,10 @@ public:
     struct State;
 
 private:
+    friend class FsInterrupt;
     FsCtlChannel();
+    // Gives up the transaction: wakes its caller, tells the daemon.
+    void Abandon(uint32_t id);
     std::shared_ptr<State> state_;
 };
 

@@ -8,6 +8,7 @@
 #pragma once
 #include "os2/types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,14 +30,23 @@ public:
     // Attaches a device with an attach parameter: sends FS_ATTACH and, for a
     // drive ("X:"), mounts it when the daemon answers 0 and enters it in this
     // process's drive table. A META drive's sub-host ("X:\name") is only
-    // sent. Answers 0 with the mount point in `message`, the daemon's code,
+    // sent. Answers 0 with the mount point in `message` (and the probe's
+    // warning on a second line), the daemon's code,
     // 15 for a drive this front end already serves, or 21 when the mount
     // failed (the attach is undone; `message` says why).
     APIRET Attach(const std::string& device, const std::string& parameter, std::string& message);
-    // Detaches: unmounts (files still open are closed with the daemon, so
-    // their changes are written back) and sends FS_ATTACH flag 1. 15 for a
-    // drive this front end does not serve.
+    // Detaches: sends FS_ATTACH flag 1 and unmounts: files still open are
+    // written back, their programs may close them normally for the close
+    // grace, requests still running are given up after the request grace,
+    // and what is left is closed with the daemon. 15 for a drive this
+    // front end does not serve.
     APIRET Detach(const std::string& device, std::string& message);
+    // The graces of the drives attached from now on (defaults 5 s and 10 s).
+    void SetGraces(int closeGraceMs, int requestGraceMs);
+    // Tried after each drive's attach: a warning about the drive's server
+    // ("" for none), which Attach adds to its message on a line of its own.
+    using AttachProbe = std::function<std::string(char letter)>;
+    void SetAttachProbe(AttachProbe probe);
     // Detaches every drive (before the daemon stops).
     void DetachAll();
     // The mount point of a drive served here, or "".

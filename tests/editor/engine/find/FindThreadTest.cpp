@@ -169,6 +169,22 @@ TEST_F(FindThread, ACollectorThatDoesNotOpenLeavesFindAllWithoutIt) {
     Finds().SearchAbort = 0;
 }
 
+// A main window that answers it will not open the Collector (its buffer
+// wraps, or there is no Collector): Find All goes on without it at once.
+TEST_F(FindThread, AMainWindowThatRefusesTheCollectorLeavesFindAllWithoutIt) {
+    Pane& p = w.AddPane(0, 0, 0, "k k");
+    w.collectorOpens = false;
+    w.collectorAnswers = false;
+    w.Texts("k");
+    w.settings.FindAll = 1;
+    w.settings.AddToCollector = 1;
+    w.settings.Confirmed = 1;
+    ASSERT_TRUE(w.Find(p));
+    EXPECT_EQ(w.collectorAsks.load(), 1);
+    EXPECT_EQ(w.services.Hints().back(), "Found 2 occurence(s).");
+    EXPECT_EQ(p.cur.MarkedCount, 0);
+}
+
 TEST_F(FindThread, AnEmptyFindEntryEndsAtOnce) {
     Pane& p = w.AddPane(0, 0, 0, std::string("a\0b", 3));
     ASSERT_TRUE(w.Find(p));

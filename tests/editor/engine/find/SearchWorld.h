@@ -81,8 +81,10 @@ public:
     // Runs on the PM thread after each query was shown (before a scripted
     // answer is given).
     std::function<void(Pane&)> onQuery;
-    // The Collector opens when the main window is asked (kFindCollector).
+    // The Collector opens when the main window is asked (kFindCollector);
+    // the main window answers that it opens it.
     bool collectorOpens = true;
+    bool collectorAnswers = true;
 
     SearchWorld() {
         Settings() = EngineSettings{};
@@ -251,7 +253,7 @@ private:
         case qp::kFindCollector:
             ++w->collectorAsks;
             if (w->collectorOpens) w->Main(kCollectorSlot);
-            return 0;
+            return MRFROMLONG(w->collectorAnswers ? 1 : 0);
         case qp::kCollectorUpdate: ++w->collectorUpdates; return 0;
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
         }

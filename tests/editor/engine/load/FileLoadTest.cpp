@@ -1,4 +1,5 @@
 #include "FileLoad.h"
+#include "Memory.h"
 #include "TextStore.h"
 
 #include <os2.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace qp;
 
@@ -100,6 +103,39 @@ TEST_F(FileLoadTest, ACrAtTheEndOfABlockStartsNoPair) {
     EXPECT_EQ(buf.LineEndIsCRLF, 0);
     EXPECT_EQ(buf.LineEndIsLF, 0);
     EXPECT_EQ(buf.Lines, 2);
+    FreeBufferText(&buf);
+}
+
+TEST_F(FileLoadTest, BlocksAreFullExceptTheLastWhoseSpareBytesAreZero) {
+    // 2.5 blocks: two full 8192-byte blocks and one of 4096 bytes with room
+    // for 1000 more, every spare byte zero as in a block made empty.
+    std::string bytes;
+    for (int i = 0; i < 8192 * 2 + 4096; ++i) bytes += char('a' + i % 26);
+    EditBuffer buf;
+    ASSERT_TRUE(ResetBufferText(&buf));
+    ASSERT_EQ(LoadFile(&buf, Write("blocks.txt", bytes), LoadOptions{}), LoadOk);
+    EXPECT_EQ(Text(&buf), bytes);
+    std::vector<std::pair<LONG, LONG>> blocks;
+    for (LONG k = FirstTextList(&buf); k >= 0; k = buf.TextLists[k].next) {
+        const TextList& t = buf.TextLists[k];
+        blocks.emplace_back(t.used, t.allocated);
+        for (LONG i = t.used; i < t.allocated; ++i) ASSERT_EQ(t.data[i], 0) << "block " << k << " byte " << i;
+    }
+    EXPECT_EQ(blocks, (std::vector<std::pair<LONG, LONG>>{{8192, 8192}, {8192, 8192}, {4096, 5096}}));
+    FreeBufferText(&buf);
+}
+
+TEST_F(FileLoadTest, ABlockThatCannotBeHadEndsTheLoadWithAnEmptyBuffer) {
+    const std::string path = Write("short.txt", std::string(8192 * 3, 'q'));
+    EditBuffer buf;
+    ASSERT_TRUE(ResetBufferText(&buf));
+    // The first block is resized (one allocation), the second new one fails.
+    FailAllocationAfter(1);
+    const LONG rc = LoadFile(&buf, path, LoadOptions{});
+    FailAllocationAfter(-1);
+    EXPECT_EQ(rc, LoadNoMemory);
+    EXPECT_EQ(buf.TextLen, 0);
+    EXPECT_EQ(Text(&buf), "");
     FreeBufferText(&buf);
 }
 

@@ -1,0 +1,130 @@
+#include "QuillpadLogs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include "EditorState.h"
+#include "os2.h"
+#include "records/Main.h"
+#include "records/MainWindow.h"
+
+namespace quillpad {
+namespace {
+
+constexpr size_t kEntrySize = 852;
+
+struct Stamp {
+    int hour, minute, second, milli, hundredths, month, day, year;
+    char ampm;
+};
+
+Stamp Now() {
+    DATETIME dt{};
+    DosGetDateTime(&dt);
+    Stamp s{};
+    s.hour = (dt.hours + 11) % 12 + 1;
+    s.ampm = dt.hours < 12 ? 'a' : 'p';
+    s.minute = dt.minutes;
+    s.second = dt.seconds;
+    s.hundredths = dt.hundredths;
+    s.milli = dt.hundredths * 10;
+    s.month = dt.month;
+    s.day = dt.day;
+    s.year = dt.year % 100;
+    return s;
+}
+
+// Opens a log for appending (created when new, shared); 0 when it did not
+// open, after the box the rules ask for.
+HFILE OpenLog(const std::string& name) {
+    HFILE h = 0;
+    ULONG action = 0;
+    APIRET rc = DosOpen(name.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+    if (rc == NO_ERROR) {
+        ULONG at = 0;
+        DosSetFilePtr(h, 0, FILE_END, &at);
+        return h;
+    }
+    Main* main = MainObject();
+    bool quiet = Settings().AutoLock || !main || !MainWindowAt(main->AMwnd) || rc == ERROR_PATH_NOT_FOUND ||
+                 rc == ERROR_ACCESS_DENIED || rc == ERROR_WRITE_PROTECT;
+    if (!quiet && Editor().logOpenFailed)
+        Editor().logOpenFailed(Format("Failed to open:\n\n %s  [%lu]", name.c_str(), (unsigned long)rc));
+    return 0;
+}
+
+void Append(const char* name, const std::string& entry) {
+    HFILE h = OpenLog(LogFileName(name));
+    if (!h) return;
+    ULONG written = 0;
+    DosWrite(h, entry.data(), ULONG(entry.size()), &written);
+    DosClose(h);
+}
+
+std::string Cut(std::string s) {
+    if (s.size() > kEntrySize) s.resize(kEntrySize);
+    return s;
+}
+
+}  // namespace
+
+std::string Format(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string s(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, ap);
+    va_end(ap);
+    return s;
+}
+
+std::string LogFileName(const char* name) {
+    const std::string& dir = Editor().IniDir;
+    if (dir.size() >= 4) return dir + "\\" + name;
+    if (!dir.empty()) return dir + name;
+    ULONG boot = 3;
+    DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &boot, sizeof boot);
+    return Format("%c:\\%s", char(boot + 64), name);
+}
+
+void WriteErrorLog(const std::string& text, bool alarm) {
+    if (text.empty()) return;
+    if (alarm && Editor().alarm) Editor().alarm();
+    Stamp s = Now();
+    Append("qp_error.log", Cut(Format("\nLogged @ %d:%02d:%02d:%03d %c%s on %02d/%02d/%02d %s\n%s\n", s.hour, s.minute,
+                                      s.second, s.milli, s.ampm, "m", s.month, s.day, s.year, kEditorVersion,
+                                      text.c_str())));
+}
+
+void WriteDebugLog(const std::string& text) {
+    if (text.empty()) return;
+    Stamp s = Now();
+    Append("qp_debug.log", Cut(Format("\nLogged @ %d:%02d:%02d:%03d %c%s on %02d/%02d/%02d %s\n%s\n", s.hour, s.minute,
+                                      s.second, s.milli, s.ampm, "m", s.month, s.day, s.year, kEditorVersion,
+                                      text.c_str())));
+}
+
+void WriteOpsLog(const std::string& text) {
+    if (!MainObject()) return;
+    Stamp s = Now();
+    Append("tw_ops.log", Cut(Format("\r\n%02d/%02d/%02d %d:%02d:%02d:%03d %c%s - %s", s.month, s.day, s.year, s.hour,
+                                    s.minute, s.second, s.milli, s.ampm, "m", text.c_str())));
+}
+
+void WriteDumpLog(const std::string& text, bool header, bool blankLine) {
+    std::string entry;
+    if (header) {
+        Stamp s = Now();
+        entry = "\n/" + std::string(39, '*') + "/" +
+                Format("\nLogged @ %d:%02d:%02d:%02d %c%s on %02d/%02d/%02d\n", s.hour, s.minute, s.second,
+                       s.hundredths, s.ampm, "m", s.month, s.day, s.year);
+    }
+    entry += text + "\r\n";
+    if (blankLine) entry += "\r\n";
+    Append("qp_dump.log", Cut(entry));
+}
+
+}  // namespace quillpad

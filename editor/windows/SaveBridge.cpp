@@ -1,0 +1,95 @@
+// What the save, autosave and the engine's long operations ask of the
+// windows (and the reflow of typed text, put into the edit keys): the editor's questions (its message dialog, the question box,
+// Save As and the Ctrl key), the notices of the save, and the writers of
+// the editor's logs. The Sort and the code-page translation dialogs are not
+// built yet: they answer as if cancelled.
+#include "EngineBridge.h"
+
+#include "CloseWindows.h"
+#include "EditWindows.h"
+#include "EditorBoxes.h"
+#include "EditorQuestions.h"
+#include "EditorState.h"
+#include "MainWindows.h"
+#include "QuillpadLogs.h"
+#include "Reflow.h"
+#include "SaveFile.h"
+#include "os2.h"
+#include "EditorLogs.h"
+
+#include <cstring>
+
+namespace {
+
+class WindowQuestions final : public EditorQuestions {
+public:
+    LONG MessageDialog(LONG mWnd, LONG eWnd, const std::string& title, const std::string& text, LONG buttons) override {
+        MainWindow* main = MainWindowAt(mWnd);
+        EditWindow* wnd = EditWindowAt(main, eWnd);
+        HWND owner = wnd ? wnd->hWndFrame : main ? main->hWndFrame : HWND_DESKTOP;
+        return ShowMessageDialog(main, eWnd, owner, title, text, 0, buttons);
+    }
+    LONG QuestionBox(const std::string& title, const std::string& text) override {
+        return EditorMessageBox(HWND_DESKTOP, title, text, MB_OKCANCEL | MB_ICONQUESTION | MB_MOVEABLE) == MBID_OK
+                   ? kAnswerOk
+                   : kAnswerCancel;
+    }
+    bool SortDialog(LONG, LONG, SortChoice*) override { return false; }
+    bool TranslateDialog(LONG, LONG, TranslateChoice*) override { return false; }
+    BOOL SaveAs(LONG mWnd, LONG eWnd) override { return SaveBufferAs(MainWindowAt(mWnd), eWnd); }
+    bool CtrlDown() override { return (WinGetKeyState(HWND_DESKTOP, VK_CTRL) & 0x8000) != 0; }
+};
+
+}  // namespace
+
+BOOL SaveBufferAs(MainWindow* main, LONG eWnd) {
+    EditWindow* wnd = EditWindowAt(main, eWnd);
+    EditBuffer* buf = wnd ? BufferAt(main, wnd->EBuf) : nullptr;
+    if (!buf) return 0;
+    std::string name;
+    if (!RunSaveAsDialog(main, "Save File As", buf->FileName, &name)) return 0;
+    if (name.size() >= sizeof buf->FileName) {
+        ShowMessageDialog(main, eWnd, wnd->hWndFrame, "File save error", "The file name is too long:\n\n" + name, 0,
+                          kButtonsOk);
+        return 0;
+    }
+    std::memset(buf->FileName, 0, sizeof buf->FileName);
+    std::memcpy(buf->FileName, name.data(), name.size());
+    buf->FileOnDisk = 1;
+    const BOOL saved = qp::SaveFile(buf, name, 0);
+    SetEditWindowTitle(wnd, main->MainWnd, eWnd, wnd->EBuf, buf->FileName);
+    SetMainTitle(main, nullptr);
+    return saved;
+}
+
+void InstallSaveBridge() {
+    // Typing with word wrap on reflows the paragraph.
+    qp::InstallReflowHooks();
+    static WindowQuestions questions;
+    SetEditorQuestions(&questions);
+    qp::LogWriters& logs = qp::Logs();
+    logs.errorLog = [](const std::string& text, bool alarm) { quillpad::WriteErrorLog(text, alarm); };
+    logs.debugLog = [](const std::string& text) { quillpad::WriteDebugLog(text); };
+    qp::SaveNotices& n = qp::SaveThreadNotices();
+    // The Yes to "Close the buffer?" after an autosave found its file gone:
+    // the buffer closes without another question.
+    n.closeBuffer = [](LONG m, LONG e, LONG b) {
+        MainWindow* main = MainWindowAt(m);
+        if (!main || !CloseBuffer(main, e, b)) return;
+        if (EditWindow* w = EditWindowAt(main, e); w && w->EBuf == kNoIndex && w->hWndFrame)
+            WinSetWindowText(w->hWndFrame, quillpad::Format("[%ld] - No buffer", (long)e + 1).c_str());
+        SetMainTitle(main, nullptr);
+        WinInvalidateRect(main->hWndClient, nullptr, TRUE);
+    };
+    ApplySaveSettings();
+}
+
+void ApplySaveSettings() {
+    const quillpad::EditorState& e = quillpad::Editor();
+    qp::DebugOn() = e.DebugOn != 0;
+    // Operations are logged only with the file manager's switch on.
+    if (e.hwndManager && e.ini && e.ini->fLogOps)
+        qp::Logs().opsLog = [](const std::string& text) { quillpad::WriteOpsLog(text); };
+    else
+        qp::Logs().opsLog = nullptr;
+}

@@ -1,0 +1,127 @@
+// End to end: tarnhost opens a file in the editor on a real X server (Xvfb
+// on a display it picks itself), xdotool types into it, the screen is read
+// back through Xlib, Alt+F4 closes the editor (answering No to its save
+// question) and then the program, which ends cleanly; the file is untouched.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include "XvfbSession.h"
+// Xlib after the test framework: its macros (None, Bool, Status) would
+// otherwise reach the framework's templates.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace xvfbtest;
+
+// The root window's pixels (0xRRGGBB per pixel), empty when unreadable.
+std::vector<uint32_t> Grab(Display* dpy, int* width, int* height) {
+    Window root = DefaultRootWindow(dpy);
+    XWindowAttributes attr{};
+    XGetWindowAttributes(dpy, root, &attr);
+    XImage* img = XGetImage(dpy, root, 0, 0, unsigned(attr.width), unsigned(attr.height), AllPlanes, ZPixmap);
+    std::vector<uint32_t> pixels;
+    if (!img) return pixels;
+    *width = attr.width;
+    *height = attr.height;
+    pixels.resize(size_t(attr.width) * size_t(attr.height));
+    for (int y = 0; y < attr.height; ++y)
+        for (int x = 0; x < attr.width; ++x) pixels[size_t(y) * size_t(attr.width) + size_t(x)] = XGetPixel(img, x, y) & 0xFFFFFF;
+    XDestroyImage(img);
+    return pixels;
+}
+
+// Waits until the screen stays the same for two reads in a row and is
+// not `unlike` (when given); the last read, or empty at the time limit.
+std::vector<uint32_t> Settled(Display* dpy, const std::vector<uint32_t>* unlike, int* w, int* h) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<uint32_t> last;
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<uint32_t> now = Grab(dpy, w, h);
+        if (!now.empty() && now == last && (!unlike || now != *unlike)) return now;
+        last = std::move(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+// With QP_XVFB_SHOT set, the screen goes to that PNG file for a look.
+void KeepShot(const std::vector<uint32_t>& pixels, int w, int h) {
+    const char* path = std::getenv("QP_XVFB_SHOT");
+    if (!path || pixels.empty()) return;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(data + size_t(y) * size_t(stride), &pixels[size_t(y) * size_t(w)], size_t(w) * 4);
+    cairo_surface_mark_dirty(img);
+    cairo_surface_write_to_png(img, path);
+    cairo_surface_destroy(img);
+}
+
+// Ends the program at the end of the test when an assertion left early.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+size_t Dark(const std::vector<uint32_t>& pixels) {
+    size_t n = 0;
+    for (uint32_t p : pixels) n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
+    return n;
+}
+
+TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
+    char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string file = dir + "/a.txt";
+    std::ofstream(file, std::ios::binary) << "first line\r\nsecond line\r\n";
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                    "SDL_AUDIODRIVER=dummy"};
+    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
+    ASSERT_GT(host, 0);
+    ChildGuard guard{host};
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "30", "TYPED"}, xenv), 0);
+    std::vector<uint32_t> after = Settled(dpy, &before, &w, &h);
+    ASSERT_FALSE(after.empty()) << "the typed keys changed nothing on the screen";
+    EXPECT_GT(Dark(after), Dark(before)) << "the typed letters are drawn";
+    KeepShot(after, w, h);
+
+    // The editor asks about the change; Tab and Enter answer No.
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "not saved"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "Tab", "Return"}, xenv), 0);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Tarnwell"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
+    EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a.bka")) << "no autosave copy is left behind";
+    XCloseDisplay(dpy);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
