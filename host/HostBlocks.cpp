@@ -2,6 +2,7 @@
 #include "HostBlocks.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
+#include "os2/internal/DriveTable.h"
 #include <cstring>
 
 namespace {
@@ -39,9 +40,11 @@ void HostBlocks::Fill(CoreModule& core, const std::string& homeDir, const std::s
     ini->ulSizeUnit = 1;
     core.TwFillPrintDefaults(ini.get());
 
-    SetText(app->szHomeDir, homeDir);
+    // In drive form, as the libraries build names from it ("C:\\dir").
+    const std::string homeDrive = os2::DrivePathOf(homeDir);
+    SetText(app->szHomeDir, homeDrive.empty() ? homeDir : homeDrive);
     // Files kept beside the program (CONNVIEW's tw_error.log) go to its home folder.
-    SetText(app->szProgramPath, homeDir + "/tarnhost");
+    SetText(app->szProgramPath, homeDrive.empty() ? homeDir + "/tarnhost" : homeDrive + "\\tarnhost");
     SetText(app->szLogDir, logDir);
     SetText(app->szVersion, "Version 2.00.00");
     app->ulThreadCnt = 1;

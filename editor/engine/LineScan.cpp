@@ -61,7 +61,7 @@ LONG ScanCountLineFeeds(EditBuffer* buf, LONG from, LONG to) {
     return n;
 }
 
-LONG ScanPastLineFeed(EditBuffer* buf, LONG offset) {
+LONG ScanToByte(EditBuffer* buf, LONG offset, BYTE byte) {
     if (offset >= buf->TextLen) return -1;
     LONG k, off;
     Locate(buf, std::max<LONG>(offset, 0), &k, &off);
@@ -69,14 +69,19 @@ LONG ScanPastLineFeed(EditBuffer* buf, LONG offset) {
     while (k >= 0) {
         TextList& t = buf->TextLists[k];
         if (off < t.used) {
-            const void* hit = std::memchr(t.data + off, '\n', static_cast<size_t>(t.used - off));
-            if (hit) return pos + static_cast<LONG>(static_cast<const char*>(hit) - (t.data + off)) + 1;
+            const void* hit = std::memchr(t.data + off, byte, static_cast<size_t>(t.used - off));
+            if (hit) return pos + static_cast<LONG>(static_cast<const char*>(hit) - (t.data + off));
             pos += t.used - off;
         }
         k = t.next;
         off = 0;
     }
     return -1;
+}
+
+LONG ScanPastLineFeed(EditBuffer* buf, LONG offset) {
+    LONG lf = ScanToByte(buf, offset, '\n');
+    return lf < 0 ? -1 : lf + 1;
 }
 
 LONG ScanToLineFeed(EditBuffer* buf, LONG offset) {

@@ -1,4 +1,4 @@
-// Fast scans over the block chain for line feeds: whole blocks are counted
+// Fast scans over the block chain for line feeds and bytes: whole blocks are counted
 // at once, so that jumps over a large text cost one pass at memory speed.
 #pragma once
 #include "EditBuffer.h"
@@ -6,6 +6,10 @@
 // The start of the line holding the offset (just behind the previous line
 // feed, or 0).
 LONG ScanLineStart(EditBuffer* buf, LONG offset);
+
+// The offset of the first byte equal to `byte` at or after the offset, or
+// -1 when there is none.
+LONG ScanToByte(EditBuffer* buf, LONG offset, BYTE byte);
 
 // Just behind the first line feed at or after the offset, or -1 when there
 // is none.

@@ -13,8 +13,8 @@ const char* const kDefaultKeys[] = {
     // cursor keys, with Shift extending the block
     "CursorUp:UpArrow", "CursorDown:DownArrow", "CursorRight:RightArrow", "CursorLeft:LeftArrow",
     "CursorStartOfLine:Home", "CursorEndOfLine:End", "CursorPageUp:PageUp", "CursorPageDown:PageDown",
-    "BlockWordUp:Shift^UpArrow", "BlockWordDown:Shift^DownArrow", "BlockWordRight:Shift^RightArrow",
-    "BlockWordLeft:Shift^LeftArrow", "BlockStartOfLine:Shift^Home", "BlockEndOfLine:Shift^End",
+    "BlockUp:Shift^UpArrow", "BlockDown:Shift^DownArrow", "BlockRight:Shift^RightArrow",
+    "BlockLeft:Shift^LeftArrow", "BlockStartOfLine:Shift^Home", "BlockEndOfLine:Shift^End",
     "BlockPageUp:Shift^PageUp", "BlockPageDown:Shift^PageDown",
     "CursorDocStart:Ctrl^Home", "CursorDocEnd:Ctrl^End", "BlockStartOfDoc:Ctrl^Shift^Home",
     "BlockEndOfDoc:Ctrl^Shift^End", "CursorWordRight:Ctrl^RightArrow", "CursorWordLeft:Ctrl^LeftArrow",

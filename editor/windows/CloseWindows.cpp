@@ -3,6 +3,8 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "CodePageTable.h"
+#include "ErrorTexts.h"
 
 #include "Autosave.h"
 
@@ -169,6 +171,7 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
              static_cast<void*>(tw), (unsigned long)(main ? main->hmq : 0), (long)(main ? main->Abort : 0));
     if (tw) tw->EditorClosing = 1;
     if (main) {
+        if (HWND table = AsciiTableWindow()) WinSendMsg(table, WM_CLOSE, MPVOID, MPVOID);
         main->Closing = 1;
         if (!main->Abort && e.hwndManager) WinSetActiveWindow(HWND_DESKTOP, e.hwndManager);
         StopAutosave(main);
@@ -180,6 +183,8 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         if (e.hwndManager && e.ini && e.ini->fLogOps) quillpad::WriteOpsLog("InfoMsg: Closed Quillpad.");
         SetMainObject(nullptr);
         delete main;
+        QP_DEBUG("Closed Main");
+        if (e.DebugOn) HeapCheckReport();
     }
     if (tw) {
         tw->hwndActiveEdit = 0;

@@ -3,9 +3,12 @@
 // menu commands that reach an executor.
 #include "CommandSeams.h"
 
+#include "BuffersDialog.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
+#include "EngineBridge.h"
+#include "FileDialogs.h"
 #include "LineMarks.h"
 #include "MainWindows.h"
 #include "QuerySave.h"
@@ -24,6 +27,11 @@ BOOL DoWindowCommand(MainWindow* main, LONG command) {
     case 978: return OpenNewFile(main, main->MainWnd) >= 0;  // NewFile
     case 998:                                                 // CloseAndExit
     case 999: return WinPostMsg(main->hWndFrame, WM_CLOSE, MPVOID, MPVOID);  // Close
+    case 1018: return SaveBufferAs(main, main->EWnd);        // SaveAs
+    case 940: return OpenBuffersDialog(main) != 0;            // BufferOptions: the buffers dialog
+    case 981:                                                 // OpenFile: without the file manager, Load File(s)
+        if (!quillpad::Editor().hwndManager) return LoadFilesDialog(main) == DID_OK;
+        [[fallthrough]];
     case 942:                                                 // Tarnwell
         if (HWND manager = quillpad::Editor().hwndManager) return WinSetActiveWindow(HWND_DESKTOP, manager);
         return FALSE;

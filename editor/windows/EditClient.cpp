@@ -26,6 +26,7 @@
 #include "WindowPlacement.h"
 #include "exec/BlockCommands.h"
 #include "exec/EditExecutor.h"
+#include "exec/Macro.h"
 #include "os2.h"
 #include "os2/pmdrag.h"
 #include "os2/pmfiledlg.h"
@@ -433,10 +434,14 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_BUTTON1DOWN: return OnButton1Down(this, p, hwnd, mp1, mp2);
     case WM_QP_DISPLAY: return OnDisplay(this, p, hwnd);
     case WM_QP_FINDDONE: return OnFindDone(this, p);
-    case WM_QP_REPLACEQUERY: qp::OnReplaceQuery(this); return 0;
+    case WM_QP_REPLACEQUERY: qp::OnReplaceQuery(this, static_cast<const char*>(PVOIDFROMMP(mp1))); return 0;
     case WM_QP_FOUNDTEXT: qp::OnReplaceEnded(this); return 0;
     case WM_QP_LOADFILE: return OnLoadFile(this, p);
-    case WM_QP_MACROEND: EnableDrawing(p.view, TRUE); return 0;
+    case WM_QP_MACROSTEP: RunMacroStep(p.cur, ULONG(LONGFROMMP(mp1))); return 0;
+    case WM_QP_MACROEND:
+        EndMacroReplay(p.cur);
+        EnableDrawing(p.view, TRUE);
+        return 0;
     case WM_QP_DELETEDRAGGED: return OnDeleteDragged(this, p);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

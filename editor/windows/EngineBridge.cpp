@@ -83,6 +83,14 @@ public:
             DosBeep(ULONG(f2), ULONG(duration));
         }
     }
+    void Beep(LONG frequency, LONG duration) override {
+        if (!quillpad::Settings().NoBeeps) DosBeep(ULONG(frequency), ULONG(duration));
+    }
+    // The macro replay's thread and the line commands post to windows.
+    BOOL PostWindowMessage(HWND hwnd, ULONG msg, ULONG mp1, ULONG mp2) override {
+        return hwnd && WinPostMsg(hwnd, msg, MPFROMLONG(mp1), MPFROMLONG(mp2));
+    }
+    BOOL IsWindowAlive(HWND hwnd) override { return hwnd && WinIsWindow(EditorHab(), hwnd); }
     BOOL OpenClipboard() override { return WinOpenClipbrd(EditorHab()); }
     // Both run while the clipboard is open (OpenClipboard).
     std::string QueryClipboardText() override {

@@ -1,8 +1,8 @@
 // What the save, autosave and the engine's long operations ask of the
-// windows (and the reflow of typed text, put into the edit keys): the editor's questions (its message dialog, the question box,
-// Save As and the Ctrl key), the notices of the save, and the writers of
-// the editor's logs. The Sort and the code-page translation dialogs are not
-// built yet: they answer as if cancelled.
+// windows (and the reflow of typed text, put into the edit keys): Save As
+// of an edit window's buffer, the notices of the save, and the writers of
+// the editor's logs. The editor's questions themselves are answered by its
+// dialogs (InstallEditorDialogs).
 #include "EngineBridge.h"
 
 #include "CloseWindows.h"
@@ -19,35 +19,12 @@
 
 #include <cstring>
 
-namespace {
-
-class WindowQuestions final : public EditorQuestions {
-public:
-    LONG MessageDialog(LONG mWnd, LONG eWnd, const std::string& title, const std::string& text, LONG buttons) override {
-        MainWindow* main = MainWindowAt(mWnd);
-        EditWindow* wnd = EditWindowAt(main, eWnd);
-        HWND owner = wnd ? wnd->hWndFrame : main ? main->hWndFrame : HWND_DESKTOP;
-        return ShowMessageDialog(main, eWnd, owner, title, text, 0, buttons);
-    }
-    LONG QuestionBox(const std::string& title, const std::string& text) override {
-        return EditorMessageBox(HWND_DESKTOP, title, text, MB_OKCANCEL | MB_ICONQUESTION | MB_MOVEABLE) == MBID_OK
-                   ? kAnswerOk
-                   : kAnswerCancel;
-    }
-    bool SortDialog(LONG, LONG, SortChoice*) override { return false; }
-    bool TranslateDialog(LONG, LONG, TranslateChoice*) override { return false; }
-    BOOL SaveAs(LONG mWnd, LONG eWnd) override { return SaveBufferAs(MainWindowAt(mWnd), eWnd); }
-    bool CtrlDown() override { return (WinGetKeyState(HWND_DESKTOP, VK_CTRL) & 0x8000) != 0; }
-};
-
-}  // namespace
-
 BOOL SaveBufferAs(MainWindow* main, LONG eWnd) {
     EditWindow* wnd = EditWindowAt(main, eWnd);
     EditBuffer* buf = wnd ? BufferAt(main, wnd->EBuf) : nullptr;
     if (!buf) return 0;
     std::string name;
-    if (!RunSaveAsDialog(main, "Save File As", buf->FileName, &name)) return 0;
+    if (!RunSaveAsDialog(main, "Save file as", buf->FileName, &name)) return 0;
     if (name.size() >= sizeof buf->FileName) {
         ShowMessageDialog(main, eWnd, wnd->hWndFrame, "File save error", "The file name is too long:\n\n" + name, 0,
                           kButtonsOk);
@@ -65,8 +42,6 @@ BOOL SaveBufferAs(MainWindow* main, LONG eWnd) {
 void InstallSaveBridge() {
     // Typing with word wrap on reflows the paragraph.
     qp::InstallReflowHooks();
-    static WindowQuestions questions;
-    SetEditorQuestions(&questions);
     qp::LogWriters& logs = qp::Logs();
     logs.errorLog = [](const std::string& text, bool alarm) { quillpad::WriteErrorLog(text, alarm); };
     logs.debugLog = [](const std::string& text) { quillpad::WriteDebugLog(text); };

@@ -62,6 +62,9 @@ void DestroyMainSlot(LONG slot) {
     if (main) main->ClosedMWnd = slot;
     if (m->hSwitch) WinRemoveSwitchEntry(m->hSwitch);
     m->hSwitch = 0;
+    // Its buffers dialog lists what goes away now.
+    if (m->hBuffersDlg && WinIsWindow(0, m->hBuffersDlg)) WinDestroyWindow(m->hBuffersDlg);
+    m->hBuffersDlg = 0;
     // Edit windows and buffers that are still there go with the slot.
     for (LONG i = 0; i < kEditWindowsPerMain; ++i)
         if (m->EditWnds[i]) DestroyEditWindow(m, i);

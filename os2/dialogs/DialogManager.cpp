@@ -135,7 +135,11 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     HWND ownerFrame = FrameOf(WinQueryWindow(hwndDlg, QW_OWNER));
     if (ownerFrame == hwndDlg) ownerFrame = 0;
     bool ownerWasEnabled = ownerFrame && WinIsWindowEnabled(ownerFrame);
-    if (ownerWasEnabled) WinEnableWindow(ownerFrame, FALSE);
+    if (ownerWasEnabled) {
+        WinEnableWindow(ownerFrame, FALSE);
+        st->ownerFrame = ownerFrame;
+        st->ownerDisabled = true;
+    }
     if (!st->dismissed) {
         WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
         HWND focus = WinQueryFocus(HWND_DESKTOP);
@@ -149,7 +153,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     }
     if (quit) WinPostMsg(0, WM_QUIT, m.mp1, m.mp2);
     if (ownerWasEnabled && WinIsWindow(0, ownerFrame)) {
-        WinEnableWindow(ownerFrame, TRUE);
+        if (st->ownerDisabled.exchange(false)) WinEnableWindow(ownerFrame, TRUE);
         WinSetActiveWindow(HWND_DESKTOP, ownerFrame);
     }
     return st->dismissed ? st->result.load() : ULONG(DID_ERROR);
@@ -169,6 +173,12 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     st->result = usResult;
     st->dismissed = true;
     WinSetWindowUShort(hwndDlg, QWS_FLAGS, USHORT(WinQueryWindowUShort(hwndDlg, QWS_FLAGS) | FF_DLGDISMISSED));
+    // The owner takes the activation back before the dialog hides, so that
+    // no other window becomes active in between.
+    if (st->ownerDisabled.exchange(false) && WinIsWindow(0, st->ownerFrame)) {
+        WinEnableWindow(st->ownerFrame, TRUE);
+        if (WinQueryActiveWindow(HWND_DESKTOP) == hwndDlg) WinSetActiveWindow(HWND_DESKTOP, st->ownerFrame);
+    }
     WinShowWindow(hwndDlg, FALSE);
     WinPostMsg(hwndDlg, WM_NULL, MPVOID, MPVOID);  // wakes the run if another thread dismissed it
     return TRUE;

@@ -17,6 +17,10 @@ struct DialogState {
     std::atomic<bool> dismissed{false};  // a run may be ended from another thread
     bool frameSawDestroy = false;
     HWND firstFocus = 0;
+    // The owner's frame that a modal run disabled; whoever ends the run
+    // first (WinDismissDlg, or the run itself) enables it again.
+    HWND ownerFrame = 0;
+    std::atomic<bool> ownerDisabled{false};
 };
 
 // Shared so that a run keeps its state while the window goes away under it.

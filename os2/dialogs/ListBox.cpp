@@ -1,5 +1,6 @@
 // The list box (WC_LISTBOX, "#7"): items with their text and handle,
-// single or multiple selection, sorted inserts, searching, and LN_
+// single or multiple selection, sorted inserts, searching, a vertical
+// scroll bar of its own (a child with the id FID_VERTSCROLL), and LN_
 // notifications to its owner.
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
@@ -27,6 +28,7 @@ struct List {
     LONG top = 0;
     LONG cursor = 0;
     LONG itemHeight = 16;
+    HWND scrollBar = 0;
 };
 
 std::mutex& ListLock() {
@@ -112,6 +114,40 @@ void KeepInView(HWND h, List& l) {
     if (l.top < 0) l.top = 0;
 }
 
+LONG LastTop(HWND h, const List& l) { return std::max<LONG>(0, LONG(l.items.size()) - Rows(h, l)); }
+
+// The scroll bar's range, thumb and position from the items and the top row.
+void SyncScrollBar(HWND h) {
+    HWND bar = 0;
+    LONG top = 0, last = 0, rows = 1, count = 0;
+    With(h, [&](List& l) {
+        bar = l.scrollBar;
+        rows = Rows(h, l);
+        last = LastTop(h, l);
+        top = std::min(l.top, last);
+        count = LONG(l.items.size());
+        return 0;
+    });
+    if (!bar) return;
+    WinSendMsg(bar, SBM_SETSCROLLBAR, MPFROMSHORT(top), MPFROM2SHORT(0, last));
+    WinSendMsg(bar, SBM_SETTHUMBSIZE, MPFROM2SHORT(std::min(rows, count), std::max<LONG>(count, 1)), MPVOID);
+}
+
+void PlaceScrollBar(HWND h) {
+    HWND bar = With(h, [](List& l) { return l.scrollBar; });
+    if (!bar) return;
+    RECTL r;
+    WinQueryWindowRect(h, &r);
+    LONG cx = LONG(WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
+    WinSetWindowPos(bar, HWND_TOP, r.xRight - 1 - cx, 1, cx, std::max<LONG>(0, r.yTop - 2), SWP_MOVE | SWP_SIZE);
+}
+
+// The right edge of the rows: left of the scroll bar while it shows.
+LONG RowsRight(HWND h, const RECTL& r) {
+    HWND bar = With(h, [](List& l) { return l.scrollBar; });
+    return bar && WinIsWindowVisible(bar) ? r.xRight - 1 - LONG(WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL)) : r.xRight - 1;
+}
+
 // Selects item i (single selection: only it). True when something changed.
 bool Select(HWND h, List& l, LONG i, bool on) {
     bool changed = false;
@@ -151,8 +187,9 @@ MRESULT OnPaint(HWND h) {
         return 0;
     });
     LONG y = r.yTop - 1;
+    const LONG right = RowsRight(h, r);
     for (const auto& it : shown) {
-        RECTL row{r.xLeft + 1, y - height, r.xRight - 1, y};
+        RECTL row{r.xLeft + 1, y - height, right, y};
         if (it.selected) FillRgb(hps, row, hb);
         RECTL t{row.xLeft + 2, row.yBottom, row.xRight, row.yTop};
         DrawTextRgb(hps, it.text.c_str(), t, it.selected ? hf : fore, -1, DT_LEFT | DT_VCENTER);
@@ -162,9 +199,38 @@ MRESULT OnPaint(HWND h) {
     return nullptr;
 }
 
-void Changed(HWND h, bool selectionChanged) {
+LONG TopOf(HWND h) { return With(h, [](List& l) { return l.top; }); }
+
+// After a user's action: repaint, and tell the owner what moved.
+void Changed(HWND h, bool selectionChanged, LONG topBefore) {
     WinInvalidateRect(h, nullptr, FALSE);
+    bool scrolled = TopOf(h) != topBefore;
+    if (scrolled) SyncScrollBar(h);
     if (selectionChanged) Notify(h, LN_SELECT);
+    if (scrolled) Notify(h, LN_SCROLL);
+}
+
+// The scroll bar's commands move the top row.
+MRESULT OnVScroll(HWND h, MPARAM mp2) {
+    const SHORT pos = SHORT(SHORT1FROMMP(mp2));
+    const USHORT cmd = SHORT2FROMMP(mp2);
+    LONG before = TopOf(h);
+    With(h, [&](List& l) {
+        LONG rows = Rows(h, l), to = l.top;
+        switch (cmd) {
+        case SB_LINEUP: to -= 1; break;
+        case SB_LINEDOWN: to += 1; break;
+        case SB_PAGEUP: to -= rows; break;
+        case SB_PAGEDOWN: to += rows; break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION: to = pos; break;
+        default: return 0;
+        }
+        l.top = std::clamp<LONG>(to, 0, LastTop(h, l));
+        return 0;
+    });
+    if (TopOf(h) != before) Changed(h, false, before);
+    return nullptr;
 }
 
 MRESULT OnChar(HWND h, MPARAM mp1, MPARAM mp2) {
@@ -178,6 +244,7 @@ MRESULT OnChar(HWND h, MPARAM mp1, MPARAM mp2) {
         LONG step = vk == VK_DOWN ? 1 : vk == VK_UP ? -1 : vk == VK_HOME ? -100000 : vk == VK_END ? 100000 : 0;
         if (vk == VK_PAGEDOWN || vk == VK_PAGEUP) step = With(h, [&](List& l) { return Rows(h, l); }) * (vk == VK_PAGEDOWN ? 1 : -1);
         if (step) {
+            LONG before = TopOf(h);
             bool changed = With(h, [&](List& l) {
                 if (l.items.empty()) return false;
                 LONG to = std::clamp<LONG>(l.cursor + step, 0, LONG(l.items.size()) - 1);
@@ -185,12 +252,13 @@ MRESULT OnChar(HWND h, MPARAM mp1, MPARAM mp2) {
                 KeepInView(h, l);
                 return Multiple(h) ? false : Select(h, l, to, true);
             });
-            Changed(h, changed);
+            Changed(h, changed, before);
             return MRFROMLONG(TRUE);
         }
         if (vk == VK_SPACE && Multiple(h)) {
+            LONG before = TopOf(h);
             bool changed = With(h, [&](List& l) { return Valid(l, l.cursor) && Select(h, l, l.cursor, !l.items[size_t(l.cursor)].selected); });
-            Changed(h, changed);
+            Changed(h, changed, before);
             return MRFROMLONG(TRUE);
         }
     }
@@ -203,13 +271,14 @@ MRESULT OnClick(HWND h, MPARAM mp1, bool dbl) {
     RECTL r;
     WinQueryWindowRect(h, &r);
     LONG y = SHORT(SHORT2FROMMP(mp1));
+    LONG before = TopOf(h);
     bool changed = With(h, [&](List& l) {
         LONG i = l.top + (r.yTop - 1 - y) / l.itemHeight;
         if (!Valid(l, i)) return false;
         l.cursor = i;
         return Select(h, l, i, Multiple(h) ? !l.items[size_t(i)].selected || dbl : true);
     });
-    Changed(h, changed);
+    Changed(h, changed, before);
     if (dbl) Notify(h, LN_ENTER);
     return MRFROMLONG(TRUE);
 }
@@ -219,10 +288,22 @@ MRESULT OnClick(HWND h, MPARAM mp1, bool dbl) {
 MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: {
-        std::lock_guard<std::mutex> g(ListLock());
-        Lists()[h] = List{};
+        {
+            std::lock_guard<std::mutex> g(ListLock());
+            Lists()[h] = List{};
+        }
+        HWND bar = WinCreateWindow(h, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, 0, 0, 0, 0, h, HWND_TOP, FID_VERTSCROLL,
+                                   nullptr, nullptr);
+        With(h, [&](List& l) { l.scrollBar = bar; return 0; });
+        PlaceScrollBar(h);
+        SyncScrollBar(h);
         return nullptr;
     }
+    case WM_SIZE:
+        PlaceScrollBar(h);
+        SyncScrollBar(h);
+        return nullptr;
+    case WM_VSCROLL: return OnVScroll(h, mp2);
     case WM_DESTROY: {
         std::lock_guard<std::mutex> g(ListLock());
         Lists().erase(h);
@@ -238,6 +319,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_INSERTITEM: {
         LONG at = With(h, [&](List& l) { return Insert(l, SHORT(SHORT1FROMMP(mp1)), static_cast<const char*>(mp2)); });
         WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
         return MRFROMLONG(at);
     }
     case LM_DELETEITEM: {
@@ -250,11 +332,13 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return LONG(l.items.size());
         });
         WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
         return MRFROMLONG(left);
     }
     case LM_DELETEALL:
         With(h, [](List& l) { l.items.clear(); l.top = l.cursor = 0; return 0; });
         WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
         return MRFROMLONG(TRUE);
     case LM_SELECTITEM: {
         LONG i = SHORT(SHORT1FROMMP(mp1));
@@ -265,7 +349,9 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (Valid(l, i)) KeepInView(h, l);
             return c;
         });
-        Changed(h, changed);
+        WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
+        if (changed) Notify(h, LN_SELECT);
         return MRFROMLONG(ok);
     }
     case LM_QUERYSELECTION:
@@ -320,6 +406,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_SETITEMHEIGHT:
         With(h, [&](List& l) { l.itemHeight = std::max<LONG>(1, LONGFROMMP(mp1)); return 0; });
         WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
         return MRFROMLONG(TRUE);
     case LM_QUERYTOPINDEX: return MRFROMLONG(With(h, [](List& l) { return l.items.empty() ? LONG(LIT_NONE) : l.top; }));
     case LM_SETTOPINDEX: {
@@ -330,6 +417,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return true;
         });
         WinInvalidateRect(h, nullptr, FALSE);
+        SyncScrollBar(h);
         return MRFROMLONG(ok);
     }
     case WM_ENABLE:

@@ -60,6 +60,7 @@ void ForgetWindowInFocus(HWND hwnd) {
     if (ws.active == hwnd) ws.active = 0;
     if (ws.capture == hwnd) ws.capture = 0;
     if (ws.lockedUpdate == hwnd) ws.lockedUpdate = 0;
+    if (ws.sysModal == hwnd) ws.sysModal = 0;
 }
 
 }  // namespace os2::pm

@@ -27,6 +27,7 @@ struct ButtonState {
     POINTL downAt{0, 0};
     ULONG downTime = 0;
     ULONG lastClickTime = 0;
+    bool lastClickCounts = false;  // the last press may start a double click
     POINTL lastClickAt{0, 0};
     HWND target = 0;
 };
@@ -43,6 +44,7 @@ USHORT ShiftFlags() {
 
 HWND KeyTarget() {
     auto& ws = Ws();
+    if (!InputAllowedTo(ws.focus)) return ws.sysModal;
     if (ws.focus && FindWindow(ws.focus)) return ws.focus;
     if (ws.active && FindWindow(ws.active)) return ws.active;
     return 0;
@@ -86,7 +88,7 @@ HWND MouseTarget(POINTL at, POINTL* local) {
         POINTL p = at;
         target = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
         for (Window* w = FindWindow(target); w && (w->style & WS_DISABLED); w = FindWindow(w->parent)) target = 0;
-        if (target == HWND_DESKTOP) target = 0;
+        if (target == HWND_DESKTOP || !InputAllowedTo(target)) target = 0;
     }
     if (Window* w = FindWindow(target)) {
         POINTL o = WindowOriginOnDesktop(w);
@@ -241,10 +243,11 @@ void InjectMouseButton(int button, bool down) {
         static const ULONG dblMsg[4] = {0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
         ULONG now = Now();
         if (down) {
-            bool dbl = now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
+            bool dbl = s.lastClickCounts && now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
                        std::abs(pointer.y - s.lastClickAt.y) <= LONG(SysValue(SV_CYDBLCLK));
             msg = dbl ? dblMsg[button] : downMsg[button];
-            s.lastClickTime = dbl ? 0 : now;
+            s.lastClickTime = now;
+            s.lastClickCounts = !dbl && target;  // a refused press starts no double click
             s.lastClickAt = pointer;
             s.down = true;
             s.motionStarted = false;

@@ -1,6 +1,7 @@
 // Classes, creation and destruction, relations, words, text, enabling.
 #include "WindowSystem.h"
 #include "Painting.h"
+#include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -416,7 +417,15 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     wp.fsStatus = WPM_TEXT;
     wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
     wp.cchText = ULONG(std::strlen(wp.pszText));
-    return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&wp), MPVOID) ? TRUE : FALSE;
+    BOOL set = WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&wp), MPVOID) ? TRUE : FALSE;
+    bool active;
+    {
+        TreeGuard g(TreeLock());
+        active = set && hwnd == Ws().active;
+    }
+    // The desktop window is named after the active frame, also when its title changes.
+    if (active && wp.pszText[0]) os2::CurrentDisplay().SetTitle(wp.pszText);
+    return set;
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {

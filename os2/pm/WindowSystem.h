@@ -115,6 +115,7 @@ struct WindowSystem {
     HWND focus = 0;
     HWND capture = 0;
     HWND lockedUpdate = 0;
+    HWND sysModal = 0;    // while set, input reaches only this window and its descendants
     int initCount = 0;
 };
 
@@ -145,6 +146,9 @@ bool IsShowing(const Window* w);
 constexpr ULONG kKeyboardInputMark = 0x4b455953;
 // The window keys go to now: the focus window, else the active frame (tree lock held).
 HWND CurrentKeyTarget();
+// Where input may go while a system-modal window is set: the window itself
+// or one of its descendants (tree lock held). True when none is set.
+bool InputAllowedTo(HWND hwnd);
 // A static group box: it frames siblings without hiding them.
 bool IsGroupBox(const Window* w);
 // Where a window may draw now: desktop coordinates, children clipped.

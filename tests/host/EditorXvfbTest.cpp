@@ -73,6 +73,16 @@ struct ChildGuard {
     }
 };
 
+// True once `done` holds, polled for up to 30 s.
+template <class F> bool Eventually(F done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
 size_t Dark(const std::vector<uint32_t>& pixels) {
     size_t n = 0;
     for (uint32_t p : pixels) n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
@@ -119,6 +129,70 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
     EXPECT_FALSE(std::filesystem::exists(dir + "/a.bka")) << "no autosave copy is left behind";
+    XCloseDisplay(dpy);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The default keys under a real X server: Ctrl+C turns column blocking on,
+// Shift and the arrows mark two columns of two lines, Shift+Delete cuts them
+// to the desktop's clipboard (xclip reads them), Shift+Insert pastes them at
+// the line ends, a macro recorded with Ctrl+Alt+R replays with Ctrl+Alt+P,
+// and Alt+F4's Yes saves the result.
+TEST(EditorXvfb, DefaultKeysCutAndPasteAColumnBlockReplayAMacroAndSave) {
+    char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string file = dir + "/a.txt";
+    std::ofstream(file, std::ios::binary) << "abcd\r\nefgh\r\n";
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                    "SDL_AUDIODRIVER=dummy"};
+    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
+    ASSERT_GT(host, 0);
+    ChildGuard guard{host};
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    auto keys = [&](std::vector<std::string> names) {
+        std::vector<std::string> args = {"xdotool", "key", "--delay", "40"};
+        args.insert(args.end(), names.begin(), names.end());
+        return RunTool(args, xenv);
+    };
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_EQ(keys({"ctrl+c", "shift+Right", "shift+Right", "shift+Down", "shift+Delete"}), 0);
+    std::string clip;
+    auto clipboard = [&] {
+        std::string path = dir + "/clip.out";
+        pid_t xclip = Spawn({"xclip", "-o", "-selection", "clipboard"}, xenv, path);
+        if (xclip < 0 || WaitFor(xclip, std::chrono::seconds(10)) != 0) return std::string();
+        return ReadFile(path);
+    };
+    EXPECT_TRUE(Eventually([&] { return (clip = clipboard()) == "ab\r\nef\r\n"; })) << clip;
+    EXPECT_EQ(keys({"Up", "shift+Insert"}), 0);  // one line up the cursor ends "cd"
+    EXPECT_EQ(keys({"ctrl+Home", "ctrl+alt+r", "1", "ctrl+alt+r", "ctrl+alt+p"}), 0);
+    std::vector<uint32_t> after = Settled(dpy, &before, &w, &h);
+    ASSERT_FALSE(after.empty()) << "the keys changed nothing on the screen";
+    KeepShot(after, w, h);
+
+    // The close question's Yes (the default button) saves.
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "not saved"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "Return"}, xenv), 0);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(file) == "11cdab\r\nghef\r\n"; })) << ReadFile(file);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Tarnwell"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     XCloseDisplay(dpy);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -136,11 +136,11 @@ void RequestSearchAbort() {
 LONG AskReplaceQuestion(HWND editClient, const std::string& replacement) {
     QueryQuestion question;
     if (!question.Open() || !editClient) return kQueryCancel;
-    WinSendMsg(editClient, kReplaceQuery, MPVOID, MPVOID);
+    // The title goes with the request, so that the query shows with it.
+    const std::string title = "Replace with '" + replacement.substr(0, kHistoryTextMax) + "'";
+    WinSendMsg(editClient, kReplaceQuery, MPFROMP(title.c_str()), MPVOID);
     HWND query = Finds().ReplaceQueryWnd;
     if (!query || !WinIsWindow(0, query)) return kQueryCancel;
-    const std::string title = "Replace with '" + replacement.substr(0, kHistoryTextMax) + "'";
-    WinSetWindowText(query, title.c_str());
     return question.Wait();
 }
 

@@ -51,7 +51,7 @@ void OnSearchEnded(EditWindow* wnd) {
         WinPostMsg(p.main->hWndClient, kCollectorUpdate, MPFROMLONG(wnd->EWnd), MPVOID);
 }
 
-void OnReplaceQuery(EditWindow* wnd) {
+void OnReplaceQuery(EditWindow* wnd, const char* title) {
     Parts p = PartsOf(wnd);
     if (!p.cur || !wnd->hWndClient) return;
     ScrollToCursor(p.cur, 0, 1, 0);
@@ -62,6 +62,7 @@ void OnReplaceQuery(EditWindow* wnd) {
                            kReplaceQueryDialog, nullptr);
         if (!query) return;
     }
+    if (title) WinSetWindowText(query, title);
     PlaceDialogNearCursor(p.cur, query, wnd->MainWnd, wnd->EWnd);
     if (!WinIsWindowVisible(query)) WinShowWindow(query, TRUE);
     HWND focus = WinQueryFocus(HWND_DESKTOP);

@@ -4,7 +4,7 @@
 // here (one call each) on the thread of the editor's windows:
 //
 //   edit client  kSearchEnded     OnSearchEnded(edit window)
-//   edit client  kReplaceQuery    OnReplaceQuery(edit window)
+//   edit client  kReplaceQuery    OnReplaceQuery(edit window, title in mp1)
 //   edit client  kReplaceEnded    OnReplaceEnded(edit window)
 //   main window  kFindCollector   the window side opens the Collector (slot
 //                                 10) unless the current buffer wraps; it
@@ -36,11 +36,12 @@ constexpr ULONG kCollectorUpdate = WM_USER + 812;   // posted after a Find All, 
 void OnSearchEnded(EditWindow* wnd);
 // Before a question of the replace thread: the cursor brought into view,
 // the status fields updated, the query dialog (template 2800) made when
-// there is none, placed beside the cursor row and shown with the focus.
+// there is none, given its title (when one is passed), placed beside the
+// cursor row and shown with the focus.
 // SearchRunning is cleared while the question is open, so that the text
 // and the commands stay usable. When the dialog cannot be made the thread
 // finds no query and takes that as Cancel.
-void OnReplaceQuery(EditWindow* wnd);
+void OnReplaceQuery(EditWindow* wnd, const char* title = nullptr);
 // A replace run that matched ended: the cursor set again at its offset,
 // the view repainted and the edit window activated.
 void OnReplaceEnded(EditWindow* wnd);

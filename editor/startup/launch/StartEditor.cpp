@@ -14,6 +14,9 @@
 #include "EditorBoxes.h"
 #include "EditorState.h"
 #include "EngineBridge.h"
+#include "EngineQuestions.h"
+#include "ErrorTexts.h"
+#include "FileDialogs.h"
 #include "InitSettings.h"
 #include "MainWindows.h"
 #include "Painting.h"
@@ -336,10 +339,7 @@ void Start::Finish() {
     if (e_.hevStartGate) DosPostEventSem(e_.hevStartGate);
     if (!main_->AutoSaveEnabled && Settings().AutoSave) qp::StartAutosaveThread(32768);
     QP_DEBUG("StartEditor_return:  FileCnt[%zu]", e_.FileList.size());
-    if (e_.flags.FileDialogAfterStart && first) {
-        std::string name;
-        if (RunLoadFileDialog(first, "Load File(s)", "", &name)) OpenNamedFile(first, name);
-    }
+    if (e_.flags.FileDialogAfterStart && first) LoadFilesDialog(first);
 }
 
 int Start::Run(const char* startDir, const char* iniDir, const char* args) {
@@ -350,6 +350,7 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
     }
     e_.StartDir = startDir ? startDir : "";
     e_.IniDir = iniDir && *iniDir ? iniDir : e_.StartDir;
+    InstallEditorDialogs();
     main_ = MainObject();
     if (main_ && main_->Closing) {
         // A start during the close-down waits for its end and then starts
@@ -392,6 +393,10 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
     e_.FileList.clear();
     e_.flags.OpenHex = e_.flags.OpenReadOnly = e_.flags.OpenBackground = 0;
     e_.flags.FileDialogAfterStart = 0;
+    if (e_.DebugOn) {
+        QP_DEBUG("HeapChk_01");
+        HeapCheckReport();
+    }
     // The copy of the argument text is as long as the text itself.
     std::string text = args ? args : "";
     if (!text.empty()) {

@@ -72,10 +72,13 @@ BOOL APIENTRY WinMapDlgPoints(HWND hwndDlg, PPOINTL prgwptl, ULONG cwpt, BOOL fC
 
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID((hwndDlg), (id)), (fEnable))
 #define WinIsControlEnabled(hwndDlg, id) WinIsWindowEnabled(WinWindowFromID((hwndDlg), (id)))
-#define WinCheckButton(hwndDlg, id, usCheckState) \
-    ((USHORT)(ULONG)(uintptr_t)WinSendDlgItemMsg((hwndDlg), (id), BM_SETCHECK, MPFROMSHORT(usCheckState), (MPARAM)0))
-#define WinQueryButtonCheckstate(hwndDlg, id) \
-    ((USHORT)(ULONG)(uintptr_t)WinSendDlgItemMsg((hwndDlg), (id), BM_QUERYCHECK, (MPARAM)0, (MPARAM)0))
+// Sets a button's check state (0, 1, 2 indeterminate); the previous state.
+static inline USHORT WinCheckButton(HWND hwndDlg, ULONG id, USHORT usCheckState) {
+    return (USHORT)(ULONG)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usCheckState), (MPARAM)0);
+}
+static inline USHORT WinQueryButtonCheckstate(HWND hwndDlg, ULONG id) {
+    return (USHORT)(ULONG)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, (MPARAM)0, (MPARAM)0);
+}
 
 // ---------------------------------------------------------------- entry field (WC_ENTRYFIELD, "#6")
 #define ES_LEFT 0x00000000L

@@ -924,6 +924,11 @@ HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULONG flFocusChange);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
+// The system-modal window: while one is set, keys and pointer input reach
+// only it and its descendants. NULLHANDLE clears it; FALSE for a window
+// that is not a top-level window of the desktop. Destroying it clears it.
+BOOL APIENTRY WinSetSysModalWindow(HWND hwndDesktop, HWND hwnd);
+HWND APIENTRY WinQuerySysModalWindow(HWND hwndDesktop);  // NULLHANDLE when none
 #define FC_NOSETFOCUS 0x0001
 #define FC_NOLOSEFOCUS 0x0002
 #define FC_NOSETACTIVE 0x0004

@@ -2,12 +2,43 @@
 // bitmaps and icons named "#id", filled and framed rectangles, group boxes.
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace os2::pm {
 
 namespace {
 std::unordered_map<HWND, ULONG> handles;  // tree lock: SM_SETHANDLE
+
+// Text with DT_WORDBREAK: as many lines as the words and line ends make,
+// the block placed as a whole by DT_TOP, DT_VCENTER or DT_BOTTOM, each
+// line aligned by the horizontal flags.
+void DrawWrappedText(HPS hps, const char* text, const RECTL& r, LONG fore, LONG back, ULONG dt) {
+    FillRgb(hps, r, back);
+    FONTMETRICS fm{};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    const LONG lineHeight = std::max<LONG>(1, fm.lMaxBaselineExt);
+    const ULONG lineFlags = (dt & ~ULONG(DT_VCENTER | DT_BOTTOM)) | DT_TOP;
+    std::vector<std::pair<LONG, LONG>> lines;  // start and length of each line
+    const LONG total = LONG(std::strlen(text));
+    for (LONG at = 0; at < total;) {
+        RECTL q{r.xLeft, r.yBottom, r.xRight, r.yTop};
+        LONG used = WinDrawText(hps, total - at, text + at, &q, fore, back, lineFlags | DT_QUERYEXTENT);
+        if (used <= 0) break;
+        lines.push_back({at, used});
+        at += used;
+    }
+    const LONG height = r.yTop - r.yBottom, block = lineHeight * LONG(lines.size());
+    LONG top = dt & DT_VCENTER ? r.yTop - (height - block) / 2 : dt & DT_BOTTOM ? r.yBottom + block : r.yTop;
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    for (const auto& [start, length] : lines) {
+        RECTL line{r.xLeft, top - lineHeight, r.xRight, top};
+        WinDrawText(hps, length, text + start, &line, fore, back, lineFlags);
+        top -= lineHeight;
+    }
+}
 
 MRESULT OnPaint(HWND hwnd) {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
@@ -23,6 +54,10 @@ MRESULT OnPaint(HWND hwnd) {
     WinQueryWindowText(hwnd, sizeof(text), text);
     switch (kind) {
     case SS_TEXT:
+        if (style & DT_WORDBREAK) {
+            DrawWrappedText(hps, text, r, fore, back, ULONG(style & 0xFF00));
+            break;
+        }
         DrawTextRgb(hps, text, r, fore, back, ULONG(style >> 8) & 0xFFFF ? ULONG(style & 0xFF00) | (style & DT_MNEMONIC) : DT_LEFT | DT_TOP);
         break;
     case SS_GROUPBOX: {

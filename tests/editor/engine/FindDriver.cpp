@@ -118,7 +118,7 @@ struct FindDriver::State {
             ++s->ends;
             return 0;
         case qp::kReplaceQuery: {
-            qp::OnReplaceQuery(wnd);
+            qp::OnReplaceQuery(wnd, static_cast<const char*>(PVOIDFROMMP(mp1)));
             LONG answer = qp::kQueryCancel;
             if (!s->answers.empty()) {
                 answer = s->answers.front();

@@ -8,6 +8,7 @@
 #include "EditorSession.h"
 #include "LineMarks.h"
 #include "StatusLine.h"
+#include "TextOperations.h"
 
 namespace {
 
@@ -61,6 +62,47 @@ TEST(EditorKeys, ShiftWithAMoveMarksABlockThatTheClipboardKeysCarry) {
     os2::pmtest::PressChar('k', false, true);
     os2::pmtest::PressChar('f', false, true);
     ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "HELLO WORLD\r\nhello worldsecond"; })) << s.Text(0, 0);
+}
+
+TEST(EditorKeys, AColumnBlockMarkedWithShiftAndTheArrowsIsCopiedColumnByColumn) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "hello world\r\nsecond\r\n"));
+    s.Focus(0, 0);
+    os2::pmtest::PressChar('c', false, true);  // column blocking on
+    ASSERT_TRUE(WaitUntil([&] { return OptionsOf(s.Edit(0, 0)).ColumnBlocking == 1; }));
+    os2::pmtest::PressKey(VK_RIGHT, true);
+    os2::pmtest::PressKey(VK_RIGHT, true);
+    os2::pmtest::PressKey(VK_DOWN, true);
+    os2::pmtest::PressKey(VK_INSERT, false, true);
+    std::string copied;
+    ASSERT_TRUE(WaitUntil([&] {
+        s.pm.Run([&] { GetClipboardText(&copied); });
+        return copied == "he\r\nse\r\n";
+    })) << copied << " from " << s.Cursor(0, 0)->BlockBegin.column << ":" << s.Cursor(0, 0)->BlockBegin.line << " to "
+        << s.Cursor(0, 0)->BlockEnd.column << ":" << s.Cursor(0, 0)->BlockEnd.line;
+}
+
+TEST(EditorKeys, AColumnBlockCutPastesAtTheCursorAndAMacroReplays) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "abcd\r\nefgh\r\n"));
+    s.Focus(0, 0);
+    os2::pmtest::PressChar('c', false, true);
+    os2::pmtest::PressKey(VK_RIGHT, true);
+    os2::pmtest::PressKey(VK_RIGHT, true);
+    os2::pmtest::PressKey(VK_DOWN, true);
+    os2::pmtest::PressKey(VK_DELETE, true);
+    ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "cd\r\ngh\r\n"; })) << s.Text(0, 0);
+    // The cursor stays in its column: one line up it stands at the end of "cd".
+    os2::pmtest::PressKey(VK_UP);
+    os2::pmtest::PressKey(VK_INSERT, true);
+    ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "cdab\r\nghef\r\n"; }))
+        << s.Text(0, 0) << " cursor " << s.Cursor(0, 0)->CursorColumn << ":" << s.Cursor(0, 0)->CursorLine;
+    os2::pmtest::PressKey(VK_HOME, false, true);
+    os2::pmtest::PressChar('r', false, true, true);
+    os2::pmtest::TypeText("1");
+    os2::pmtest::PressChar('r', false, true, true);
+    os2::pmtest::PressChar('p', false, true, true);
+    ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) == "11cdab\r\nghef\r\n"; })) << s.Text(0, 0);
 }
 
 TEST(EditorKeys, ATwoKeyBindingRunsOnItsSecondKey) {

@@ -73,7 +73,7 @@ TEST(EditorSave, SaveAsGivesANewBufferItsFileAndTitle) {
     };
     BOOL saved = s.pm.Run([&] { return SaveBufferAs(s.MainAt(0), 0); });
     EXPECT_TRUE(saved);
-    EXPECT_EQ(asked, "Save File As");
+    EXPECT_EQ(asked, "Save file as");
     EXPECT_EQ(ReadAll(s.dir + "/new.txt"), "alpha\r\n");
     EXPECT_EQ(std::string(s.Buffer(0, 0)->FileName), target);
     char title[300] = {};

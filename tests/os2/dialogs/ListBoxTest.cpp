@@ -87,6 +87,54 @@ TEST_F(ListBox, KeysSelectAndNotify) {
     EXPECT_TRUE(saw("command 1")) << "Enter goes on to the default button";
 }
 
+// The list's own scroll bar (FID_VERTSCROLL) moves the top row and tells
+// the owner LN_SCROLL; so do keys that carry the cursor out of view. A
+// program that sets the top row itself hears nothing. Hidden, the bar
+// leaves its place to the rows.
+TEST_F(ListBox, ItsScrollBarScrollsAndTellsTheOwner) {
+    pm_.Run([&] {
+        for (int i = 0; i < 40; ++i) {
+            std::string s = "item " + std::to_string(i);
+            Send(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(s.c_str()));
+        }
+    });
+    HWND bar = pm_.Run([&] { return WinWindowFromID(list_, FID_VERTSCROLL); });
+    ASSERT_NE(bar, HWND(0));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    Recorder().Clear();
+    pm_.Run([&] { WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_LINEDOWN)); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(pm_.Run([&] { return Send(list_, LM_QUERYTOPINDEX, MPVOID); }), 1);
+    EXPECT_EQ(pm_.Run([&] { return SHORT(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, MPVOID, MPVOID))); }), 1);
+    auto count = [](const char* e) {
+        auto events = Recorder().Events();
+        return std::count(events.begin(), events.end(), std::string(e));
+    };
+    EXPECT_EQ(count("control 401 4"), 1) << "LN_SCROLL";
+    SWP p = os2::pmtest::WindowPos(bar);
+    os2::pmtest::ClickWindow(bar, p.cx / 2, 2);  // the down arrow
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(pm_.Run([&] { return Send(list_, LM_QUERYTOPINDEX, MPVOID); }), 2);
+    EXPECT_EQ(count("control 401 4"), 2);
+    pm_.Run([&] { WinSendMsg(list_, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(500, SB_SLIDERPOSITION)); });
+    LONG last = pm_.Run([&] { return Send(list_, LM_QUERYTOPINDEX, MPVOID); });
+    EXPECT_GT(last, 2);
+    EXPECT_LT(last, 40) << "the thumb stops where the last row shows";
+    pm_.Run([&] { Send(list_, LM_SETTOPINDEX, MPFROMSHORT(0)); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(count("control 401 4"), 3) << "no LN_SCROLL for the program's own LM_SETTOPINDEX";
+    pm_.Run([&] { WinSetFocus(HWND_DESKTOP, list_); });
+    for (int i = 0; i < 30; ++i) os2::pmtest::PressKey(VK_DOWN);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_GT(pm_.Run([&] { return Send(list_, LM_QUERYTOPINDEX, MPVOID); }), 0);
+    EXPECT_GT(count("control 401 4"), 3) << "the cursor carried the view along";
+    SWP lp = os2::pmtest::WindowPos(list_);
+    ULONG beside = os2::pmtest::WindowPixel(list_, lp.cx - 6, lp.cy / 2);
+    pm_.Run([&] { WinShowWindow(bar, FALSE); WinInvalidateRect(list_, nullptr, FALSE); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_NE(os2::pmtest::WindowPixel(list_, lp.cx - 6, lp.cy / 2), beside) << "the rows take the bar's place";
+}
+
 TEST(ListBoxMultiple, SelectsSeveral) {
     os2::pmtest::PmThread pm;
     pm.Run([] {

@@ -217,6 +217,31 @@ TEST_F(FileDialog, MultipleSelectionHandsBackEveryName) {
     EXPECT_EQ(std::string(fd_.szFullFile), drivePath_ + "\\a.txt");
 }
 
+// An open dialog takes a name that does not exist yet (a Save As runs one),
+// with or without multiple selection; a typed name wins over the list.
+TEST_F(FileDialog, OpenModeTakesATypedNewName) {
+    for (ULONG extra : {ULONG(0), ULONG(FDS_MULTIPLESEL)}) {
+        fd_.fl = FDS_OPEN_DIALOG | FDS_CENTER | extra;
+        HWND dlg = Show();
+        ASSERT_NE(dlg, HWND(0));
+        Select(dlg, "a.txt");
+        ASSERT_TRUE(WaitIdle());
+        TypeIntoEntry("brand new.txt");
+        Finish();
+        EXPECT_EQ(fd_.lReturn, DID_OK) << extra;
+        EXPECT_EQ(fd_.lSRC, FDS_EFSELECTION) << extra;
+        EXPECT_EQ(std::string(fd_.szFullFile), drivePath_ + "\\brand new.txt") << extra;
+        EXPECT_EQ(fd_.ulFQFCount, 1u) << extra;
+        EXPECT_FALSE(fs::exists(root_ / "brand new.txt")) << "choosing a name writes nothing";
+        if (fd_.papszFQFilename) {
+            EXPECT_EQ(std::string((*fd_.papszFQFilename)[0]), drivePath_ + "\\brand new.txt");
+            WinFreeFileDlgList(fd_.papszFQFilename);
+            fd_.papszFQFilename = nullptr;
+        }
+        Start(drivePath_ + "\\*");
+    }
+}
+
 TEST_F(FileDialog, PatternsFilterTheFileList) {
     Start(drivePath_ + "\\*.txt");
     HWND dlg = Show();

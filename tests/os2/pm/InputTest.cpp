@@ -276,6 +276,42 @@ TEST_F(Input, KeysTypedAheadGoWhereTheFocusIsWhenTheyAreRead) {
     EXPECT_EQ(typed[1], std::make_pair(second, 'b'));
 }
 
+// While a system-modal window is set, keys and clicks reach only it; the
+// other frame's client hears nothing until it is cleared.
+TEST_F(Input, ASystemModalWindowTakesAllInputUntilCleared) {
+    HWND otherClient = 0;
+    HWND other = pm.Run([&] {
+        ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+        HWND f = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "IRec", "modal", 0, 0, 2, &otherClient);
+        WinSetWindowPos(f, HWND_TOP, 450, 300, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+        return f;
+    });
+    EXPECT_FALSE(pm.Run([&] { return WinSetSysModalWindow(HWND_DESKTOP, client); })) << "a client is no top-level window";
+    ASSERT_TRUE(pm.Run([&] { return WinSetSysModalWindow(HWND_DESKTOP, other); }));
+    EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), other);
+    pm.Run([&] { WinSetFocus(HWND_DESKTOP, client); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    Take(0);
+    os2::pmtest::TypeText("k");
+    os2::pmtest::ClickWindow(client, 20, 20);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    auto all = [] {
+        std::lock_guard lock(seenMutex);
+        std::vector<QMSG> out;
+        out.swap(seen);
+        return out;
+    };
+    for (const QMSG& m : all()) EXPECT_NE(m.hwnd, client) << "message " << m.msg << " reached the other frame";
+    pm.Run([&] { WinSetSysModalWindow(HWND_DESKTOP, NULLHANDLE); });
+    EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), NULLHANDLE);
+    os2::pmtest::ClickWindow(client, 20, 20);
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_FALSE(Take(WM_BUTTON1DOWN).empty()) << "a press, not the second half of a double click";
+    ASSERT_TRUE(pm.Run([&] { return WinSetSysModalWindow(HWND_DESKTOP, other); }));
+    pm.Run([&] { WinDestroyWindow(other); });
+    EXPECT_EQ(WinQuerySysModalWindow(HWND_DESKTOP), NULLHANDLE) << "destroying it clears it";
+}
+
 // A byte that the target code page lacks comes back as 0xFF.
 TEST(CodePageTranslation, BytesWithoutEquivalentBecomeFF) {
     EXPECT_EQ(WinCpTranslateChar(0, 850, 0x84, 437), 0x84);   // a with diaeresis in both

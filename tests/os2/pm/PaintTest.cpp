@@ -163,6 +163,45 @@ TEST_F(Painting, GroupBoxAboveItsItemsNeitherHidesNorCoversThem) {
     pm.Run([&] { WinDestroyWindow(box); WinDestroyWindow(item); });
 }
 
+// A word-wrapped static text shows every line, not only the first: the
+// rows that hold ink follow the line ends and the wraps, centred as a block.
+TEST_F(Painting, WordWrappedStaticShowsAllItsLines) {
+    auto inkRows = [&](HWND h) {
+        SWP p = os2::pmtest::WindowPos(h);
+        std::vector<LONG> rows;
+        for (LONG y = 0; y < p.cy; ++y)
+            for (LONG x = 0; x < p.cx; ++x)
+                if (os2::pmtest::WindowPixel(h, x, y) != os2::pmtest::WindowPixel(h, 0, 0)) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    auto lines = [](const std::vector<LONG>& rows) {
+        int n = rows.empty() ? 0 : 1;
+        for (size_t i = 1; i < rows.size(); ++i) n += rows[i] > rows[i - 1] + 1;
+        return n;
+    };
+    HWND one = 0, wrapped = 0;
+    pm.Run([&] {
+        one = WinCreateWindow(hwnd, WC_STATIC, "one", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER | DT_WORDBREAK, 0, 0,
+                              200, 150, hwnd, HWND_TOP, 4, nullptr, nullptr);
+        wrapped = WinCreateWindow(hwnd, WC_STATIC, "first\nsecond\n\nfourth after an empty line", WS_VISIBLE | SS_TEXT |
+                                  DT_CENTER | DT_VCENTER | DT_WORDBREAK, 0, 0, 120, 150, hwnd, HWND_TOP, 5, nullptr, nullptr);
+        WinShowWindow(one, FALSE);
+    });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    std::vector<LONG> many = inkRows(wrapped);
+    EXPECT_GE(lines(many), 4) << "first, second, and the long line wrapped in two";
+    pm.Run([&] { WinShowWindow(wrapped, FALSE); WinShowWindow(one, TRUE); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    std::vector<LONG> single = inkRows(one);
+    ASSERT_EQ(lines(single), 1);
+    LONG middle = (single.front() + single.back()) / 2;
+    EXPECT_NEAR(middle, 75, 4) << "one line sits in the middle";
+    pm.Run([&] { WinDestroyWindow(one); WinDestroyWindow(wrapped); });
+}
+
 // A radio button's mark is round, a check box's square: the corners of a
 // radio button's box show the background, and a chosen one has a dot in
 // the middle.

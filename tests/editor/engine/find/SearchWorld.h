@@ -234,7 +234,7 @@ private:
             ++w->replaceEnded;
             return 0;
         case qp::kReplaceQuery: {
-            qp::OnReplaceQuery(&p->wnd);
+            qp::OnReplaceQuery(&p->wnd, static_cast<const char*>(PVOIDFROMMP(mp1)));
             if (w->onQuery) w->onQuery(*p);
             ++w->queries;
             USHORT id;
