@@ -43,7 +43,7 @@ MRESULT EXPENTRY HistoryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         std::string text = HistoryBoxText(dialog, box);
         if (text.size() < static_cast<size_t>(kHistoryTextMax)) {
             text.push_back(static_cast<char>(SHORT1FROMMP(mp2)));
-            SetHistoryBoxText(dialog, box, text);
+            SetHistoryBoxText(dialog, box, text, false);
         } else {
             WinAlarm(HWND_DESKTOP, WA_WARNING);
         }
@@ -82,11 +82,11 @@ std::string HistoryBoxText(HWND dialog, USHORT box) {
     return s;
 }
 
-void SetHistoryBoxText(HWND dialog, USHORT box, const std::string& text) {
+void SetHistoryBoxText(HWND dialog, USHORT box, const std::string& text, bool selected) {
     const std::string cut = text.substr(0, kHistoryTextMax);
     WinSetDlgItemText(dialog, box, cut.c_str());
     if (HWND field = HistoryBoxField(dialog, box))
-        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(cut.size(), cut.size()), MPVOID);
+        WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(selected ? 0 : cut.size(), cut.size()), MPVOID);
 }
 
 LONG HistoryListIndex(qp::History history, const std::string& text) {

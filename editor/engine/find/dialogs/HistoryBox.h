@@ -22,9 +22,10 @@ void PrepareHistoryBox(HWND dialog, USHORT box);
 // Empties the box's list and fills it with the history: the used entries
 // in order, or all 20 with the empty ones.
 void FillHistoryBox(HWND dialog, USHORT box, qp::History history, bool withEmpty);
-// The box's text (at most 127 characters) and setting it.
+// The box's text (at most 127 characters) and setting it (cut to 127),
+// selected whole, so that typing replaces it, or with the cursor behind it.
 std::string HistoryBoxText(HWND dialog, USHORT box);
-void SetHistoryBoxText(HWND dialog, USHORT box, const std::string& text);
+void SetHistoryBoxText(HWND dialog, USHORT box, const std::string& text, bool selected = true);
 // The list index of a text: its position among the used entries, their
 // number when it is none of them, 21 when the history is empty.
 LONG HistoryListIndex(qp::History history, const std::string& text);
