@@ -23,6 +23,8 @@ void CancelToken::Cancel() {
 }
 
 void CancelToken::Reset() {
+    // Most requests end uncancelled: their token's descriptor holds nothing to take.
+    if (!cancelled_.load()) return;
     uint64_t count = 0;
     if (fd_ >= 0) [[maybe_unused]] ssize_t n = read(fd_, &count, sizeof count);
     cancelled_.store(false);

@@ -99,6 +99,9 @@ int DaemonMain(int argc, const char* const* argv, const std::function<bool()>& s
         return 1;
     }
 
+    // Serving from here on: lines go out in batches, off the requests'
+    // threads (the start-up's lines and messages went out in their order).
+    StartTraceWriter();
     auto& channel = os2::FsCtlChannel::ForRoute("FTP");
     std::atomic<bool> loopEnded{false};  // written by the main thread, read by the signal thread
     std::thread signalThread([&] {
@@ -123,6 +126,7 @@ int DaemonMain(int argc, const char* const* argv, const std::function<bool()>& s
     loopEnded.store(true);
     signalThread.join();
     Trace("Skiff daemon ended (%d)\n", exitCode);
+    StopTraceWriter();
     std::fflush(stdout);
     return exitCode;
 }

@@ -185,7 +185,6 @@ void RequestLoop::ServeRequest(uint8_t* recordBytes, uint8_t* data) {
         Trace("req=%x func=%x\n", record.RequestNumber(), record.Function());
         if (TracingBits(kTraceRecords)) TraceVerbatim(DumpRecord(recordBytes) + "\n");
     }
-    std::fflush(stdout);
     uint16_t rc;
     ClearConnectionFailure();
     try {

@@ -1,15 +1,27 @@
-// Trace lines go out under one mutex, so that lines of concurrent threads
-// never interleave and only one thread at a time checks and rotates the log.
+// Trace lines are formatted on the calling thread into a buffer of its own.
+// In the daemon (StartTraceWriter) they are then appended to one pending
+// batch, and a writer thread puts each batch out with one write to standard
+// output and one to the log (one more at each rotation), off the path of
+// the requests; it never drops a line, and the pending lines go out at exit
+// and on a crash signal. Without the writer (tests, tools) each line is
+// written before Trace returns. Either way lines of concurrent threads never
+// interleave and only one thread at a time writes and rotates the log.
 #include "Trace.h"
 
 #include "os2/internal/ThreadIds.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace skiffd {
@@ -20,15 +32,34 @@ std::atomic<int32_t> g_level{kDefaultTraceLevel};
 std::atomic<bool> g_stdout{true};
 
 struct LogTarget {
-    std::mutex mutex;  // guards the names below and every write and rotation
+    std::mutex mutex;  // guards the names below, the open log and every write and rotation
     std::string logFile;
     std::string rotationFile;
     int64_t maxSize = 0;
+    int fd = -1;       // the log, open from its first line until its name changes or it rotates
+    int64_t size = 0;  // its size
 };
 LogTarget& Target() {
     static LogTarget* target = new LogTarget;  // lives until exit: traces may run in static destructors
     return *target;
 }
+
+// The batch of lines that waits for the writer thread.
+struct Pending {
+    std::mutex mutex;  // guards everything below
+    std::condition_variable more;  // lines came, or the writer is to end
+    std::condition_variable done;  // a batch went out
+    std::string lines;
+    bool running = false;  // a writer thread takes the lines
+    bool writing = false;  // it puts a batch out now
+    bool stop = false;
+    std::thread writer;
+};
+Pending& Queue() {
+    static Pending* pending = new Pending;  // lives until exit, as the target does
+    return *pending;
+}
+std::atomic<bool> g_async{false};
 
 // Seconds of a microsecond counter whose low 32 bits wrap, as the lines have
 // always shown them: they count from an arbitrary point.
@@ -39,15 +70,25 @@ double TraceSeconds() {
     return double(uint32_t(micros)) / 1e6;
 }
 
+void CloseLog(LogTarget& t) {
+    if (t.fd >= 0) close(t.fd);
+    t.fd = -1;
+}
+
 }  // namespace
 
 int32_t TraceLevel() { return g_level.load(std::memory_order_relaxed); }
 void SetTraceLevel(int32_t level) { g_level.store(level, std::memory_order_relaxed); }
-void SetTraceToStdout(bool on) { g_stdout.store(on); }
+void SetTraceToStdout(bool on) {
+    TraceFlush();
+    g_stdout.store(on);
+}
 
 void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize) {
+    TraceFlush();  // what was traced before goes where it was meant to
     auto& t = Target();
     std::lock_guard lock(t.mutex);
+    CloseLog(t);
     t.logFile = std::move(logFile);
     t.rotationFile = std::move(rotationFile);
     t.maxSize = t.rotationFile.empty() ? 0 : maxSize;
@@ -57,72 +98,225 @@ namespace {
 
 // The log holds what the daemon did with whose files (at the byte-dump
 // levels the files' bytes too): only its owner may read it.
-FILE* OpenLogForAppend(const std::string& name) {
-    int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
+bool OpenLog(LogTarget& t) {
+    if (t.fd >= 0) return true;
+    int fd = open(t.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
     struct stat st {};
     if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) fchmod(fd, 0600);
-    FILE* f = fdopen(fd, "a");
-    if (!f) close(fd);
-    return f;
+    t.fd = fd;
+    t.size = st.st_size;
+    return true;
 }
 
-int WriteLine(const std::string& line) {
-    auto& t = Target();
-    std::lock_guard lock(t.mutex);
+void WriteAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= size_t(n);
+    }
+}
+
+// Puts whole lines out (caller holds the target's mutex): to standard
+// output, and to the log, which is moved to the rotation file after the
+// line that took it past the maximum size.
+void WriteOut(LogTarget& t, std::string_view lines) {
     if (g_stdout.load()) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
         std::fflush(stdout);
     }
-    if (!t.logFile.empty()) {
-        FILE* f = OpenLogForAppend(t.logFile);
-        if (!f) {
+    if (t.logFile.empty()) return;
+    while (!lines.empty()) {
+        if (!OpenLog(t)) {
             std::fputs("ERROR: Cant write to log file\n", stdout);
             std::fflush(stdout);
-            return int(line.size());
+            return;
         }
-        std::fwrite(line.data(), 1, line.size(), f);
-        long size = std::ftell(f);
-        std::fclose(f);
-        if (size < 0) size = 0;
-        if (t.maxSize > 0 && size > t.maxSize) {
+        size_t take = lines.size();
+        bool rotate = false;
+        if (t.maxSize > 0) {
+            // Up to the end of the first line that takes the log past the maximum.
+            int64_t size = t.size;
+            for (size_t at = 0; at < lines.size();) {
+                size_t end = lines.find('\n', at);
+                end = end == std::string_view::npos ? lines.size() : end + 1;
+                size += int64_t(end - at);
+                at = end;
+                if (size > t.maxSize) {
+                    take = end;
+                    rotate = true;
+                    break;
+                }
+            }
+        }
+        WriteAll(t.fd, lines.data(), take);
+        t.size += int64_t(take);
+        lines.remove_prefix(take);
+        if (rotate) {
+            CloseLog(t);
             unlink(t.rotationFile.c_str());
             std::rename(t.logFile.c_str(), t.rotationFile.c_str());
         }
     }
+}
+
+void WriterLoop() {
+    auto& q = Queue();
+    std::string batch;
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        q.more.wait(lock, [&] { return q.stop || !q.lines.empty(); });
+        if (q.lines.empty()) break;  // stopped, and all is out
+        batch.swap(q.lines);
+        q.writing = true;
+        lock.unlock();
+        {
+            auto& t = Target();
+            std::lock_guard out(t.mutex);
+            WriteOut(t, batch);
+        }
+        batch.clear();
+        lock.lock();
+        q.writing = false;
+        q.done.notify_all();
+    }
+    q.running = false;
+    q.done.notify_all();
+}
+
+int WriteLine(std::string_view line) {
+    if (g_async.load(std::memory_order_acquire)) {
+        auto& q = Queue();
+        std::lock_guard lock(q.mutex);
+        if (q.running) {
+            const bool idle = q.lines.empty() && !q.writing;
+            q.lines.append(line);
+            if (idle) q.more.notify_one();
+            return int(line.size());
+        }
+    }
+    auto& t = Target();
+    std::lock_guard lock(t.mutex);
+    WriteOut(t, line);
     return int(line.size());
 }
 
-std::string Prefix() {
+// The line being formatted on this thread (kept, so that its memory is
+// allocated once).
+thread_local std::string t_line;
+
+void AppendPrefix(std::string& line) {
     char prefix[40];
     int plen = std::snprintf(prefix, sizeof prefix, "%05.2f %03x ", TraceSeconds(), unsigned(os2::CurrentTid()));
-    return std::string(prefix, size_t(plen));
+    line.append(prefix, size_t(plen));
+}
+
+// Fatal signals: the pending lines go out, then the signal takes its course.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction g_beforeCrash[NSIG];
+
+void OnCrash(int sig, siginfo_t* info, void* context) {
+    auto& q = Queue();
+    // Best effort: a thread that crashed while it held the lock leaves the batch as it is.
+    if (q.mutex.try_lock()) {
+        auto& t = Target();
+        if (g_stdout.load()) WriteAll(STDOUT_FILENO, q.lines.data(), q.lines.size());
+        if (t.fd >= 0) WriteAll(t.fd, q.lines.data(), q.lines.size());
+        q.lines.clear();
+        q.mutex.unlock();
+    }
+    const struct sigaction& before = g_beforeCrash[sig];
+    if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) return before.sa_sigaction(sig, info, context);
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+        return before.sa_handler(sig);
+    // The default action: on return the fault comes again; a sent signal is sent again.
+    signal(sig, SIG_DFL);
+    if (info->si_code <= 0) raise(sig);
 }
 
 }  // namespace
 
+void StartTraceWriter() {
+    auto& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        if (q.running) return;
+        q.stop = false;
+        q.running = true;
+        q.writer = std::thread(WriterLoop);
+    }
+    g_async.store(true, std::memory_order_release);
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        std::atexit(StopTraceWriter);
+        for (int sig : kCrashSignals) {
+            struct sigaction action {};
+            action.sa_sigaction = OnCrash;
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+            sigemptyset(&action.sa_mask);
+            sigaction(sig, &action, &g_beforeCrash[sig]);
+        }
+    });
+}
+
+void StopTraceWriter() {
+    auto& q = Queue();
+    std::thread writer;
+    {
+        std::lock_guard lock(q.mutex);
+        if (!q.writer.joinable()) return;
+        q.stop = true;
+        q.more.notify_one();
+        writer = std::move(q.writer);
+    }
+    writer.join();  // after the last batch
+    g_async.store(false);
+}
+
+void TraceFlush() {
+    auto& q = Queue();
+    std::unique_lock lock(q.mutex);
+    q.done.wait(lock, [&] { return !q.running || (q.lines.empty() && !q.writing); });
+}
+
 int TraceWrite(const char* format, va_list args) {
+    std::string& line = t_line;
+    line.clear();
+    AppendPrefix(line);
+    const size_t prefix = line.size();
     va_list copy;
     va_copy(copy, args);
     char small[1024];
     int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) return 0;
-    std::string text;
     if (size_t(n) < sizeof small) {
-        text.assign(small, size_t(n));
+        line.append(small, size_t(n));
     } else {
-        text.assign(size_t(n) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.pop_back();
+        line.resize(prefix + size_t(n) + 1);
+        std::vsnprintf(line.data() + prefix, size_t(n) + 1, format, args);
+        line.resize(prefix + size_t(n));
     }
     // Paths of META drives carry "user=password@host": whatever line shows
     // one, the password stays out of the log.
-    if (text.find('=') != std::string::npos && text.find('@') != std::string::npos) text = MaskUserInfo(text);
-    return WriteLine(Prefix() + text);
+    std::string_view text = std::string_view(line).substr(prefix);
+    if (text.find('=') != std::string_view::npos && text.find('@') != std::string_view::npos) {
+        std::string masked = MaskUserInfo(text);
+        line.resize(prefix);
+        line += masked;
+    }
+    return WriteLine(line);
 }
 
-int TraceVerbatim(std::string_view text) { return WriteLine(Prefix() + std::string(text)); }
+int TraceVerbatim(std::string_view text) {
+    std::string& line = t_line;
+    line.clear();
+    AppendPrefix(line);
+    line.append(text);
+    return WriteLine(line);
+}
 
 int Trace(const char* format, ...) {
     va_list args;

@@ -1,6 +1,8 @@
 // The daemon's trace log: lines "%05.2f %03x %s" (seconds, thread, text) to
 // standard output and, when one is named, appended to a log file that is
-// moved to a rotation file when it grows past a maximum size.
+// moved to a rotation file when it grows past a maximum size. Lines are
+// formatted on the tracing thread and, in the daemon, written in batches by
+// a thread of their own.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -32,6 +34,15 @@ inline bool TracingBits(int32_t bits) { return (TraceLevel() & bits) != 0; }
 void SetTraceLog(std::string logFile, std::string rotationFile, int64_t maxSize);
 // Also writes the lines to standard output (default on); tests switch it off.
 void SetTraceToStdout(bool on);
+
+// The daemon's writer thread: from now on lines are queued and put out in
+// batches, off the tracing thread (until StopTraceWriter, which runs at exit
+// too). Without it every line is written before Trace returns.
+void StartTraceWriter();
+// Puts the lines still queued out and ends the writer thread.
+void StopTraceWriter();
+// Waits until every line traced so far is written.
+void TraceFlush();
 
 // Writes one line whatever the level. Answers the characters written.
 int Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -220,6 +220,46 @@ void HostApp::OpenAbout() {
     if (wnd->hwndAbout) WinSetWindowPos(wnd->hwndAbout, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
 }
 
+std::string HostApp::CurrentObject() {
+    DirPane& pane = ActivePane();
+    std::string file = pane.CurrentFile();
+    return file.empty() ? pane.folder : file;
+}
+
+bool HostApp::OpenFileInfo(const std::string& path) {
+    using UpdateFn = void(APIENTRY*)(HWND, PCSZ);
+    auto proc = reinterpret_cast<PFNWP>(ResolveExport("TARNCORE", 22, nullptr));
+    auto update = reinterpret_cast<UpdateFn>(ResolveExport("TARNCORE", 23, nullptr));
+    if (!proc || !update || path.empty()) return false;
+    std::string shown = DriveForm(path);
+    WndData* wnd = blocks.wnd.get();
+    if (wnd->hwndFileInfo && WinIsWindow(0, wnd->hwndFileInfo)) {
+        update(wnd->hwndFileInfo, shown.c_str());
+        WinSetWindowPos(wnd->hwndFileInfo, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+        return true;
+    }
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.frame, proc, core.hmod, kDlgFileInfo, const_cast<char*>(shown.c_str()));
+    if (dlg && WinIsWindow(0, dlg)) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+    return dlg != 0;
+}
+
+bool HostApp::OpenEAViewer(const std::string& path) {
+    using UpdateFn = void(APIENTRY*)(PCSZ, HWND);
+    auto proc = reinterpret_cast<PFNWP>(ResolveExport("TARNCORE", 26, nullptr));
+    auto update = reinterpret_cast<UpdateFn>(ResolveExport("TARNCORE", 27, nullptr));
+    if (!proc || !update || path.empty()) return false;
+    std::string shown = DriveForm(path);
+    WndData* wnd = blocks.wnd.get();
+    if (wnd->hwndEAViewer && WinIsWindow(0, wnd->hwndEAViewer)) {
+        update(shown.c_str(), wnd->hwndEAViewer);
+        WinSetWindowPos(wnd->hwndEAViewer, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+        return true;
+    }
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.frame, proc, core.hmod, kDlgEAViewer, const_cast<char*>(shown.c_str()));
+    if (dlg && WinIsWindow(0, dlg)) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+    return dlg != 0;
+}
+
 void HostApp::PostError(const std::string& text) {
     std::snprintf(blocks.app->szError, sizeof blocks.app->szError, "%s", text.c_str());
     core.PostErrorMsg(0, TRUE, 2);

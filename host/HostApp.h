@@ -22,6 +22,7 @@ struct HostOptions {
     std::vector<std::string> errors, infos, files;
     bool probe = false, exitAfterStart = false;
     bool connections = false;        // --connections: open the FTP Connections window at the start
+    std::string fileInfo, eaViewer;  // --file-info PATH, --ea PATH: open those dialogs at the start
 };
 
 class HostApp {
@@ -50,6 +51,14 @@ public:
     void Command(USHORT id);
     void OpenAbout();
     void OpenFilter();
+    // TARNCORE's file information dialog and EA viewer on a path (drive form
+    // or Linux path); an open one takes the new path. False when the dialog
+    // could not be made.
+    bool OpenFileInfo(const std::string& path);
+    bool OpenEAViewer(const std::string& path);
+    // What the File menu's dialogs work on: the active pane's current file,
+    // else the folder it shows.
+    std::string CurrentObject();
     void StartSizeCount();
     // The end of a "~Size" count (on the main thread): figures and clean-up.
     void FinishSizeCount(struct SizeJob* job);

@@ -22,6 +22,8 @@ constexpr USHORT kIdTree = 10, kIdFiles = 11, kIdStatus = 12;
 
 // Dialogs of the program's resources.
 constexpr ULONG kDlgAbout = 4410, kDlgFilter = 4450, kDlgOperation = 4500;
+// TARNCORE's file information dialog and EA viewer.
+constexpr ULONG kDlgFileInfo = 27000, kDlgEAViewer = 12000;
 constexpr USHORT kItemFilterText = 4451, kItemFilterPane = 4452;
 constexpr USHORT kItemOpText = 4509, kItemOpStop = 4518;
 constexpr ULONG kHelpTable = 4000, kHelpMainPanel = 3816, kHelpAboutPanel = 4414, kHelpIndexPanel = 3800;

@@ -19,6 +19,8 @@ void HelpIndex(HostApp& app) {
 void About(HostApp& app) { app.OpenAbout(); }
 void Edit(HostApp& app) { app.EditOrViewCurrent(false); }
 void View(HostApp& app) { app.EditOrViewCurrent(true); }
+void FileInfo(HostApp& app) { app.OpenFileInfo(app.CurrentObject()); }
+void EAs(HostApp& app) { app.OpenEAViewer(app.CurrentObject()); }
 void FtpConnections(HostApp& app) {
     if (app.connections) app.connections->Open();
 }
@@ -39,8 +41,8 @@ const size_t kMenuPullDownCount = sizeof kMenuPullDowns / sizeof kMenuPullDowns[
 const MenuEntry kMenuEntries[] = {
     {kMenuFile, kCmdEdit, "~Edit", "QUILLPAD", 0, "StartEditor", Edit},
     {kMenuFile, kCmdView, "~View", "QUILLPAD", 0, "StartEditor", View},
-    {kMenuFile, kCmdFileInfo, "File ~information...", "TARNCORE", 22, nullptr, nullptr},
-    {kMenuFile, kCmdEAs, "E~As...", "TARNCORE", 26, nullptr, nullptr},
+    {kMenuFile, kCmdFileInfo, "File ~information...", "TARNCORE", 22, nullptr, FileInfo},
+    {kMenuFile, kCmdEAs, "E~As...", "TARNCORE", 26, nullptr, EAs},
     {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, nullptr},
     {kMenuFile, kCmdFilter, "Filte~r...", nullptr, 0, nullptr, Filter},
     {kMenuFile, kCmdSize, "~Size", nullptr, 0, nullptr, Size},

@@ -5,10 +5,12 @@
 // (headless without a desktop).
 //
 //   tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] [--post-info TEXT]
-//            [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]
+//            [--connections] [--file-info PATH] [--ea PATH] [--probe] [--screenshot PNG] [--exit] [FILE...]
 //
 // --dir and --other are the folders of the two panes, --filter the first
-// pane's filter. --connections opens the FTP Connections window (CONNVIEW). --probe writes the message line and the panes' listings to
+// pane's filter. --connections opens the FTP Connections window (CONNVIEW).
+// --file-info and --ea open the file information dialog and the EA viewer
+// on a file or folder. --probe writes the message line and the panes' listings to
 // standard output once the program is idle, and again when it ends; --exit
 // ends it then instead of running the window. --screenshot writes the
 // desktop once idle, and again at each SIGUSR1.
@@ -45,6 +47,8 @@ bool ParseArgs(int argc, char** argv, HostOptions* o) {
         else if (a == "--probe") o->probe = true;
         else if (a == "--exit") o->exitAfterStart = true;
         else if (a == "--connections") o->connections = true;
+        else if (a == "--file-info" && value) o->fileInfo = argv[++i];
+        else if (a == "--ea" && value) o->eaViewer = argv[++i];
         else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
     HostOptions opt;
     if (!ParseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] "
-                             "[--post-info TEXT] [--connections] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
+                             "[--post-info TEXT] [--connections] [--file-info PATH] [--ea PATH] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
     std::signal(SIGINT, OnSignal);
@@ -136,6 +140,10 @@ int main(int argc, char** argv) {
         if (opt.connections && !app->connections) status = 1;
         else if (opt.connections && !app->connections->Open())
             std::fprintf(stderr, "tarnhost: the FTP Connections window could not be opened (is skiffd running?)\n");
+        if (!opt.fileInfo.empty() && !app->OpenFileInfo(opt.fileInfo))
+            std::fprintf(stderr, "tarnhost: the file information dialog could not be opened on %s\n", opt.fileInfo.c_str());
+        if (!opt.eaViewer.empty() && !app->OpenEAViewer(opt.eaViewer))
+            std::fprintf(stderr, "tarnhost: the EA viewer could not be opened on %s\n", opt.eaViewer.c_str());
         if (!opt.files.empty() && !app->editor.OpenFiles(opt.files))
             std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);

@@ -190,10 +190,14 @@ MRESULT EXPENTRY InteractiveMsgDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM m
 }  // namespace
 
 USHORT MsgBoxLine3(USHORT idLine1, const char* pszLine2, const char* pszLine3, USHORT usStyle, BOOL fAlarm) {
+    return MsgBoxLines(LoadLine(idLine1).c_str(), pszLine2, pszLine3, usStyle, fAlarm);
+}
+
+USHORT MsgBoxLines(const char* pszLine1, const char* pszLine2, const char* pszLine3, USHORT usStyle, BOOL fAlarm) {
     AppData* app = App();
     WndData* wnd = Wnd();
     MsgBoxState box;
-    box.line1 = LoadLine(idLine1);
+    box.line1 = pszLine1 ? std::string(pszLine1, strnlen(pszLine1, 127)) : std::string();
     box.line3 = pszLine3 ? pszLine3 : "";
     if (fAlarm) WinAlarm(HWND_DESKTOP, WA_ERROR);
     box.line2 = pszLine2 ? std::string(pszLine2, strnlen(pszLine2, 127)) : std::string();
@@ -221,8 +225,11 @@ USHORT MsgBoxLine3(USHORT idLine1, const char* pszLine2, const char* pszLine3, U
 extern "C" USHORT APIENTRY MsgBox(USHORT idLine1, PCSZ pszLine2, USHORT idLine3, USHORT usStyle, BOOL fAlarm) {
     using namespace tw;
     AppData* app = App();
-    std::string line3;
+    std::string line1, line3;
+    // A line of id 8002 is the caller's own, as it put it into AppData.
+    if (idLine1 != kTwNoLine) line1 = LoadLine(idLine1);
+    else if (app) line1 = FieldText(app->szMsgLine1);
     if (idLine3 != kTwNoLine) line3 = LoadLine(idLine3);
-    else if (app) line3 = FieldText(app->szMsgLine3);  // a caller's own third line
-    return MsgBoxLine3(idLine1, pszLine2, line3.c_str(), usStyle, fAlarm);
+    else if (app) line3 = FieldText(app->szMsgLine3);
+    return MsgBoxLines(line1.c_str(), pszLine2, line3.c_str(), usStyle, fAlarm);
 }

@@ -19,5 +19,8 @@ struct MsgBoxState {
 // MsgBox with the third line given as text (callers that set AppData 18500
 // before a MsgBox with idLine3 8002 get the same).
 USHORT MsgBoxLine3(USHORT idLine1, const char* pszLine2, const char* pszLine3, USHORT usStyle, BOOL fAlarm);
+// MsgBox with all three lines given as texts (what a caller gets that puts
+// its first and third lines into AppData before MsgBox(8002, ..., 8002)).
+USHORT MsgBoxLines(const char* pszLine1, const char* pszLine2, const char* pszLine3, USHORT usStyle, BOOL fAlarm);
 
 }  // namespace tw

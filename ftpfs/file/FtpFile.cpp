@@ -112,10 +112,12 @@ int FtpFile::FillPages(int64_t offset, int64_t count) {
             page.length = uint16_t(page.length + page.start);
             page.start = 0;
         }
-        // Empty pages where the transfer stands are received into directly.
-        if (page.Empty() && want == FilePage::kSize && connection_ && reader_.Reading() &&
-            reader_.Position() == pageStart) {
-            if (int rc = FillRun(i, end)) return StoppedAt(rc, pageStart);
+        // Where the transfer stands at the page's valid end, the page's rest
+        // and the empty pages after it are received into directly, whole
+        // (also past `end`): the next read, which starts mid-page, finds the
+        // page complete and need not go through the read-ahead buffer.
+        while (page.length < want && connection_ && reader_.Reading() && reader_.Position() == pageStart + page.End()) {
+            if (int rc = FillRun(i, end)) return StoppedAt(rc, pageStart + page.length);
         }
         if (page.length < want) {
             int got = 0;
@@ -140,19 +142,24 @@ int FtpFile::StoppedAt(int rc, int64_t reached) {
 
 int FtpFile::FillRun(size_t first, int64_t end) {
     iovec buffers[kRunPages];
-    int count = 0;
-    for (size_t i = first; count < kRunPages && FilePages::StartOf(i) + FilePage::kSize <= end; ++i, ++count) {
-        if (!pages_[i].Empty()) break;
+    FilePage& head = pages_[first];
+    buffers[0] = iovec{pages_.Buffer(first) + head.length, size_t(FilePage::kSize - head.length)};
+    int count = 1;
+    for (size_t i = first + 1; count < kRunPages && FilePages::StartOf(i) < end && pages_[i].Empty(); ++i, ++count)
         buffers[count] = iovec{pages_.Buffer(i), size_t(FilePage::kSize)};
-    }
     int n = reader_.ReadV(buffers, count);
     if (n <= 0) return n < 0 ? n : -1;
-    for (size_t i = first; n > 0; ++i) {
+    const int headPiece = int(std::min<int64_t>(n, FilePage::kSize - head.length));
+    head.length = uint16_t(head.length + headPiece);
+    n -= headPiece;
+    for (size_t i = first + 1; n > 0; ++i) {
         const int piece = int(std::min<int64_t>(n, FilePage::kSize));
         pages_[i].start = 0;
         pages_[i].length = uint16_t(piece);
         n -= piece;
     }
+    // What came past `end` is in the pages too.
+    highestCached_ = std::max(highestCached_, reader_.Position());
     return 0;
 }
 

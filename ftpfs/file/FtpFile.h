@@ -107,8 +107,9 @@ private:
     // server: 0, else -1 or minus the final reply code of a transfer that
     // ended before (minus a 2xx code: the end of the file was reached).
     int FillPages(int64_t offset, int64_t count);
-    // Receives into the empty pages from `first` on (up to kRunPages, all
-    // before `end`), where the open transfer stands: 0 once bytes came, else
+    // Receives into the rest of page `first` (where the open transfer
+    // stands) and the empty pages after it that begin before `end` (up to
+    // kRunPages pages), straight from the socket: 0 once bytes came, else
     // what ReadInto answers.
     int FillRun(size_t first, int64_t end);
     static constexpr int kRunPages = 16;
@@ -141,6 +142,8 @@ private:
     void UploadBroke(int n);
     // The temporary name of the file's uploads.
     std::string TemporaryPath() const;
+    // Deletes the temporary file of an upload that did not replace the file.
+    void RemoveTemporary(const std::string& temporary);
     // Frees pages far behind the reading point (files read only).
     void ReleaseBehind();
 

@@ -86,10 +86,16 @@ uint32_t FtpFile::OpenUpload(int64_t start, int32_t mode, int64_t length) {
     if (Tracing()) Trace("%08x: Storing %s as %s until the server confirms it\n", Id(), path_.c_str(), uploadPath_.c_str());
     uint32_t rc = c.OpenFile(uploadPath_, 0, kOpenWrite, length);
     if (rc != 0) {
-        c.SendCommand(("DELE " + uploadPath_).c_str(), true, false);
+        RemoveTemporary(uploadPath_);
         uploadPath_.clear();
     }
     return rc;
+}
+
+void FtpFile::RemoveTemporary(const std::string& temporary) {
+    // A store that broke off may have lost the connection with it (a server
+    // that never answered the store, a time-out): the clean-up logs in again.
+    connection_->SendCommand(("DELE " + temporary).c_str(), true, true);
 }
 
 void FtpFile::FinishUpload(int result) {
@@ -106,7 +112,7 @@ void FtpFile::FinishUpload(int result) {
     FtpConnection& c = *connection_;
     auto command = [&](const std::string& text) { return c.SendCommand(text.c_str(), true, false); };
     if (writeFailed_) {
-        command("DELE " + temporary);  // the old content stays as it was
+        RemoveTemporary(temporary);  // the old content stays as it was
         return;
     }
     auto rename = [&] { return Is3xx(command("RNFR " + temporary)) && Is2xx(command("RNTO " + path_)); };
@@ -120,7 +126,7 @@ void FtpFile::FinishUpload(int result) {
         return;
     }
     writeFailed_ = true;
-    command("DELE " + temporary);
+    RemoveTemporary(temporary);
 }
 
 void FtpFile::UploadBroke(int n) {

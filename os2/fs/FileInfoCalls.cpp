@@ -5,6 +5,8 @@
 #include "EaCalls.h"
 #include "FileStatus.h"
 #include "PathNames.h"
+#include "ShareLocks.h"
+#include "SysCalls.h"
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
@@ -60,6 +62,13 @@ APIRET SetInfo(const std::string& path, int fd, ULONG level, PVOID buf, ULONG cb
     }
 }
 
+// True while a handle holds the file with writing denied: its EAs may not
+// change then, as its data may not.
+bool HeldAgainstEaWrite(const std::string& path) {
+    os2::fs::UniqueFd fd(os2::fs::OpenRetry(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return fd.Valid() && os2::fs::HeldAgainstWrite(fd.Get());
+}
+
 }  // namespace
 
 extern "C" {
@@ -93,6 +102,7 @@ APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoB
     if (pszPathName && os2::fs::HasWildcards(pszPathName)) return ERROR_INVALID_NAME;
     if (APIRET rc = os2::fs::ResolvePath(pszPathName, &path)) return rc;
     if (::access(path.c_str(), F_OK) != 0) return os2::fs::MissingCode(path);
+    if (ulInfoLevel == FIL_QUERYEASIZE && HeldAgainstEaWrite(path)) return ERROR_SHARING_VIOLATION;
     APIRET rc = SetInfo(path, -1, ulInfoLevel, pInfoBuf, cbInfoBuf);
     if (rc == NO_ERROR && (flOptions & DSPI_WRTTHRU)) {
         os2::fs::UniqueFd fd(os2::fs::OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC));

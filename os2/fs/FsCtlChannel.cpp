@@ -3,7 +3,6 @@
 #include "os2/internal/FsCtlChannel.h"
 
 #include "os2/errors.h"
-#include "os2/internal/SpinWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,42 +12,71 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <semaphore>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace os2 {
 
 namespace {
 
-// One request between Transact and its answer. It lives on the front end's
-// stack; the channel drops every pointer to it before Transact returns.
-// Each has its own condition variable, so that an answer wakes only the
-// front end thread that waits for it.
+// One sequence of requests between Transact and its answers (most often a
+// single one). Shared by the front end thread and the daemon thread that
+// answers it, so that neither has to outlive the other's last touch. Each
+// has its own semaphore: an answer wakes only the front end thread that
+// waits for it, and nothing spins. The member served now is members[at];
+// the next one is queued only when it was answered.
 struct Transaction {
-    FsRequest* request = nullptr;
-    std::atomic<bool> answered{false};  // set under the channel's mutex, read also while spinning
-    bool abandoned = false;             // given up by another thread (under the channel's mutex)
-    std::condition_variable done;  // answered, abandoned, or the channel shut down
+    enum Stage : uint8_t {
+        Queued,     // the member waits for a daemon thread
+        Taken,      // a daemon thread serves it
+        Answering,  // its answer is being copied into the request
+        Answered,   // the sequence is over
+    };
+    std::vector<FsRequest*> members;
+    std::vector<uint32_t> ids;  // the members' transaction ids
+    size_t at = 0;              // the member queued or served now (under the channel's mutex)
+    size_t answered = 0;        // members answered so far (under the channel's mutex)
+    std::atomic<Stage> stage{Queued};  // written under the channel's mutex; read also without it
+    bool abandoned = false;     // given up by another thread (under the channel's mutex)
+    bool waitsOnCopy = false;   // its caller gave up during a copy and waits for its end (under the mutex)
+    std::counting_semaphore<> wake{0};  // answered, abandoned, a copy ended, or the channel shut down
+    uint32_t Key() const { return ids.front(); }
+    uint32_t CurrentId() const { return ids[at]; }
 };
+using TransactionRef = std::shared_ptr<Transaction>;
+
+// A daemon thread waiting in GetRequest. A front end hands a request to it
+// straight away: it copies the record and the data into the thread's blocks
+// and wakes it, and the thread returns with no lock to take again.
+struct IdleTaker {
+    FSREQUESTPAIR pair{};
+    uint32_t id = 0;  // the request handed over; 0 when woken by the shut-down
+    std::binary_semaphore wake{0};
+};
+using TakerRef = std::shared_ptr<IdleTaker>;
 
 constexpr APIRET kNoWaitingCaller = 0xEF03;
+constexpr size_t kReturnCodeAt = 6;  // the record's return code word
 
-// How long a front end watches for its answer, and one idle daemon thread
-// for the next request, before they sleep: a read from the page cache is
-// answered well within the first, and a reader asks again within the second.
-constexpr std::chrono::microseconds kAnswerSpin{200}, kRequestSpin{100};
+// Copies the request's record and its data block into a daemon thread's blocks.
+void CopyToDaemon(const FsRequest& request, const FSREQUESTPAIR& pair) {
+    std::memcpy(pair.pRecord, request.record, FS_REQUEST_RECORD_SIZE);
+    const uint8_t* in = request.in.empty() ? request.data.data() : request.in.data();
+    size_t n = std::min<size_t>(request.in.empty() ? request.data.size() : request.in.size(), FS_REQUEST_DATA_SIZE);
+    if (n) std::memcpy(pair.pData, in, n);
+}
 
 }  // namespace
 
 struct FsCtlChannel::State {
-    mutable std::mutex mutex;                 // guards everything below
-    mutable std::condition_variable queuedOrDown;  // daemon side: a request queued, or shut down
+    mutable std::mutex mutex;                      // guards everything below
     mutable std::condition_variable registered;    // a daemon registered, or shut down
-    std::deque<std::pair<uint32_t, Transaction*>> queued;  // not yet taken by the daemon
-    std::map<uint32_t, Transaction*> serving;              // taken, not yet answered
-    std::atomic<size_t> queuedCount{0};   // queued.size(), for the spinning daemon thread
-    std::atomic<bool> takerSpinning{false};  // one daemon thread spins at a time; the others sleep
+    std::deque<TransactionRef> queued;           // members not yet taken by the daemon
+    std::map<uint32_t, TransactionRef> serving;  // taken, not yet answered, by the member's id
+    std::vector<TakerRef> idle;  // daemon threads waiting for a request, the latest last
     std::atomic<uint32_t> nextId{1};
     std::function<void(uint32_t)> cancelHook;
     uint32_t pid = 0;
@@ -76,18 +104,31 @@ static uint32_t GetU32(const uint8_t* p) {
 }
 
 FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt) {
+    FsRequest* one[] = {&request};
+    size_t answered = 0;
+    return TransactInOrder(one, answered, timeoutMs, interrupt);
+}
+
+FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> requests, size_t& answered,
+                                               uint32_t timeoutMs, FsInterrupt* interrupt) {
     auto& s = *state_;
-    Transaction t;
-    t.request = &request;
-    uint32_t id = s.nextId.fetch_add(1);
-    if (id == 0) id = s.nextId.fetch_add(1);
+    answered = 0;
+    if (requests.empty()) return FsTransactResult::Answered;
+    auto t = std::make_shared<Transaction>();
+    t->members.assign(requests.begin(), requests.end());
+    for (FsRequest* request : requests) {
+        uint32_t id = s.nextId.fetch_add(1);
+        if (id == 0) id = s.nextId.fetch_add(1);
+        t->ids.push_back(id);
+        PutU32(request->record + 2, id);
+    }
     // Known to the interrupt before it is queued, so that an interrupt from
     // now on finds it (or finds it gone).
     if (interrupt) {
         std::lock_guard lock(interrupt->mutex_);
         if (interrupt->interrupted_) return FsTransactResult::Interrupted;
         interrupt->channel_ = this;
-        interrupt->id_ = id;
+        interrupt->id_ = t->Key();
     }
     struct Forget {
         FsInterrupt* interrupt;
@@ -98,54 +139,78 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
             interrupt->id_ = 0;
         }
     } forget{interrupt};
-    std::unique_lock lock(s.mutex);
-    if (s.shutDown) return FsTransactResult::ShutDown;
-    PutU32(request.record + 2, id);
-    s.queued.emplace_back(id, &t);
-    s.queuedCount.store(s.queued.size());
-    // A spinning daemon thread takes it without being woken; waking a
-    // sleeping one as well would only cost both of them a futex call.
-    if (!s.takerSpinning.load()) s.queuedOrDown.notify_one();
-    // The mutex is taken again after spinning: the daemon thread that
-    // answered holds it until it has stopped touching the transaction.
-    lock.unlock();
-    SpinFor(kAnswerSpin, [&] { return t.answered.load(std::memory_order_acquire); });
-    lock.lock();
-    auto done = [&] { return t.answered.load() || t.abandoned || s.shutDown; };
-    if (timeoutMs == 0)
-        t.done.wait(lock, done);
-    else
-        t.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
-    if (t.answered.load()) return FsTransactResult::Answered;
-    // Given up: forget the request wherever it is, so a late answer finds nothing.
-    bool taken = s.serving.count(id) != 0;
-    std::erase_if(s.queued, [id](const auto& q) { return q.first == id; });
-    s.queuedCount.store(s.queued.size());
-    s.serving.erase(id);
-    FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
-                              : t.abandoned  ? FsTransactResult::Interrupted
-                                             : FsTransactResult::TimedOut;
-    std::function<void(uint32_t)> hook = result == FsTransactResult::TimedOut && taken ? s.cancelHook : nullptr;
-    lock.unlock();
-    if (hook) hook(id);  // a daemon thread still serves it: it may stop
-    return result;
-}
-
-void FsCtlChannel::Abandon(uint32_t id) {
-    auto& s = *state_;
-    std::function<void(uint32_t)> hook;
+    TakerRef taker;
     {
         std::lock_guard lock(s.mutex);
-        Transaction* t = nullptr;
-        for (auto& [queuedId, queuedT] : s.queued)
-            if (queuedId == id) t = queuedT;
-        if (auto it = s.serving.find(id); it != s.serving.end()) {
-            t = it->second;
-            hook = s.cancelHook;  // taken by a daemon thread: tell it
+        if (s.shutDown) return FsTransactResult::ShutDown;
+        if (!s.idle.empty()) {
+            taker = std::move(s.idle.back());
+            s.idle.pop_back();
+            t->stage.store(Transaction::Taken);
+            s.serving.emplace(t->CurrentId(), t);
+        } else {
+            s.queued.push_back(t);
         }
-        if (!t || t->answered.load()) return;
+    }
+    if (taker) {
+        // Out of the idle list, the thread waits for this request alone:
+        // its blocks are ours to fill until it is woken.
+        CopyToDaemon(*t->members.front(), taker->pair);
+        taker->id = t->CurrentId();
+        taker->wake.release();
+        taker.reset();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool woken = timeoutMs == 0 ? (t->wake.acquire(), true) : t->wake.try_acquire_until(deadline);
+        std::unique_lock lock(s.mutex);
+        answered = t->answered;
+        const Transaction::Stage stage = t->stage.load();
+        if (stage == Transaction::Answered) return FsTransactResult::Answered;
+        if (stage == Transaction::Answering) {
+            // An answer is being copied into one of the requests: it ends in a moment.
+            t->waitsOnCopy = true;
+            lock.unlock();
+            t->wake.acquire();
+            continue;
+        }
+        bool late = timeoutMs != 0 && std::chrono::steady_clock::now() >= deadline;
+        if (woken && !late && !t->abandoned && !s.shutDown) continue;  // a copy ended: wait on
+        // Given up: forget the member wherever it is, so a late answer finds nothing.
+        const uint32_t id = t->CurrentId();
+        bool taken = s.serving.erase(id) != 0;  // (never one being answered: that waits above)
+        std::erase(s.queued, t);
+        FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
+                                  : t->abandoned ? FsTransactResult::Interrupted
+                                                 : FsTransactResult::TimedOut;
+        std::function<void(uint32_t)> hook = result == FsTransactResult::TimedOut && taken ? s.cancelHook : nullptr;
+        lock.unlock();
+        if (hook) hook(id);  // a daemon thread still serves it: it may stop
+        return result;
+    }
+}
+
+void FsCtlChannel::Abandon(uint32_t key) {
+    auto& s = *state_;
+    std::function<void(uint32_t)> hook;
+    uint32_t id = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        TransactionRef t;
+        for (auto& queuedT : s.queued)
+            if (queuedT->Key() == key) t = queuedT;
+        for (auto& [servedId, servedT] : s.serving) {
+            if (servedT->Key() != key) continue;
+            t = servedT;
+            hook = s.cancelHook;  // taken by a daemon thread: tell it
+            id = servedId;
+        }
+        if (!t) return;
+        // A member whose answer is being copied stays answered; the rest
+        // of its sequence is not served.
+        if (t->stage.load() == Transaction::Answering) hook = nullptr;
         t->abandoned = true;
-        t->done.notify_one();
+        t->wake.release();
     }
     if (hook) hook(id);
 }
@@ -191,12 +256,16 @@ bool FsCtlChannel::WaitForDaemon(uint32_t timeoutMs) const {
 
 void FsCtlChannel::ShutDown() {
     auto& s = *state_;
-    std::lock_guard lock(s.mutex);
-    s.shutDown = true;
-    s.queuedOrDown.notify_all();
-    s.registered.notify_all();
-    for (auto& [id, t] : s.queued) t->done.notify_all();
-    for (auto& [id, t] : s.serving) t->done.notify_all();
+    std::vector<TakerRef> idle;
+    {
+        std::lock_guard lock(s.mutex);
+        s.shutDown = true;
+        s.registered.notify_all();
+        for (auto& t : s.queued) t->wake.release();
+        for (auto& [id, t] : s.serving) t->wake.release();
+        idle.swap(s.idle);
+    }
+    for (auto& taker : idle) taker->wake.release();  // id 0: the end
 }
 
 void FsCtlChannel::Reset() {
@@ -204,7 +273,6 @@ void FsCtlChannel::Reset() {
     state_->shutDown = false;
     state_->pid = 0;
     state_->queued.clear();
-    state_->queuedCount.store(0);
     state_->serving.clear();
     state_->cancelHook = nullptr;
 }
@@ -220,43 +288,65 @@ APIRET FsCtlChannel::Register(PULONG pid) {
 
 APIRET FsCtlChannel::GetRequest(FSREQUESTPAIR& pair) {
     auto& s = *state_;
-    std::unique_lock lock(s.mutex);
-    if (s.queued.empty() && !s.shutDown && !s.takerSpinning.exchange(true)) {
-        lock.unlock();
-        SpinFor(kRequestSpin, [&] { return s.queuedCount.load(std::memory_order_relaxed) != 0; });
-        s.takerSpinning.store(false);
-        lock.lock();
+    TakerRef taker;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.shutDown) return ERROR_INTERRUPT;
+        if (!s.queued.empty()) {
+            // Requests came while every thread was busy (or the next member
+            // of a sequence this thread served): the oldest first, copied
+            // under the lock (its caller may give it up meanwhile).
+            TransactionRef t = std::move(s.queued.front());
+            s.queued.pop_front();
+            t->stage.store(Transaction::Taken);
+            CopyToDaemon(*t->members[t->at], pair);
+            s.serving.emplace(t->CurrentId(), std::move(t));
+            return NO_ERROR;
+        }
+        taker = std::make_shared<IdleTaker>();
+        taker->pair = pair;
+        s.idle.push_back(taker);
     }
-    s.queuedOrDown.wait(lock, [&] { return s.shutDown || !s.queued.empty(); });
-    if (s.shutDown) return ERROR_INTERRUPT;
-    auto [id, t] = s.queued.front();
-    s.queued.pop_front();
-    s.queuedCount.store(s.queued.size());
-    if (!s.queued.empty()) s.queuedOrDown.notify_one();  // requests queued while one thread spun
-    s.serving.emplace(id, t);
-    const FsRequest& request = *t->request;
-    std::memcpy(pair.pRecord, request.record, FS_REQUEST_RECORD_SIZE);
-    const uint8_t* in = request.in.empty() ? request.data.data() : request.in.data();
-    size_t n = std::min<size_t>(request.in.empty() ? request.data.size() : request.in.size(), FS_REQUEST_DATA_SIZE);
-    if (n) std::memcpy(pair.pData, in, n);
-    return NO_ERROR;
+    taker->wake.acquire();
+    return taker->id != 0 ? NO_ERROR : ERROR_INTERRUPT;
 }
 
 APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     auto& s = *state_;
-    std::lock_guard lock(s.mutex);
-    auto it = s.serving.find(GetU32(pair.pRecord + 2));
-    if (it == s.serving.end()) return kNoWaitingCaller;
-    Transaction* t = it->second;
-    s.serving.erase(it);
-    FsRequest& request = *t->request;
+    TransactionRef t;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.serving.find(GetU32(pair.pRecord + 2));
+        if (it == s.serving.end()) return kNoWaitingCaller;
+        t = it->second;
+        // From here on its caller waits for the copy whatever happens; it
+        // stays among the served ones, where an interrupt finds it.
+        t->stage.store(Transaction::Answering);
+    }
+    FsRequest& request = *t->members[t->at];
     std::memcpy(request.record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
     if (!request.out.empty())
         std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
     else
         request.data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
-    t->answered.store(true, std::memory_order_release);
-    t->done.notify_one();  // under the lock: the waiter may end (and free t) once it is released
+    const bool failed = (pair.pRecord[kReturnCodeAt] | pair.pRecord[kReturnCodeAt + 1]) != 0;
+    std::lock_guard lock(s.mutex);
+    s.serving.erase(t->CurrentId());
+    t->answered = t->at + 1;
+    if (failed || t->answered == t->members.size()) {
+        t->stage.store(Transaction::Answered);
+        t->wake.release();
+        return NO_ERROR;
+    }
+    // The next member goes first in the queue without waking anybody: the
+    // thread that answered this one asks for it next.
+    ++t->at;
+    t->stage.store(Transaction::Queued);
+    if (!t->abandoned && !s.shutDown) s.queued.push_front(t);
+    if (t->waitsOnCopy || t->abandoned || s.shutDown) {
+        t->waitsOnCopy = false;
+        t->wake.release();
+    }
     return NO_ERROR;
 }
 

@@ -52,14 +52,9 @@ int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, st
     if (offset >= kPositionLimit) return EOVERFLOW;
     size = size_t(std::min<int64_t>(int64_t(size), kPositionLimit - offset));
     buffer.resize(size);
-    while (got < size) {
-        if (int err = SeekTo(drive, handle, offset + int64_t(got))) return err;
-        uint16_t piece = uint16_t(std::min(size - got, kRecordPiece));
-        uint16_t n = 0;
-        if (APIRET rc = drive.Requests().Read(handle.file, buffer.data() + got, piece, n)) return ReadErrnoOf(rc);
-        got += n;
-        if (n < piece) break;  // the end of the file
-    }
+    if (int err = SeekTo(drive, handle, offset)) return err;
+    // The pieces go as one sequence: short only at the end of the file.
+    if (APIRET rc = drive.Requests().ReadInOrder(handle.file, buffer.data(), size, got)) return ReadErrnoOf(rc);
     return 0;
 }
 

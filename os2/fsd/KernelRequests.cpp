@@ -164,6 +164,38 @@ APIRET KernelRequests::Read(OpenFile& file, uint8_t* buffer, uint16_t length, ui
     return NO_ERROR;
 }
 
+APIRET KernelRequests::ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const {
+    namespace f = rec::Read;
+    got = 0;
+    const size_t count = (size + kDataBufferSize - 1) / kDataBufferSize;
+    std::vector<FsRequest> requests(count);
+    std::vector<FsRequest*> members(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = std::min(size - i * kDataBufferSize, kDataBufferSize);
+        RequestRecord record = FileRecord(FS_READ, f::Sffsi, f::Sffsd, file);
+        record.SetU16(f::Length, uint16_t(length));
+        std::memcpy(requests[i].record, record.data(), kRecordSize);
+        // The daemon's answers land in the caller's buffer themselves.
+        requests[i].out = std::span<uint8_t>(buffer + i * kDataBufferSize, length);
+        members[i] = &requests[i];
+    }
+    size_t answered = 0;
+    FsTransactResult result = channel_.TransactInOrder(members, answered, 0, RequestInterrupt::Current());
+    // The daemon keeps the position after every answer: the last one holds it.
+    if (answered) std::memcpy(file.sffsi.data(), requests[answered - 1].record + f::Sffsi, kSffsiSize);
+    bool ended = false;
+    for (size_t i = 0; i < answered; ++i) {
+        RequestRecord record(requests[i].record);
+        if (record.ReturnCode() != NO_ERROR) return record.ReturnCode();
+        const size_t length = requests[i].out.size();
+        const size_t n = std::min<size_t>(record.U16(f::Length), length);
+        if (!ended) got += n;
+        ended = ended || n < length;
+    }
+    if (result != FsTransactResult::Answered) return result == FsTransactResult::Interrupted ? ERROR_INTERRUPT : ERROR_NOT_READY;
+    return NO_ERROR;
+}
+
 APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t length, uint16_t& written) const {
     namespace f = rec::Write;
     RequestRecord record = FileRecord(FS_WRITE, f::Sffsi, f::Sffsd, file);

@@ -81,6 +81,11 @@ public:
     APIRET Open(const std::string& path, uint32_t mode, uint16_t flag, OpenFile& file) const;
     // FS_READ of at most 65535 bytes at the file's position; `got` bytes read.
     APIRET Read(OpenFile& file, uint8_t* buffer, uint16_t length, uint16_t& got) const;
+    // `size` bytes at the file's position as FS_READs of at most 65535
+    // bytes each, handed to the daemon as one sequence (served in order,
+    // one after another, without the front end woken in between). `got`:
+    // the bytes read up to the first short answer (the end of the file).
+    APIRET ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const;
     // FS_WRITE of at most 65535 bytes at the file's position.
     APIRET Write(OpenFile& file, const uint8_t* bytes, uint16_t length, uint16_t& written) const;
     APIRET Seek(OpenFile& file, int32_t offset, uint16_t origin) const;

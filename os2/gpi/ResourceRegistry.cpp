@@ -22,9 +22,16 @@ std::string Upper(const char* name) {
     return s;
 }
 
+// A module's resources may come from several descriptions (one per part of
+// the module); each registers its own records, found in registration order.
+struct ModulePart {
+    const ResourceRecord* records;
+    size_t count;
+};
+
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, std::vector<ResourceRecord>> modules;
+    std::map<std::string, std::vector<ModulePart>> modules;
     std::map<HMODULE, std::string> handles;
     std::set<void*> copies;  // handed out by DosGetResource
 };
@@ -41,7 +48,14 @@ std::atomic<ModuleNameResolver> resolver{nullptr};
 void RegisterModuleResources(const char* moduleName, const ResourceRecord* records, size_t count) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    r.modules[Upper(moduleName)].assign(records, records + count);
+    std::vector<ModulePart>& parts = r.modules[Upper(moduleName)];
+    // The same description registered again (the module loaded anew) replaces itself.
+    for (ModulePart& part : parts)
+        if (part.records == records) {
+            part.count = count;
+            return;
+        }
+    parts.push_back({records, count});
 }
 
 void UnregisterModuleResources(const char* moduleName) {
@@ -78,12 +92,13 @@ bool FindResourceData(HMODULE module, ULONG type, ULONG id, const unsigned char*
     auto mod = r.modules.find(name);
     if (moduleKnown) *moduleKnown = mod != r.modules.end();
     if (mod == r.modules.end()) return false;
-    for (const auto& record : mod->second)
-        if (record.type == type && record.id == id) {
-            *data = record.data;
-            *size = record.size;
-            return true;
-        }
+    for (const ModulePart& part : mod->second)
+        for (size_t i = 0; i < part.count; ++i)
+            if (part.records[i].type == type && part.records[i].id == id) {
+                *data = part.records[i].data;
+                *size = part.records[i].size;
+                return true;
+            }
     return false;
 }
 

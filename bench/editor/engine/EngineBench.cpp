@@ -1,5 +1,8 @@
 // The text engine on a 100 MB text of 2 million lines: sequential reads,
 // typing at random offsets, jumps to lines, and the memory the text takes.
+// Compare the sequential reads in one run, interleaved:
+//   quillpad_engine_bench --benchmark_filter=sequential --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -8,6 +11,7 @@
 #include "EngineContext.h"
 #include "EngineSettings.h"
 #include "TextStore.h"
+#include "TextWalk.h"
 #include "UndoRing.h"
 
 namespace {
@@ -88,6 +92,33 @@ void GetCharAt_sequential_100mb(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.buffer.TextLen));
 }
 BENCHMARK(GetCharAt_sequential_100mb)->Unit(benchmark::kMillisecond);
+
+// The same walk through the buffer's own read (no cursor to resolve).
+void BufferCharAt_sequential_100mb(benchmark::State& state) {
+    BigText& b = Big();
+    for (auto _ : state) {
+        unsigned sum = 0;
+        const LONG n = b.buffer.TextLen;
+        for (LONG i = 0; i < n; ++i) sum += BufferCharAt(&b.buffer, i);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.buffer.TextLen));
+}
+BENCHMARK(BufferCharAt_sequential_100mb)->Unit(benchmark::kMillisecond);
+
+// The walk the engine's byte-by-byte scanners use.
+void TextWalk_sequential_100mb(benchmark::State& state) {
+    BigText& b = Big();
+    for (auto _ : state) {
+        unsigned sum = 0;
+        const LONG n = b.buffer.TextLen;
+        TextWalk walk(&b.buffer, 0);
+        for (LONG i = 0; i < n; ++i) sum += walk.Next();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.buffer.TextLen));
+}
+BENCHMARK(TextWalk_sequential_100mb)->Unit(benchmark::kMillisecond);
 
 // The same bytes summed straight from the blocks: the floor for the above.
 void RawBlockSum_sequential_100mb(benchmark::State& state) {

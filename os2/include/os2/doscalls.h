@@ -583,6 +583,31 @@ std::string QuoteArgument(const std::string& argument);
 std::vector<std::string> SplitArgumentLine(const std::string& line);
 }  // namespace os2
 
+/* -------------------------------------------------------- program types */
+
+// Application type flags of DosQueryAppType.
+#define FAPPTYP_NOTSPEC 0x0000
+#define FAPPTYP_NOTWINDOWCOMPAT 0x0001
+#define FAPPTYP_WINDOWCOMPAT 0x0002
+#define FAPPTYP_WINDOWAPI 0x0003
+#define FAPPTYP_BOUND 0x0008
+#define FAPPTYP_DLL 0x0010
+#define FAPPTYP_DOS 0x0020
+#define FAPPTYP_PHYSDRV 0x0040
+#define FAPPTYP_VIRTDRV 0x0080
+#define FAPPTYP_PROTDLL 0x0100
+#define FAPPTYP_WINDOWSREAL 0x0200
+#define FAPPTYP_WINDOWSPROT 0x0400
+#define FAPPTYP_WINDOWSPROT31 0x1000
+#define FAPPTYP_32BIT 0x4000
+
+extern "C" {
+// The kind of program pszName is, from its executable header (a name
+// without an extension is tried as ".EXE" too). Files of no known program
+// format answer ERROR_INVALID_EXE_SIGNATURE with *pFlags FAPPTYP_NOTSPEC.
+APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags);
+}
+
 /* ---------------------------------------------------- national language */
 
 // The country and code page a national query is about (0: the current ones).

@@ -839,6 +839,12 @@ BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 BOOL APIENTRY WinIsChild(HWND hwnd, HWND hwndParent);
 HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
 HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop);
+// Desktop objects by their object id ("<WP_SYSED>"), 0 for none; files
+// and folders are no objects here. WinSetObjectData applies a setup string
+// ("OPEN=SETTINGS"); FALSE when the object cannot take it.
+typedef ULONG HOBJECT;
+HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID);
+BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString);
 BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid);
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
@@ -997,6 +1003,22 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
 #define DP_MINI 0x0004
 BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs);
 BOOL APIENTRY WinShowPointer(HWND hwndDesktop, BOOL fShow);
+// A pointer or icon made from bitmaps. hbmPointer is the mask, twice the
+// pointer's height: its upper half the AND mask, its lower half the XOR
+// mask. With hbmColor the pixels where the AND mask is clear come from it;
+// without, they are black (XOR clear) or white (XOR set). Where the AND
+// mask is set the pointer is transparent (XOR clear) or shows inverted
+// (XOR set). The bitmaps stay the caller's.
+typedef struct _POINTERINFO {
+    ULONG fPointer;  // TRUE a pointer, FALSE an icon
+    LONG xHotspot;
+    LONG yHotspot;
+    HBITMAP hbmPointer;
+    HBITMAP hbmColor;
+    HBITMAP hbmMiniPointer;
+    HBITMAP hbmMiniColor;
+} POINTERINFO, *PPOINTERINFO;
+HPOINTER APIENTRY WinCreatePointerIndirect(HWND hwndDesktop, PPOINTERINFO pptri);
 
 // Text cursor.
 #define CURSOR_SOLID 0x0000
@@ -1183,6 +1205,18 @@ typedef struct _OWNERITEM {
 #define BS_NOBORDER 0x1000L
 #define BS_NOCURSORSELECT 0x2000L
 #define BS_AUTOSIZE 0x4000L
+// Control data of a button (10 bytes): for BS_ICON or BS_BITMAP the pointer
+// or bitmap it shows (0: none; a BS_BITMAP or BS_ICON button without one
+// shows the bitmap its text names as "#id").
+#pragma pack(push, 2)
+typedef struct _BTNCDATA {
+    USHORT cb;
+    USHORT fsCheckState;
+    USHORT fsHiliteState;
+    LHANDLE hImage;
+} BTNCDATA, *PBTNCDATA;
+#pragma pack(pop)
+static_assert(sizeof(BTNCDATA) == 10);
 #define BN_CLICKED 1
 #define BN_DBLCLICKED 2
 #define BN_PAINT 3

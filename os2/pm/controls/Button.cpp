@@ -3,6 +3,7 @@
 // to its owner; the others send WM_CONTROL BN_CLICKED.
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
+#include "../PointerImages.h"
 #include "os2/pmdlg.h"
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ struct ButtonData {
     bool tracking = false;
     USHORT check = 0;
     bool isDefault = false;
+    LHANDLE image = 0;  // BTNCDATA's pointer (BS_ICON) or bitmap (BS_BITMAP)
 };
 std::unordered_map<HWND, ButtonData> buttons;  // tree lock
 
@@ -24,8 +26,25 @@ void Put(HWND h, const ButtonData& d) { TreeGuard g(TreeLock()); buttons[h] = d;
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 ULONG Kind(HWND h) { return Style(h) & BS_PRIMARYSTYLES; }
 
-void DrawBitmapFace(HWND hwnd, HPS hps, const char* text, const RECTL& r) {
-    // A bitmap button names its bitmap "#id" in the text.
+void DrawBitmapFace(HWND hwnd, HPS hps, const char* text, const RECTL& r, LHANDLE image) {
+    if (image && (Style(hwnd) & BS_ICON)) {
+        // The pointer's picture at its own size, centred.
+        LONG size = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+        BITMAPINFOHEADER bh{};
+        bh.cbFix = sizeof(bh);
+        if (HBITMAP picture = PointerBitmap(image); picture && GpiQueryBitmapParameters(picture, &bh)) size = bh.cx;
+        WinDrawPointer(hps, (r.xLeft + r.xRight - size) / 2, (r.yBottom + r.yTop - size) / 2, image, DP_NORMAL);
+        return;
+    }
+    if (image) {
+        BITMAPINFOHEADER bh{};
+        bh.cbFix = sizeof(bh);
+        if (!GpiQueryBitmapParameters(image, &bh)) return;
+        POINTL at{(r.xLeft + r.xRight - LONG(bh.cx)) / 2, (r.yBottom + r.yTop - LONG(bh.cy)) / 2};
+        WinDrawBitmap(hps, image, nullptr, &at, 0, 0, DBM_NORMAL);
+        return;
+    }
+    // A bitmap button without an image names its bitmap "#id" in the text.
     if (text[0] != '#') return;
     ULONG id = ULONG(std::strtoul(text + 1, nullptr, 10));
     HBITMAP hbm = GpiLoadBitmap(hps, 0, id, 0, 0);
@@ -65,7 +84,7 @@ MRESULT OnPaint(HWND hwnd) {
         }
         if (!(Style(hwnd) & BS_NOBORDER)) Draw3DEdge(hps, e, !d.hilite);
         RECTL t = d.hilite ? Offset(r, 1, -1) : r;
-        if (Style(hwnd) & (BS_BITMAP | BS_ICON)) DrawBitmapFace(hwnd, hps, text, t);
+        if (Style(hwnd) & (BS_BITMAP | BS_ICON)) DrawBitmapFace(hwnd, hps, text, t, d.image);
         else DrawTextRgb(hps, text, t, fore, -1, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
     } else {
         LONG back = ControlColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND);
@@ -172,6 +191,21 @@ MRESULT OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
 
+// Takes the image of a button's control data (at creation or from
+// WM_SETWINDOWPARAMS); data shorter than BTNCDATA is ignored.
+void TakeControlData(HWND hwnd, const void* data, ULONG cb) {
+    if (!data || cb < sizeof(BTNCDATA)) return;
+    BTNCDATA c;
+    std::memcpy(&c, data, sizeof c);
+    if (c.cb < sizeof(BTNCDATA)) return;
+    ButtonData d = Get(hwnd);
+    d.image = c.hImage;
+    d.check = c.fsCheckState;
+    d.hilite = c.fsHiliteState != 0;
+    Put(hwnd, d);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
 }  // namespace
 
 MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -188,7 +222,13 @@ MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_QUERYCHECK: return MRFROMSHORT(Get(hwnd).check);
     case BM_SETCHECK: { ButtonData d = Get(hwnd); USHORT was = d.check; d.check = SHORT1FROMMP(mp1); Put(hwnd, d); WinInvalidateRect(hwnd, nullptr, FALSE); return MRFROMSHORT(was); }
     case BM_SETDEFAULT: { ButtonData d = Get(hwnd); d.isDefault = SHORT1FROMMP(mp1); Put(hwnd, d); WinInvalidateRect(hwnd, nullptr, FALSE); return MRFROMLONG(TRUE); }
+    case WM_CREATE:
+        if (const auto* cd = static_cast<const BTNCDATA*>(PVOIDFROMMP(mp1))) TakeControlData(hwnd, cd, cd->cb);
+        return nullptr;
     case WM_SETWINDOWPARAMS:
+        if (auto* wp = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1)); wp && (wp->fsStatus & WPM_CTLDATA))
+            TakeControlData(hwnd, wp->pCtlData, wp->cbCtlData);
+        [[fallthrough]];
     case WM_ENABLE:
     case WM_PRESPARAMCHANGED: {
         MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);

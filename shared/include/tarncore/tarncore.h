@@ -181,6 +181,17 @@ MRESULT APIENTRY AddAbout(HWND hwndFrame);
 // parameter is the program's AppData.
 MRESULT EXPENTRY AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// --- File information and the EA viewer ---------------------------------------------
+// The modeless file information dialog 27000 and the EA viewer 12000 of
+// TARNCORE's module; WinLoadDlg's create parameter is the path (drive form
+// or a Linux path). One of each is open at a time (WndData names them).
+MRESULT EXPENTRY FileInfoDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Fills the file information dialog for another path (nothing while "Hold").
+void APIENTRY UpdateFileInfo(HWND hwndDlg, PCSZ pszPath);
+MRESULT EXPENTRY EAViewerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Lists the EAs of another path in the viewer (the file manager's selection).
+void APIENTRY UpdateEAViewer(PCSZ pszPath, HWND hwndDlg);
+
 // --- Bubble help -------------------------------------------------------------
 // Makes the "BubbleHelp" window owned by owner (nothing without the block or
 // the bubble settings block) and stores it in the block.

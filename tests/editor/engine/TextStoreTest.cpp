@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "EngineFixture.h"
 #include "LineMarks.h"
+#include "TextWalk.h"
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +27,30 @@ TEST(TextStore, ReadsOutsideTheTextYieldZeroAndParkTheCache) {
     EXPECT_EQ(w.buf()->CacheOffset, 0);   // start of the second block
     EXPECT_EQ(GetCharAt(&w.cursor, 8191), Pattern(20000)[8191]);
     EXPECT_EQ(w.buf()->CacheOffset, 8191);
+    w.CheckChain();
+}
+
+// The block-at-a-time walk gives the bytes GetCharAt gives, from any start,
+// across blocks that edits left short or empty.
+TEST(TextStore, TextWalkReadsWhatGetCharAtReads) {
+    EngineWorld w;
+    w.Load(Pattern(30000));
+    ASSERT_TRUE(DeleteText(&w.cursor, 8192, 8192, 0, 0));  // empties the second block
+    ASSERT_TRUE(InsertText(&w.cursor, 100, "inserted", 8, 0, 0));
+    const LONG length = w.buf()->TextLen;
+    for (LONG start : {LONG(0), LONG(5), LONG(8191), LONG(8192), LONG(20000), length - 1, length, length + 9, LONG(-4)}) {
+        TextWalk walk(w.buf(), start);
+        LONG at = std::clamp<LONG>(start, 0, length);
+        for (; at < length; ++at) {
+            ASSERT_FALSE(walk.AtEnd()) << start << " " << at;
+            ASSERT_EQ(walk.Offset(), at) << start;
+            ASSERT_EQ(walk.Next(), GetCharAt(&w.cursor, at)) << start << " " << at;
+        }
+        EXPECT_TRUE(walk.AtEnd()) << start;
+        EXPECT_EQ(walk.Next(), 0) << start;
+    }
+    TextWalk none(nullptr, 0);
+    EXPECT_TRUE(none.AtEnd());
     w.CheckChain();
 }
 

@@ -5,10 +5,12 @@
 #include "TestDir.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -115,8 +117,20 @@ TEST_P(DaemonSignal, EndsInOrder) {
         std::ofstream old(log);
         old << "left from the previous run\n";
     }
+    // A runtime folder of its own: a daemon of another test, or the user's,
+    // serves the attach pipe of the shared one.
+    const std::string runtime = dir.File("runtime");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("TW_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TW_DRIVE_ROOT", dir.File("drives").c_str(), 1);
     pid_t pid = Spawn({SKIFFD_PATH, log});
     ASSERT_GT(pid, 0);
+    struct Ender {  // whatever fails, the daemon ends with the test
+        pid_t& pid;
+        ~Ender() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } ender{pid};
     ASSERT_TRUE(WaitForText(log, "Init done PID="));
     std::string text = TestDir::Read(log);
     EXPECT_EQ(text.find("previous run"), std::string::npos);  // each run begins a fresh log
@@ -124,6 +138,7 @@ TEST_P(DaemonSignal, EndsInOrder) {
     EXPECT_NE(text.find(" 36864 0x9000\n"), std::string::npos);
     kill(pid, GetParam());
     EXPECT_EQ(WaitExit(pid), 0);
+    pid = -1;
     EXPECT_NE(TestDir::Read(log).find("Skiff daemon ended (0)"), std::string::npos);
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -156,6 +160,54 @@ TEST_F(TraceFixture, LogAndRotationFileAreTheOwnersOnly) {
 TEST_F(TraceFixture, UnwritableLogReportsAndGoesOn) {
     SetTraceLog(dir.File("missing/dir/log"), "", 0);
     EXPECT_GT(Trace("still traced\n"), 0);
+}
+
+// The daemon's writer thread: lines of many threads come out whole, each
+// thread's in its order, none lost, also across rotations.
+TEST_F(TraceFixture, WriterThreadPutsOutEveryLineInOrder) {
+    SetTraceLog(dir.File("log"), dir.File("log.old"), 500000);  // one rotation on the way
+    StartTraceWriter();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 3000; ++i) Trace("thread %d line %05d %s\n", t, i, "--------------------");
+        });
+    for (auto& t : threads) t.join();
+    StopTraceWriter();
+    std::vector<int> next(6, 0);
+    for (const char* name : {"log.old", "log"}) {
+        std::istringstream in(TestDir::Read(dir.File(name)));
+        std::string l;
+        while (std::getline(in, l)) {
+            int t = -1, i = -1;
+            ASSERT_EQ(std::sscanf(AfterPrefix(l).c_str(), "thread %d line %d", &t, &i), 2) << l;
+            ASSERT_TRUE(t >= 0 && t < 6) << l;
+            EXPECT_EQ(i, next[size_t(t)]) << l;
+            next[size_t(t)] = i + 1;
+        }
+    }
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(next[size_t(t)], 3000) << "thread " << t;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("log.old")));
+}
+
+// A daemon that crashes while lines wait for the writer loses none of them.
+TEST_F(TraceFixture, PendingLinesGoOutOnACrash) {
+    const std::string log = dir.File("log");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetTraceLog(log, "", 0);
+        StartTraceWriter();
+        for (int i = 0; i < 20000; ++i) Trace("line %05d\n", i);
+        Trace("the last line before the crash\n");
+        std::abort();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    std::string text = TestDir::Read(log);
+    EXPECT_NE(text.find("the last line before the crash\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20001);
 }
 
 TEST(MaskUrlPasswords, HidesPasswordsOfUrls) {

@@ -7,6 +7,7 @@
 #include "FtpTestServer.h"
 #include "HostileFtpServers.h"
 #include "MountedDrive.h"
+#include "ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,50 @@ TEST_F(WaitingOnASilentServer, ADetachEndsAllTheSame) {
     EXPECT_EQ(drive.Detach(), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_NE(WaitToolWithin(ls, 10000), kStillRunning);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ftptest;
+
+// A download whose data stops coming (the data connection stays open, no
+// reply follows): the read is given up after the time-out without progress
+// and the program gets an I/O error, never a short file.
+TEST(DriveDeadlines, ADownloadThatStallsIsAnIoErrorWithinItsTimeOut) {
+    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    ScriptedFtpServer server([](ScriptedSession& s) {
+        s.Login();
+        for (;;) {
+            const std::string line = s.ReadLine(600000);
+            if (line.empty()) return;
+            if (line == "PASV") {
+                s.ReplyPassive();
+            } else if (line.rfind("LIST", 0) == 0) {
+                s.Send("150 listing\r\n");
+                if (!s.AcceptData(10000)) return;
+                s.SendData("-rw-r--r-- 1 u g 100000 Jan 01 12:00 stall.bin\r\n");
+                s.CloseData();
+                s.Send("226 listed\r\n");
+            } else if (line.rfind("RETR", 0) == 0) {
+                s.Send("150 here it comes\r\n");
+                if (!s.AcceptData(10000)) return;
+                s.SendData(std::string(1000, 's'));
+                while (!s.ReadLine(600000).empty()) {  // and nothing more
+                }
+                return;
+            } else {
+                s.Send(line.rfind("PWD", 0) == 0 ? "257 \"/\"\r\n" : "250 ok\r\n");
+            }
+        }
+    });
+    MountedDrive drive;
+    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=2", "127.0.0.1:" + std::to_string(server.Port()) + ";user;pw"}));
+    const std::string copy = drive.Local("copy.bin");
+    EXPECT_EQ(WaitToolWithin(StartTool({"cp", drive.At("stall.bin"), copy}, drive.Local("cp.out")), 60000), 1);
+    EXPECT_NE(ReadFileText(drive.Local("cp.out")).find("Input/output error"), std::string::npos)
+        << ReadFileText(drive.Local("cp.out"));
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ protected:
         server.Put("keep.bin", old);
         WriteFileText(drive.Local("new.bin"), PatternText(1000000));
     }
-    void Attach() { ASSERT_TRUE(drive.Attach({"-o", "PA", server.HostPart()})); }
+    void Attach(const std::string& timeOut = "T=600") {
+        ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", timeOut, server.HostPart()}));
+    }
     // cp onto the drive's keep.bin: cp's exit code, its words in `output`.
     int CopyOver(std::string& output) { return RunTool({"cp", drive.Local("new.bin"), drive.At("keep.bin")}, &output); }
     bool StoredAside() const {
@@ -110,6 +112,23 @@ TEST_F(Overwrite, AFullDiskLeavesTheOldContentWholeAndSaysSo) {
     EXPECT_TRUE(StoredAside());
     EXPECT_EQ(server.Get("keep.bin"), old);
     EXPECT_EQ(server.Names(), std::vector<std::string>{"keep.bin"});  // no temporary file left
+}
+
+// A server that closes the data connection of a store it cannot finish and
+// never answers it (pyftpdlib on a full disk does so at times): the
+// connection that waited is given up, and the temporary file goes through
+// another one.
+TEST_F(Overwrite, AStoreThatIsNeverAnsweredLeavesNoTemporaryFile) {
+    server.storeFailCode = 552;
+    server.storeFailAfter = 241664;
+    server.storeFailUnanswered = true;
+    Attach("T=2");
+    std::string output;
+    EXPECT_NE(CopyOver(output), 0);
+    EXPECT_NE(output.find("Input/output error"), std::string::npos) << output;
+    EXPECT_TRUE(StoredAside());
+    EXPECT_EQ(server.Get("keep.bin"), old);
+    EXPECT_EQ(server.Names(), std::vector<std::string>{"keep.bin"});
 }
 
 TEST_F(Overwrite, AConfirmedStoreReplacesTheFile) {
@@ -155,7 +174,8 @@ TEST(OverwriteOnPyftpd, AFullDiskLeavesTheOldContentWhole) {
     const std::string old = PatternText(100000);
     server->WriteFile("full/keep.bin", old);
     MountedDrive drive;
-    // pyftpdlib may answer a store that filled its disk late, or never.
+    // pyftpdlib may answer a store that filled its disk late, or never (when
+    // closing its file fails again): the time-out ends the wait then.
     ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=5",
                               "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" +
                                   server->Password()}));

@@ -119,9 +119,6 @@ TEST_P(DriveTools, DdReadsAndWritesAtOffsets) {
     EXPECT_EQ(server->ReadFile("dir/b.bin"), expected);
 }
 
-// Two handles that write one file would each store their own pages at
-// their close, and one writer's bytes would be lost without a word: the
-// second open for writing is refused until the first writer has closed.
 // rmdir of a directory that holds files is "not empty" (rm -r and rmdir act
 // on that), not the server's refusal as a permission; the drive's root is
 // dated by its attach, not by 1970.
@@ -135,6 +132,9 @@ TEST_P(DriveTools, RmdirOfAFullDirectoryIsNotEmptyAndTheRootHasTheAttachTime) {
     EXPECT_LE(std::labs(long(st.st_mtime - time(nullptr))), 300L) << "the root is dated " << st.st_mtime;
 }
 
+// Two handles that write one file would each store their own pages at
+// their close, and one writer's bytes would be lost without a word: the
+// second open for writing is refused until the first writer has closed.
 TEST_P(DriveTools, ASecondWriterOfAFileIsRefusedUntilTheFirstCloses) {
     server->WriteFile("two.txt", "0123456789");
     int first = open(On("two.txt").c_str(), O_RDWR);

@@ -81,12 +81,12 @@ protected:
 };
 
 TEST_F(SecondDaemon, EndsWithStatusOneAndSaysWhy) {
-    int first = StartTool({SKIFFD_PATH, "0"}, folders.Local("first.out"));
+    int first = StartTool({SKIFFD_PATH, folders.Local("first.log")}, folders.Local("first.out"));
     ASSERT_GT(first, 0);
     pids.push_back(first);
     ASSERT_TRUE(DaemonAnswers()) << ReadFileText(folders.Local("first.out"));
     std::string output;
-    EXPECT_EQ(RunDaemon({SKIFFD_PATH, "0"}, output), 1);
+    EXPECT_EQ(RunDaemon({SKIFFD_PATH, folders.Local("second.log")}, output), 1);
     EXPECT_NE(output.find("skiffd: another daemon serves the attach pipe"), std::string::npos) << output;
     EXPECT_TRUE(DaemonAnswers()) << "the first daemon was disturbed";
 }
@@ -94,7 +94,7 @@ TEST_F(SecondDaemon, EndsWithStatusOneAndSaysWhy) {
 TEST_F(SecondDaemon, ARuntimeFolderOthersMayEnterIsNamed) {
     chmod(runtime.c_str(), 0755);
     std::string output;
-    EXPECT_EQ(RunDaemon({SKIFFD_PATH, "0"}, output), 1);
+    EXPECT_EQ(RunDaemon({SKIFFD_PATH, folders.Local("second.log")}, output), 1);
     EXPECT_NE(output.find("the runtime folder " + runtime + " is not private (mode 0755"), std::string::npos)
         << output;
 }

@@ -132,6 +132,8 @@ protected:
         return rc;
     }
     std::string Output() const { return ReadFileText(folders.Local("skiffd.out")); }
+    // The daemon's log file, in the scratch folder.
+    std::string Log() const { return folders.Local("skiffd.log"); }
 
     MountedDrive folders;  // only for its scratch folder
     std::string runtime, drives;
@@ -141,7 +143,7 @@ protected:
 TEST_F(SkiffdDaemon, TheAttachToolWarnsWithTheServersReplyWhenTheLoginIsRefused) {
     auto server = FtpTestServer::Start(ServerKind::PyFtpd);
     if (!server) GTEST_SKIP() << FtpTestServer::LastError();
-    Start({"0"});
+    Start({Log()});
     const std::string host = "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";wrong";
     std::string output;
     int rc = 1;
@@ -162,7 +164,7 @@ TEST_F(SkiffdDaemon, TheAttachToolWarnsWithTheServersReplyWhenTheLoginIsRefused)
 // (a time-out of ten minutes): it ends within the graces all the same.
 TEST_F(SkiffdDaemon, SigtermEndsTheDaemonWhileARequestWaitsOnASilentServer) {
     ftptest::SilentFtpServer silent;
-    Start({"--attach", "V:", "-o", "PA", "-o", "T=600", "127.0.0.1:" + std::to_string(silent.Port()) + ";u;p", "0"});
+    Start({"--attach", "V:", "-o", "PA", "-o", "T=600", "127.0.0.1:" + std::to_string(silent.Port()) + ";u;p", Log()});
     ASSERT_TRUE(WaitForMount('V', true)) << Output();
     int ls = StartTool({"ls", drives + "/V"}, folders.Local("ls.out"));
     for (int i = 0; i < 2000 && silent.Sessions() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -176,7 +178,7 @@ TEST_F(SkiffdDaemon, FilesOpenAtSigtermAreWrittenBackAndCloseNormally) {
     auto server = FtpTestServer::Start(ServerKind::PyFtpd);
     if (!server) GTEST_SKIP() << FtpTestServer::LastError();
     Start({"--attach", "U:", "-o", "PA",
-           "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" + server->Password(), "0"});
+           "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" + server->Password(), Log()});
     ASSERT_TRUE(WaitForMount('U', true)) << Output();
     int fd = open((drives + "/U/kept.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -199,7 +201,7 @@ namespace {
 // served meanwhile, it is dropped after a few seconds, and the daemon's
 // end does not wait for it.
 TEST_F(SkiffdDaemon, ASilentAttachCallerNeitherLocksOutOthersNorHoldsTheEnd) {
-    Start({"0"});
+    Start({Log()});
     HFILE silent = 0;
     ULONG action = 0;
     APIRET opened = ERROR_FILE_NOT_FOUND;

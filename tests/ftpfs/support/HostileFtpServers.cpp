@@ -181,16 +181,26 @@ void MemoryFtpServer::Retrieve(ScriptedSession& s, const std::string& name, size
 void MemoryFtpServer::Store(ScriptedSession& s, const std::string& name, bool append) {
     s.Send("150 send it\r\n");
     if (!s.AcceptData(10000)) return;
-    std::string received = s.ReceiveData(30000);
-    s.CloseData();
     const int failCode = storeFailCode.load();
+    const bool unanswered = failCode != 0 && storeFailUnanswered;
+    std::string received;
+    if (unanswered) {
+        while (received.size() < storeFailAfter) {
+            std::string piece = s.ReceiveSome(30000);
+            if (piece.empty()) break;
+            received += piece;
+        }
+    } else {
+        received = s.ReceiveData(30000);
+    }
+    s.CloseData();
     if (failCode != 0) received.resize(std::min(received.size(), storeFailAfter.load()));
     {
         std::lock_guard lock(mutex_);
         std::string& file = files_[name];
         file = append ? file + received : received;
     }
-    s.Send(failCode != 0 ? std::to_string(failCode) + " disk full\r\n" : "226 stored\r\n");
+    if (!unanswered) s.Send(failCode != 0 ? std::to_string(failCode) + " disk full\r\n" : "226 stored\r\n");
 }
 
 }  // namespace ftptest

@@ -6,8 +6,9 @@
 //   MemoryFtpServer  a small real server (flat root "/", passive mode only)
 //                    over files held in memory, with switches for the
 //                    faults the tests need: endless listings and files,
-//                    listing lines of its own, a disk that runs full, no
-//                    rename over an existing name, no rename at all.
+//                    listing lines of its own, a disk that runs full (with
+//                    or without a reply), no rename over an existing name,
+//                    no rename at all.
 #pragma once
 #include "ScriptedFtpServer.h"
 
@@ -65,6 +66,10 @@ public:
     std::string rawListing;                 // when set: the listing's bytes as they stand (set before use)
     std::atomic<int> storeFailCode{0};      // STOR/APPE end with this code (452, 552) ...
     std::atomic<size_t> storeFailAfter{0};  // ... after keeping this many bytes of the upload
+    // With storeFailCode: the data connection is closed once the kept bytes
+    // are in, and the store is never answered (the session goes on), as a
+    // server does whose file could not be closed on a full disk.
+    std::atomic<bool> storeFailUnanswered{false};
     std::atomic<bool> renameOverRefused{false};  // RNTO onto an existing name: 553
     std::atomic<bool> noRename{false};      // RNFR: 502 not implemented
 

@@ -5,7 +5,9 @@
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +172,56 @@ TEST(ExtendedAttributes, ZeroLengthWriteRemovesOnlyThatEa) {
     auto got = GetEas(dir / "f", {"ONE"});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(got[0].value.empty());  // an absent EA reads as empty
+}
+
+HFILE OpenShared(const std::string& path, ULONG mode) {
+    HFILE h = 0;
+    ULONG action;
+    return DosOpen(path.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                   mode, nullptr) == NO_ERROR ? h : 0;
+}
+
+TEST(ExtendedAttributes, AFileHeldAgainstWritingKeepsItsEas) {
+    TempDir dir;
+    dir.Write("f", "data");
+    ASSERT_EQ(SetEas(dir / "f", {{"KEEP", "1"}}), NO_ERROR);
+    // A handle of this process that denies writing.
+    HFILE held = OpenShared(dir / "f", OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE);
+    ASSERT_NE(held, 0u);
+    EXPECT_EQ(SetEas(dir / "f", {{"KEEP", "2"}, {"NEW", "3"}}), ERROR_SHARING_VIOLATION);
+    DosClose(held);
+    auto kept = GetEas(dir / "f", {"KEEP", "NEW"});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].value, "1");
+    EXPECT_TRUE(kept[1].value.empty());
+    // A handle that lets others write does not stand in the way.
+    HFILE open = OpenShared(dir / "f", OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE);
+    ASSERT_NE(open, 0u);
+    EXPECT_EQ(SetEas(dir / "f", {{"KEEP", "4"}}), NO_ERROR);
+    DosClose(open);
+    // Another process holding the file against writing.
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char ok = OpenShared(dir / "f", OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE) ? 1 : 0;
+        (void)!write(up[1], &ok, 1);
+        char go;
+        (void)!read(down[0], &go, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(up[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(SetEas(dir / "f", {{"KEEP", "5"}}), ERROR_SHARING_VIOLATION);
+    (void)!write(down[1], "x", 1);
+    int status;
+    waitpid(pid, &status, 0);
+    for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+    EXPECT_EQ(GetEas(dir / "f", {"KEEP"})[0].value, "4");
+    EXPECT_EQ(SetEas(dir / "f", {{"KEEP", "6"}}), NO_ERROR);  // free again once the holder has gone
 }
 
 TEST(ExtendedAttributes, BadListChangesNothing) {

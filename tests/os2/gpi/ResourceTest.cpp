@@ -57,6 +57,24 @@ TEST(Resources, BoundModuleHandlesFindTheirModule) {
     EXPECT_EQ(DosQueryResourceSize(0x1234, RT_RCDATA, 5, &size), ERROR_INVALID_HANDLE);
 }
 
+TEST(Resources, AModuleOfSeveralDescriptionsFindsEachOnesResources) {
+    static const unsigned char a[] = {'a'}, b[] = {'b', 'b'};
+    static const os2::ResourceRecord first[] = {{RT_RCDATA, 1, a, 1}};
+    static const os2::ResourceRecord second[] = {{RT_RCDATA, 2, b, 2}};
+    os2::RegisterModuleResources("TwParts", first, 1);
+    os2::RegisterModuleResources("TWPARTS", second, 1);
+    os2::RegisterModuleResources("TwParts", first, 1);  // loaded again: no second copy
+    os2::BindModuleHandle(0x2345, "TWPARTS");
+    ULONG size = 0;
+    EXPECT_EQ(DosQueryResourceSize(0x2345, RT_RCDATA, 1, &size), NO_ERROR);
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(DosQueryResourceSize(0x2345, RT_RCDATA, 2, &size), NO_ERROR);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(DosQueryResourceSize(0x2345, RT_RCDATA, 3, &size), ERROR_INVALID_PARAMETER);
+    os2::UnregisterModuleResources("TwParts");
+    EXPECT_EQ(DosQueryResourceSize(0x2345, RT_RCDATA, 2, &size), ERROR_INVALID_HANDLE);
+}
+
 TEST(Resources, MenuTemplateRoundTrip) {
     PVOID data;
     ULONG size;

@@ -1,7 +1,8 @@
 // The kernel-driver side of the FTP file system's control channel. A front
 // end (the FUSE file system, or a test) builds request records and hands
 // them in with Transact; the daemon takes them with DosFSCtl 0x9001 and gives
-// them back with 0x9002. Requests are served in any order and concurrently.
+// them back with 0x9002. Requests are served in any order and concurrently,
+// but for the members of one sequence (TransactInOrder).
 #pragma once
 #include "os2/types.h"
 #include "os2/dosfsctl.h"
@@ -66,6 +67,15 @@ public:
     // interrupt the request is abandoned (the daemon is told when it has
     // taken it); a late answer from the daemon gets 0xEF03.
     FsTransactResult Transact(FsRequest& request, uint32_t timeoutMs, FsInterrupt* interrupt = nullptr);
+    // Hands several requests in as one sequence (requests on one open file
+    // that must be served in their order) and waits for them as Transact
+    // does for one. The daemon gets each only after the one before it was
+    // answered; the thread that answered one takes the next without a wake
+    // in between. A member answered with a return code other than 0 (the
+    // word at offset 6) ends the sequence. `answered` counts the members
+    // answered; Answered means that no more will be.
+    FsTransactResult TransactInOrder(std::span<FsRequest* const> requests, size_t& answered, uint32_t timeoutMs,
+                                     FsInterrupt* interrupt = nullptr);
 
     // Process id given to a registered daemon (0 while none registered).
     uint32_t RegisteredPid() const;
@@ -94,8 +104,9 @@ public:
 private:
     friend class FsInterrupt;
     FsCtlChannel();
-    // Gives up the transaction: wakes its caller, tells the daemon.
-    void Abandon(uint32_t id);
+    // Gives up the transaction whose first member has this id: wakes its
+    // caller, tells the daemon.
+    void Abandon(uint32_t key);
     std::shared_ptr<State> state_;
 };
 

@@ -17,7 +17,9 @@ struct ResourceRecord {
 };
 
 // Name "" is the executable (module handle NULLHANDLE). Names compare
-// without regard to case. The records must live as long as the module.
+// without regard to case. The records must live as long as the module. A
+// module may register several record arrays (one per resource description
+// of its parts); they add up, and unregistering the name drops them all.
 void RegisterModuleResources(const char* moduleName, const ResourceRecord* records, size_t count);
 void UnregisterModuleResources(const char* moduleName);
 // Ties a module handle to a module name (the module loader calls it).
