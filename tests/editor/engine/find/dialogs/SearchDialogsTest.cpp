@@ -285,7 +285,7 @@ TEST_F(SearchDialog, ReplaceListsAllTwentyEntriesAndReplaceAsksThroughTheQuery) 
     s.pm.Run([&] { WinPostMsg(q, WM_COMMAND, MPFROMSHORT(qp::kQueryReplaceAllButton), MPVOID); });
     ASSERT_TRUE(SearchEnded());
     EXPECT_EQ(s.Text(0, 0), "one 2 one 2");
-    EXPECT_EQ(StatusText(0), "Replaced 2 occurence(s).");
+    EXPECT_TRUE(WaitUntil([] { return StatusText(0) == "Replaced 2 occurence(s)."; })) << StatusText(0);
     EXPECT_EQ(qp::HistoryTexts(qp::History::Find).front(), "two");
     EXPECT_EQ(qp::HistoryTexts(qp::History::Replace).front(), "2");
 }
