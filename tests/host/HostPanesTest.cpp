@@ -130,9 +130,9 @@ TEST_F(Panes, TheMenuHoldsOnlyItemsWhoseExportsResolve) {
         }
         return out;
     });
-    // The editor and the connections monitor are built beside the program;
-    // the print dialog has no action yet.
-    EXPECT_EQ(items, (std::vector<std::string>{"2000:~Edit", "2000:~View", "2000:File ~information...", "2000:E~As...", "2000:Filte~r...", "2000:~Size",
+    // The editor, the connections monitor, file information and printing
+    // are built beside the program.
+    EXPECT_EQ(items, (std::vector<std::string>{"2000:~Edit", "2000:~View", "2000:File ~information...", "2000:E~As...", "2000:~Print...", "2000:Filte~r...", "2000:~Size",
                                                 "2000:E~xit", "2100:FTP ~Connections...", "2200:Help ~index",
                                                 "2200:~About..."}));
     for (size_t i = 0; i < kMenuEntryCount; ++i) {
