@@ -61,6 +61,8 @@ public:
     // What the File menu's dialogs work on: the active pane's current file,
     // else the folder it shows.
     std::string CurrentObject();
+    // The cursor went to another file: an open EA viewer follows it.
+    void SelectionChanged(const std::string& path);
     void StartSizeCount();
     // The end of a "~Size" count (on the main thread): figures and clean-up.
     void FinishSizeCount(struct SizeJob* job);

@@ -131,7 +131,12 @@ BOOL CloseBuffer(MainWindow* m, LONG eWnd, LONG eBuf) {
              (long)m->EWndCount, (long)m->BufCount);
     const bool editor = m->MainWnd < kEditorSlots;
     EndLoad(buf);
-    const bool shared = editor && !m->BufDlgClosing && !m->Closing && ShownElsewhere(m, eWnd, eBuf);
+    // A clone: another window shows the buffer besides the closing one
+    // (without a closing window, two windows do).
+    LONG showing = 0;
+    for (LONG i = 0; i < kEditWindowsPerMain; ++i)
+        if (i != eWnd && EditWindowAt(m, i) && m->EditWnds[i]->EBuf == eBuf) ++showing;
+    const bool shared = editor && !m->BufDlgClosing && !m->Closing && showing >= (EditWindowAt(m, eWnd) ? 1 : 2);
     const bool named = buf->FileName[0] != 0;
     const bool missing = named && !FileExists(buf->FileName);
     if (editor && buf->AutosaveName[0]) {

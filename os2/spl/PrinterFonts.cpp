@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -42,6 +43,13 @@ struct FontLibrary {
 FontLibrary& Library() {
     static FontLibrary* library = new FontLibrary;  // faces outlive every presentation space
     return *library;
+}
+
+// fontconfig keeps its parsed configuration until FcFini; freeing it at
+// exit keeps leak checkers quiet about the printer fonts too.
+void FreeFontconfigAtExit() {
+    static const bool registered = [] { return std::atexit(FcFini) == 0; }();
+    (void)registered;
 }
 
 std::string PatternString(FcPattern* p, const char* object) {
@@ -86,6 +94,7 @@ bool ReadMetrics(PrinterFace& f) {
 }
 
 std::string MatchFile(const std::string& family, bool bold, bool italic, bool* fixed, std::string* matchedFamily) {
+    FreeFontconfigAtExit();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -108,6 +117,7 @@ std::string MatchFile(const std::string& family, bool bold, bool italic, bool* f
 }
 
 FaceList BuildEngineFaces() {
+    FreeFontconfigAtExit();
     FaceList list;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);

@@ -248,3 +248,28 @@ TEST_F(Panes, SelectingADeepFolderScrollsItIntoTheTree) {
     EXPECT_GE(rec.yBottom, view.yBottom);
     EXPECT_LE(rec.yTop, view.yTop - 2 * (rec.yTop - rec.yBottom));
 }
+
+TEST_F(Panes, TheFileMenuDialogsOpenOnTheCurrentFileAndTheViewerFollowsTheCursor) {
+    Start();
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("notes.txt"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    pm.Run([&] { app->Command(kCmdEAs); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND viewer = app->blocks.wnd->hwndEAViewer;
+    ASSERT_NE(viewer, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(viewer, FID_TITLEBAR)), "EA View - " + DriveFormOf(tree + "/notes.txt"));
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("data.bin"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(viewer, FID_TITLEBAR)), "EA View - " + DriveFormOf(tree + "/data.bin"));
+    pm.Run([&] { app->Command(kCmdFileInfo); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), DriveFormOf(tree + "/data.bin"));
+    pm.Run([&] {
+        WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+        WinSendMsg(viewer, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+    });
+    EXPECT_EQ(app->blocks.wnd->hwndFileInfo, 0u);
+    EXPECT_EQ(app->blocks.wnd->hwndEAViewer, 0u);
+}

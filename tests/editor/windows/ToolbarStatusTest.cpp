@@ -7,6 +7,7 @@
 #include "EditorSession.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
+#include "exec/Macro.h"
 #include "records/EditOptions.h"
 #include "records/StatusWindow.h"
 #include "records/ToolWindow.h"
@@ -114,6 +115,7 @@ TEST(StatusLine, FieldsFollowTheCursorModeAndBuffer) {
     s.Start(s.Write("a.txt", "hello\r\nworld"));
     MainWindow* m = s.MainAt(0);
     ASSERT_TRUE(m);
+    s.pm.Run([] { ResetMacro(); });  // the recorder is the editor's, and an earlier test may have used it
     StatusFieldTexts f = s.pm.Run([&] { return StatusFields(m); });
     EXPECT_EQ(f.position.text, "L     1 : C    1");
     EXPECT_EQ(f.mode.text, "Edit");

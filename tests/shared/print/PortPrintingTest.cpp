@@ -319,14 +319,19 @@ TEST_F(PortJobs, AFifoReaderGetsTheJob) {
     std::string lines;
     for (int i = 0; i < 5000; ++i) lines += "line " + std::to_string(i) + "\n";
     job.files = {File("big.txt", lines)};
+    // A writer of the test's own keeps the FIFO open until the job is done,
+    // so that the reader sees its end only after the job's last byte.
+    int keepOpen = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(keepOpen, 0);
+    ::fcntl(reader, F_SETFL, 0);
     std::string received;
     std::thread drain([&] {
-        ::fcntl(reader, F_SETFL, 0);
         char buffer[4096];
         ssize_t n;
         while ((n = ::read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
     });
     LONG pages = RunPortJob(job, March3rd1999(), {}, nullptr);
+    ::close(keepOpen);
     drain.join();
     ::close(reader);
     EXPECT_EQ(pages, 5000 / 60 + 1);

@@ -92,6 +92,7 @@ TEST_F(PrintDialogTest, PrintMakesOneJobWithTheTypedCopies) {
     std::string pdf = twtest::ReadFile(annex);
     EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
     EXPECT_EQ(twtest::ReadFile(office), "");
+    EXPECT_STREQ(b.app->szInfo, ("Print job " + std::to_string(job.id) + " has been spooled to A printer in the annex.").c_str());
     PrintSettings stored = tarncore::LoadPrintSettings(b.ini->PrintSettings);
     EXPECT_STREQ(stored.printer, "A printer in the annex");
 }

@@ -224,6 +224,21 @@ TEST_F(SpoolJobs, NonTextFilesAreListedInHexOrSkipped) {
     EXPECT_EQ(pages, 1);
 }
 
+TEST_F(SpoolJobs, ANulByteEndsItsLineButNotTheFile) {
+    std::string text = Lines(30);  // more than the 1024 bytes the text test reads
+    text += "before the zero";
+    text += '\0';
+    text += "after the zero\n";
+    job_.files = {File("nul.txt", text)};
+    SpoolResult r = Spool();
+    ASSERT_TRUE(r.spooled);
+    int pages = 0;
+    std::string out;
+    ASSERT_TRUE(Output(r.jobNumber, &pages, &out));
+    EXPECT_NE(out.find("before the zero"), std::string::npos);
+    EXPECT_NE(out.find("after the zero"), std::string::npos) << out;
+}
+
 TEST_F(SpoolJobs, CancelAtTheQuestionSendsNoJob) {
     job_.files = {File("a.txt", "text\n"), File("b.bin", std::string("\0\0x", 3))};
     answer_ = NonTextAnswer::Stop;
