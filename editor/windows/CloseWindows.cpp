@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "EditorHelp.h"
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
 
@@ -120,6 +121,7 @@ BOOL CloseWindow(MainWindow* m) {
     for (LONG b = 0; b < kBuffersPerMain; ++b) EndLoad(BufferAt(m, b));
     m->Ready = 0;
     if (m->hWndFrame) WinSetWindowText(m->hWndFrame, "Closing...");
+    if (HelpActive()) DestroyHelp();
     // The buffers go first, each with its autosave copy; then the windows.
     for (LONG b = 0; b < kBuffersPerMain; ++b)
         if (m->EditBuffers[b]) CloseBuffer(m, m->EditBuffers[b]->eWnd, b);

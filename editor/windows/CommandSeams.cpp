@@ -3,6 +3,7 @@
 // menu commands that reach an executor.
 #include "CommandSeams.h"
 
+#include "AboutBox.h"
 #include "BuffersDialog.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
@@ -123,6 +124,8 @@ constexpr MenuCommand kMenuCommands[] = {
     {1420, 690}, {1418, 604}, {1422, 692}, {1572, 648}, {1574, 650}, {1440, 714}, {1466, 716},
 };
 
+constexpr USHORT kAboutMenuItem = 2422;  // Help menu "~About..."
+
 }  // namespace
 
 MRESULT OnMainCommand(MainWindow* main, HWND hwnd, MPARAM mp1, MPARAM mp2) {
@@ -133,5 +136,9 @@ MRESULT OnMainCommand(MainWindow* main, HWND hwnd, MPARAM mp1, MPARAM mp2) {
             RunCommand(main, cur, mc.command, 0, 0);
             return 0;
         }
+    if (id == kAboutMenuItem) {
+        OpenAboutBox(main);
+        return 0;
+    }
     return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
 }
