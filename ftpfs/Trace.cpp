@@ -11,6 +11,7 @@
 #include "os2/internal/ThreadIds.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cerrno>
 #include <csignal>
@@ -52,6 +53,7 @@ struct Pending {
     std::string lines;
     bool running = false;  // a writer thread takes the lines
     bool writing = false;  // it puts a batch out now
+    bool flush = false;    // somebody waits for the lines: no gathering
     bool stop = false;
     std::thread writer;
 };
@@ -60,15 +62,19 @@ Pending& Queue() {
     return *pending;
 }
 std::atomic<bool> g_async{false};
+// How long the writer gathers lines before it writes, and how many bytes
+// make it write at once.
+constexpr std::chrono::milliseconds kGatherTime{5};
+constexpr size_t kBatchSize = 64 * 1024;
 
-// Seconds of a microsecond counter whose low 32 bits wrap, as the lines have
-// always shown them: they count from an arbitrary point.
-double TraceSeconds() {
+// A microsecond counter whose low 32 bits wrap, as the lines have always
+// shown it (in seconds): it counts from an arbitrary point.
+uint32_t TraceMicros() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t micros = uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
-    return double(uint32_t(micros)) / 1e6;
+    return uint32_t(uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u);
 }
+
 
 void CloseLog(LogTarget& t) {
     if (t.fd >= 0) close(t.fd);
@@ -169,6 +175,10 @@ void WriterLoop() {
     for (;;) {
         q.more.wait(lock, [&] { return q.stop || !q.lines.empty(); });
         if (q.lines.empty()) break;  // stopped, and all is out
+        // Lines come in bursts (several per request): a moment's gathering
+        // makes one write of many lines, and wakes this thread once.
+        q.more.wait_for(lock, kGatherTime, [&] { return q.stop || q.flush || q.lines.size() >= kBatchSize; });
+        q.flush = false;
         batch.swap(q.lines);
         q.writing = true;
         lock.unlock();
@@ -191,9 +201,11 @@ int WriteLine(std::string_view line) {
         auto& q = Queue();
         std::lock_guard lock(q.mutex);
         if (q.running) {
-            const bool idle = q.lines.empty() && !q.writing;
+            // The first line of a batch wakes the writer, and a full batch
+            // ends its gathering; the lines between wake nobody.
+            const size_t before = q.lines.size();
             q.lines.append(line);
-            if (idle) q.more.notify_one();
+            if (before == 0 || (before < kBatchSize && q.lines.size() >= kBatchSize)) q.more.notify_one();
             return int(line.size());
         }
     }
@@ -208,9 +220,10 @@ int WriteLine(std::string_view line) {
 thread_local std::string t_line;
 
 void AppendPrefix(std::string& line) {
-    char prefix[40];
-    int plen = std::snprintf(prefix, sizeof prefix, "%05.2f %03x ", TraceSeconds(), unsigned(os2::CurrentTid()));
-    line.append(prefix, size_t(plen));
+    char prefix[48];
+    int n = FormatTraceSeconds(prefix, sizeof prefix, TraceMicros());
+    n += std::snprintf(prefix + n, sizeof prefix - size_t(n), " %03x ", unsigned(os2::CurrentTid()));
+    line.append(prefix, size_t(n));
 }
 
 // Fatal signals: the pending lines go out, then the signal takes its course.
@@ -237,6 +250,14 @@ void OnCrash(int sig, siginfo_t* info, void* context) {
 }
 
 }  // namespace
+
+int FormatTraceSeconds(char* out, size_t size, uint32_t micros) {
+    // The hundredths rounded to nearest; only a value exactly halfway, where
+    // the double's own rounding decides, goes through printf.
+    if (micros % 10000 == 5000) return std::snprintf(out, size, "%05.2f", double(micros) / 1e6);
+    const uint64_t hundredths = (uint64_t(micros) + 5000) / 10000;
+    return std::snprintf(out, size, "%02u.%02u", unsigned(hundredths / 100), unsigned(hundredths % 100));
+}
 
 void StartTraceWriter() {
     auto& q = Queue();
@@ -278,6 +299,8 @@ void StopTraceWriter() {
 void TraceFlush() {
     auto& q = Queue();
     std::unique_lock lock(q.mutex);
+    q.flush = true;
+    q.more.notify_one();
     q.done.wait(lock, [&] { return !q.running || (q.lines.empty() && !q.writing); });
 }
 

@@ -55,6 +55,10 @@ int TraceWrite(const char* format, va_list args);
 // shows every byte and hides its passwords itself).
 int TraceVerbatim(std::string_view text);
 
+// The seconds of a line's prefix: `micros` as "%05.2f" shows micros / 1e6,
+// without formatting a double. Answers the characters written.
+int FormatTraceSeconds(char* out, size_t size, uint32_t micros);
+
 // Text for traces with the secrets hidden: every "=password@" of a user
 // part becomes "=****@" (up to the last '@' before the next '/', '\\' or
 // '=').

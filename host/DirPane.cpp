@@ -191,6 +191,7 @@ MRESULT DirPane::OnControl(USHORT id, USHORT code, MPARAM mp2) {
                        (note->pRecord->flRecordAttr & CRA_CURSORED)) {
                 data.refFileRec = app_->core.TwBlockRef(note->pRecord);
                 fileRefs_.push_back(data.refFileRec);
+                app_->SelectionChanged(reinterpret_cast<FileRecord*>(note->pRecord)->szName);
             }
             return 0;
         }

@@ -243,6 +243,13 @@ bool HostApp::OpenFileInfo(const std::string& path) {
     return dlg != 0;
 }
 
+void HostApp::SelectionChanged(const std::string& path) {
+    using UpdateFn = void(APIENTRY*)(PCSZ, HWND);
+    HWND viewer = blocks.wnd->hwndEAViewer;
+    if (!viewer || !WinIsWindow(0, viewer)) return;
+    if (auto update = reinterpret_cast<UpdateFn>(ResolveExport("TARNCORE", 27, nullptr))) update(path.c_str(), viewer);
+}
+
 bool HostApp::OpenEAViewer(const std::string& path) {
     using UpdateFn = void(APIENTRY*)(PCSZ, HWND);
     auto proc = reinterpret_cast<PFNWP>(ResolveExport("TARNCORE", 26, nullptr));

@@ -23,6 +23,7 @@ struct HostOptions {
     bool probe = false, exitAfterStart = false;
     bool connections = false;        // --connections: open the FTP Connections window at the start
     std::string fileInfo, eaViewer;  // --file-info PATH, --ea PATH: open those dialogs at the start
+    std::vector<std::string> print;  // --print FILE: the print dialog for these files at the start
 };
 
 class HostApp {
@@ -37,6 +38,7 @@ public:
     HostOptions options;
     HWND help = 0;            // the help instance of the program's help library
     HWND sizeDialog = 0;      // the operation dialog of a running "~Size"
+    HWND printDialog = 0;     // TARNCORE's print dialog while it is open
     bool saveOnExit = true;   // "Close w/o Save" clears it
 
     // Loads TARNCORE, makes the windows and hands the blocks over; on the
@@ -59,6 +61,8 @@ public:
     // What the File menu's dialogs work on: the active pane's current file,
     // else the folder it shows.
     std::string CurrentObject();
+    // The cursor went to another file: an open EA viewer follows it.
+    void SelectionChanged(const std::string& path);
     void StartSizeCount();
     // The end of a "~Size" count (on the main thread): figures and clean-up.
     void FinishSizeCount(struct SizeJob* job);
@@ -71,6 +75,10 @@ public:
     // "~Edit" and "~View" of the File menu: the pane's current file, or the
     // files the user picks in the file dialog when there is none.
     void EditOrViewCurrent(bool readOnly);
+    // "~Print...": TARNCORE's print dialog for files (the pane's selected
+    // files, else its current file, else those picked in the file dialog).
+    void OpenPrint(std::vector<std::string> files);
+    void PrintSelection();
     // Goes to the folder of a file and selects it (message 4301).
     void ShowFile(const std::string& path);
     // The registration of one of the program's counted threads.

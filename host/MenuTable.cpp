@@ -21,6 +21,7 @@ void Edit(HostApp& app) { app.EditOrViewCurrent(false); }
 void View(HostApp& app) { app.EditOrViewCurrent(true); }
 void FileInfo(HostApp& app) { app.OpenFileInfo(app.CurrentObject()); }
 void EAs(HostApp& app) { app.OpenEAViewer(app.CurrentObject()); }
+void Print(HostApp& app) { app.PrintSelection(); }
 void FtpConnections(HostApp& app) {
     if (app.connections) app.connections->Open();
 }
@@ -43,7 +44,7 @@ const MenuEntry kMenuEntries[] = {
     {kMenuFile, kCmdView, "~View", "QUILLPAD", 0, "StartEditor", View},
     {kMenuFile, kCmdFileInfo, "File ~information...", "TARNCORE", 22, nullptr, FileInfo},
     {kMenuFile, kCmdEAs, "E~As...", "TARNCORE", 26, nullptr, EAs},
-    {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, nullptr},
+    {kMenuFile, kCmdPrint, "~Print...", "TARNCORE", 47, nullptr, Print},
     {kMenuFile, kCmdFilter, "Filte~r...", nullptr, 0, nullptr, Filter},
     {kMenuFile, kCmdSize, "~Size", nullptr, 0, nullptr, Size},
     {kMenuFile, kCmdExit, "E~xit", nullptr, 0, nullptr, Exit},

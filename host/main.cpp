@@ -5,12 +5,14 @@
 // (headless without a desktop).
 //
 //   tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] [--post-info TEXT]
-//            [--connections] [--file-info PATH] [--ea PATH] [--probe] [--screenshot PNG] [--exit] [FILE...]
+//            [--connections] [--file-info PATH] [--ea PATH] [--print FILE] [--probe] [--screenshot PNG]
+//            [--exit] [FILE...]
 //
 // --dir and --other are the folders of the two panes, --filter the first
 // pane's filter. --connections opens the FTP Connections window (CONNVIEW).
 // --file-info and --ea open the file information dialog and the EA viewer
-// on a file or folder. --probe writes the message line and the panes' listings to
+// on a file or folder; --print (repeatable) opens the print dialog for the
+// files. --probe writes the message line and the panes' listings to
 // standard output once the program is idle, and again when it ends; --exit
 // ends it then instead of running the window. --screenshot writes the
 // desktop once idle, and again at each SIGUSR1.
@@ -49,6 +51,7 @@ bool ParseArgs(int argc, char** argv, HostOptions* o) {
         else if (a == "--connections") o->connections = true;
         else if (a == "--file-info" && value) o->fileInfo = argv[++i];
         else if (a == "--ea" && value) o->eaViewer = argv[++i];
+        else if (a == "--print" && value) o->print.push_back(argv[++i]);
         else if (a.rfind("--", 0) == 0 || a == "-h") return false;
         else o->files.push_back(a);
     }
@@ -117,7 +120,8 @@ int main(int argc, char** argv) {
     HostOptions opt;
     if (!ParseArgs(argc, argv, &opt)) {
         std::fprintf(stderr, "usage: tarnhost [--dir PATH] [--other PATH] [--filter TEXT] [--post-error TEXT] "
-                             "[--post-info TEXT] [--connections] [--file-info PATH] [--ea PATH] [--probe] [--screenshot PNG] [--exit] [FILE...]\n");
+                             "[--post-info TEXT] [--connections] [--file-info PATH] [--ea PATH] [--print FILE] [--probe] "
+                             "[--screenshot PNG] [--exit] [FILE...]\n");
         return 2;
     }
     std::signal(SIGINT, OnSignal);
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tarnhost: the file information dialog could not be opened on %s\n", opt.fileInfo.c_str());
         if (!opt.eaViewer.empty() && !app->OpenEAViewer(opt.eaViewer))
             std::fprintf(stderr, "tarnhost: the EA viewer could not be opened on %s\n", opt.eaViewer.c_str());
+        if (!opt.print.empty()) app->OpenPrint(opt.print);
         if (!opt.files.empty() && !app->editor.OpenFiles(opt.files))
             std::fprintf(stderr, "tarnhost: the editor is not there to open the files\n");
         PumpUntilIdle(hab);

@@ -210,9 +210,11 @@ LONG LoadFilesDialog(MainWindow* main) {
     if (result != DID_OK) return result;
     FILEDLG& fd = Shared().fd;
     std::vector<std::string> names;
-    if (fd.papszFQFilename)
-        for (ULONG i = 0; i < fd.ulFQFCount && (*fd.papszFQFilename)[i]; ++i) names.push_back((*fd.papszFQFilename)[i]);
-    else if (fd.szFullFile[0])
+    if (fd.papszFQFilename) {
+        // The list is an array of ulFQFCount names behind the one the type declares.
+        const PSZ* list = *fd.papszFQFilename;
+        for (ULONG i = 0; i < fd.ulFQFCount && list[i]; ++i) names.push_back(list[i]);
+    } else if (fd.szFullFile[0])
         names.push_back(fd.szFullFile);
     FreeNameList();
     if (names.empty()) return result;

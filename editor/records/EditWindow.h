@@ -52,6 +52,11 @@ struct EditWindow : WindowObject {
     LONG NoHints = 0;               // suppresses status hints
     LONG MarkByClick = 0;           // a click marks the line
     LONG MarkByDrag = 0;            // a drag marks the lines it passes
+    LONG ColumnMark = 0;            // a Shift+click began a block that the next click ends (cross-hair)
+    LONG SavedOffset = 0;           // cursor offset when button 2 went down
+    LONG SelectFrom = -1;           // offset where a mouse selection began, -1 none
+    LONG LastPointerX = 0, LastPointerY = 0;  // the pointer at the last move of a selection
+    LONG PointerMoved = 0;
 };
 
 // The edit switches of the window's index.

@@ -9,6 +9,7 @@
 
 #include "Autosave.h"
 
+#include <cstdio>
 #include <cstring>
 #include "CommandSeams.h"
 #include "EditWindows.h"
@@ -19,6 +20,11 @@
 #include "InitSettings.h"
 #include "MainWindows.h"
 #include "QuillpadLogs.h"
+#include "RestoreRecords.h"
+#include "StartWindows.h"
+#include "Toolbar.h"
+#include "WindowPlacement.h"
+#include "format/ViewWrap.h"
 #include "StatusLine.h"
 #include "os2.h"
 
@@ -39,10 +45,9 @@ void EndLoad(EditBuffer* buf) {
     if (buf->LoadSem) DosWaitEventSem(buf->LoadSem, SEM_INDEFINITE_WAIT);
 }
 
-bool ShownElsewhere(MainWindow* m, LONG eWnd, LONG eBuf) {
-    for (LONG i = 0; i < kEditWindowsPerMain; ++i)
-        if (i != eWnd && EditWindowAt(m, i) && m->EditWnds[i]->EBuf == eBuf) return true;
-    return false;
+bool FileExists(const char* name) {
+    FILESTATUS3 status{};
+    return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof status) == NO_ERROR;
 }
 
 void WriteSettings() {
@@ -59,78 +64,283 @@ void WriteSettings() {
 
 LONG QuerySaveOnClose(MainWindow* m, LONG eWnd, LONG eBuf) {
     EditBuffer* buf = BufferAt(m, eBuf);
-    if (!buf || !buf->Modified || m->DiscardAll || m->DiscardOthers) return 1;
-    LONG answer = QuerySaveBuffer(buf, eWnd);
+    if (!buf) return 1;
+    EditWindow* w = EditWindowAt(m, eWnd);
+    // The windows answer normally while the questions are up; the close
+    // flags come back on every way out.
+    struct KeepFlags {
+        MainWindow* m;
+        EditWindow* w;
+        LONG closing, editClosing, ready;
+        ~KeepFlags() {
+            m->Closing = closing;
+            m->Ready = ready;
+            if (w) w->Closing = editClosing;
+        }
+    } keep{m, w, m->Closing, w ? w->Closing : 0, m->Ready};
+    m->Closing = 0;
+    m->Ready = 1;
+    if (w) w->Closing = 0;
+    if (!buf->Modified || m->DiscardAll || m->DiscardOthers) return 1;
+    if (w && w->hWndClient && WinQueryFocus(HWND_DESKTOP) != w->hWndClient) {
+        WinSetActiveWindow(HWND_DESKTOP, w->hWndFrame);
+        WinSetFocus(HWND_DESKTOP, w->hWndClient);
+    }
+    if (buf->LoadNullAsSpace && !buf->ReadOnly) {
+        const std::string text = std::string("File:\n") + buf->FileName +
+                                 "\nNulls have been replaced with spaces. If saved,\nit may not be readable except as a "
+                                 "text file.\n\nSave?";
+        const LONG answer = ShowMessageDialog(m, eWnd, w ? w->hWndFrame : m->hWndFrame, "File Save Advisory", text, 0,
+                                              kButtonsYesNoCancel);
+        if (answer == kAnswerNo) return 1;
+        if (answer != kAnswerYes) return 0;
+    }
+    const LONG answer = QuerySaveBuffer(buf, eWnd);
     if (answer == kAnswerCancel) return 0;
     if (answer == kAnswerYes && !SaveBufferFile(buf, buf->FileName)) return 0;
     return 1;
 }
 
-BOOL CloseBuffer(MainWindow* m, LONG, LONG eBuf) {
+namespace {
+
+// Another edit window shows the same buffer (a clone).
+bool ShownElsewhere(MainWindow* m, LONG eWnd, LONG eBuf) {
+    for (LONG i = 0; i < kEditWindowsPerMain; ++i)
+        if (i != eWnd && EditWindowAt(m, i) && m->EditWnds[i]->EBuf == eBuf) return true;
+    return false;
+}
+
+// The restore record of a closing buffer: the full state when the window
+// shows the file as it is on disk, else only its options.
+void StoreRecordOfClosing(MainWindow* m, LONG eWnd, LONG eBuf, EditBuffer* buf) {
+    if (eWnd < 0 || eWnd >= kEditWindowsPerMain || !EditWindowAt(m, eWnd)) return;
+    EditCursor* cur = m->EditCursors[eWnd];
+    if (Settings().RestoreState && !buf->Modified && cur && cur->CursorOffset >= cur->LineStart) {
+        if (buf->Wrapped) qp::UnwrapLines(cur, cur->CursorLine);
+        StoreRestoreRecord(m, eWnd, eBuf);
+    } else {
+        StoreBufferOptions(m, eWnd, eBuf);
+    }
+}
+
+}  // namespace
+
+BOOL CloseBuffer(MainWindow* m, LONG eWnd, LONG eBuf) {
     EditBuffer* buf = BufferAt(m, eBuf);
     if (!buf) return FALSE;
+    QP_DEBUG("CloseBuffer:  EWnd[%ld]  eBuf[%ld]  WndCount[%ld]  BufCnt[%ld]", (long)eWnd, (long)eBuf,
+             (long)m->EWndCount, (long)m->BufCount);
+    const bool editor = m->MainWnd < kEditorSlots;
     EndLoad(buf);
-    if (buf->AutosaveSem) DosWaitEventSem(buf->AutosaveSem, 0);
-    if (!buf->ReadOnly && buf->AutosaveName[0]) DosForceDelete(buf->AutosaveName);
+    // A clone: another window shows the buffer besides the closing one
+    // (without a closing window, two windows do).
+    LONG showing = 0;
     for (LONG i = 0; i < kEditWindowsPerMain; ++i)
-        if (EditWindow* w = EditWindowAt(m, i); w && w->EBuf == eBuf) w->EBuf = kNoIndex;
+        if (i != eWnd && EditWindowAt(m, i) && m->EditWnds[i]->EBuf == eBuf) ++showing;
+    const bool shared = editor && !m->BufDlgClosing && !m->Closing && showing >= (EditWindowAt(m, eWnd) ? 1 : 2);
+    const bool named = buf->FileName[0] != 0;
+    const bool missing = named && !FileExists(buf->FileName);
+    if (editor && buf->AutosaveName[0]) {
+        if (buf->AutosaveSem) DosWaitEventSem(buf->AutosaveSem, 0);
+        if (FileExists(buf->AutosaveName)) DosForceDelete(buf->AutosaveName);
+        buf->AutosaveName[0] = 0;
+    }
+    if (shared) return TRUE;
+    if (named && !missing && editor) {
+        if (buf->Wrapping) {
+            buf->Wrapping = 0;
+            if (m->hevWrap) DosWaitEventSem(m->hevWrap, 10000);
+        }
+        StoreRecordOfClosing(m, eWnd, eBuf, buf);
+    }
+    if (editor && eWnd >= 0 && eWnd < kEditWindowsPerMain && EditWindowAt(m, eWnd) && m->EditWnds[eWnd]->EBuf == eBuf &&
+        m->EditWnds[eWnd]->hWndClient)
+        WinDestroyCursor(m->EditWnds[eWnd]->hWndClient);
+    if (editor) m->OpenNames[eBuf][0] = 0;
+    const quillpad::EditorState& e = Editor();
+    if (editor && named && e.hwndManager && e.ini && e.ini->fLogOps)
+        quillpad::WriteOpsLog(Format("InfoMsg: Quillpad[%ld] closed buffer[%ld].  [%s]", (long)m->MainWnd + 1,
+                                     (long)eBuf + 1, buf->FileName));
+    // Unnamed buffers go too: a New and Close must not leave a buffer
+    // behind that fills the window's 20.
+    LONG shownBy = kNoIndex;
+    for (LONG i = kEditWindowsPerMain - 1; i >= 0; --i)
+        if (EditWindow* w = EditWindowAt(m, i); w && w->EBuf == eBuf) {
+            w->EBuf = kNoIndex;
+            shownBy = i;
+        }
     DestroyBuffer(m, eBuf);
     if (m->EBuf == eBuf) m->EBuf = kNoIndex;
+    if (!m->Closing) {
+        m->Ready = 1;
+        if (EditWindow* w = EditWindowAt(m, shownBy); w && w->hWndFrame) {
+            WinSetWindowText(w->hWndFrame, Format("[%ld] - No buffer", (long)shownBy + 1).c_str());
+            WinInvalidateRect(w->hWndClient, nullptr, TRUE);
+        }
+        SetMainTitle(m, nullptr);
+        WinInvalidateRect(m->hWndClient, nullptr, TRUE);
+        RefreshStatus(m, FALSE);
+    }
     return TRUE;
+}
+
+LONG CloseEditor(MainWindow* m, LONG eWnd, LONG eBuf) {
+    m->Ready = 1;
+    if (!EditWindowAt(m, eWnd)) return 1;
+    if (TextView* view = m->TextViews[eWnd]) view->Drawing = 1;
+    if (BufferAt(m, eBuf)) {
+        const bool clone = ShownElsewhere(m, eWnd, eBuf);
+        if (!clone && m->MainWnd < kEditorSlots && !QuerySaveOnClose(m, eWnd, eBuf)) return 0;
+        if (!clone && !CloseBuffer(m, eWnd, eBuf)) return 0;
+    }
+    m->EditWnds[eWnd]->Closing = 1;
+    if (TextView* view = m->TextViews[eWnd]) view->Drawing = 0;
+    return 1;
 }
 
 BOOL CloseEditWindow(MainWindow* m, LONG eWnd) {
     EditWindow* w = EditWindowAt(m, eWnd);
     if (!w) return FALSE;
-    const LONG eBuf = w->EBuf;
-    if (BufferAt(m, eBuf) && !ShownElsewhere(m, eWnd, eBuf) && !QuerySaveOnClose(m, eWnd, eBuf)) return FALSE;
-    m->ClosingEdit = 1;
+    QP_DEBUG("CloseEditWindow1:  EWnd[%ld]  eWnd[%ld]  eBuf[%ld]  WndCnt[%ld]  BufCnt[%ld]", (long)m->EWnd, (long)eWnd,
+             (long)w->EBuf, (long)m->EWndCount, (long)m->BufCount);
     w->Closing = 1;
-    if (TWData* tw = Editor().tw; tw && tw->hwndFileInfo[eWnd]) WinPostMsg(tw->hwndFileInfo[eWnd], WM_CLOSE, MPVOID, MPVOID);
-    if (BufferAt(m, eBuf) && !ShownElsewhere(m, eWnd, eBuf)) CloseBuffer(m, eWnd, eBuf);
+    if (m->hWndFrame) WinSetWindowText(m->hWndFrame, Format("Closing Edit Window [%ld] . . .", (long)eWnd).c_str());
+    if (TWData* tw = Editor().tw; tw && tw->hwndFileInfo[eWnd]) WinSendMsg(tw->hwndFileInfo[eWnd], WM_CLOSE, MPVOID, MPVOID);
+    if (!CloseEditor(m, eWnd, w->EBuf)) {
+        QP_DEBUG("CloseEditWindow2:  EWnd[%ld]  eWnd[%ld]  eBuf[%ld]  WndCnt[%ld]  BufCnt[%ld]", (long)m->EWnd,
+                 (long)eWnd, (long)w->EBuf, (long)m->EWndCount, (long)m->BufCount);
+        m->Closing = 0;
+        m->Ready = 1;
+        if (EditWindowAt(m, eWnd) == w && w->hWndFrame) {
+            w->Closing = 0;
+            if (TextView* view = m->TextViews[eWnd]) view->Drawing = 1;
+            RefreshStatus(m, FALSE);
+            WinInvalidateRect(w->hWndClient, nullptr, TRUE);
+            EditBuffer* buf = BufferAt(m, w->EBuf);
+            SetEditWindowTitle(w, m->MainWnd, eWnd, w->EBuf, buf ? buf->FileName : nullptr);
+        }
+        SetMainTitle(m, nullptr);
+        return FALSE;
+    }
+    m->ClosingEdit = 1;
     if (w->Detached && m->Detached > 0) --m->Detached;
     if (m->hWndActive == w->hWndClient) m->hWndActive = 0;
+    if (TWData* tw = Editor().tw) tw->hwndEditClients[eWnd] = 0;
     DestroyEditWindow(m, eWnd);
     if (m->EWndCount > 0) --m->EWndCount;
-    // The window closed before is the next one, else any that is left.
-    LONG next = EditWindowAt(m, m->PrevEWnd) ? m->PrevEWnd : -1;
-    for (LONG i = 0; next < 0 && i < kEditWindowsPerMain; ++i)
-        if (EditWindowAt(m, i)) next = i;
-    if (next >= 0) {
-        MakeCurrent(m, next, m->EditWnds[next]->EBuf);
-        WinSetActiveWindow(HWND_DESKTOP, m->EditWnds[next]->hWndFrame);
-    } else {
-        MakeCurrent(m, kNoIndex, kNoIndex);
-        m->ClosingEdit = 0;
-        WinSetFocus(HWND_DESKTOP, m->hWndFrame);
-    }
-    SetMainTitle(m, nullptr);
+    if (m->EWndCount > 0 && m->MultiMode) m->ClosingEWnd = eWnd;
+    if (m->EWnd == eWnd) m->EWnd = kNoIndex;
     WinInvalidateRect(m->hWndClient, nullptr, TRUE);
+    if (!m->Closing) {
+        m->Ready = 1;
+        // The window active before is the next one, else any that is left.
+        LONG next = EditWindowAt(m, m->PrevEWnd) ? m->PrevEWnd : -1;
+        for (LONG i = 0; next < 0 && i < kEditWindowsPerMain; ++i)
+            if (EditWindowAt(m, i)) next = i;
+        if (next >= 0) {
+            MakeCurrent(m, next, m->EditWnds[next]->EBuf);
+            WinSetActiveWindow(HWND_DESKTOP, m->EditWnds[next]->hWndFrame);
+        } else {
+            MakeCurrent(m, kNoIndex, kNoIndex);
+            if (TWData* tw = Editor().tw) tw->pActivePath = 0;
+            ClearStatusMessage(m, 1);
+            WinSetFocus(HWND_DESKTOP, m->hWndFrame);
+            m->DiscardAll = 0;
+        }
+        SetMainTitle(m, nullptr);
+    }
+    m->ClosingEdit = 0;
+    QP_DEBUG("CloseEditWindowReturn:  eWnd[%ld]  EWnd[%ld]  WndCnt[%ld]  BufCnt[%ld]  Closing[%ld]", (long)eWnd,
+             (long)m->EWnd, (long)m->EWndCount, (long)m->BufCount, (long)m->Closing);
     return TRUE;
 }
 
+namespace {
+
+// Notes the file of edit window i for the next start's "previous files".
+void NoteLastFile(MainWindow* m, LONG i) {
+    EditWindow* w = EditWindowAt(m, i);
+    EditBuffer* buf = w ? BufferAt(m, w->EBuf) : nullptr;
+    if (buf && buf->FileName[0]) std::snprintf(quillpad::Ini().lastList[i], 260, "%s", buf->FileName);
+}
+
+bool OnlyEditorWindow(const MainWindow* m) {
+    const Main* main = MainObject();
+    return m->MainWnd < kEditorSlots && main && main->MWndCount <= 1;
+}
+
+// The window stays: its remaining edit windows are usable again.
+BOOL KeepWindow(MainWindow* m) {
+    m->Closing = 0;
+    m->Ready = 1;
+    if (m->hWndFrame) SetMainTitle(m, nullptr);
+    WinInvalidateRect(m->hWndClient, nullptr, TRUE);
+    RefreshToolButtons(m);
+    RefreshStatus(m, FALSE);
+    return FALSE;
+}
+
+}  // namespace
+
 BOOL CloseWindow(MainWindow* m) {
     if (!m || !MainWindowAt(m->MainWnd)) return FALSE;
-    for (LONG b = 0; b < kBuffersPerMain; ++b) {
-        if (!BufferAt(m, b)) continue;
-        if (!QuerySaveOnClose(m, m->EditBuffers[b]->eWnd, b)) {
-            m->Closing = 0;
-            return FALSE;
+    m->Closing = 1;
+    QP_DEBUG("Closing Main Window [%ld]:  EWnd[%ld]  EBuf[%ld]  EWndCnt[%ld]  BufCnt[%ld]", (long)m->MainWnd,
+             (long)m->EWnd, (long)m->EBuf, (long)m->EWndCount, (long)m->BufCount);
+    SaveMainPos(m);
+    for (LONG b = 0; b < kBuffersPerMain; ++b)
+        if (EditBuffer* buf = BufferAt(m, b)) {
+            buf->Wrapping = 0;
+            EndLoad(buf);
+        }
+    const bool multi = m->MultiMode && m->MainWnd <= kCollectorSlot;
+    auto& lastList = quillpad::Ini().lastList;
+    if (multi && m->EWndCount > 0 && m->MainWnd < kEditorSlots) std::memset(lastList, 0, sizeof lastList);
+    // The other edit windows first, from the last index down.
+    if (multi && m->EWndCount > 1)
+        for (LONG i = kEditWindowsPerMain - 1; i >= 0 && m->Closing; --i) {
+            if (i == m->EWnd || !EditWindowAt(m, i)) continue;
+            if (m->MainWnd < kEditorSlots) NoteLastFile(m, i);
+            if (!CloseEditWindow(m, i)) return KeepWindow(m);
+        }
+    // Buffers no window shows are asked about as well, then released.
+    const LONG keptWnd = EditWindowAt(m, m->EWnd) ? m->EWnd : kNoIndex;
+    const LONG kept = keptWnd != kNoIndex ? m->EditWnds[keptWnd]->EBuf : kNoIndex;
+    for (LONG b = kBuffersPerMain - 1; b >= 0 && m->Closing; --b) {
+        if (b == kept || !BufferAt(m, b)) continue;
+        bool shown = false;
+        for (LONG i = 0; i < kEditWindowsPerMain; ++i) shown |= EditWindowAt(m, i) && m->EditWnds[i]->EBuf == b;
+        if (shown) continue;
+        if (!QuerySaveOnClose(m, -1, b)) return KeepWindow(m);
+        if (!CloseBuffer(m, -1, b)) {
+            MainErrorBox(m, Format("Error: Buffer %ld is not closed.", (long)b));
+            return KeepWindow(m);
         }
     }
-    for (LONG b = 0; b < kBuffersPerMain; ++b) EndLoad(BufferAt(m, b));
-    m->Ready = 0;
+    for (LONG i = 0; i < kEditWindowsPerMain && m->Closing; ++i) {
+        if (!EditWindowAt(m, i)) continue;
+        if (m->MainWnd < kEditorSlots && multi) NoteLastFile(m, i);
+        if (!CloseEditWindow(m, i)) return KeepWindow(m);
+    }
+    if (m->EWndCount > 0) return KeepWindow(m);
+    // The help instance goes with the main window that has it.
+    if (HelpActive() && m->hHelp == HelpActive()) DestroyHelp();
+    if (!OnlyEditorWindow(m)) {
+        if (m->hWndFrame) WinSetWindowText(m->hWndFrame, "Closing...");
+        WinPostMsg(m->hWndClient, WM_QP_DESTROYSLOT, MPFROMLONG(m->MainWnd), MPVOID);
+        return TRUE;
+    }
+    // The last editor window: the views go first, the settings are written
+    // once, and the window itself ends the editor through its slot's end.
     if (m->hWndFrame) WinSetWindowText(m->hWndFrame, "Closing...");
-    if (HelpActive()) DestroyHelp();
-    // The buffers go first, each with its autosave copy; then the windows.
-    for (LONG b = 0; b < kBuffersPerMain; ++b)
-        if (m->EditBuffers[b]) CloseBuffer(m, m->EditBuffers[b]->eWnd, b);
-    for (LONG i = 0; i < kEditWindowsPerMain; ++i)
-        if (m->EditWnds[i]) DestroyEditWindow(m, i);
-    m->EWndCount = 0;
-    m->Detached = 0;
-    const Main* main = MainObject();
-    if (main && m->MainWnd < kEditorSlots && main->MWndCount <= 1) WriteSettings();
+    if (Main* main = MainObject()) StopAutosave(main);
+    for (LONG slot : {kClipboardSlot, kCollectorSlot})
+        if (MainWindowAt(slot)) DestroyMainSlot(slot);
+    m->Ready = 0;
+    if (m->hWndFrame) WinShowWindow(m->hWndFrame, FALSE);
+    WriteSettings();
+    QP_DEBUG("CloseWindow_return:  MWnd[%ld]  EWnd[%ld]  WndCnt[%ld]  BufCnt[%ld]", (long)m->MainWnd, (long)m->EWnd,
+             (long)m->EWndCount, (long)m->BufCount);
     WinPostMsg(m->hWndClient, WM_QP_DESTROYSLOT, MPFROMLONG(m->MainWnd), MPVOID);
     return TRUE;
 }

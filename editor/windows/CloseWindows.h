@@ -8,11 +8,23 @@
 // Closes a main window's edit windows and buffers; FALSE when the user
 // cancelled (Closing is then clear) or the slot is gone. The caller posts
 // 4898 to destroy the slot.
+//
+// The order: the other edit windows from index 19 down, each asked about
+// its changes; then the buffers no window shows, asked as well; then the
+// current edit window. The last editor window also closes the Collector and
+// the Clipboard view and writes "QUILLPAD.INI", once.
 BOOL CloseWindow(MainWindow* main);
-// 0 when the user cancelled, 1 to go on (a modified buffer was saved or
-// dropped as answered).
+// 0 when the user cancelled or the save failed, 1 to go on (saved, or not
+// to be saved). The close flags are the same afterwards on every path.
 LONG QuerySaveOnClose(MainWindow* main, LONG eWnd, LONG eBuf);
+// Releases a buffer (named or not) after storing its restore record in the
+// record of edit window eWnd (-1: none) and deleting its autosave copy. A
+// clone shown by another window stays. FALSE when b holds no buffer.
 BOOL CloseBuffer(MainWindow* main, LONG eWnd, LONG eBuf);
+// Asks about the buffer of edit window eWnd and closes it; 0 when refused.
+LONG CloseEditor(MainWindow* main, LONG eWnd, LONG eBuf);
+// Closes an edit window and activates a neighbour; FALSE when it does not
+// exist or the user kept it.
 BOOL CloseEditWindow(MainWindow* main, LONG eWnd);
 // Switches the autosave thread off, wakes it and waits (at most 10 s) until
 // it has ended, so that it never reads a Main or buffer that is gone.

@@ -3,17 +3,17 @@
 // menu commands that reach an executor.
 #include "CommandSeams.h"
 
-#include "AboutBox.h"
 #include "BuffersDialog.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
-#include "EngineBridge.h"
-#include "FileDialogs.h"
 #include "LineMarks.h"
+#include "MainCommands.h"
 #include "MainWindows.h"
 #include "QuerySave.h"
 #include "SaveFile.h"
+#include "WindowArrange.h"
+#include "records/CommandIds.h"
 #include "exec/EditExecutor.h"
 
 CommandExecutors& Executors() {
@@ -24,20 +24,29 @@ CommandExecutors& Executors() {
 BOOL DoWindowCommand(MainWindow* main, LONG command) {
     if (Executors().windowCommand) return Executors().windowCommand(main, command);
     if (!main) return FALSE;
+    // Arranging, attaching and detaching are the placement code's.
+    if (!main->MultiMode && command >= kFullStackBuffers && command <= kAttachAllBuffers)
+        return ExecuteWindowCommand(main, command);
     switch (command) {
-    case 978: return OpenNewFile(main, main->MainWnd) >= 0;  // NewFile
-    case 998:                                                 // CloseAndExit
-    case 999: return WinPostMsg(main->hWndFrame, WM_CLOSE, MPVOID, MPVOID);  // Close
-    case 1018: return SaveBufferAs(main, main->EWnd);        // SaveAs
-    case 940: return OpenBuffersDialog(main) != 0;            // BufferOptions: the buffers dialog
-    case 981:                                                 // OpenFile: without the file manager, Load File(s)
-        if (!quillpad::Editor().hwndManager) return LoadFilesDialog(main) == DID_OK;
-        [[fallthrough]];
-    case 942:                                                 // Tarnwell
-        if (HWND manager = quillpad::Editor().hwndManager) return WinSetActiveWindow(HWND_DESKTOP, manager);
-        return FALSE;
-    default: return FALSE;
+    case kCascadeWindows: CascadeMainWindows(main); return TRUE;
+    case kStackWindows: StackMainWindows(main); return TRUE;
+    case kFullStackBuffers: FullStackEditWindows(main); return TRUE;
+    case kCascadeBuffers: CascadeEditWindows(main); return TRUE;
+    case kStackBuffers: StackEditWindows(main); return TRUE;
+    case kTileBuffers: TileEditWindows(main); return TRUE;
+    case kMinimizeBuffers: MinimizeEditWindows(main); return TRUE;
+    case kRestoreWindows: ToggleRestoreEditWindows(main); return TRUE;
+    case kToggleDetachBuffer:
+        if (EditWindow* w = EditWindowAt(main, main->EWnd)) {
+            if (w->Detached) AttachEditWindow(main, main->EWnd, FALSE);
+            else DetachEditWindow(main, main->EWnd, FALSE);
+        }
+        return TRUE;
+    case kDetachAllBuffers: DetachAllEditWindows(main); return TRUE;
+    case kAttachAllBuffers: AttachAllEditWindows(main); return TRUE;
+    default: break;
     }
+    return ExecuteWindowCommand(main, command);
 }
 
 void RunCommand(MainWindow* main, EditCursor* cur, LONG command, LONG key, LONG character) {
@@ -112,33 +121,3 @@ LONG ClientTranslateKey(MainWindow* main, EditWindow* wnd, HWND client, MPARAM m
 LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd) { return qp::QuerySaveBuffer(buf, eWnd); }
 
 BOOL SaveBufferFile(EditBuffer* buf, const char* name) { return buf && name ? qp::SaveFile(buf, name, 0) : FALSE; }
-
-namespace {
-
-// The menu items of the bars that stand for an editor command.
-struct MenuCommand {
-    USHORT menu, command;
-};
-constexpr MenuCommand kMenuCommands[] = {
-    {1302, 978}, {1323, 999}, {1328, 998}, {1136, 942}, {1412, 684}, {1414, 686}, {1416, 688},
-    {1420, 690}, {1418, 604}, {1422, 692}, {1572, 648}, {1574, 650}, {1440, 714}, {1466, 716},
-};
-
-constexpr USHORT kAboutMenuItem = 2422;  // Help menu "~About..."
-
-}  // namespace
-
-MRESULT OnMainCommand(MainWindow* main, HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    const USHORT id = SHORT1FROMMP(mp1);
-    EditCursor* cur = main->LaidOut && EditWindowAt(main, main->EWnd) ? main->EditCursors[main->EWnd] : nullptr;
-    for (const MenuCommand& mc : kMenuCommands)
-        if (mc.menu == id) {
-            RunCommand(main, cur, mc.command, 0, 0);
-            return 0;
-        }
-    if (id == kAboutMenuItem) {
-        OpenAboutBox(main);
-        return 0;
-    }
-    return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
-}

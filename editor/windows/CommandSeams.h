@@ -9,8 +9,8 @@
 #include "records/EditWindow.h"
 #include "records/MainWindow.h"
 
-// The window command executor (901 and up). Until one is installed only
-// NewFile (978), Close (999), CloseAndExit (998) and Tarnwell (942) run.
+// The window command executor (901 and up); a test may install its own.
+// Arranging, attaching and detaching run through the placement code.
 BOOL DoWindowCommand(MainWindow* main, LONG command);
 
 struct CommandExecutors {
@@ -43,5 +43,6 @@ LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd);
 // file); FALSE when nothing was written, the failure having been shown.
 BOOL SaveBufferFile(EditBuffer* buf, const char* name);
 
-// The main window's menu commands that reach an executor.
+// WM_COMMAND of a main window client: its menu items, toolbar and status
+// line ids in three stages (MainCommands.cpp).
 MRESULT OnMainCommand(MainWindow* main, HWND hwnd, MPARAM mp1, MPARAM mp2);

@@ -1,13 +1,16 @@
 // The client procedure of an edit window: its guards, placement and
 // activation, closing, menus, the keyboard road (keys to command ids to
 // the three executors) and the notifications that load threads and other
-// windows send to it. Mouse selection and drag come with the mouse code.
+// windows send to it. The mouse and drag messages go to EditMouse.
 #include <cstring>
 #include "BusyState.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
+#include "EditMouse.h"
 #include "EditWindows.h"
+#include "EditPopups.h"
+#include "MenuStates.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
@@ -17,6 +20,7 @@
 #include "Painting.h"
 #include "QuillpadLogs.h"
 #include "ReplaceQuery.h"
+#include "RestoreRecords.h"
 #include "SearchMessages.h"
 #include "SearchPattern.h"
 #include "StatusLine.h"
@@ -223,6 +227,15 @@ MRESULT OnChar(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM 
         return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     }
     if (command == -1 && quillpad::Keys().SequencePending()) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (command == kTypedChar && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL)) {
+        // Alt with a letter that no key binds opens the menu of its mnemonic
+        // (the frame's own handling); it is never typed.
+        PFNWP frameProc = w->Detached && w->SavedFrameProc ? w->SavedFrameProc : m->SavedFrameProc;
+        HWND frame = w->Detached && w->SavedFrameProc ? w->hWndFrame : m->hWndFrame;
+        if (frameProc) frameProc(frame, WM_CHAR, mp1, mp2);
+        w->KeyInProgress = 0;
+        return MRFROMLONG(TRUE);
+    }
     if (command <= kLastEditCommand) {
         if (p.buf && !(ch & 0x1000)) DoEditCommand(p.cur, command, 0, key, ch);
     } else if (command <= 900) {
@@ -280,6 +293,10 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         if (w->StartLine < 2 || w->StartLine > buf->Lines) {
             if (m->MainWnd < kEditorSlots && Editor().tw) Editor().tw->OpenAtLine = 0;
             w->StartLine = 0;
+            if (Settings().RestoreState && m->MainWnd < kEditorSlots && !buf->Reloaded) {
+                ApplyRestoreRecord(m, w->EWnd, w->EBuf);
+                if (p.cur->CursorLine > p.view->Rows) ShowLine(p.cur, p.cur->CursorLine, 1);
+            }
             RepaintView(p.view, 1);
         } else {
             ShowLine(p.cur, w->StartLine, 1);
@@ -296,6 +313,7 @@ MRESULT OnDisplay(EditWindow* w, const EditParts& p, HWND hwnd) {
         RefreshToolButtons(m);
     }
     if (handled && CreateEditCursor(w) && PositionCursor(w)) ShowEditCursor(w, TRUE);
+    if (!several && w->EWnd == m->EWnd) SwitchModeMenus(m, w->EWnd, w->EBuf);
     return 0;
 }
 
@@ -386,17 +404,6 @@ MRESULT OnPaint(EditWindow* w, const EditParts& p, HWND hwnd) {
     return 0;
 }
 
-MRESULT OnButton1Down(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    if (p.cur && p.cur->SearchRunning) qp::RequestSearchAbort();
-    if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-    if (p.cur && p.buf && !IsWindowBusy(p.cur)) {
-        SetCursorFromPoint(p.cur, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), kPointerClick);
-        RefreshEditCursor(p.cur, w->EWnd);
-        UpdateStatusPosition(p.main);
-    }
-    return WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
-}
-
 }  // namespace
 
 MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -412,6 +419,8 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     if (!p.buf && NeedsBuffer(msg)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (IsEditMouseMessage(msg) && (msg != WM_TIMER || SHORT1FROMMP(mp1) == kAutoScrollTimer))
+        return OnEditMouse(this, hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_MOVE: return OnMove(this, p, hwnd, mp1, mp2);
     case WM_SIZE: return OnSize(this, p, hwnd, mp1, mp2);
@@ -428,10 +437,12 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_CLOSE: return OnClose(this, p, hwnd, mp1, mp2);
     case WM_MENUEND: p.main->hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR: return OnChar(this, p, hwnd, mp1, mp2);
+    case WM_CONTEXTMENU:
+        ShowEditContextMenu(this, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return 0;
     case WM_PAINT: return OnPaint(this, p, hwnd);
     case WM_VSCROLL: return OnEditVScroll(this, hwnd, mp1, mp2);
     case WM_HSCROLL: return OnEditHScroll(this, hwnd, mp1, mp2);
-    case WM_BUTTON1DOWN: return OnButton1Down(this, p, hwnd, mp1, mp2);
     case WM_QP_DISPLAY: return OnDisplay(this, p, hwnd);
     case WM_QP_FINDDONE: return OnFindDone(this, p);
     case WM_QP_REPLACEQUERY: qp::OnReplaceQuery(this, static_cast<const char*>(PVOIDFROMMP(mp1))); return 0;

@@ -15,6 +15,7 @@
 #include "QuillpadLogs.h"
 #include "StatusLine.h"
 #include "TextStore.h"
+#include "WindowArrange.h"
 #include "WindowPlacement.h"
 #include "os2.h"
 
@@ -187,7 +188,13 @@ void PlaceEditWindow(EditWindow* wnd, BOOL activate) {
         }
     } else {
         wnd->Placed = 1;
-        if (Settings().AutoRestore) PlaceEditWindowAt(m, i, TRUE);
+        // A window that is to come up detached leaves the client now.
+        if (WinQueryWindow(wnd->hWndFrame, QW_PARENT) != HWND_DESKTOP) {
+            wnd->Detached = 0;
+            DetachEditWindow(m, i, FALSE);
+        } else if (Settings().AutoRestore) {
+            PlaceEditWindowAt(m, i, TRUE);
+        }
     }
     if (activate && buf && !IsMinimized(m->hWndFrame) && !m->Loading && onTop &&
         WinQueryFocus(HWND_DESKTOP) != wnd->hWndClient) {

@@ -2,6 +2,7 @@
 // the free-index searches, making a window and a buffer current, showing
 // a buffer in a window and emptying a buffer for reuse.
 #include "EditWindows.h"
+#include "MenuStates.h"
 
 #include <cstring>
 #include <strings.h>
@@ -269,6 +270,7 @@ void MakeCurrent(MainWindow* m, LONG w, LONG b) {
         if (m->EWnd >= 0 && m->EWnd < kEditWindowsPerMain) buf->eWnd = m->EWnd;
         m->BufReadOnly[m->EBuf] = buf->ReadOnly;
     }
+    SwitchModeMenus(m, m->EWnd, m->EBuf);
 }
 
 LONG ShowBufferInWindow(EditCursor* cur, LONG w, LONG b) {

@@ -2,6 +2,7 @@
 // scroll bars, the PM cursor, the status line, boxes, beeps, clipboard),
 // the notices of the load threads, and the engine's copies of the settings.
 #include "EngineBridge.h"
+#include "MenuStates.h"
 
 #include "EditWindows.h"
 #include "EditorBoxes.h"
@@ -56,6 +57,11 @@ public:
     void ClearStatusMessage(MainWindow* m, LONG f) override { ::ClearStatusMessage(m, f); }
     void UpdateStatusFields(MainWindow* m) override { ::UpdateStatusFields(m); }
     void UpdateStatusPosition(MainWindow* m) override { ::UpdateStatusPosition(m); }
+    void UpdateMenuEnables(MainWindow* m) override { RefreshOpenMenu(m); }
+    void SwitchModeMenus(MainWindow* m, LONG e, LONG b) override { ::SwitchModeMenus(m, e, b); }
+    BOOL PostMenuCommand(MainWindow* m, USHORT item) override {
+        return m && WinPostMsg(m->hWndClient, WM_COMMAND, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_MENU, 1));
+    }
     BOOL AddLineToCollector(MainWindow*, LONG, LONG) override { return 0; }
     void PostFillCollector(MainWindow*, LONG) override {}
     void InvalidateEditWindow(EditWindow* w) override {

@@ -16,6 +16,7 @@
 #include "EditorState.h"
 #include "EditorHelp.h"
 #include "MainWindows.h"
+#include "MenuStates.h"
 #include "Painting.h"
 #include "StatusLine.h"
 #include "Toolbar.h"
@@ -259,7 +260,8 @@ MRESULT OnChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     }
     LONG key = 0, ch = 0;
     LONG command = TranslateKey(m, current, mp1, mp2, &key, &ch);
-    if (!(command == -1 && quillpad::Keys().SequencePending())) {
+    const bool mnemonic = command == -1 && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL);
+    if (!mnemonic && !(command == -1 && quillpad::Keys().SequencePending())) {
         EditCursor* cur = CurrentCursor(m);
         if (command > 900 || cur) RunCommand(m, cur, command, key, ch);
     }
@@ -398,6 +400,18 @@ MRESULT OnContextMenu(MainWindow* m, HWND hwnd, MPARAM mp1) {
     return 0;
 }
 
+// A pulldown of the bar or a popup opens: bring it up to date first.
+MRESULT OnInitMenu(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    HWND menu = HWNDFROMMP(mp2);
+    MENUITEM mi{};
+    if (m->hMenuCurrent && (menu == m->hMenuCurrent ||
+                            WinSendMsg(m->hMenuCurrent, MM_QUERYITEM, MPFROM2SHORT(SHORT1FROMMP(mp1), TRUE), MPFROMP(&mi))))
+        PrepareMenu(m, m->hMenuCurrent);
+    else if (menu)
+        PrepareMenu(m, menu);
+    return WinDefWindowProc(hwnd, WM_INITMENU, mp1, mp2);
+}
+
 MRESULT OnCloseBuffer(MainWindow* m, MPARAM mp1) {
     LONG b = LONGFROMMP(mp1);
     if (!EditWindowAt(m, m->EWnd) || !BufferAt(m, b)) return 0;
@@ -455,6 +469,7 @@ MRESULT MainWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_PRESPARAMCHANGED:
         if (PresParamsOn && !Sizing && StatusWnd) StatusLineHeight(this);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_INITMENU: return OnInitMenu(this, hwnd, mp1, mp2);
     case WM_MENUEND: hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_MOUSEMOVE: return OnMouseMove(this, hwnd, mp1, mp2);
     case WM_BUTTON1UP: return OnButton1Up(this, hwnd, mp1, mp2);

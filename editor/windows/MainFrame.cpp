@@ -134,6 +134,8 @@ MRESULT OnFrameChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     LONG key = 0, ch = 0;
     LONG command = TranslateKey(m, current, mp1, mp2, &key, &ch);
     if (command == -1 && quillpad::Keys().SequencePending()) return Saved(m, hwnd, WM_CHAR, mp1, mp2);
+    // Alt with a letter that no key binds is the menu's mnemonic, never text.
+    if (command == -1 && (fs & KC_ALT) && (fs & KC_CHAR) && !(fs & KC_CTRL)) return Saved(m, hwnd, WM_CHAR, mp1, mp2);
     EditCursor* cur = current ? m->EditCursors[m->EWnd] : nullptr;
     if (command > 900 || cur) RunCommand(m, cur, command, key, ch);
     return Saved(m, hwnd, WM_CHAR, mp1, mp2);

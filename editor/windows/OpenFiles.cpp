@@ -8,6 +8,7 @@
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
+#include "RestoreRecords.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
 #include "LoadThread.h"
@@ -52,11 +53,11 @@ void FollowFileInfo(LONG eWnd, const char* path) {
 }  // namespace
 
 void CopyOpenNames(MainWindow* m) {
-    std::memset(m->OpenNames, 0, sizeof m->OpenNames);
-    LONG n = 0;
-    for (LONG b = 0; b < kBuffersPerMain; ++b)
-        if (EditBuffer* buf = BufferAt(m, b); buf && buf->FileName[0])
-            std::snprintf(m->OpenNames[n++], kMainNameSize, "%s", buf->FileName);
+    // Every index is written: a free one is emptied, not left as it was.
+    for (LONG b = 0; b < kBuffersPerMain; ++b) {
+        EditBuffer* buf = BufferAt(m, b);
+        std::snprintf(m->OpenNames[b], kMainNameSize, "%s", buf ? buf->FileName : "");
+    }
 }
 
 LONG CheckFileBeforeLoad(MainWindow* m, const std::string& path, LONG readOnly) {
@@ -88,7 +89,7 @@ LONG OpenNamedFile(MainWindow* m, const std::string& path) {
     if (!m || path.size() < 3) return 0;
     if (!FileExists(path)) {
         MainErrorBox(m, "File not found.\n\n" + path + "\n\n");
-        m->History.Remove(path.c_str());
+        CompactHistory(m, m->MainWnd);
         return 0;
     }
     Main* main = MainObject();
@@ -114,7 +115,7 @@ LONG OpenNamedFile(MainWindow* m, const std::string& path) {
         b = FindFreeBuffer(target, target->MainWnd);
         if (w < 0 || w >= kNoIndex || b < 0 || b >= kNoIndex) return fail();
         if (!StartBuffer(target->MainWnd, w, b, path, 0, readOnly, 0)) return fail();
-        target->History.Add(path.c_str());
+        UpdateHistoryList(target, target->MainWnd, {path});
         target->ReuseStart = 0;
     } else if (m->MultiMode &&
                ((current && current->Persistent) ||

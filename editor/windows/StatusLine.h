@@ -11,6 +11,23 @@ struct StatusWindowObject final : StatusWindow {
     MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override;
 };
 
+// One field of the line: its text and whether it is drawn highlighted.
+struct StatusField {
+    std::string text;
+    bool highlight = false;
+};
+// The fields of the current edit window and buffer, left to right: wrap,
+// position, insert, mode, lock, auto indent, macro; all empty without a
+// buffer and edit window.
+struct StatusFieldTexts {
+    StatusField wrap, position, insert, mode, lock, autoIndent, macro;
+};
+StatusFieldTexts StatusFields(MainWindow* main);
+// The undo gauge: the share of the undo store in use (100 when it is full),
+// and its colour (CLR_DARKGREEN, from 80 CLR_YELLOW, from 90 CLR_RED).
+LONG UndoGaugePercent(LONG usedBytes, LONG maxKilobytes, bool full);
+LONG UndoGaugeColor(LONG percent);
+
 // Creates the frame (id 1250) and client of the status window in the main frame.
 BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame);
 // Shows a message for `time` x the message time-out (0: until replaced).
@@ -18,6 +35,8 @@ BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame);
 void StatusMessage(MainWindow* main, const std::string& text, LONG highlight, LONG time, LONG clearable, LONG beep);
 // A hint for one period, drawn with the given presentation space (or none).
 void StatusHint(MainWindow* main, const std::string& text, LONG highlight);
+// Forgets a toolbar hint: clears the message field when a hint shows.
+void ClearStatusHint(MainWindow* main);
 // With flag 1 clears the message field and the kept message.
 void ClearStatusMessage(MainWindow* main, LONG flag);
 // The message a main window slot shows now (empty when none).

@@ -27,8 +27,11 @@ PositionRecord DefaultRecord(LONG x, LONG y, LONG cx, LONG cy) {
     return PositionRecord{LONG(kDefaultFlags), cy, cx, y, x, 0, 0, 0, 0};
 }
 
+// A window's place as a record; a plain window (neither maximized nor
+// minimized) is stored with the flags that put it back.
 PositionRecord ToRecord(const SWP& p) {
-    return PositionRecord{LONG(p.fl), p.cy, p.cx, p.y, p.x, p.hwndInsertBehind, p.hwnd, 0, 0};
+    const LONG fl = (p.fl & (SWP_MAXIMIZE | SWP_MINIMIZE)) ? LONG(p.fl) : LONG(kDefaultFlags);
+    return PositionRecord{fl, p.cy, p.cx, p.y, p.x, p.hwndInsertBehind, p.hwnd, 0, 0};
 }
 
 bool AllDetached(const MainWindow* m) { return m->EWndCount > 0 && m->Detached == m->EWndCount; }
@@ -55,6 +58,27 @@ void DefaultEditPos(MainWindow* m, LONG i) {
 bool PlausibleFlags(LONG fl) { return (ULONG(fl) & 0x1C03) && ULONG(fl) < 0x1C03; }
 
 }  // namespace
+
+void CheckEditWindowPos(MainWindow* m, LONG i) {
+    EditWindow* w = EditWindowAt(m, i);
+    if (!w || !w->Detached) return;
+    PositionRecord& at = Ini().editPositions.DetachedPos[i];
+    // A record on the screen with a usable size stays; any other (flags
+    // that make no sense included) goes back to the default place.
+    if (PlausibleFlags(at.fl) && at.cx > 100 && at.cy > 50 && 100 - at.cx < at.x && at.x < m->cxScreen - 100 &&
+        50 - at.cy < at.y && at.y < m->cyScreen - 50)
+        return;
+    const PositionRecord attached = Ini().editPositions.AttachedPos[i];
+    DefaultEditPos(m, i);
+    Ini().editPositions.AttachedPos[i] = attached;
+    PositionRecord& fresh = Ini().editPositions.DetachedPos[i];
+    fresh.fl = 0x1003;
+    fresh.cx = std::min<LONG>(Settings().WndColumns * Settings().CharWidth + m->cxVScroll + 2 * m->cxSizeBorder,
+                              m->cxScreen);
+    fresh.cy = std::min<LONG>(fresh.cy, m->cyScreen);
+    fresh.x = std::clamp<LONG>(fresh.x, 0, std::max<LONG>(0, m->cxScreen - fresh.cx));
+    fresh.y = std::clamp<LONG>(fresh.y, 0, std::max<LONG>(0, m->cyScreen - fresh.cy));
+}
 
 LONG InitMainLayout(MainWindow* m, LONG eWnd) {
     StatusLineHeight(m);
@@ -211,6 +235,7 @@ LONG PlaceEditWindowAt(MainWindow* m, LONG i, BOOL onTop) {
     if (!onTop)
         if (EditWindow* last = EditWindowAt(m, m->LastEWnd)) anchor = last->hWndFrame;
     auto& e = Ini().editPositions;
+    if (e.Detached[i] && w->Detached) CheckEditWindowPos(m, i);
     PositionRecord& at = e.Detached[i] ? e.DetachedPos[i] : e.AttachedPos[i];
     if (!m->ResetAll && !e.Detached[i]) {
         // A saved place that does not fit the client falls back to the client.

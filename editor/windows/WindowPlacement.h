@@ -16,6 +16,9 @@ void SaveEditWindowPos(MainWindow* main, LONG eWnd);
 // Puts an edit window at its saved place; 0 when nothing was placed.
 LONG PlaceEditWindowAt(MainWindow* main, LONG eWnd, BOOL onTop);
 void RaiseEditWindow(MainWindow* main, LONG eWnd);
+// Puts an unusable saved place of a detached edit window (too small, off
+// the screen, flags without meaning) back to its default.
+void CheckEditWindowPos(MainWindow* main, LONG eWnd);
 void StackMainOnEditWindow(MainWindow* main, LONG slot, LONG eWnd);
 
 // Set while a main frame is being moved onto a detached edit window.

@@ -59,6 +59,7 @@ HPOINTER CreateIconPointer(HWND window, const void* iconData, USHORT size, USHOR
 
 HPOINTER ShowIconValue(HWND dlg, const void* iconData, USHORT length) {
     ViewerState& v = V();
+    v.shown = {0, 0, true};  // an import replaces the icon entry's data
     if (v.iconPointer) WinDestroyPointer(v.iconPointer);
     v.iconPointer = CreateIconPointer(v.iconButton, iconData, length, USHORT(WinQuerySysValue(HWND_DESKTOP, SV_CXICON)));
     BTNCDATA cd{sizeof(BTNCDATA), 0, 0, v.iconPointer};

@@ -8,16 +8,7 @@ namespace os2::dlg {
 namespace {
 
 DialogTemplateItem Item(const char* cls, const char* text, USHORT id, SHORT x, SHORT y, SHORT cx, SHORT cy, ULONG style) {
-    DialogTemplateItem it;
-    it.className = cls;
-    it.text = text;
-    it.id = id;
-    it.x = x;
-    it.y = y;
-    it.cx = cx;
-    it.cy = cy;
-    it.style = style | WS_VISIBLE;
-    return it;
+    return VisibleItem(cls, text, id, x, y, cx, cy, style);
 }
 
 // The drive and type lists are drop-down lists where the window system has

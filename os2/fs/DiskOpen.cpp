@@ -1,7 +1,8 @@
-// Opening and creating disk files: open actions, access, share modes, size
 // and attributes of a new file, its EAs.
+#include "PortDevice.h"
 #include "os2/internal/DiskOpen.h"
 #include "DiskFile.h"
+#include "PortDevice.h"
 #include "EaWriter.h"
 #include "ErrnoCodes.h"
 #include "FileStatus.h"
@@ -161,6 +162,7 @@ const bool registered = [] {
         return DiskOpen(name.c_str(), handle, action, args->cbFile, args->attribute, openFlags, openMode,
                         args->eaop2);
     });
+    fs::RegisterPortDevices();
     return true;
 }();
 }  // namespace

@@ -6,6 +6,11 @@
 #include "os2/internal/HandleTable.h"
 #include "os2/internal/Surface.h"
 #include <atomic>
+#include <memory>
+
+namespace os2::spl {
+struct PrinterDevice;
+}
 
 namespace os2::gpi {
 
@@ -19,6 +24,7 @@ struct DeviceContext {
     LONG type = OD_MEMORY;
     bool display = false;             // the screen's DC of a window PS
     std::atomic<HPS> ps{0};           // the PS associated with it
+    std::shared_ptr<spl::PrinterDevice> printer;  // an OD_INFO or OD_QUEUED context's printer
 };
 
 HandleTable<Bitmap>& Bitmaps();

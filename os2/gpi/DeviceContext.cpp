@@ -2,6 +2,7 @@
 // the display's capabilities that DevQueryCaps reports.
 #include "Bitmap.h"
 #include "PresentationSpace.h"
+#include "../spl/PrinterHooks.h"
 
 namespace os2::gpi {
 
@@ -61,10 +62,14 @@ using namespace os2::gpi;
 
 extern "C" {
 
-HDC APIENTRY DevOpenDC(HAB, LONG lType, PCSZ, LONG, PDEVOPENDATA, HDC) {
+HDC APIENTRY DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA pdopData, HDC) {
     if (lType != OD_MEMORY && lType != OD_INFO && lType != OD_DIRECT && lType != OD_QUEUED) return DEV_ERROR;
     auto dc = std::make_shared<DeviceContext>();
     dc->type = lType;
+    if (lType == OD_INFO || lType == OD_QUEUED) {
+        dc->printer = spl::OpenPrinterContext(lType, lCount, pdopData);
+        if (!dc->printer) return DEV_ERROR;
+    }
     return DeviceContexts().Add(dc);
 }
 
@@ -73,15 +78,16 @@ HMF APIENTRY DevCloseDC(HDC hdc) {
     if (!dc || dc->display) return DEV_ERROR;
     if (HPS hps = dc->ps.load()) {
         PsLock ps(hps);
-        if (ps) { ps->dc = NULLHANDLE; ReleaseBitmap(*ps); }
+        if (ps) { ps->dc = NULLHANDLE; ps->printer.reset(); ReleaseBitmap(*ps); }
     }
     DeviceContexts().Remove(hdc);
     return DEV_OK;
 }
 
 BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
-    if (!DeviceContexts().Find(hdc) || lStart < 0 || lCount < 0 || (lCount > 0 && !alArray)) return FALSE;
-    for (LONG i = 0; i < lCount; ++i) alArray[i] = DisplayCap(lStart + i);
+    auto dc = DeviceContexts().Find(hdc);
+    if (!dc || lStart < 0 || lCount < 0 || (lCount > 0 && !alArray)) return FALSE;
+    for (LONG i = 0; i < lCount; ++i) alArray[i] = dc->printer ? spl::PrinterCap(*dc->printer, lStart + i) : DisplayCap(lStart + i);
     return TRUE;
 }
 
@@ -93,6 +99,8 @@ HPS APIENTRY GpiCreatePS(HAB, HDC hdc, PSIZEL, ULONG flOptions) {
     }
     auto ps = std::make_shared<PresentationSpace>();
     ps->dc = dc ? hdc : NULLHANDLE;
+    ps->pageUnits = flOptions & 0x1C;
+    if (dc && dc->printer) spl::AttachPrinter(*ps, dc->printer, flOptions);
     HPS hps = PresentationSpaces().Add(ps);
     if (dc) dc->ps = hps;
     return hps;
@@ -116,6 +124,7 @@ BOOL APIENTRY GpiAssociate(HPS hps, HDC hdc) {
     if (hdc == NULLHANDLE) {
         if (auto dc = DeviceContexts().Find(ps->dc)) dc->ps = 0;
         ps->dc = NULLHANDLE;
+        ps->printer.reset();
         ReleaseBitmap(*ps);
         return TRUE;
     }
@@ -123,6 +132,7 @@ BOOL APIENTRY GpiAssociate(HPS hps, HDC hdc) {
     if (!dc || dc->ps.load() || ps->dc) return FALSE;
     dc->ps = hps;
     ps->dc = hdc;
+    if (dc->printer) spl::AttachPrinter(*ps, dc->printer, ps->pageUnits);
     return TRUE;
 }
 

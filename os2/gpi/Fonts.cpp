@@ -2,6 +2,7 @@
 #include "CodePageMap.h"
 #include "LogicalFont.h"
 #include "PresentationSpace.h"
+#include "../spl/PrinterHooks.h"
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -63,6 +64,8 @@ extern "C" {
 LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength, PFONTMETRICS afmMetrics) {
     if (!PresentationSpaces().Find(hps) || !plReqFonts || *plReqFonts < 0 || lMetricsLength < 0) return GPI_ALTERROR;
     if (*plReqFonts > 0 && lMetricsLength > 0 && !afmMetrics) return GPI_ALTERROR;
+    if (PsLock ps(hps); ps && ps->printer)
+        return spl::PrinterQueryFonts(*ps, flOptions, pszFacename, plReqFonts, lMetricsLength, afmMetrics);
     if (!(flOptions & QF_PUBLIC)) {  // the display has no private fonts
         *plReqFonts = 0;
         return 0;
@@ -86,6 +89,12 @@ LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, PFATTRS pfatAtt
     PsLock ps(hps);
     if (!ps || !pfatAttrs || lLcid < 1 || lLcid > 254) return GPI_ERROR;
     if (pfatAttrs->usCodePage && !FindCodePageMap(pfatAttrs->usCodePage)) return GPI_ERROR;
+    if (ps->printer) {
+        LONG result = spl::PrinterCreateLogFont(*ps, pName, lLcid, *pfatAttrs);
+        ps->glyphs.reset();
+        ps->glyphsFont = nullptr;
+        return result;
+    }
     char face[FACESIZE + 1] = {};
     std::memcpy(face, pfatAttrs->szFacename, FACESIZE);
     auto logical = std::make_shared<LogicalFont>();
@@ -161,6 +170,7 @@ LONG APIENTRY GpiQueryCharSet(HPS hps) {
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
     PsLock ps(hps);
     if (!ps || !pfmMetrics || lMetricsLength < 0) return FALSE;
+    if (ps->printer) return spl::PrinterFontMetrics(*ps, lMetricsLength, pfmMetrics);
     const LogicalFont& font = CurrentLogicalFont(*ps);
     if (!font.font) return FALSE;
     FONTMETRICS fm = font.font->metrics;
@@ -183,6 +193,27 @@ ULONG APIENTRY GpiQueryCp(HPS hps) {
     PsLock ps(hps);
     if (!ps) return 0;
     return ps->attrs.codePage ? ps->attrs.codePage : DefaultCodePage();
+}
+
+BOOL APIENTRY GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
+    PsLock ps(hps);
+    if (!ps || !psizfxBox || psizfxBox->cx < 0 || psizfxBox->cy < 0) return FALSE;
+    ps->attrs.charBoxCx = psizfxBox->cx;
+    ps->attrs.charBoxCy = psizfxBox->cy;
+    return TRUE;
+}
+
+BOOL APIENTRY GpiQueryCharBox(HPS hps, PSIZEF psizfxSize) {
+    PsLock ps(hps);
+    if (!ps || !psizfxSize) return FALSE;
+    FIXED cy = ps->attrs.charBoxCy, cx = ps->attrs.charBoxCx;
+    if (cy == 0) {  // the font's own size
+        LONG em = ps->printer ? LONG(12 * ps->unitsPerInch / 72) : CurrentLogicalFont(*ps).font ? CurrentLogicalFont(*ps).font->metrics.lEmHeight : 0;
+        cy = MAKEFIXED(em, 0);
+    }
+    psizfxSize->cx = cx ? cx : cy;
+    psizfxSize->cy = cy;
+    return TRUE;
 }
 
 BOOL APIENTRY GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG alData) {

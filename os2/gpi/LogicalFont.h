@@ -3,6 +3,11 @@
 #pragma once
 #include "FontCatalog.h"
 #include "GlyphCache.h"
+#include <memory>
+
+namespace os2::spl {
+struct PrinterFace;
+}
 
 namespace os2::gpi {
 
@@ -15,6 +20,7 @@ struct LogicalFont {
     bool underscore = false;
     bool strikeout = false;
     ULONG codePage = 0;               // 0: the PS's code page
+    std::shared_ptr<const spl::PrinterFace> printerFace;  // the font of a printer PS
     STR8 name = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // the logical font name it was created with
 };
 

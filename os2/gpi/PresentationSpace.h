@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace os2::spl {
+struct PrinterDevice;
+}
+
 namespace os2::gpi {
 
 struct Bitmap;
@@ -37,6 +41,7 @@ struct PsAttributes {
     ColorTable colors;
     std::optional<std::vector<RECTL>> clip;  // PS coordinates; none: no clipping of our own
     HRGN clipRegion = NULLHANDLE;            // the region set by GpiSetClipRegion
+    FIXED charBoxCx = 0, charBoxCy = 0;      // GpiSetCharBox; 0: the font's own size
 };
 
 struct PresentationSpace {
@@ -50,6 +55,11 @@ struct PresentationSpace {
     bool ownsDC = false;          // the window PS's display DC, closed with it
     HBITMAP bitmapHandle = NULLHANDLE;
     std::shared_ptr<Bitmap> bitmap;
+    // A PS of a printer context draws into its document, in world units of
+    // unitsPerInch per inch from the bottom left of the printable area.
+    std::shared_ptr<spl::PrinterDevice> printer;
+    double unitsPerInch = 0;
+    ULONG pageUnits = 0;  // PU_* it was created with
 
     PsAttributes attrs;
     std::vector<PsAttributes> saved;

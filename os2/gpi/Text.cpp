@@ -4,6 +4,7 @@
 // increments with CHS_VECTOR).
 #include "LogicalFont.h"
 #include "TextOutput.h"
+#include "../spl/PrinterHooks.h"
 
 using namespace os2;
 using namespace os2::gpi;
@@ -59,6 +60,7 @@ static void HorizontalLine(PresentationSpace& ps, const std::vector<DeviceRect>&
 
 POINTL DrawString(PresentationSpace& ps, POINTL start, LONG count, PCCH string, const LONG* increments,
                   const RECTL* opaque, const RECTL* clipTo, ULONG extra) {
+    if (ps.printer) return spl::PrinterDrawString(ps, start, count, string, increments);
     auto glyphs = CurrentGlyphs(ps);
     std::vector<LONG> x = CharOffsets(glyphs.get(), count, string, increments);
     POINTL end{start.x + x.back(), start.y};
@@ -142,6 +144,12 @@ LONG APIENTRY GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG l
 BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2, PPOINTL aptlPoints) {
     PsLock ps(hps);
     if (!ps || BadString(lCount1, pchString) || lCount2 < 0 || lCount2 > TXTBOX_COUNT || (lCount2 > 0 && !aptlPoints)) return FALSE;
+    if (ps->printer) {
+        POINTL box[TXTBOX_COUNT];
+        spl::PrinterTextBox(*ps, lCount1, pchString, box);
+        for (LONG i = 0; i < lCount2; ++i) aptlPoints[i] = box[i];
+        return TRUE;
+    }
     auto glyphs = CurrentGlyphs(*ps);
     LONG width = CharOffsets(glyphs.get(), lCount1, pchString, nullptr).back();
     LONG ascender = glyphs ? glyphs->ascender : 0, descender = glyphs ? glyphs->descender : 0;
@@ -154,8 +162,12 @@ BOOL APIENTRY GpiQueryCharStringPosAt(HPS hps, PPOINTL pptlStart, ULONG flOption
     PsLock ps(hps);
     if (!ps || BadString(lCount, pchString) || !aptlPositions) return FALSE;
     if ((flOptions & CHS_VECTOR) && lCount > 0 && !alXincrements) return FALSE;
-    auto glyphs = CurrentGlyphs(*ps);
     POINTL start = pptlStart ? *pptlStart : ps->attrs.position;
+    if (ps->printer) {
+        spl::PrinterCharPositions(*ps, start, lCount, pchString, (flOptions & CHS_VECTOR) ? alXincrements : nullptr, aptlPositions);
+        return TRUE;
+    }
+    auto glyphs = CurrentGlyphs(*ps);
     std::vector<LONG> x = CharOffsets(glyphs.get(), lCount, pchString, (flOptions & CHS_VECTOR) ? alXincrements : nullptr);
     for (LONG i = 0; i <= lCount; ++i) aptlPositions[i] = {start.x + x[size_t(i)], start.y};
     return TRUE;

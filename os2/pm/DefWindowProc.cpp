@@ -2,6 +2,7 @@
 #include "WindowSystem.h"
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace os2::pm;
 
@@ -57,6 +58,27 @@ static MRESULT OnWindowPosChanged(HWND hwnd, PSWP pair) {
     }
     if (notify && (now.x != old.x || now.y != old.y || now.cx != old.cx || now.cy != old.cy))
         WinSendMsg(hwnd, WM_MOVE, MPVOID, MPVOID);
+    // The windows inside moved on the screen too: those that ask to be
+    // told (a frame's client) get WM_MOVE as well.
+    if (now.x != old.x || now.y != old.y) {
+        std::vector<HWND> told;
+        {
+            TreeGuard g(TreeLock());
+            std::vector<HWND> walk{hwnd};
+            while (!walk.empty()) {
+                Window* w = FindWindow(walk.back());
+                walk.pop_back();
+                if (!w) continue;
+                for (HWND child : w->children) {
+                    Window* c = FindWindow(child);
+                    if (!c) continue;
+                    if (c->cls && (c->cls->style & CS_MOVENOTIFY)) told.push_back(child);
+                    walk.push_back(child);
+                }
+            }
+        }
+        for (HWND child : told) WinSendMsg(child, WM_MOVE, MPVOID, MPVOID);
+    }
     return nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include "XvfbSession.h"
 // Xlib after the test framework: its macros (None, Bool, Status) would
 // otherwise reach the framework's templates.
@@ -65,12 +67,14 @@ void KeepShot(const std::vector<uint32_t>& pixels, int w, int h) {
 // Ends the program at the end of the test when an assertion left early.
 struct ChildGuard {
     pid_t pid;
-    ~ChildGuard() {
+    void End() {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        pid = -1;
     }
+    ~ChildGuard() { End(); }
 };
 
 // True once `done` holds, polled for up to 30 s.
@@ -89,25 +93,53 @@ size_t Dark(const std::vector<uint32_t>& pixels) {
     return n;
 }
 
-TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
-    char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string dir = dirTemplate;
-    std::string file = dir + "/a.txt";
-    std::ofstream(file, std::ios::binary) << "first line\r\nsecond line\r\n";
+// tarnhost with one file "a.txt" in a folder of its own, on an Xvfb of
+// its own; the display connection, folder and program go at the end.
+struct HostOnXvfb {
     Xvfb x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-    Display* dpy = XOpenDisplay(x.display.c_str());
-    ASSERT_NE(dpy, nullptr);
-    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
-    WriteLsanSuppressions(supp);
-    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
-                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
-                                    "SDL_AUDIODRIVER=dummy"};
-    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
-    ASSERT_GT(host, 0);
-    ChildGuard guard{host};
-    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    std::string dir, file, out, why;
+    Display* dpy = nullptr;
+    ChildGuard guard{-1};
+    std::vector<std::string> xenv;
+
+    bool Start(const std::string& text) {
+        char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
+        if (!mkdtemp(dirTemplate)) return why = "no folder", false;
+        dir = dirTemplate;
+        file = dir + "/a.txt";
+        std::ofstream(file, std::ios::binary) << text;
+        if (x.display.empty()) return why = "Xvfb did not start", false;
+        dpy = XOpenDisplay(x.display.c_str());
+        if (!dpy) return why = "no display connection", false;
+        out = dir + "/host.out";
+        const std::string supp = dir + "/lsan.supp";
+        WriteLsanSuppressions(supp);
+        std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                        "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                        "SDL_AUDIODRIVER=dummy"};
+        guard.pid = Spawn({TARNHOST_PATH, file}, env, out);
+        if (guard.pid <= 0) return why = "tarnhost did not start", false;
+        xenv = {"DISPLAY=" + x.display};
+        return true;
+    }
+    ~HostOnXvfb() {
+        guard.End();
+        if (dpy) XCloseDisplay(dpy);
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
+    HostOnXvfb run;
+    ASSERT_TRUE(run.Start("first line\r\nsecond line\r\n")) << run.why;
+    Display* dpy = run.dpy;
+    const std::string& dir = run.dir;
+    const std::string& file = run.file;
+    const std::string& out = run.out;
+    ChildGuard& guard = run.guard;
+    pid_t host = guard.pid;
+    const std::vector<std::string>& xenv = run.xenv;
     ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
     int w = 0, h = 0;
     std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
@@ -129,9 +161,72 @@ TEST(EditorXvfb, AFileOpensTypedKeysShowAndAltF4EndsEditorAndProgram) {
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), "first line\r\nsecond line\r\n") << "no file is written";
     EXPECT_FALSE(std::filesystem::exists(dir + "/a.bka")) << "no autosave copy is left behind";
-    XCloseDisplay(dpy);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+}
+
+// How many pixels differ between two reads of the same size.
+size_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// The menus from the keyboard: Alt and a mnemonic open a pulldown (with
+// its key texts and checks drawn), its items copy to the X clipboard,
+// paste what xclip offers and save the file.
+TEST(EditorXvfb, AltMnemonicsOpenMenusWhoseItemsCopyPasteAndSave) {
+    if (!HaveProgram("xclip")) {
+        if (std::getenv("TW_REQUIRE_PEERS")) FAIL() << "xclip is missing";
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    HostOnXvfb run;
+    ASSERT_TRUE(run.Start("copy me")) << run.why;
+    Display* dpy = run.dpy;
+    const std::string& dir = run.dir;
+    const std::string& file = run.file;
+    const std::string& out = run.out;
+    ChildGuard& guard = run.guard;
+    pid_t host = guard.pid;
+    const std::vector<std::string>& xenv = run.xenv;
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(before.empty());
+
+    // Blocks > Blocking > All, then Edit > Copy: the X clipboard has the text.
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+b"}, xenv), 0);
+    std::vector<uint32_t> blocks = Settled(dpy, &before, &w, &h);
+    ASSERT_FALSE(blocks.empty()) << "Alt+B opened nothing";
+    EXPECT_GT(Changed(before, blocks), 20000u) << "a pulldown is drawn";
+    EXPECT_EQ(RunTool({"xdotool", "key", "k"}, xenv), 0);
+    std::vector<uint32_t> blocking = Settled(dpy, &blocks, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "a"}, xenv), 0);
+    std::vector<uint32_t> blocked = Settled(dpy, &blocking, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+e"}, xenv), 0);
+    std::vector<uint32_t> pulldown = Settled(dpy, &blocked, &w, &h);
+    ASSERT_FALSE(pulldown.empty()) << "Alt+E opened nothing";
+    KeepShot(pulldown, w, h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "c"}, xenv), 0);
+    const std::string clip = dir + "/clip.out";
+    EXPECT_TRUE(Eventually([&] { return XclipOutput(xenv, clip) == "copy me"; })) << XclipOutput(xenv, clip);
+
+    // Edit > Paste at the end of the text (the block cleared first), File > Save.
+    EXPECT_EQ(RunTool({"xdotool", "key", "ctrl+backslash", "ctrl+End"}, xenv), 0);
+    std::vector<uint32_t> ready = Settled(dpy, nullptr, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+e"}, xenv), 0);
+    std::vector<uint32_t> second = Settled(dpy, &ready, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "p"}, xenv), 0);
+    Settled(dpy, &second, &w, &h);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+f"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "s"}, xenv), 0);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(file) == "copy mecopy me"; })) << ReadFile(file);
+
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Tarnwell"}, xenv), 0);
+    EXPECT_EQ(RunTool({"xdotool", "key", "alt+F4"}, xenv), 0);
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
 }
 
 // The default keys under a real X server: Ctrl+C turns column blocking on,

@@ -130,9 +130,9 @@ TEST_F(Panes, TheMenuHoldsOnlyItemsWhoseExportsResolve) {
         }
         return out;
     });
-    // The editor and the connections monitor are built beside the program;
-    // the print dialog has no action yet.
-    EXPECT_EQ(items, (std::vector<std::string>{"2000:~Edit", "2000:~View", "2000:File ~information...", "2000:E~As...", "2000:Filte~r...", "2000:~Size",
+    // The editor, the connections monitor, file information and printing
+    // are built beside the program.
+    EXPECT_EQ(items, (std::vector<std::string>{"2000:~Edit", "2000:~View", "2000:File ~information...", "2000:E~As...", "2000:~Print...", "2000:Filte~r...", "2000:~Size",
                                                 "2000:E~xit", "2100:FTP ~Connections...", "2200:Help ~index",
                                                 "2200:~About..."}));
     for (size_t i = 0; i < kMenuEntryCount; ++i) {
@@ -247,4 +247,29 @@ TEST_F(Panes, SelectingADeepFolderScrollsItIntoTheTree) {
     // top, or as near as the end of the tree lets it come).
     EXPECT_GE(rec.yBottom, view.yBottom);
     EXPECT_LE(rec.yTop, view.yTop - 2 * (rec.yTop - rec.yBottom));
+}
+
+TEST_F(Panes, TheFileMenuDialogsOpenOnTheCurrentFileAndTheViewerFollowsTheCursor) {
+    Start();
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("notes.txt"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    pm.Run([&] { app->Command(kCmdEAs); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND viewer = app->blocks.wnd->hwndEAViewer;
+    ASSERT_NE(viewer, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(viewer, FID_TITLEBAR)), "EA View - " + DriveFormOf(tree + "/notes.txt"));
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("data.bin"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(viewer, FID_TITLEBAR)), "EA View - " + DriveFormOf(tree + "/data.bin"));
+    pm.Run([&] { app->Command(kCmdFileInfo); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), DriveFormOf(tree + "/data.bin"));
+    pm.Run([&] {
+        WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+        WinSendMsg(viewer, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+    });
+    EXPECT_EQ(app->blocks.wnd->hwndFileInfo, 0u);
+    EXPECT_EQ(app->blocks.wnd->hwndEAViewer, 0u);
 }

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include "Autosave.h"
 #include "CloseWindows.h"
+#include "RestoreRecords.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
@@ -280,8 +281,7 @@ bool Start::NormalStart() {
     MainWindow* m = MainWindowAt(slot);
     m->Starting = 1;
     m->PersistentMWnd = Settings().PersistentWnd;
-    for (const std::string& name : e_.FileList)
-        if (!name.empty() && m->MainWnd < kCollectorSlot) m->History.Add(name.c_str());
+    if (m->MainWnd < kCollectorSlot) UpdateHistoryList(m, m->MainWnd, e_.FileList);
     main_->LoadingOneFile = e_.FileList.size() == 1 || !Settings().MultiWnd;
     if (!e_.FileList.empty()) return LoadFiles(slot);
     if (slot == kClipboardSlot || !e_.flags.FileDialogAfterStart) {

@@ -390,6 +390,12 @@ static_assert(sizeof(FONTMETRICS) == 228);
 #define TXTBOX_CONCAT 4
 #define TXTBOX_COUNT 5
 
+// The character box: the size of outline fonts in world coordinates (cy the
+// em height); the display's bitmap fonts keep their own size.
+typedef struct _SIZEF { FIXED cx; FIXED cy; } SIZEF, *PSIZEF;
+#define MAKEFIXED(intpart, fractpart) ((FIXED)(((LONG)(intpart) << 16) + (fractpart)))
+#define FIXEDINT(fx) ((LONG)(fx) >> 16)
+
 // ---------------------------------------------------------------- bitmaps
 #define HBM_ERROR ((HBITMAP)-1)
 #define CBM_INIT 0x0004
@@ -596,6 +602,9 @@ LONG APIENTRY GpiQueryFontAction(HAB anchor, ULONG options);  // 1 when the publ
 BOOL APIENTRY GpiSetCp(HPS hps, ULONG ulCodePage);
 ULONG APIENTRY GpiQueryCp(HPS hps);
 BOOL APIENTRY GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG alData);
+// Both 0 in a box: the font's own size (12 points for outline fonts).
+BOOL APIENTRY GpiSetCharBox(HPS hps, PSIZEF psizfxBox);
+BOOL APIENTRY GpiQueryCharBox(HPS hps, PSIZEF psizfxSize);
 
 // Character output.
 LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCCH pchString);

@@ -200,4 +200,28 @@ struct HeldLoad {
     std::atomic<bool> reading{false};
 };
 
+// The editor's thread ends with the editor (WM_QUIT), as the file
+// manager's does: the next start runs on a new thread, as there.
+struct NextEditorThread {
+    explicit NextEditorThread(EditorSession& session) : s(session) {
+        s.wnd->hwndObjEditor = pm.Run([] {
+            WinRegisterClass(0, "QpTestNextObjEditor", WinDefWindowProc, 0, 0);
+            return WinCreateWindow(HWND_OBJECT, "QpTestNextObjEditor", "ObjEditor", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                                   nullptr, nullptr);
+        });
+    }
+    ~NextEditorThread() {
+        os2::pmtest::WaitIdle(std::chrono::seconds(5));
+        pm.Run([] { CloseQuillpad(nullptr); });
+    }
+    void Start(const std::string& args) {
+        std::string startDir = os2::DrivePathOf(std::filesystem::path(QUILLPAD_DEFAULT_KBD).parent_path().string());
+        std::string iniDir = os2::DrivePathOf(s.dir);
+        pm.Run([&] { StartEditor(startDir.c_str(), iniDir.c_str(), args.c_str()); });
+        os2::pmtest::WaitIdle();
+    }
+    EditorSession& s;
+    os2::pmtest::PmThread pm;
+};
+
 }  // namespace qptest

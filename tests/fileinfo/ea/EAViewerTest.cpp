@@ -4,6 +4,8 @@
 #include "../../shared/Blocks.h"
 #include "EAViewer.h"
 #include "EaLists.h"
+#include "IconData.h"
+#include <sys/stat.h>
 #include "os2/dosfiles.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"
@@ -27,6 +29,12 @@ std::string Shell(const std::string& command) {
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+    std::string out;
+    for (BYTE b : bytes) out += tw::Format("%02x", b);
+    return out;
+}
 
 // name -> hex of the stored value (flag byte first), as getfattr shows it.
 std::map<std::string, std::string> StoredEAs(const std::string& path) {
@@ -296,6 +304,44 @@ TEST_F(Viewer, AnAddedEAIsFilledInAndSaved) {
     Press(kItemEdit);
     Press(kItemSave);
     EXPECT_EQ(StoredEAs(file)["USER.NOTES"], "00fdff0800" "72656d656d626572");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Viewer, AnIconIsShownAndEditedInTheIconEditorAlongPath) {
+    eatest::Bytes icon = eatest::MonoIcon(32);
+    std::vector<BYTE> value = {0x00, 0xF9, 0xFF, BYTE(icon.size()), BYTE(icon.size() >> 8)};
+    value.insert(value.end(), icon.begin(), icon.end());
+    SetEA(file, ".ICON", Hex(value));
+    // A stand-in for the icon editor, first on PATH: it rewrites the file it is given.
+    std::string bin = b.dir + "/bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin + "/ICONEDIT.EXE");
+        script << "#!/bin/sh\nstat -c %a \"$1\" > " << b.dir << "/edited-mode\nprintf 'EDITED' > \"$1\"\necho \"$1\" > " << b.dir
+               << "/edited-name\n";
+    }
+    chmod((bin + "/ICONEDIT.EXE").c_str(), 0755);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    Open();
+    EXPECT_EQ(Item(kItemDataView), "Icon data");
+    EXPECT_TRUE(b.caller.Run([&] { return WinIsWindowVisible(WinWindowFromID(dlg, kItemIconButton)); }));
+    EXPECT_FALSE(b.caller.Run([&] { return WinIsWindowVisible(WinWindowFromID(dlg, kItemValue)); }));
+    Press(kItemEdit);
+    ASSERT_TRUE(WaitUntil([&] { return b.caller.Run([&] { return WinIsControlEnabled(dlg, kItemSave) != 0; }); }));
+    setenv("PATH", path.c_str(), 1);
+    Press(kItemSave);
+    EXPECT_EQ(StoredEAs(file)[".ICON"], "00f9ff0600" + Hex({'E', 'D', 'I', 'T', 'E', 'D'}));
+    // The temporary file was the user's alone and is gone.
+    EXPECT_EQ(twtest::ReadFile(b.dir + "/edited-mode"), "600\n");
+    std::string name = twtest::ReadFile(b.dir + "/edited-name");
+    ASSERT_FALSE(name.empty());
+    name.pop_back();
+    EXPECT_NE(name.find("/IET"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 }  // namespace

@@ -210,6 +210,23 @@ TEST_F(TraceFixture, PendingLinesGoOutOnACrash) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20001);
 }
 
+// The seconds come out as printf's "%05.2f" would show them, halfway
+// values and the counter's wrap included.
+TEST(FormatTraceSeconds, ShowsWhatPrintfShows) {
+    auto same = [](uint32_t micros) {
+        char ours[32], theirs[32];
+        FormatTraceSeconds(ours, sizeof ours, micros);
+        std::snprintf(theirs, sizeof theirs, "%05.2f", double(micros) / 1e6);
+        return std::string(ours) == theirs ? ::testing::AssertionSuccess()
+                                           : ::testing::AssertionFailure() << micros << ": " << ours << " vs " << theirs;
+    };
+    for (uint32_t micros = 0; micros < 3'000'000; micros += 997) ASSERT_TRUE(same(micros));
+    for (uint32_t micros : {0u, 4999u, 5000u, 5001u, 15000u, 25000u, 994999u, 995000u, 9'995'000u, 99'995'000u,
+                            4'294'967'295u, 4'294'965'000u, 4'294'955'000u})
+        EXPECT_TRUE(same(micros));
+    for (uint32_t micros = 5000; micros < 200'000'000; micros += 1'230'000) EXPECT_TRUE(same(micros));
+}
+
 TEST(MaskUrlPasswords, HidesPasswordsOfUrls) {
     struct Case { const char* in; const char* out; } cases[] = {
         {"<a href=\"ftp://test:secret@127.0.0.1:2121/sub\">ftp://test:secret@127.0.0.1:2121/sub</a>",

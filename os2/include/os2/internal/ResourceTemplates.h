@@ -47,6 +47,21 @@ struct DialogTemplateItem {
     std::vector<DialogTemplateItem> children;
 };
 
+// A visible control of a template built in code (sizes in dialog units).
+inline DialogTemplateItem VisibleItem(const char* cls, const char* text, USHORT id, SHORT x, SHORT y, SHORT cx,
+                                      SHORT cy, ULONG style) {
+    DialogTemplateItem it;
+    it.className = cls;
+    it.text = text;
+    it.id = id;
+    it.x = x;
+    it.y = y;
+    it.cx = cx;
+    it.cy = cy;
+    it.style = style | 0x80000000L;  // WS_VISIBLE
+    return it;
+}
+
 struct DialogTemplate {
     USHORT codePage = 0;
     DialogTemplateItem dialog;

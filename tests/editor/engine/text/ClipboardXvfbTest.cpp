@@ -37,22 +37,6 @@ private:
     PmClipboard clip_;
 };
 
-// What xclip reads from the clipboard selection now.
-std::string XclipOutput(const std::vector<std::string>& env, const std::string& file) {
-    pid_t pid = Spawn({"xclip", "-o", "-selection", "clipboard"}, env, file);
-    if (pid < 0 || WaitFor(pid, std::chrono::seconds(10)) != 0) return "<xclip failed>";
-    return ReadFile(file);
-}
-
-bool Eventually(const std::function<bool()>& pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Xvfb, and the process's display on it, which goes before the server does.
 struct DesktopSession {
     Xvfb x;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <signal.h>
 #include <spawn.h>
@@ -111,6 +112,23 @@ inline void WriteLsanSuppressions(const std::string& path) {
 // True when a program of that name is on the PATH.
 inline bool HaveProgram(const std::string& name) {
     return RunTool({"sh", "-c", "command -v " + name + " >/dev/null"}, {}) == 0;
+}
+
+// What xclip reads from the clipboard selection now (through `file`).
+inline std::string XclipOutput(const std::vector<std::string>& env, const std::string& file) {
+    pid_t pid = Spawn({"xclip", "-o", "-selection", "clipboard"}, env, file);
+    if (pid < 0 || WaitFor(pid, std::chrono::seconds(10)) != 0) return "<xclip failed>";
+    return ReadFile(file);
+}
+
+// Polls a condition that another process makes true, for at most 20 s.
+inline bool Eventually(const std::function<bool()>& pred) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 // A demo program in an Xvfb of its own, shown through SDL, with its output
