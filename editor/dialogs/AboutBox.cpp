@@ -30,6 +30,15 @@ MRESULT OnInitDlg(HWND dlg, MPARAM mp1, MPARAM mp2) {
     WinQueryWindowPos(dlg, &box);
     WinQueryWindowPos(WinWindowFromID(dlg, kAboutVersion), &version);
     HWND pictureWnd = WinWindowFromID(dlg, kAboutPicture);
+    // The picture is the editor's resource, not the program's.
+    if (HPS hps = WinGetPS(dlg)) {
+        HBITMAP picture = GpiLoadBitmap(hps, quillpad::Editor().hmodEditor, kAboutPicture, 0, 0);
+        WinReleasePS(hps);
+        if (picture) {
+            WinSetWindowULong(dlg, QWL_USER, picture);
+            WinSendMsg(pictureWnd, SM_SETHANDLE, MPFROMLONG(picture), MPVOID);
+        }
+    }
     WinQueryWindowPos(pictureWnd, &picture);
     WinSetWindowPos(pictureWnd, HWND_TOP, box.cx / 2 - picture.cx / 2, version.y + 2 * version.cy + 4, 0, 0,
                     SWP_MOVE | SWP_ZORDER);
@@ -97,6 +106,9 @@ MRESULT EXPENTRY EditorAboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_COMMAND: return OnCommand(hwnd, mp1, mp2);
     case WM_HELP: return AskControlHelp(hwnd, msg, mp1, mp2);
     case WM_PAINT: return OnPaint(hwnd, mp1, mp2);
+    case WM_DESTROY:
+        if (HBITMAP picture = WinQueryWindowULong(hwnd, QWL_USER)) GpiDeleteBitmap(picture);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }
