@@ -12,6 +12,7 @@
 #include "EditorQuestions.h"
 #include "FileDialogs.h"
 #include "MessageDialog.h"
+#include "SearchDialogs.h"
 #include "SmallDialogs.h"
 #include "EditorState.h"
 #include "EngineBridge.h"
@@ -73,6 +74,8 @@ EngineAnswers engineAnswers;
 
 #if __has_include("exec/EditorDialogs.h")
 #include "exec/EditorDialogs.h"
+#include "exec/TextExecutor.h"
+#include "exec/TextWorkers.h"
 #define QP_TEXT_COMMAND_DIALOGS 1
 
 namespace {
@@ -91,7 +94,9 @@ public:
         case DialogKind::QuoteChar: return QuoteCharDialog(m, e, owner).Run();
         case DialogKind::FillChar: return FillCharDialog(m, e, owner).Run();
         case DialogKind::FindChar: return FindCharDialog(m, e, owner).Run();
-        default: return -1;  // the find and replace dialogs come with the search
+        case DialogKind::Find: return RunFindDialog(m, e, owner, InitialFindText());
+        case DialogKind::Replace: return RunReplaceDialog(m, e, owner, InitialFindText());
+        default: return -1;
         }
     }
     bool OpenFileName(MainWindow* main, const std::string& title, std::string* name) override {
@@ -114,5 +119,6 @@ void InstallEditorDialogs() {
     SetEditorQuestions(&engineAnswers);
 #ifdef QP_TEXT_COMMAND_DIALOGS
     SetEditorDialogs(&textCommandAnswers);
+    Workers().DropSearchDialogs = DropSearchDialogs;
 #endif
 }

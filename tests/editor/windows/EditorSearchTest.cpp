@@ -108,7 +108,8 @@ TEST_F(EditorSearch, TheQuerySitsBelowTheCursorRowAndItsButtonsReplaceThenReplac
     Press(q, qp::kQueryReplaceAllButton);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(s.Text(0, 0), "X a X b X\r\nX");
-    EXPECT_EQ(StatusText(0), "Replaced 4 occurence(s).");
+    // The final message follows the run's end.
+    EXPECT_TRUE(WaitUntil([] { return StatusText(0) == "Replaced 4 occurence(s)."; })) << StatusText(0);
     EXPECT_EQ(s.Buffer(0, 0)->Modified, 1);
     EXPECT_FALSE(s.pm.Run([&] { return WinIsWindow(0, q); })) << "the run closed its query";
     // The four replacements are one undo step.
