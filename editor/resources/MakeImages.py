@@ -170,7 +170,27 @@ def tools(x, y):
     if cx == 0 or cy == 21 or cell >= 48: return BACK
     return CELLS[cell][cy][cx - 1]
 
+
+# The about box: a page with lines and a quill (10008), and the face of its
+# close button (10004).
+def aboutpage(x, y):
+    if 10 <= x <= 53 and 4 <= y <= 59:
+        if x in (10, 53) or y in (4, 59): return (40, 40, 90, 255)
+        if y >= 14 and y % 6 == 2 and 16 <= x <= 47: return (60, 60, 160, 255)
+        return (250, 250, 240, 255)
+    # the quill: a slanted feather from the upper right to the page
+    d = (x - 30) - (60 - y) * 0.55
+    if 0 <= 60 - y <= 58 and abs(d) <= max(1, 6 - abs(60 - y - 34) / 5): return (150, 90, 30, 255)
+    return CLEAR
+
+def aboutbutton(x, y):
+    if x in (0, 39) or y in (0, 23): return (60, 60, 60, 255)
+    if (abs(x - 20) - abs(y - 12)) in (0, 1) and 6 <= y <= 18 and 14 <= x <= 26: return (160, 20, 20, 255)
+    return (214, 214, 214, 255)
+
 png('Quillpad.png', 32, 32, icon)
 png('XHair.png', 32, 32, xhair)
 png('Drag.png', 32, 32, drag)
 png('Toolbar.png', 176, 133, tools)
+png('About.png', 64, 64, aboutpage)
+png('AboutClose.png', 40, 24, aboutbutton)

@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "EditorHelp.h"
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
 
@@ -322,6 +323,8 @@ BOOL CloseWindow(MainWindow* m) {
         if (!CloseEditWindow(m, i)) return KeepWindow(m);
     }
     if (m->EWndCount > 0) return KeepWindow(m);
+    // The help instance goes with the main window that has it.
+    if (HelpActive() && m->hHelp == HelpActive()) DestroyHelp();
     if (!OnlyEditorWindow(m)) {
         if (m->hWndFrame) WinSetWindowText(m->hWndFrame, "Closing...");
         WinPostMsg(m->hWndClient, WM_QP_DESTROYSLOT, MPFROMLONG(m->MainWnd), MPVOID);

@@ -14,6 +14,7 @@
 #include "TextStore.h"
 #include "EditorIds.h"
 #include "EditorState.h"
+#include "EditorHelp.h"
 #include "MainWindows.h"
 #include "MenuStates.h"
 #include "Painting.h"
@@ -483,7 +484,7 @@ MRESULT MainWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_QP_FINDCOLLECTOR: return OnFindCollector(this);
     case WM_QP_COLLECTORUPDATE: return OnCollectorUpdate(this, LONGFROMMP(mp1));
     case WM_QP_STACKMAIN: return OnStackMain(this);
-    case WM_QP_INITHELP: return 0;
+    case WM_QP_INITHELP: return MRFROMLONG(InitHelp(hwnd));
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -4,6 +4,8 @@
 // commands. A stage that has nothing to do for an id passes it on.
 #include <algorithm>
 #include <cstdio>
+#include "AboutBox.h"
+#include "EditorHelp.h"
 #include "BusyState.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
@@ -321,7 +323,9 @@ bool RunStageThree(MainWindow* m, HWND hwnd, USHORT id, MPARAM mp2) {
     case 2320: DoWindowCommand(m, 970); return true;
     case 2322: DoWindowCommand(m, 972); return true;
     case 2324: DoWindowCommand(m, 974); return true;
+    case 2406: ShowHelpPanel(61438); return true;
     case 2408: OpenKeyListing(m); return true;
+    case 2422: OpenAboutBox(m); return true;
     case 2520: DoWindowCommand(m, 1040); return true;
     case 4400: OpenBuffersDialog(m); return true;
     case 1315:

@@ -8,6 +8,7 @@
 #include "EditWindows.h"
 #include "EditorIds.h"
 #include "EditorState.h"
+#include "EditorHelp.h"
 #include "MainWindows.h"
 #include "StatusLine.h"
 #include "WindowPlacement.h"
@@ -203,6 +204,9 @@ MRESULT MainWindowObject::FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_QUERYTRACKINFO: return OnQueryTrackInfo(this, hwnd, mp1, mp2);
     case WM_QUERYFRAMECTLCOUNT: return OnQueryFrameCtlCount(this, hwnd, mp1, mp2);
     case WM_CHAR: return OnFrameChar(this, hwnd, mp1, mp2);
+    case WM_HELP:
+        if (!HelpActive()) InitHelp(hWndClient);  // F1 while help is not ready
+        return Saved(this, hwnd, msg, mp1, mp2);
     case DM_DRAGLEAVE:
     case DM_DRAGOVER: return 0;
     case WM_QP_AUTOSAVE:

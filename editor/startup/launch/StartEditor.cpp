@@ -3,6 +3,7 @@
 // running editor (or starts it), reusing the active edit window when the
 // rules allow, and the small exports that answer the file manager.
 #include "StartEditor.h"
+#include "EditorHelp.h"
 
 #include <cstring>
 #include <strings.h>
@@ -336,6 +337,7 @@ void Start::Finish() {
     }
     if (e_.tw) e_.tw->EditorClosing = 0;
     main_->Closing = 0;
+    if (MainWindow* active = MainWindowAt(main_->AMwnd); active && !active->hHelp) InitHelp(active->hWndClient);
     if (e_.hevStartGate) DosPostEventSem(e_.hevStartGate);
     if (!main_->AutoSaveEnabled && Settings().AutoSave) qp::StartAutosaveThread(32768);
     QP_DEBUG("StartEditor_return:  FileCnt[%zu]", e_.FileList.size());

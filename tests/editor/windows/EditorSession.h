@@ -99,11 +99,27 @@ public:
     // and waits for the desktop to be idle unless told not to (with
     // autosave on it never is).
     void Start(const std::string& args, bool waitIdle = true) {
-        std::string startDir = os2::DrivePathOf(std::filesystem::path(QUILLPAD_DEFAULT_KBD).parent_path().string());
+        std::string startDir = os2::DrivePathOf(StartFolder());
         std::string iniDir = os2::DrivePathOf(dir);
         pm.Run([&] { StartEditor(startDir.c_str(), iniDir.c_str(), args.c_str()); });
         if (waitIdle) os2::pmtest::WaitIdle();
     }
+
+    // The editor's start folder of this session, made at the first call:
+    // the default key file and the help library, as beside the library.
+    const std::string& StartFolder() {
+        if (startFolder.empty()) {
+            startFolder = dir + "/start";
+            std::filesystem::create_directories(startFolder);
+            std::filesystem::copy_file(QUILLPAD_DEFAULT_KBD, startFolder + "/QUILLPAD.KBD");
+#ifdef QUILLPAD_BUILT_HELP
+            if (std::filesystem::exists(QUILLPAD_BUILT_HELP))
+                std::filesystem::copy_file(QUILLPAD_BUILT_HELP, startFolder + "/QUILLPAD.HLP");
+#endif
+        }
+        return startFolder;
+    }
+    std::string startFolder;  // set before the first start to use another one
 
     MainWindow* MainAt(LONG slot) { return MainWindowAt(slot); }
     EditWindow* Edit(LONG slot, LONG e) { return EditWindowAt(MainAt(slot), e); }
