@@ -1,5 +1,6 @@
 #include "HandleBlock.h"
 #include "ModuleState.h"
+#include "ModuleStrings.h"
 #include "os2/doscalls.h"
 #include "os2/pmwin.h"
 #include <cstdlib>
@@ -33,6 +34,8 @@ struct ModuleEnd {
         FreeBlock(retired);
         retired = nullptr;
         FreeBlock(s.handleBlock.exchange(nullptr));
+        ReleaseModuleStrings();
+        ReleaseState();
     }
 } moduleEnd;
 

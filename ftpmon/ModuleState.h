@@ -45,6 +45,9 @@ struct ModuleState {
 };
 
 ModuleState& State();
+// Frees the state and its two events at the module's end, once its threads
+// are done with it (HandleBlock.cpp's last step).
+void ReleaseState();
 
 inline constexpr char kFont[] = "8.Helv";
 inline constexpr char kVersion[] = "1.01.00d";

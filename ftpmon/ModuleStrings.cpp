@@ -11,12 +11,16 @@ namespace connview {
 namespace {
 
 std::mutex cacheMutex;  // guards the two caches
+// Not static objects: a window thread still running at the module's end
+// may read them; the module's last step releases them (ReleaseModuleStrings).
+std::unordered_map<ULONG, std::string>* strings = nullptr;
+std::unordered_map<ULONG, HPOINTER>* pointers = nullptr;
 std::unordered_map<ULONG, std::string>& Strings() {
-    static auto* strings = new std::unordered_map<ULONG, std::string>;
+    if (!strings) strings = new std::unordered_map<ULONG, std::string>;
     return *strings;
 }
 std::unordered_map<ULONG, HPOINTER>& Pointers() {
-    static auto* pointers = new std::unordered_map<ULONG, HPOINTER>;
+    if (!pointers) pointers = new std::unordered_map<ULONG, HPOINTER>;
     return *pointers;
 }
 
@@ -46,6 +50,14 @@ HPOINTER ModulePointer(ULONG id) {
     HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, State().module.load(), id);
     if (pointer) Pointers().emplace(id, pointer);
     return pointer;
+}
+
+void ReleaseModuleStrings() {
+    std::lock_guard lock(cacheMutex);
+    delete strings;
+    delete pointers;
+    strings = nullptr;
+    pointers = nullptr;
 }
 
 }  // namespace connview

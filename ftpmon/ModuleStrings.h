@@ -13,5 +13,7 @@ bool ModuleString(HAB hab, ULONG id, std::string* text);
 StringLookup ModuleStrings(HAB hab);
 // One of the pointers 1000, 1001, 1002 (0 when it cannot be loaded).
 HPOINTER ModulePointer(ULONG id);
+// Frees the two caches at the module's end, once no thread of it runs.
+void ReleaseModuleStrings();
 
 }  // namespace connview

@@ -490,6 +490,11 @@ extern "C" MRESULT EXPENTRY EAViewerDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPA
             if (KybdDialogs(dlg, SHORT1FROMMP(mp1), mp2)) return MRFROMLONG(TRUE);
             return WinDefDlgProc(dlg, msg, mp1, mp2);
         case kWmIconResult: return OnIconResult(dlg, mp1);
+        case WM_DESTROY:
+            // Destroyed without its close (the program ends): the path copy goes too.
+            delete[] static_cast<char*>(WinQueryWindowPtr(dlg, QWL_USER));
+            WinSetWindowPtr(dlg, QWL_USER, nullptr);
+            return WinDefDlgProc(dlg, msg, mp1, mp2);
         default: return WinDefDlgProc(dlg, msg, mp1, mp2);
     }
 }

@@ -109,6 +109,6 @@ TEST(EAViewerXvfb, TheSubjectIsEditedAndSavedFromTheKeyboard) {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir + "/host.out.err");
     fs::remove_all(dir);
 }
