@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include "CommandSeams.h"
+#include "Button3Hook.h"
+#include "EditMouse.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
@@ -363,6 +365,8 @@ void MainClose(Main* main) {
     if (XHair) WinDestroyPointer(XHair);
     if (Drag) WinDestroyPointer(Drag);
     XHair = Drag = 0;
+    RemoveDragWorkFolder();
+    ReleaseButton3Hook(main);
     if (!main->Abort)
         for (LONG slot = 0; slot < kMainWindowSlots; ++slot)
             if (MainWnds[slot]) DestroyMainSlot(slot);

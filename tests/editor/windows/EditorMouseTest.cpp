@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include "CursorMoves.h"
 #include "EditMouse.h"
 #include "EditorSession.h"
@@ -211,6 +212,46 @@ TEST(EditorMouse, TextDraggedToAnotherWindowIsCopiedAndAMoveInsideTheWindowMoves
     ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) != before0; }));
     const std::string moved = s.Text(0, 0);
     EXPECT_EQ(moved.rfind(" word1 tail\r\nline1line2", 0), 0u) << moved;
+}
+
+// TMPDIR pointed at a folder of the test's own while it lives.
+struct PrivateTmp {
+    PrivateTmp() {
+        char tmpl[] = "/tmp/qp_dragtmp_XXXXXX";
+        dir = mkdtemp(tmpl);
+        if (const char* old = std::getenv("TMPDIR")) saved = old, hadOld = true;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~PrivateTmp() {
+        if (hadOld) setenv("TMPDIR", saved.c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir, saved;
+    bool hadOld = false;
+};
+
+TEST(EditorMouse, AnotherEditorsWorkFileIsNeitherReadNorRemovedAndOursGoesAtTheEnd) {
+    PrivateTmp tmp;
+    const std::string user = tmp.dir + "/quillpad-" + std::to_string(getuid());
+    std::filesystem::create_directory(user);
+    chmod(user.c_str(), 0700);
+    // Another editor of this user has a drag of its own under way.
+    const std::string other = user + "/QP_DRAG.TXT";
+    std::ofstream(other) << "someone else's";
+    {
+        MouseSession s(2);
+        SelectFirstWord(s, 0);
+        const std::string before1 = s.Text(0, 1);
+        DragWith(2, At(s, 0, 0, 0, 3), At(s, 0, 1, 2, 1));
+        ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 1) != before1; }));
+        EXPECT_NE(s.Text(0, 1).find("line1line3"), std::string::npos) << s.Text(0, 1);
+        EXPECT_EQ(s.Text(0, 1).find("someone"), std::string::npos);
+        EXPECT_EQ(DragWorkFolder(), user + "/" + std::to_string(getpid()));
+    }
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+    EXPECT_FALSE(std::filesystem::exists(user + "/" + std::to_string(getpid()))) << "the editor's end removes its folder";
 }
 
 TEST(EditorMouse, ADropIntoAReadOnlyBufferInsertsNothingAndTheSourceStays) {
