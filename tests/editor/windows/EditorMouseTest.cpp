@@ -13,6 +13,7 @@
 #include "EngineSettings.h"
 #include "TextOperations.h"
 #include "os2/internal/PmInput.h"
+#include "records/StatusWindow.h"
 
 namespace {
 
@@ -183,6 +184,29 @@ TEST(EditorMouse, TheMarginIsDraggedWithButton2AndNeverBelowColumn11) {
     DragWith(2, At(s, 0, 0, 4, 30), At(s, 0, 0, 4, 3));
     EXPECT_GE(s.Buffer(0, 0)->WrapColumn, 11);
     EXPECT_FALSE(HasBlock(s.Cursor(0, 0)));
+}
+
+TEST(EditorMouse, ARightClickOnTheTitleBarShowsTheActiveBufferPopupAndInTheTextTheEditPopup) {
+    MouseSession s(2);
+    MainWindow* m = s.MainAt(0);
+    const POINTL onTitle = s.pm.Run([&] {
+        HWND title = WinWindowFromID(s.Edit(0, 1)->hWndFrame, FID_TITLEBAR);
+        RECTL r{};
+        WinQueryWindowRect(title, &r);
+        POINTL p{r.xRight / 2, r.yTop / 2};
+        WinMapWindowPoints(title, HWND_DESKTOP, &p, 1);
+        return p;
+    });
+    os2::pmtest::Click(onTitle.x, onTitle.y, 2);
+    ASSERT_TRUE(WaitUntil([&] { return s.pm.Run([&] { return m->hPopupOpen && m->hPopupOpen == m->StatusWnd->hPopup; }); }));
+    s.pm.Run([&] { WinSendMsg(m->hPopupOpen, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID); });
+    WaitIdle();
+    // In the text the same click is the edit window's own popup.
+    const POINTL inText = At(s, 0, 1, 3, 3);
+    os2::pmtest::Click(inText.x, inText.y, 2);
+    ASSERT_TRUE(WaitUntil([&] { return s.pm.Run([&] { return m->hPopupOpen != 0; }); }));
+    EXPECT_NE(s.pm.Run([&] { return m->hPopupOpen; }), s.pm.Run([&] { return m->StatusWnd->hPopup; }));
+    s.pm.Run([&] { WinSendMsg(m->hPopupOpen, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID); });
 }
 
 // Selects "line1" in edit window e (stream block of line 1, columns 1-5).
