@@ -499,6 +499,4 @@ HWND APIENTRY SetCurFileWnd(HWND hwnd) {
     return hwnd;
 }
 
-int APIENTRY AbortQuillpad(void* record) { return CloseQuillpad(record); }
-
 }  // extern "C"
