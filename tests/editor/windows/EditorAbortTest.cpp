@@ -82,11 +82,12 @@ TEST(EditorAbort, WhatTheAutosaveThreadReadsWaitsForItsEnd) {
     ASSERT_NE(main, nullptr);
     qp::WhenAutosaveEnded([&] { ++ran; });
     EXPECT_EQ(ran.load(), 1) << "kept while the thread runs";
-    s.pm.Run([&] {
-        main->AutoSaveEnabled = 0;
-        DosPostEventSem(main->hevAutoSave);
-    });
-    EXPECT_TRUE(WaitUntil([&] { return ran.load() == 2; })) << "run by the thread as it ends";
+    // Told as the close tells it: again until it has ended (before its
+    // first wait it switches itself on).
+    EXPECT_TRUE(WaitUntil([&] {
+        s.pm.Run([&] { StopAutosave(main); });
+        return ran.load() == 2;
+    })) << "run by the thread as it ends";
     EXPECT_EQ(qp::AutosaveRunning().load(), 0);
     s.pm.Run([] { CloseQuillpad(nullptr); });
     EXPECT_EQ(MainObject(), nullptr);
