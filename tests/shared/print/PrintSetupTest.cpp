@@ -12,6 +12,9 @@
 #include "print/PrinterFontList.h"
 #include "tarncore/PrintDefaults.h"
 #include "tarncore/PrintRequest.h"
+#include "tarncore/PrinterList.h"
+#include "print/PrintDialogData.h"
+#include <map>
 #include "os2/pmcombo.h"
 #include "os2/pmdlg.h"
 #include "os2/pmspin.h"
@@ -318,6 +321,61 @@ TEST(InchMargins, TheShownEntryIsTheStepBelow) {
     struct Case { double inches; LONG entry; };
     for (Case c : {Case{12 / 25.4, 9}, {19 / 25.4, 15}, {0.0, 0}, {0.5, 10}, {3.9, 78}, {3.96, -1}, {4.0, -1}, {7.5, -1}})
         EXPECT_EQ(InchEntry(c.inches), c.entry) << c.inches;
+}
+
+}  // namespace
+
+namespace {
+
+// The printer list exports against the private cupsd: three queues, one a
+// default, two with the same description, one without a description.
+TEST(PrinterList, QueuesTheirTextsAndTheQueueToPrintTo) {
+    std::string why;
+    auto server = cupstest::CupsTestServer::Start(&why);
+    if (!server) TW_SKIP_WITHOUT_PEER() << why;
+    std::string a, b, c;
+    ASSERT_TRUE(server->AddFileQueue("Alpha", "Shared laser", &a));
+    ASSERT_TRUE(server->AddFileQueue("Beta", "Shared laser", &b));
+    ASSERT_TRUE(server->AddFileQueue("Gamma", "", &c));
+    ASSERT_TRUE(server->SetDefault("Gamma"));
+    PRNLIST list{};
+    std::strcpy(list.queueName, "kept");
+    ASSERT_EQ(PrnCreatePrinterList(&list), 1u);
+    ASSERT_EQ(list.count, 3);
+    std::map<std::string, PRNLISTENTRY*> byName;
+    for (LONG i = 0; i < list.count; ++i) byName[list.entries[i].queueName] = &list.entries[i];
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_STREQ(byName["Alpha"]->description, "Shared laser");
+    EXPECT_STREQ(byName["Gamma"]->description, "Gamma");  // no comment: the queue's name
+    EXPECT_EQ(byName["Gamma"]->comment, nullptr);
+    ASSERT_NE(byName["Alpha"]->driverData, nullptr);
+    EXPECT_EQ(std::strchr(byName["Alpha"]->driverName, '.') != nullptr, true);
+    // Before the print dialog chose a printer, the default queue is the one to print to.
+    EXPECT_STREQ(list.queueName, "Gamma");
+    // Once it has, the stored description's queue (the later of two).
+    DialogMemory().listInitialised = true;
+    PRNLIST again{};
+    std::strcpy(again.description, "Shared laser");
+    ASSERT_EQ(PrnCreatePrinterList(&again), 1u);
+    std::string later;
+    for (LONG i = 0; i < again.count; ++i)
+        if (std::strcmp(again.entries[i].description, "Shared laser") == 0) later = again.entries[i].queueName;
+    EXPECT_EQ(std::string(again.queueName), later);
+    DialogMemory().listInitialised = false;
+    // The selected entry's name, an information context on it, its job properties.
+    for (LONG i = 0; i < list.count; ++i)
+        if (std::string(list.entries[i].queueName) == "Beta") list.selected = i;
+    EXPECT_STREQ(PrnQueryPrinterName(&list), "Beta");
+    HDC dc = PrnOpenInfoDC(&list, "PM_Q_STD");
+    ASSERT_NE(dc, 0u);
+    EXPECT_GT(DevQueryHardcopyCaps(dc, 0, 0, nullptr), 0);
+    DevCloseDC(dc);
+    EXPECT_TRUE(PrnQueryJobProperties(&list, ULONG(list.selected), FALSE));
+    EXPECT_EQ(PrnDestroyPrinterList(&list), 1u);
+    EXPECT_EQ(PrnDestroyPrinterList(&list), 0u);  // nothing left to free
+    EXPECT_EQ(PrnQueryPrinterName(&list), nullptr);
+    EXPECT_EQ(PrnOpenInfoDC(&list, "PM_Q_STD"), 0u);
+    PrnDestroyPrinterList(&again);
 }
 
 }  // namespace
