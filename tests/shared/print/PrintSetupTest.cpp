@@ -20,6 +20,9 @@
 #include "os2/pmspin.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarncore::print;
 
@@ -264,6 +267,57 @@ TEST_F(PrintSetupTest, APortJobRunsThroughThePrintingDialog) {
     EXPECT_NE(twtest::ReadFile(device).find("Line one of file 0\r\nLine two\r\n"), std::string::npos);
     // The job's end closes the hidden progress dialog.
     EXPECT_TRUE(twtest::WaitUntil([&] { return ProgressDialog() == 0; }, std::chrono::seconds(5)));
+}
+
+// From the editor the "Printing" window shows the page and the page
+// count while the job prints into a FIFO that is not drained; its Cancel
+// stops the job before the next page.
+TEST_F(PrintSetupTest, TheEditorsPortJobShowsItsPagesAndCancelStopsIt) {
+    std::string fifo = dir + "/lpt1";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("TW_LPT1", fifo.c_str(), 1);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // there, but reading nothing yet
+    ASSERT_GE(reader, 0);
+    std::string big = dir + "/big.txt";
+    {
+        std::ofstream text(big);
+        for (int i = 1; i <= 6000; ++i) text << "Line " << i << " of the listing that goes to the port\n";
+    }
+    PrintSettings s = Stored();
+    s.pageSize = 60, s.pageNumbers = 0, s.timeStamp = 0, s.useFileName = 0;
+    s.header[0] = s.footer[0] = 0;
+    s.fromEditor = 1;
+    Store(s);
+    PRINTREQUEST request{sizeof(PRINTREQUEST), PRINT_REQUEST_PATH, big.c_str(), nullptr, 0};
+    dlg = b.pm.Run([&] { return WinLoadDlg(HWND_DESKTOP, b.frame, PrintDlgProc, b.hmodCore, 1800, &request); });
+    ASSERT_NE(dlg, 0u);
+    b.pm.Run([&] {
+        WinSendDlgItemMsg(dlg, 1804, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));  // LPT1
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    dlg = 0;
+    HWND progress = 0;
+    ASSERT_TRUE(twtest::WaitUntil([&] { return (progress = ProgressDialog()) != 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(b.pm.Run([&] { return WinIsWindowVisible(progress); }));  // shown for the editor
+    // The page count: 6,000 lines over the lines a page holds.
+    const std::string count = std::to_string(6000 / PortLinesPerPage(Stored()) + 1);
+    ASSERT_TRUE(twtest::WaitUntil([&] { return b.pm.Run([&] { return Text(WinWindowFromID(progress, 2968)); }) == count; },
+                                  std::chrono::seconds(10)));
+    ASSERT_TRUE(twtest::WaitUntil([&] { return !b.pm.Run([&] { return Text(WinWindowFromID(progress, 2966)); }).empty(); },
+                                  std::chrono::seconds(10)));
+    b.pm.Run([&] { WinSendMsg(progress, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); });
+    EXPECT_FALSE(b.pm.Run([&] { return WinIsWindow(0, progress); }));
+    EXPECT_EQ(ProgressDialog(), 0u);
+    EXPECT_FALSE(Stored().fromEditor);
+    // Draining the FIFO lets the job end: it stops before its next page.
+    ::fcntl(reader, F_SETFL, 0);
+    size_t total = 0;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) total += size_t(n);
+    ::close(reader);
+    ASSERT_TRUE(WaitForPrintThreads(30000));
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, std::filesystem::file_size(big));
 }
 
 // The size list of a bitmap face on a fake font table: variants of 85,
