@@ -5,10 +5,9 @@
 //     slower;
 //   - to a PDF queue of a private cupsd (cups-pdf), from Print to the
 //     finished PDF, against `lp -d PDF` of the same file and enscript |
-//     ps2pdf: no slower than either. CUPS's filters turn a PDF into
-//     PostScript with ghostscript, which takes about half a second a page
-//     for cairo's pages, so this runs on BENCH_QUEUE_PAGES pages (5) to
-//     stay within the time of a CI run;
+//     ps2pdf: no slower than either, on BENCH_QUEUE_PAGES pages (100), as
+//     cups-pdf's ghostscript steps would take the whole 1,000 pages
+//     past the time of a CI run (for lp as well);
 //   - to a port device (a file), against `pr -l 60 | sed 's/$/\r/'`:
 //     within 2x;
 //   - the print dialog opened with its queues, fonts and forms and painted
@@ -186,7 +185,7 @@ void DocumentGoal(const std::string& dir, const std::string& file) {
 
 void QueueGoal(cupstest::CupsTestServer* server, const std::string& dir, const std::string& why) {
     const char* env = std::getenv("BENCH_QUEUE_PAGES");
-    const int pageCount = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    const int pageCount = env && std::atoi(env) > 0 ? std::atoi(env) : 100;
     std::printf("A %d-page file to a PDF queue, from Print to the finished PDF:\n", pageCount);
     std::string file = dir + "/queue.txt";
     {
