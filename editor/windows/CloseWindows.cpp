@@ -32,8 +32,6 @@ using quillpad::Editor;
 using quillpad::Format;
 using quillpad::Settings;
 
-extern HPOINTER XHair;
-extern HPOINTER Drag;
 
 namespace {
 
@@ -393,8 +391,11 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         if (e.hevStartGate) DosPostEventSem(e.hevStartGate);
         main->Closed = 1;
         if (e.hwndManager && e.ini && e.ini->fLogOps) quillpad::WriteOpsLog("InfoMsg: Closed Quillpad.");
-        SetMainObject(nullptr);
-        delete main;
+        {
+            std::lock_guard tables(WindowTablesLock());
+            SetMainObject(nullptr);
+            delete main;
+        }
         QP_DEBUG("Closed Main");
         if (e.DebugOn) HeapCheckReport();
     }

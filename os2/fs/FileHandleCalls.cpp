@@ -50,6 +50,7 @@ APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActua
     if (target < 0) return ERROR_NEGATIVE_SEEK;
     if (target > 0xFFFFFFFFLL) return ERROR_SEEK;
     if (::lseek(file->Fd(), target, SEEK_SET) < 0) return os2::fs::ErrnoToApiret(errno);
+    file->SetAppending(method == FILE_END && ib == 0);
     if (ibActual) *ibActual = static_cast<ULONG>(target);
     return NO_ERROR;
 }

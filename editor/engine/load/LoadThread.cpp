@@ -6,7 +6,9 @@
 #include "ErrorText.h"
 #include "EngineContext.h"
 #include "HexNavigation.h"
+#include "LoadTrap.h"
 #include "QuillpadLogs.h"
+#include "StateDump.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 #include "os2.h"
@@ -21,27 +23,6 @@ using quillpad::Format;
 struct LoadRecord {
     LONG mWnd, eWnd, eBuf;
 };
-
-// The registration of a load thread's trap, on the thread's stack: the
-// handler resumes the thread at its recovery point with the number kept.
-struct LoadTrap {
-    RECOVERYREGISTRATION rr{};  // first: the handler casts its registration pointer
-    ULONG number = 0;
-    bool installed = false;
-};
-
-ULONG APIENTRY LoadTrapHandler(PEXCEPTIONREPORTRECORD report, PEXCEPTIONREGISTRATIONRECORD reg, PCONTEXTRECORD,
-                               PVOID) {
-    if (!report || (report->fHandlerFlags & (EH_UNWINDING | EH_EXIT_UNWIND | EH_NESTED_CALL)))
-        return XCPT_CONTINUE_SEARCH;
-    const ULONG n = report->ExceptionNum;
-    if (n == XCPT_UNWIND || n < 0xC0000000UL) return XCPT_CONTINUE_SEARCH;
-    // A second fault while the first is being handled is not ours.
-    if (Editor().TrapFlag.exchange(1)) return XCPT_CONTINUE_SEARCH;
-    auto* trap = reinterpret_cast<LoadTrap*>(reg);
-    trap->number = n;
-    DosResumeAtRecoveryPoint(&trap->rr, 1);
-}
 
 std::string ExceptionName(ULONG n) {
     switch (n) {
@@ -181,12 +162,13 @@ void ReportFailure(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, LON
 // partial so that a save never writes it over the file, the error is
 // logged and shown, and a window of several buffers closes the edit window.
 void ReportTrap(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, ULONG number) {
-    Editor().TrapFlag = 0;
+    quillpad::ClearThreadTrap();
     buf->LoadingFile = 0;
     buf->PartialLoad = 1;
     std::string text = ExceptionName(number) + Format(" has occurred in Quillpad buffer %ld.", (long)rec.eBuf + 1);
     quillpad::WriteErrorLog(text, false);
     text += "\n\n Logged to qp_error.log.\n\n";
+    quillpad::WriteStateDump(number);
     if (!main->hWndFrame) return;
     if ((main->MultiMode || main->EWndCount > 1) && main->EWndAllocated[rec.eWnd]) {
         main->History.Remove(buf->FileName);
@@ -204,7 +186,7 @@ void LoadFileThread(LoadRecord rec) {
     MainWindow* main = MainOfSlot(rec.mWnd);
     EditBuffer* buf = BufferAt(main, rec.eBuf);
     LONG rc = LoadOk;
-    LoadTrap trap;
+    quillpad::LoadTrapRecord trap;
     if (main && buf && main->EditWnds[rec.eWnd]) {
         buf->Displayed = 0;
         if (buf->LoadSem) {
@@ -219,13 +201,10 @@ void LoadFileThread(LoadRecord rec) {
                  (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf, buf->FileName);
         bool done = false;
         if (rc == LoadOk) {
-            if (quillpad::Settings().TrapLoadExceptions) {
-                trap.rr.reg.ExceptionHandler = LoadTrapHandler;
-                trap.installed = DosSetExceptionHandler(&trap.rr.reg) == NO_ERROR;
-                if (!trap.installed) Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
-            }
+            if (quillpad::Settings().TrapLoadExceptions && !quillpad::SetLoadTrap(&trap))
+                Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
             if (trap.installed && DosSetRecoveryPoint(&trap.rr) != 0) {
-                ReportTrap(rec, main, buf, trap.number);
+                ReportTrap(rec, main, buf, trap.area.exceptionNum);
                 rc = LoadCancelled;
                 done = true;
             } else {
@@ -234,7 +213,7 @@ void LoadFileThread(LoadRecord rec) {
         }
         if (!done) ReportFailure(rec, main, buf, rc);
     }
-    if (trap.installed) DosUnsetExceptionHandler(&trap.rr.reg);
+    quillpad::UnsetLoadTrap(&trap);
     QP_DEBUG("LoadFileThread termination:  FileName[%s]  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  rc[%ld]",
              buf ? buf->FileName : "", static_cast<void*>(main), (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf,
              (long)rc);
