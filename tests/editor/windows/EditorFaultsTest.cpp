@@ -131,6 +131,42 @@ TEST(EditorFaults, ARealFaultInALoadThreadIsReportedDumpedAndRecovered) {
     EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0);
 }
 
+// "Write State Dump" on a running editor: the dump names the command and
+// the window it came to.
+TEST(EditorFaults, TheMenuItemWritesTheStateDump) {
+    EditorSession s;
+    std::string a = s.Write("a.txt", "text\n");
+    s.Start(a);
+    MainWindow* m = s.MainAt(0);
+    s.pm.Run([&] { WinSendMsg(m->hWndClient, WM_COMMAND, MPFROMSHORT(6200), MPFROM2SHORT(CMDSRC_MENU, 0)); });
+    std::string dump = ReadLog(s.dir + "/qp_dump.log");
+    char last[64];
+    std::snprintf(last, sizeof last, "LastMsg: hwnd[%lX]  msg[20]", (unsigned long)m->hWndClient);
+    EXPECT_NE(dump.find("Termination code: 0   ThreadId: ["), std::string::npos) << dump;
+    EXPECT_NE(dump.find(last), std::string::npos) << dump;
+    EXPECT_NE(dump.find("LastCmd[6200]"), std::string::npos);
+    EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos);
+}
+
+// The PM error box comes only when the window system has an error to tell.
+TEST(EditorFaults, ThePMErrorBoxOnlyForAnError) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "text\n"));
+    s.pm.Run([] {
+        WinGetLastError(MainObject()->hab);  // nothing left over
+        ShowPMError(0);
+    });
+    EXPECT_FALSE(s.SawBox("Tarnwell/2 Error"));
+    s.pm.Run([] {
+        WinDestroyWindow(HWND(0x7777777));  // no such window
+        ShowPMError(0);
+    });
+    ASSERT_TRUE(s.SawBox("Tarnwell/2 Error"));
+    bool named = false;
+    for (const auto& b : s.Boxes()) named |= b.caption == "Tarnwell/2 Error" && b.text.find("Error No:  4097") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
 TEST(EditorFaults, AFailedHeapCheckAfterAFindLeavesNoSearchRunning) {
     EditorSession s;
     s.Start(s.Write("a.txt", "find me\n"));
