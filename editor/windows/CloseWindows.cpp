@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "StateDump.h"
 #include "EditorHelp.h"
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
@@ -375,7 +376,10 @@ void MainClose(Main* main) {
     quillpad::FreeSettingsSemaphores(main);
 }
 
-extern "C" int APIENTRY CloseQuillpad(void*) {
+extern "C" int APIENTRY CloseQuillpad(void* exceptionRecord) {
+    // A close after a trap keeps the state it left.
+    if (auto* report = static_cast<PEXCEPTIONREPORTRECORD>(exceptionRecord); report && report->ExceptionNum)
+        quillpad::WriteStateDump(report->ExceptionNum);
     quillpad::EditorState& e = Editor();
     TWData* tw = e.tw;
     Main* main = MainObject();

@@ -512,6 +512,10 @@ HWND APIENTRY SetCurFileWnd(HWND hwnd) {
     return hwnd;
 }
 
-int APIENTRY AbortQuillpad(void* record) { return CloseQuillpad(record); }
+int APIENTRY AbortQuillpad(void* record) {
+    // An abort after a trap keeps a record of the close-down.
+    if (record && Editor().TrapFlag) Editor().DebugOn = 1;
+    return CloseQuillpad(record);
+}
 
 }  // extern "C"

@@ -148,6 +148,23 @@ TEST(EditorFaults, TheMenuItemWritesTheStateDump) {
     EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos);
 }
 
+// A close that carries an exception record dumps the state first, with
+// the windows still there.
+TEST(EditorFaults, ACloseWithAnExceptionRecordWritesTheDumpFirst) {
+    EditorSession s;
+    std::string a = s.Write("a.txt", "text\n");
+    s.Start(a);
+    s.pm.Run([] {
+        EXCEPTIONREPORTRECORD report{};
+        report.ExceptionNum = XCPT_ACCESS_VIOLATION;
+        CloseQuillpad(&report);
+    });
+    EXPECT_EQ(MainObject(), nullptr);
+    std::string dump = ReadLog(s.dir + "/qp_dump.log");
+    EXPECT_NE(dump.find("Termination code: C0000005   ThreadId: ["), std::string::npos) << dump;
+    EXPECT_NE(dump.find("     FileName[" + a + "]"), std::string::npos) << dump;
+}
+
 // The PM error box comes only when the window system has an error to tell.
 TEST(EditorFaults, ThePMErrorBoxOnlyForAnError) {
     EditorSession s;
