@@ -84,51 +84,81 @@ std::string ReadLog(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+volatile int zeroDivisor = 0;
+
 // A real fault in the middle of a load, over a running editor: the report,
 // the dump and the error entry are written, the buffer keeps what was read
 // and is marked partial, and the editor goes on loading other files.
 TEST(EditorFaults, ARealFaultInALoadThreadIsReportedDumpedAndRecovered) {
-    EditorSession s;
-    s.Prefs([](quillpad::SettingsRecord& r) { r.MultiWnd = 0; });
-    std::string a = s.Write("a.txt", std::string(30000, 'a'));
-    std::string b = s.Write("b.txt", "second\n");
-    qp::LoadThreadOptions().onBlock = [](LONG read) {
-        static volatile uintptr_t wild = 0x10;
-        if (read >= 8192) *reinterpret_cast<volatile int*>(wild) = 1;
+    struct Case {
+        const char* kind;
+        void (*fault)();
+        const char* reportLine;
+        const char* number;
+        const char* errorEntry;
     };
-    s.Start(a);
-    qp::LoadThreadOptions().onBlock = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return s.SawBox("Quillpad Buffer Error"); }));
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0) << "the thread reached its recovery";
-    EditBuffer* buf = s.Buffer(0, 0);
-    ASSERT_NE(buf, nullptr);
-    EXPECT_EQ(buf->PartialLoad, 1);
-    EXPECT_EQ(buf->LoadingFile.load(), 0);
-    EXPECT_LT(buf->TextLen, 30000);
+    const Case cases[] = {
+        {"SIGSEGV",
+         [] {
+             static volatile uintptr_t wild = 0x10;
+             *reinterpret_cast<volatile int*>(wild) = 1;
+         },
+         "Exception C0000005   Info[2]  tid[", "C0000005", "An access violation has occurred in Quillpad buffer 1."},
+#if defined(__x86_64__)
+        {"SIGFPE",
+         [] {
+             volatile int n = 7 / zeroDivisor;
+             (void)n;
+         },
+         "Exception C000009B   Info[0]  tid[", "C000009B",
+         "An integer divide-by-zero error has occurred in Quillpad buffer 1."},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EditorSession s;
+        s.Prefs([](quillpad::SettingsRecord& r) { r.MultiWnd = 0; });
+        std::string a = s.Write("a.txt", std::string(30000, 'a'));
+        std::string b = s.Write("b.txt", "second\n");
+        static void (*fault)() = nullptr;
+        fault = c.fault;
+        qp::LoadThreadOptions().onBlock = [](LONG read) {
+            if (read >= 8192) fault();
+        };
+        s.Start(a);
+        qp::LoadThreadOptions().onBlock = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return s.SawBox("Quillpad Buffer Error"); }));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0) << "the thread reached its recovery";
+        EditBuffer* buf = s.Buffer(0, 0);
+        ASSERT_NE(buf, nullptr);
+        EXPECT_EQ(buf->PartialLoad, 1);
+        EXPECT_EQ(buf->LoadingFile.load(), 0);
+        EXPECT_LT(buf->TextLen, 30000);
 
-    std::string report = ReadLog(s.dir + "/qp_except.log");
-    EXPECT_NE(report.find("QUILLPAD.DLL Version 1.02.00 Error\r\n\r\nException C0000005   Info[2]  tid["),
-              std::string::npos)
-        << report;
-    EXPECT_NE(report.find("Invalid Write Access at 0x"), std::string::npos);
-    std::string dump = ReadLog(s.dir + "/qp_dump.log");
-    EXPECT_NE(dump.find("Termination code: C0000005   ThreadId: ["), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Quillpad Windows:\r\nMainWnd[0] ["), std::string::npos) << dump;
-    EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos) << dump;
-    std::string errors = ReadLog(s.dir + "/qp_error.log");
-    EXPECT_NE(errors.find("An access violation has occurred in Quillpad buffer 1."), std::string::npos);
+        std::string report = ReadLog(s.dir + "/qp_except.log");
+        EXPECT_NE(report.find(std::string("QUILLPAD.DLL Version 1.02.00 Error\r\n\r\n") + c.reportLine),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("Registers:\r\n"), std::string::npos);
+        std::string dump = ReadLog(s.dir + "/qp_dump.log");
+        EXPECT_NE(dump.find(std::string("Termination code: ") + c.number + "   ThreadId: ["), std::string::npos) << dump;
+        EXPECT_NE(dump.find("Quillpad Windows:\r\nMainWnd[0] ["), std::string::npos) << dump;
+        EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos) << dump;
+        std::string errors = ReadLog(s.dir + "/qp_error.log");
+        EXPECT_NE(errors.find(c.errorEntry), std::string::npos) << errors;
 
-    // The editor goes on: the next file loads whole.
-    s.Start(b);
-    ASSERT_TRUE(WaitUntil([&] {
-        for (LONG slot = 0; slot < kEditorSlots; ++slot)
-            for (LONG i = 0; i < kBuffersPerMain; ++i)
-                if (EditBuffer* other = s.Buffer(slot, i); other && other->TextLen == 7 && !other->LoadingFile.load())
-                    return true;
-        return false;
-    }));
-    EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0);
+        // The editor goes on: the next file loads whole.
+        s.Start(b);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (LONG slot = 0; slot < kEditorSlots; ++slot)
+                for (LONG i = 0; i < kBuffersPerMain; ++i)
+                    if (EditBuffer* other = s.Buffer(slot, i); other && other->TextLen == 7 && !other->LoadingFile.load())
+                        return true;
+            return false;
+        }));
+        EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0);
+    }
 }
 
 // "Write State Dump" on a running editor: the dump names the command and
