@@ -54,7 +54,7 @@ void LowerPriority() { DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, -31, 0); }
 // Steps 5 to 10 of a load, between the trap's recovery point and the end.
 // Returns the result code; `done` tells that the thread has nothing more
 // to report (the window was told, or it closes).
-LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* done) {
+LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, const std::string& name, bool* done) {
     const LoadNotices& notices = LoadThreadNotices();
     EditCursor* cur = main->EditCursors[rec.eWnd];
     buf->LoadingFile = 1;
@@ -72,7 +72,7 @@ LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* don
     options.openError = &openError;
     options.mainIndex = rec.mWnd;
     options.history = rec.mWnd < kCollectorSlot ? &main->History : nullptr;
-    LONG rc = LoadFile(buf, buf->FileName, options);
+    LONG rc = LoadFile(buf, name, options);
     buf->LoadingFile = 0;
     QP_DEBUG("Loaded file[%s]  rc[%ld]  mWnd[%ld]  MainWin{%p]", buf->FileName, (long)rc, (long)rec.mWnd,
              static_cast<void*>(main));
@@ -200,6 +200,9 @@ void LoadFileThread(LoadRecord rec) {
         QP_DEBUG("Loading Buffer:  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  FileName[%s]", static_cast<void*>(main),
                  (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf, buf->FileName);
         bool done = false;
+        // Made before the recovery point: a trap leaves the frames below
+        // it without their destructors.
+        const std::string name = buf->FileName;
         if (rc == LoadOk) {
             if (quillpad::Settings().TrapLoadExceptions && !quillpad::SetLoadTrap(&trap))
                 Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
@@ -208,7 +211,7 @@ void LoadFileThread(LoadRecord rec) {
                 rc = LoadCancelled;
                 done = true;
             } else {
-                rc = RunLoad(rec, main, buf, &done);
+                rc = RunLoad(rec, main, buf, name, &done);
             }
         }
         if (!done) ReportFailure(rec, main, buf, rc);

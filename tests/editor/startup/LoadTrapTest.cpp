@@ -33,8 +33,6 @@ int* WildPointer() {
     return reinterpret_cast<int*>(address);
 }
 
-volatile int zero = 0;
-
 // What a trapped thread saw: whether it came back to its recovery point,
 // the number the record kept and its thread id.
 struct Outcome {
@@ -143,8 +141,10 @@ TEST_F(LoadTrapTest, ARealAccessViolationIsReportedAndTheThreadResumes) {
 #if defined(__x86_64__)
 TEST_F(LoadTrapTest, ARealDivisionByZeroIsReportedAndTheThreadResumes) {
     Outcome out = TrapOnThread([] {
-        volatile int n = 7 / zero;
-        (void)n;
+        int result;
+        // The hardware's division, which the sanitizer does not look at first.
+        __asm__ volatile("movl $7, %%eax\n\tcltd\n\txorl %%ecx, %%ecx\n\tidivl %%ecx" : "=a"(result) : : "ecx", "edx");
+        (void)result;
     });
     EXPECT_TRUE(out.recovered);
     EXPECT_EQ(out.number, XCPT_INTEGER_DIVIDE_BY_ZERO);

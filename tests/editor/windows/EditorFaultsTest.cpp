@@ -84,8 +84,6 @@ std::string ReadLog(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-volatile int zeroDivisor = 0;
-
 // A real fault in the middle of a load, over a running editor: the report,
 // the dump and the error entry are written, the buffer keeps what was read
 // and is marked partial, and the editor goes on loading other files.
@@ -107,8 +105,10 @@ TEST(EditorFaults, ARealFaultInALoadThreadIsReportedDumpedAndRecovered) {
 #if defined(__x86_64__)
         {"SIGFPE",
          [] {
-             volatile int n = 7 / zeroDivisor;
-             (void)n;
+             int result;
+             // The hardware's division, which the sanitizer does not look at first.
+             __asm__ volatile("movl $7, %%eax\n\tcltd\n\txorl %%ecx, %%ecx\n\tidivl %%ecx" : "=a"(result) : : "ecx", "edx");
+             (void)result;
          },
          "Exception C000009B   Info[0]  tid[", "C000009B",
          "An integer divide-by-zero error has occurred in Quillpad buffer 1."},
