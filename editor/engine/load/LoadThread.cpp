@@ -158,6 +158,26 @@ void ReportFailure(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, LON
     }
 }
 
+// A trap leaves the load without its end: the text's length and line
+// count are taken from the blocks it had read, and the file is let go
+// unless the buffer keeps it locked.
+void SettleTrappedText(EditBuffer* buf) {
+    if (!buf->Locked && buf->hFile && DosClose(buf->hFile) == NO_ERROR) buf->hFile = 0;
+    LONG length = 0, lineFeeds = 0, steps = 0;
+    for (LONG k = FirstTextList(buf); k >= 0 && k < buf->NumTextLists && steps < buf->NumTextLists;
+         k = buf->TextLists[k].next, ++steps) {
+        const TextList& block = buf->TextLists[k];
+        if (block.used <= 0 || !block.data) continue;
+        length += block.used;
+        lineFeeds += CountLineFeeds(block.data, block.used);
+    }
+    InvalidateAccessCache(buf);
+    buf->TextLen = length;
+    buf->Lines = length == 0 ? 1 : lineFeeds + 1;
+    buf->LineFeeds = buf->Lines;
+    if (length > 0) SetAccessCache(buf, FirstTextList(buf), 0, 0);
+}
+
 // After a trap the buffer holds what was read before it: it is marked
 // partial so that a save never writes it over the file, the error is
 // logged and shown, and a window of several buffers closes the edit window.
@@ -165,6 +185,7 @@ void ReportTrap(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, ULONG 
     quillpad::ClearThreadTrap();
     buf->LoadingFile = 0;
     buf->PartialLoad = 1;
+    SettleTrappedText(buf);
     std::string text = ExceptionName(number) + Format(" has occurred in Quillpad buffer %ld.", (long)rec.eBuf + 1);
     quillpad::WriteErrorLog(text, false);
     text += "\n\n Logged to qp_error.log.\n\n";

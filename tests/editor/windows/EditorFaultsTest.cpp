@@ -134,7 +134,9 @@ TEST(EditorFaults, ARealFaultInALoadThreadIsReportedDumpedAndRecovered) {
         ASSERT_NE(buf, nullptr);
         EXPECT_EQ(buf->PartialLoad, 1);
         EXPECT_EQ(buf->LoadingFile.load(), 0);
-        EXPECT_LT(buf->TextLen, 30000);
+        EXPECT_EQ(buf->TextLen, 8192) << "the block read before the fault";
+        EXPECT_EQ(s.Text(0, 0), std::string(8192, 'a'));
+        EXPECT_EQ(buf->hFile, 0u) << "the file is let go";
 
         std::string report = ReadLog(s.dir + "/qp_except.log");
         EXPECT_NE(report.find(std::string("QUILLPAD.DLL Version 1.02.00 Error\r\n\r\n") + c.reportLine),
