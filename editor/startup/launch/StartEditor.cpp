@@ -3,6 +3,7 @@
 // running editor (or starts it), reusing the active edit window when the
 // rules allow, and the small exports that answer the file manager.
 #include "StartEditor.h"
+#include "Button3Hook.h"
 #include "EditorHelp.h"
 
 #include <cstring>
@@ -139,6 +140,7 @@ bool Start::FirstStart() {
                          MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
     };
     InstallEngineBridge();
+    InstallButton3Hook(main_);
     return true;
 }
 
@@ -510,12 +512,6 @@ HWND APIENTRY GetEditWndHandle(LONG slot) {
 HWND APIENTRY SetCurFileWnd(HWND hwnd) {
     Editor().CurFileWnd = hwnd;
     return hwnd;
-}
-
-int APIENTRY AbortQuillpad(void* record) {
-    // An abort after a trap keeps a record of the close-down.
-    if (record && Editor().TrapFlag) Editor().DebugOn = 1;
-    return CloseQuillpad(record);
 }
 
 }  // extern "C"
