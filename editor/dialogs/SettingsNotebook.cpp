@@ -1,5 +1,6 @@
 // OpenSettings, SettingsDlgProc and what the notebook's pages share.
 #include "SettingsNotebook.h"
+#include <algorithm>
 #include <cstring>
 #include "DialogHelp.h"
 #include "DialogLook.h"
@@ -34,33 +35,27 @@ const PageSpec kPages[kSettingsPages] = {
 };
 constexpr SHORT kPageButtonSize = 22;
 
-// The major tab's size: the text box of the longest tab text in the
+// The major tab's size: the text box of the widest tab text in the
 // notebook's font, 8 more each way.
 void SizeTabs(HWND book) {
-    LONG cx = 80, cy = 20;
+    LONG cx = 0, cy = 0;
     if (HPS hps = WinGetPS(book)) {
-        POINTL box[TXTBOX_COUNT] = {};
-        static char kLongest[] = "Font/Color";
-        if (GpiQueryTextBox(hps, LONG(std::strlen(kLongest)), kLongest, TXTBOX_COUNT, box)) {
-            cx = box[TXTBOX_TOPRIGHT].x - box[TXTBOX_TOPLEFT].x + 8;
-            cy = box[TXTBOX_TOPLEFT].y - box[TXTBOX_BOTTOMLEFT].y + 8;
+        for (const PageSpec& spec : kPages) {
+            POINTL box[TXTBOX_COUNT] = {};
+            if (!GpiQueryTextBox(hps, LONG(std::strlen(spec.tab)), const_cast<char*>(spec.tab), TXTBOX_COUNT, box)) continue;
+            cx = std::max<LONG>(cx, box[TXTBOX_TOPRIGHT].x - box[TXTBOX_TOPLEFT].x + 8);
+            cy = std::max<LONG>(cy, box[TXTBOX_TOPLEFT].y - box[TXTBOX_BOTTOMLEFT].y + 8);
         }
         WinReleasePS(hps);
     }
+    if (cx <= 8 || cy <= 8) cx = 96, cy = 20;
     WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(SHORT(cx), SHORT(cy)), MPFROMSHORT(BKA_MAJORTAB));
     WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(kPageButtonSize, kPageButtonSize), MPFROMSHORT(BKA_PAGEBUTTON));
 }
 
-// The notebook holds a page; the frame holds the notebook (4 units higher).
-void SizeToPages(HWND dlg, HWND book) {
-    LONG pageCx = 0, pageCy = 0;
-    for (HWND page : Notebook().pages) {
-        SWP swp{};
-        if (page && WinQueryWindowPos(page, &swp)) {
-            pageCx = std::max<LONG>(pageCx, swp.cx);
-            pageCy = std::max<LONG>(pageCy, swp.cy);
-        }
-    }
+// The notebook holds the largest page; the frame holds the notebook (4
+// units higher).
+void SizeToPages(HWND dlg, HWND book, LONG pageCx, LONG pageCy) {
     RECTL r{0, 0, pageCx, pageCy};
     WinSendMsg(book, BKM_CALCPAGERECT, MPFROMP(&r), MPFROMSHORT(FALSE));
     SWP at{};
@@ -72,11 +67,18 @@ void SizeToPages(HWND dlg, HWND book) {
     WinSetWindowPos(dlg, 0, 0, 0, frame.xRight - frame.xLeft, frame.yTop - frame.yBottom, SWP_SIZE);
 }
 
-void InsertPages(HWND dlg, HWND book) {
+// Loads and inserts the pages; the size of the largest as it was loaded.
+SIZEL InsertPages(HWND dlg, HWND book) {
     SettingsState& s = Notebook();
+    SIZEL largest{0, 0};
     for (int i = 0; i < kSettingsPages; ++i) {
         const PageSpec& spec = kPages[i];
         HWND page = WinLoadDlg(dlg, 0, spec.proc, Editor().hmodEditor, spec.id, nullptr);
+        SWP swp{};
+        if (page && WinQueryWindowPos(page, &swp)) {
+            largest.cx = std::max<LONG>(largest.cx, swp.cx);
+            largest.cy = std::max<LONG>(largest.cy, swp.cy);
+        }
         ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, MPFROMLONG(0),
                                          MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, BKA_LAST)));
         s.pages[i] = page;
@@ -87,6 +89,7 @@ void InsertPages(HWND dlg, HWND book) {
         if (page) WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
     }
     s.topPage = s.pageIds[0];
+    return largest;
 }
 
 MRESULT OnInitDlg(HWND dlg, MPARAM mp1, MPARAM mp2) {
@@ -96,8 +99,8 @@ MRESULT OnInitDlg(HWND dlg, MPARAM mp1, MPARAM mp2) {
     s.book = WinWindowFromID(dlg, kSettingsNotebook);
     AddCloseButton(dlg);
     SizeTabs(s.book);
-    InsertPages(dlg, s.book);
-    SizeToPages(dlg, s.book);
+    const SIZEL page = InsertPages(dlg, s.book);
+    SizeToPages(dlg, s.book, page.cx, page.cy);
     WinSendMsg(s.book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND), MPFROMSHORT(BKA_BACKGROUNDPAGECOLORINDEX));
     ColorDialogItems(dlg, {}, {DID_OK, kSettingsUndo});
     if (HWND more = SettingsPage(3300)) ColorDialogItems(more, {3302, 3304, 3306, 3308}, {});

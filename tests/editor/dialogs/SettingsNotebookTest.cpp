@@ -240,6 +240,9 @@ TEST_F(SettingsNotebook, EnterOnAnyPageSavesWhatThePagesHold) {
         os2::pmtest::PressKey(VK_NEWLINE);
         ASSERT_TRUE(WaitUntil([] { return SettingsWindow() == 0; })) << "Enter on page " << page;
         EXPECT_EQ(Settings().TabSize, 4 + LONG(page / 100 - 31)) << page;
+        WaitIdle();
+        ASSERT_EQ(s.MainAt(0), m) << "the editor goes on";
+        EXPECT_TRUE(WinIsWindowVisible(m->hWndFrame));
     }
 }
 
@@ -430,6 +433,30 @@ TEST_F(SettingsNotebook, ADroppedStatusColourIsKeptAndTheNextWindowGetsIt) {
     char menuFont[80] = {};
     s.pm.Run([&] { WinQueryPresParam(b->hMenuCurrent, PP_FONTNAMESIZE, 0, nullptr, sizeof menuFont, menuFont, QPF_NOINHERIT); });
     EXPECT_STREQ(menuFont, "12.Courier");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsNotebook, AfterEnterSavedTheEditorStillAsksBeforeItLosesAChange) {
+    BoxHook() = [this](const std::string& caption, const std::string& text, ULONG) {
+        std::lock_guard lock(s.boxLock);
+        s.boxes.push_back({caption, text});
+        return ULONG(MBID_CANCEL);
+    };
+    ASSERT_NE(Open(), HWND(0));
+    os2::pmtest::PressKey(VK_NEWLINE);
+    ASSERT_TRUE(WaitUntil([] { return SettingsWindow() == 0; }));
+    WaitIdle();
+    os2::pmtest::PressChar('Z');
+    WaitIdle();
+    ASSERT_EQ(s.Text(0, 0).substr(0, 9), "Zsettings");
+    os2::pmtest::PressKey(VK_F4, false, false, true);
+    WaitIdle();
+    EXPECT_TRUE(s.SawBox("Window 1 - buffer 1 file not saved"));
+    EXPECT_EQ(s.MainAt(0), m) << "Cancel keeps the editor";
+    BoxHook() = nullptr;
 }
 
 }  // namespace
