@@ -11,6 +11,8 @@
 #include "EditorState.h"
 #include "PresParams.h"
 #include "StartWindows.h"
+#include "CloseWindows.h"
+#include "PaintSettings.h"
 #include "records/StatusWindow.h"
 #include "records/ToolWindow.h"
 #include "SettingsNotebook.h"
@@ -457,6 +459,42 @@ TEST_F(SettingsNotebook, AfterEnterSavedTheEditorStillAsksBeforeItLosesAChange) 
     EXPECT_TRUE(s.SawBox("Window 1 - buffer 1 file not saved"));
     EXPECT_EQ(s.MainAt(0), m) << "Cancel keeps the editor";
     BoxHook() = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// With a closed edit window between open ones, Save reaches the open ones
+// above the count of edit windows too.
+TEST(SettingsNotebookWindows, SaveReachesEveryOpenEditWindowPastAHole) {
+    DialogSession s;
+    std::string a = s.Write("a.txt", "alpha\r\n"), b = s.Write("b.txt", "beta\r\n"), c = s.Write("c.txt", "gamma\r\n");
+    s.Start(a + " " + b + " " + c);
+    MainWindow* m = s.MainAt(0);
+    ASSERT_TRUE(WaitUntil([&] { return m->EWndCount == 3; }));
+    ASSERT_TRUE(s.pm.Run([&] { return CloseEditWindow(m, 1); }));
+    WaitIdle();
+    ASSERT_EQ(m->EWndCount, 2);
+    ASSERT_NE(s.Edit(0, 2), nullptr);
+    s.pm.Run([&] { OpenSettings(0, 0); });
+    WaitIdle();
+    s.pm.Run([&] { WinSendDlgItemMsg(SettingsPage(3200), 3204, SPBM_SETCURRENTVALUE, MPFROMLONG(61), MPVOID); });
+    s.Command(SettingsWindow(), DID_OK);
+    ASSERT_TRUE(WaitUntil([] { return SettingsWindow() == 0; }));
+    WaitIdle();
+    EXPECT_EQ(Settings().RightMargin, 61);
+    EXPECT_EQ(OptionsOf(s.Edit(0, 0)).RightMargin, 61);
+    EXPECT_EQ(OptionsOf(s.Edit(0, 2)).RightMargin, 61) << "the window above the count";
+}
+
+TEST_F(SettingsNotebook, AColourIndexNoCellShowsSelectsNoCell) {
+    s.pm.Run([] { Ini().colors[1] = 0x1F; });  // a stored index above 15
+    ASSERT_NE(Open(), HWND(0));
+    const MRESULT cell = s.pm.Run([&] { return WinSendDlgItemMsg(Page(3500), 3514, VM_QUERYSELECTEDITEM, MPVOID, MPVOID); });
+    EXPECT_EQ(SHORT1FROMMR(cell), 0);
+    EXPECT_EQ(SHORT2FROMMR(cell), 0);
+    s.pm.Run([] { Ini().colors[1] = kDefaultTextColors[1]; });
 }
 
 }  // namespace
