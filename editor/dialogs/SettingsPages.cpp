@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "DialogHelp.h"
+#include "DialogTargets.h"
 #include "EditorState.h"
 #include "FontList.h"
 #include "PresParams.h"
@@ -103,13 +104,6 @@ std::vector<std::string> SizesOf(const FontFamilyList* list, const std::string& 
     return sizes;
 }
 
-std::string ItemText(HWND page, USHORT id, LONG most = 128) {
-    std::string text(size_t(most) + 1, '\0');
-    ULONG n = WinQueryDlgItemText(page, id, most + 1, text.data());
-    text.resize(std::min<size_t>(n, size_t(most)));
-    return text;
-}
-
 void SelectText(HWND combo, const std::string& text, bool firstWhenMissing) {
     LONG at = LONGFROMMR(WinSendMsg(combo, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP(text.c_str())));
     if (at < 0 && firstWhenMissing) at = 0;
@@ -136,7 +130,7 @@ void DrawSample(HWND page) {
     SettingsState& s = Notebook();
     HWND sample = WinWindowFromID(page, 3508);
     if (!sample) return;
-    const std::string face = ItemText(page, 3502, 80), size = ItemText(page, 3504, 8);
+    const std::string face = DialogItemText(page, 3502, 80), size = DialogItemText(page, 3504, 8);
     if (!face.empty()) {
         std::string font = std::to_string(std::max(1, std::atoi(size.c_str()))) + "." + face;
         WinSetPresParam(sample, PP_FONTNAMESIZE, ULONG(font.size() + 1), font.data());
@@ -197,10 +191,10 @@ void OnFontColorControl(HWND page, USHORT id, USHORT code) {
     case 3504:
         if (code != CBN_LBSELECT) return;
         if (id == 3502) {
-            const std::string size = ItemText(page, 3504, 8);
+            const std::string size = DialogItemText(page, 3504, 8);
             auto list = FontsOf(page);
             HWND sizes = WinWindowFromID(page, 3504);
-            FillCombo(sizes, SizesOf(list.get(), ItemText(page, 3502, 80)));
+            FillCombo(sizes, SizesOf(list.get(), DialogItemText(page, 3502, 80)));
             SelectText(sizes, size, true);
         }
         break;

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include "DialogLook.h"
+#include "DialogTargets.h"
 #include "EditBuffer.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
@@ -44,15 +45,8 @@ LONG SpinValue(HWND page, USHORT id, LONG current) {
     return v;
 }
 
-std::string Text(HWND page, USHORT id, LONG most) {
-    std::string text(size_t(most) + 1, '\0');
-    ULONG n = WinQueryDlgItemText(page, id, most + 1, text.data());
-    text.resize(std::min<size_t>(n, size_t(most)));
-    return text;
-}
-
 LONG SpinTextValue(HWND page, USHORT id, LONG current) {
-    const std::string text = Text(page, id, 16);
+    const std::string text = DialogItemText(page, id, 16);
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     return end != text.c_str() ? LONG(v) : current;
@@ -149,21 +143,21 @@ void ReloadKeyFile(const std::string& name) {
 // when the memory for the extension name is not there.
 BOOL SaveMoreControls(HWND page) {
     try {
-        SetDefaultExtension(Ini(), Text(page, 3302, kExtensionTextMax));
+        SetDefaultExtension(Ini(), DialogItemText(page, 3302, kExtensionTextMax));
     } catch (const std::bad_alloc&) {
         ErrorBox(Notebook().dialog, "Settings savve error", "Save settings memory allocation error.");
         return FALSE;
     }
-    const std::string keyFile = Text(page, 3304, sizeof Settings().KeyFileName - 1);
+    const std::string keyFile = DialogItemText(page, 3304, sizeof Settings().KeyFileName - 1);
     if (!keyFile.empty() && strcasecmp(keyFile.c_str(), Settings().KeyFileName) != 0) ReloadKeyFile(keyFile);
-    StoreDelimiters(Text(page, 3308, 39), Ini().separators);
-    SentenceEnds() = Text(page, 3306, 40);
+    StoreDelimiters(DialogItemText(page, 3308, 39), Ini().separators);
+    SentenceEnds() = DialogItemText(page, 3306, 40);
     return TRUE;
 }
 
 // Step 5: the editor font, and the notebook's edit window laid out in it.
 void SaveFont(HWND page) {
-    const std::string size = Text(page, 3504, 8), face = Text(page, 3502, 80);
+    const std::string size = DialogItemText(page, 3504, 8), face = DialogItemText(page, 3502, 80);
     {
         std::lock_guard lock(FontSettingsLock());
         if (LONG points = std::atol(size.c_str()); points > 0) Settings().FontSize = points;

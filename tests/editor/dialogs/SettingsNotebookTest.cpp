@@ -6,6 +6,7 @@
 // on an edit window's client.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include "DialogSession.h"
 #include "EditorHelp.h"
 #include "EditorState.h"
@@ -495,6 +496,35 @@ TEST_F(SettingsNotebook, AColourIndexNoCellShowsSelectsNoCell) {
     EXPECT_EQ(SHORT1FROMMR(cell), 0);
     EXPECT_EQ(SHORT2FROMMR(cell), 0);
     s.pm.Run([] { Ini().colors[1] = kDefaultTextColors[1]; });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsNotebook, AnotherKeyFileIsReadAndAMissingOneKeepsTheKeysInUse) {
+    std::filesystem::copy_file(s.StartFolder() + "/QUILLPAD.KBD", s.StartFolder() + "/OTHER.KBD");
+    BoxHook() = [this](const std::string& caption, const std::string& text, ULONG) {
+        std::lock_guard lock(s.boxLock);
+        s.boxes.push_back({caption, text});
+        return ULONG(MBID_CANCEL);
+    };
+    const size_t keys = quillpad::Keys().keys().size();
+    ASSERT_GT(keys, 0u);
+    ASSERT_NE(Open(), HWND(0));
+    const LONG listed = s.pm.Run([&] { return LONGFROMMR(WinSendDlgItemMsg(Page(3300), 3304, LM_QUERYITEMCOUNT, MPVOID, MPVOID)); });
+    EXPECT_EQ(listed, 2) << "the key files of the start folder";
+    s.SetText(Page(3300), 3304, "MISSING.KBD");
+    Save();
+    EXPECT_TRUE(s.SawBox("Keyboard file error"));
+    EXPECT_STREQ(Settings().KeyFileName, "QUILLPAD.KBD") << "the keys in use stay, and their file";
+    EXPECT_EQ(quillpad::Keys().keys().size(), keys);
+    ASSERT_NE(Open(), HWND(0));
+    s.SetText(Page(3300), 3304, "OTHER.KBD");
+    Save();
+    EXPECT_STREQ(Settings().KeyFileName, "OTHER.KBD");
+    EXPECT_EQ(quillpad::Keys().keys().size(), keys);
+    BoxHook() = nullptr;
 }
 
 }  // namespace
