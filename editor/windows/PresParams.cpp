@@ -42,11 +42,14 @@ void SetFont(HWND hwnd, const std::string& font) {
 }
 
 // The fonts and colours of a status line or toolbar window, black on light
-// grey when the record holds one colour for both.
+// grey when the record holds one colour for both. A record without either
+// colour leaves the bar's own: read back by the next save, the grey would
+// replace them for good.
 void ApplyBar(HWND hwnd, size_t fontAt, size_t foreAt, size_t backAt) {
     std::string font = PresParamFont(fontAt, kFontSize);
     SetFont(hwnd, font.size() < 3 ? kDefaultBarFont : font);
     LONG fore = PresParamValue(foreAt), back = PresParamValue(backAt);
+    if (fore == 0 && back == 0) return;
     if (fore == back) {
         fore = 0;
         back = kLightGrey;
