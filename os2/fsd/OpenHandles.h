@@ -3,6 +3,7 @@
 #pragma once
 #include "KernelRequests.h"
 #include "NodeTable.h"
+#include "ReadAhead.h"
 
 #include <condition_variable>
 #include <map>
@@ -23,6 +24,10 @@ struct FileHandle {
     bool append = false;   // O_APPEND: every write goes to the end
     bool written = false;  // written or truncated since the open
     bool open = true;      // false once closed with the daemon (a failed reopen)
+    // A read given up half-way (interrupted, no daemon) may have moved the
+    // daemon's position past the one `file` holds: the next read seeks.
+    bool positionLost = false;
+    ReadAhead ahead;       // settled or stopped before any other request on the handle
     bool Writable() const { return (mode & 7) != 0; }
 };
 
