@@ -273,3 +273,45 @@ TEST_F(Panes, TheFileMenuDialogsOpenOnTheCurrentFileAndTheViewerFollowsTheCursor
     EXPECT_EQ(app->blocks.wnd->hwndFileInfo, 0u);
     EXPECT_EQ(app->blocks.wnd->hwndEAViewer, 0u);
 }
+
+namespace {
+
+// The editor's File information and EAs menu items open TARNCORE's dialogs
+// on the buffer's file; the file manager's own File information then takes
+// the place of the editor's dialog.
+TEST_F(Panes, FileInformationAndEAsOpenFromAnEditWindow) {
+    Start();
+    const std::string file = tree + "/notes.txt";
+    ASSERT_TRUE(pm.Run([&] { return app->editor.Start(app->blocks) && app->editor.OpenFiles({file}); }));
+    TWData* tw = app->blocks.tw.get();
+    WndData* wnd = app->blocks.wnd.get();
+    // The editor's autosave keeps its thread busy: no waiting for idle here.
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return tw->hwndMainFrames[0] != 0 && tw->hwndEditClients[0] != 0; }));
+    HWND client = WinWindowFromID(tw->hwndMainFrames[0], FID_CLIENT);
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(1312), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return tw->hwndFileInfo[0] != 0; }));
+    HWND info = wnd->hwndFileInfo;
+    ASSERT_EQ(tw->hwndFileInfo[0], info);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), DriveFormOf(file));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27054)), "Save Changes");
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(info, 27054)));
+    EXPECT_EQ(tw->FileInfoLink, 1u);
+
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(1319), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] {
+        return wnd->hwndEAViewer != 0 &&
+               os2::pmtest::WindowText(WinWindowFromID(wnd->hwndEAViewer, FID_TITLEBAR)) == "EA View - " + DriveFormOf(file);
+    }));
+
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("data.bin"); }));
+    pm.Run([&] { app->Command(kCmdFileInfo); });
+    HWND own = wnd->hwndFileInfo;
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(own, 27004)), DriveFormOf(tree + "/data.bin"));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(own, 27054)), "Save Info");
+    EXPECT_EQ(tw->FileInfoLink, 0u);
+    EXPECT_EQ(tw->hwndFileInfo[0], 0u) << "the edit window's slot went with its dialog";
+    pm.Run([&] { WinSendMsg(own, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+}
+
+}  // namespace
