@@ -282,6 +282,12 @@ namespace {
 TEST_F(Panes, FileInformationAndEAsOpenFromAnEditWindow) {
     Start();
     const std::string file = tree + "/notes.txt";
+    // The editor's thread ends with the test: the other tests of the
+    // process wait for an idle desktop.
+    struct EditorEnd {
+        HostWindows& t;
+        ~EditorEnd() { t.pm.Run([&] { t.app->editor.Stop(); }); }
+    } end{*this};
     ASSERT_TRUE(pm.Run([&] { return app->editor.Start(app->blocks) && app->editor.OpenFiles({file}); }));
     TWData* tw = app->blocks.tw.get();
     WndData* wnd = app->blocks.wnd.get();
