@@ -304,6 +304,23 @@ MRESULT OnCommand(HWND dlg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// A folder typed into the path becomes the directory window's selected
+// folder: its tree record when the tree holds it (selected and scrolled
+// into view), else the window goes to the folder, reading the branches on
+// the way. Sent: the text lives only here.
+void ShowInTree(DirWndData* dwd, const std::string& folder) {
+    TreeRecord* rec = dwd->hwndTree ? SearchTree(dwd->hwndTree, folder.c_str()) : nullptr;
+    DriveInfo* drive = DriveOf(folder.c_str());
+    if (rec && drive) {
+        dwd->refTreeRec = TwBlockRef(rec);
+        SelectTreeRecord(dwd, drive, rec);
+        if (WinSendMsg(dwd->hwndTree, CM_SETRECORDEMPHASIS, MPFROMP(rec), MPFROM2SHORT(TRUE, CRA_SELECTED)))
+            ScrollTreeBranch(dwd, drive, rec, TRUE);
+        return;
+    }
+    if (dwd->hwndObject) WinSendMsg(dwd->hwndObject, kWmGoToFolder, MPFROMP(dwd), MPFROMP(folder.c_str()));
+}
+
 MRESULT OnChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
     InfoState& s = S();
     USHORT fs = SHORT1FROMMP(mp1);
@@ -319,7 +336,10 @@ MRESULT OnChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
                 WinAlarm(HWND_DESKTOP, WA_WARNING);
                 return MRFROMLONG(TRUE);
             }
-            if ((st.attrFile & FILE_DIRECTORY) && ActiveDir()) StopCount();
+            if ((st.attrFile & FILE_DIRECTORY) && ActiveDir()) {
+                ShowInTree(ActiveDir(), typed);
+                StopCount();
+            }
             AppData* app = App();
             if (app && app->hevWait) DosWaitEventSem(app->hevWait, 100);
             UpdateFileInfo(dlg, typed.c_str());

@@ -321,3 +321,48 @@ TEST_F(Panes, FileInformationAndEAsOpenFromAnEditWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder typed into the file information dialog's path and entered
+// becomes the pane's folder, selected in its tree, whether the tree had
+// read its branch or not; the dialog names the file system the folder
+// lies on.
+TEST_F(Panes, EnterInTheFileInformationPathSelectsTheFolderInTheTree) {
+    std::filesystem::create_directories(tree + "/Sub/deeper/deepest");
+    char shmTemplate[] = "/dev/shm/tarnhost-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(shmTemplate), nullptr);
+    const std::string shm = shmTemplate;
+    Start();
+    ASSERT_TRUE(pm.Run([&] { return app->OpenFileInfo(tree + "/notes.txt"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    auto enter = [&](const std::string& path) {
+        pm.Run([&] {
+            WinSetDlgItemText(info, 27004, path.c_str());
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(info, 27004));
+        });
+        os2::pmtest::PressKey(VK_NEWLINE);
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+    };
+    auto selectedInTree = [&] {
+        return pm.Run([&] {
+            auto* rec = static_cast<TreeRecord*>(PVOIDFROMMR(
+                WinSendMsg(Pane().tree, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED))));
+            return rec && rec != reinterpret_cast<TreeRecord*>(-1) ? std::string(rec->szPath) : std::string();
+        });
+    };
+    for (const std::string& folder : {tree + "/Sub", tree + "/Sub/deeper/deepest", shm}) {
+        const std::string shown = DriveFormOf(folder);
+        enter(shown);
+        EXPECT_EQ(Pane().folder, shown);
+        EXPECT_EQ(selectedInTree(), shown);
+        EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), shown);
+    }
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27052)), "TMPFS");
+    pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+    std::filesystem::remove_all(shm);
+}
+
+}  // namespace
