@@ -26,6 +26,8 @@ constexpr USHORT kCmdCloseButton = 21002, kScClose = 0x8004;
 constexpr ULONG kWmRefreshRecord = 4597, kWmViewFile = 4621, kWmEditFile = 4623, kWmTypeFieldUsed = 4300;
 // The directory window goes to a folder, reading the tree on the way (mp1 its DirWndData, mp2 the path).
 constexpr ULONG kWmGoToFolder = 4498;
+// The file manager's main object window shows a file in its folder, selected (mp1 the path).
+constexpr ULONG kWmShowFile = 4301;
 
 enum class Access { None, ReadWrite, Read, ReadOnly, Denied };
 

@@ -366,3 +366,49 @@ TEST_F(Panes, EnterInTheFileInformationPathSelectsTheFolderInTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Properties asks the desktop's file manager for its properties window
+// (a stand-in gdbus first on PATH answers here); where the desktop has
+// none, the pane shows the file selected in its folder and says why.
+TEST_F(Panes, PropertiesShowsTheFileInThePaneWhereTheDesktopHasNoWindowForIt) {
+    const std::string bin = dir + "/bin";
+    std::filesystem::create_directories(bin);
+    auto fakeBus = [&](int exitCode) {
+        std::ofstream(bin + "/gdbus") << "#!/bin/sh\necho called >> \"" << bin << "/calls\"\nexit " << exitCode << "\n";
+        std::filesystem::permissions(bin + "/gdbus", std::filesystem::perms::owner_all);
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    fakeBus(1);
+    Start();
+    const std::string file = tree + "/Sub/inner.txt";
+    ASSERT_TRUE(pm.Run([&] { return app->OpenFileInfo(file); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    auto press = [&] {
+        pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(27058), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); });
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+    };
+    press();
+    EXPECT_EQ(Pane().folder, DriveFormOf(tree + "/Sub"));
+    EXPECT_EQ(pm.Run([&] { return Pane().CurrentFile(); }), DriveFormOf(file));
+    EXPECT_NE(MsgLine().find("no properties window"), std::string::npos) << MsgLine();
+
+    fakeBus(0);  // the desktop took the request: the pane stays where it is
+    ASSERT_TRUE(pm.Run([&] { std::string error;
+        return Pane().GoTo(DriveFormOf(tree), &error); }));
+    press();
+    EXPECT_EQ(Pane().folder, DriveFormOf(tree));
+    std::ifstream calls(bin + "/calls");
+    std::string line;
+    int n = 0;
+    while (std::getline(calls, line)) ++n;
+    EXPECT_EQ(n, 2);
+    setenv("PATH", oldPath.c_str(), 1);
+    pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+}
+
+}  // namespace
