@@ -16,6 +16,8 @@ namespace {
 // Positions and sizes travel as u32 in the system area (0xFFFFFFFF stands
 // for "beyond"), seek offsets as i32.
 constexpr int64_t kPositionLimit = int64_t(UINT32_MAX) - 1;
+// How long an open waits for a closing writer of its file.
+constexpr int kClosingWriterWaitMs = 2000;
 
 // Moves the daemon's position of the handle to `offset` unless it stands
 // there; beyond 2 GiB in steps from the current position.
@@ -140,11 +142,19 @@ int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
     return ErrnoOf(drive.Requests().NewSize(handle.file, uint32_t(size)));
 }
 
-int TruncatePath(FuseDrive& drive, const std::string& path, int64_t size) {
+APIRET OpenPath(FuseDrive& drive, NodeId node, const std::string& path, uint32_t mode, uint16_t flag, OpenFile& file) {
+    const uint64_t closes = drive.Handles().ClosesEnded();
+    APIRET rc = drive.Requests().Open(path, mode, flag, file);
+    if (rc == ERROR_SHARING_VIOLATION && drive.Handles().WaitForClosingWriters(node, closes, kClosingWriterWaitMs))
+        rc = drive.Requests().Open(path, mode, flag, file);
+    return rc;
+}
+
+int TruncatePath(FuseDrive& drive, NodeId node, const std::string& path, int64_t size) {
     if (size > kPositionLimit) return EFBIG;
     OpenFile file;
     uint16_t flag = kIfNewFail | (size == 0 ? kIfExistsReplace : kIfExistsOpen);
-    if (APIRET rc = drive.Requests().Open(path, kOpenWrite | kOpenShareDenyNone, flag, file)) return ErrnoOf(rc);
+    if (APIRET rc = OpenPath(drive, node, path, kOpenWrite | kOpenShareDenyNone, flag, file)) return ErrnoOf(rc);
     APIRET rc = size == 0 ? NO_ERROR : drive.Requests().NewSize(file, uint32_t(size));
     if (rc == NO_ERROR) rc = CommitOrLater(drive, file);
     APIRET closed = drive.Requests().Close(file);

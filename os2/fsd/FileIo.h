@@ -43,7 +43,12 @@ int WriteBack(FuseDrive& drive, FileHandle& handle);
 // FS_NEWSIZE on an open file (growth is padded with zero bytes).
 int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size);
 // truncate() of a path: open for writing, FS_NEWSIZE, write back, close.
-int TruncatePath(FuseDrive& drive, const std::string& path, int64_t size);
+int TruncatePath(FuseDrive& drive, NodeId node, const std::string& path, int64_t size);
+// FS_OPEN of a node's path. A program that closes a file and opens it again
+// for writing would meet its own old handle, whose release the kernel sends
+// after close() returned: a refusal for another writer whose close has
+// begun waits for that close and tries once more.
+APIRET OpenPath(FuseDrive& drive, NodeId node, const std::string& path, uint32_t mode, uint16_t flag, OpenFile& file);
 // copy_file_range: a whole file into an empty target is copied by the
 // server (FS_COPY); every other range answers EOPNOTSUPP, and the kernel
 // copies by reading and writing.

@@ -22,9 +22,6 @@
 namespace os2::fsd {
 namespace {
 
-// How long an open for writing waits for a closing writer of its file.
-constexpr int kClosingWriterWaitMs = 2000;
-
 FuseDrive& DriveOf(fuse_req_t req) { return *static_cast<FuseDrive*>(fuse_req_userdata(req)); }
 
 // Runs one operation with the request's interrupt hooked up (the caller's
@@ -143,7 +140,7 @@ int DoSetattr(FuseDrive& drive, NodeId node, const struct stat& attr, int toSet,
     if (handle) return Truncate(drive, *handle, attr.st_size);
     std::string path;
     if (int err = NodePath(drive, node, path)) return err;
-    return TruncatePath(drive, path, attr.st_size);
+    return TruncatePath(drive, node, path, attr.st_size);
 }
 
 void OnSetattr(fuse_req_t req, fuse_ino_t ino, struct stat* attr, int toSet, fuse_file_info* fi) {
@@ -170,14 +167,7 @@ int DoOpen(FuseDrive& drive, NodeId node, const std::string& path, uint16_t open
     handle->node = node;
     handle->mode = AccessMode(fi->flags);
     handle->append = fi->flags & O_APPEND;
-    const uint64_t closes = drive.Handles().ClosesEnded();
-    APIRET rc = drive.Requests().Open(path, handle->mode, openFlag, handle->file);
-    // A program that closes a file and opens it again for writing would
-    // meet its own old handle, whose release the kernel sends after the
-    // close returned: that close is waited for.
-    if (rc == ERROR_SHARING_VIOLATION && drive.Handles().WaitForClosingWriters(node, closes, kClosingWriterWaitMs))
-        rc = drive.Requests().Open(path, handle->mode, openFlag, handle->file);
-    if (rc) return ErrnoOf(rc);
+    if (APIRET rc = OpenPath(drive, node, path, handle->mode, openFlag, handle->file)) return ErrnoOf(rc);
     fi->fh = drive.Handles().AddFile(handle);
     // The size is a hint until the file was read to its end: with direct
     // I/O a short read ends the file, never the size the kernel holds.

@@ -166,6 +166,8 @@ TEST_P(DriveTools, AFileClosedCanBeOpenedForWritingAgainAtOnce) {
         char digit = char('0' + round % 10);
         ASSERT_EQ(pwrite(fd, &digit, 1, 0), 1);
         ASSERT_EQ(close(fd), 0);
+        // truncate() of the path opens it for writing too.
+        ASSERT_EQ(truncate(On("again.txt").c_str(), 1), 0) << "round " << round << ": " << std::strerror(errno);
     }
     EXPECT_EQ(server->ReadFile("again.txt"), "9");
 }
