@@ -192,8 +192,10 @@ TEST(EditorCollector, ShowingItAgainMovesTheFocusBetweenSourceAndCollector) {
     s.Start(s.Write("a.txt", Lines(5)));
     s.Mark(0, {1});
     s.Focus(0, 0);
-    ASSERT_TRUE(s.pm.Run([&] { return ShowCollector(s.m()); }));
+    // Collector > Show from the menu bar.
+    s.pm.Run([&] { WinSendMsg(s.m()->hWndClient, WM_COMMAND, MPFROMSHORT(2302), MPFROM2SHORT(CMDSRC_MENU, 1)); });
     ASSERT_TRUE(s.FillEnded());
+    EXPECT_EQ(s.Text(kCollectorSlot, 0), "l1\r\n");
     s.Focus(0, 0);
     s.pm.Run([&] { ShowCollector(s.m()); });
     WaitIdle();
@@ -353,11 +355,15 @@ TEST(EditorSyncScroll, TheMarkMovesToTheCurrentWindowAndGoesOffOnThePartner) {
     EXPECT_EQ(s.m()->SyncEWnd, -1);
     s.Scroll(1, SB_LINEDOWN);
     EXPECT_EQ(s.Top(0), 1);
-    // Through its key (Alt+S): on again for the current window.
+    // Through its key (Alt+S): on again for the current window; off again
+    // through its menu item.
     s.Focus(0, 1);
     os2::pmtest::PressChar('s', false, false, true);
     WaitIdle();
     EXPECT_EQ(s.m()->SyncEWnd, 1);
+    s.pm.Run([&] { WinSendMsg(s.m()->hWndClient, WM_COMMAND, MPFROMSHORT(2130), MPFROM2SHORT(CMDSRC_MENU, 1)); });
+    WaitIdle();
+    EXPECT_EQ(s.m()->SyncEWnd, -1);
 }
 
 TEST(EditorViewPositions, TheViewsPlacesAreKeptInTheSettingsFile) {
