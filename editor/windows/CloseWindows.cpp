@@ -347,11 +347,13 @@ BOOL CloseWindow(MainWindow* m) {
 
 void StopAutosave(Main* main) {
     // The thread may be between its start and its first wait, where it
-    // switches itself on again: it is told again until it has ended.
+    // switches itself on again: it is told again until it has ended. The
+    // wait serves the messages sent to this thread: the thread may be in
+    // the middle of asking a main window for its round.
     for (int tries = 0; tries < 100 && qp::AutosaveRunning(); ++tries) {
         main->AutoSaveEnabled = 0;
         if (main->hevAutoSave) DosPostEventSem(main->hevAutoSave);
-        DosWaitEventSem(qp::AutosaveEnded(), 100);
+        WinWaitEventSem(qp::AutosaveEnded(), 100);
     }
     main->AutoSaveEnabled = 0;
 }

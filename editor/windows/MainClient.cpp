@@ -404,6 +404,7 @@ MRESULT OnCloseBuffer(MainWindow* m, MPARAM mp1) {
 }
 
 MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
+    if (LONGFROMMP(mp1) == qp::kAutosaveAllBuffers) return MRFROMLONG(qp::AutosaveWindowBuffers(m) ? 0 : qp::kAutosaveNameFailed);
     qp::HandleAutosaveMessage(m, LONGFROMMP(mp1));
     return 0;
 }

@@ -22,15 +22,15 @@ void ResetWhenPosted(HEV sem) {
     if (sem) DosResetEventSem(sem, &posts);
 }
 
-// The autosave of one buffer on the window thread, and the wait for it.
-void AutosaveOnWindowThread(MainWindow* main, LONG slot, LONG index) {
-    if (SaveThreadNotices().autosaveBuffer) {
-        SaveThreadNotices().autosaveBuffer(slot, index);
-    } else if (main->hWndFrame) {
-        WinSendMsg(main->hWndFrame, WM_USER + 803, MPFROMLONG(index), 0);
-    } else {
-        HandleAutosaveMessage(main, index);
-    }
+// One main window's part of a round, done on its window thread: the
+// buffers are looked at only there, where a close cannot free one under
+// the look. 0 when no autosave name could be made.
+BOOL AutosaveOnWindowThread(MainWindow* main) {
+    // A window gone meanwhile answers 0: nothing was to be saved there.
+    if (main->hWndFrame)
+        return LONGFROMMR(WinSendMsg(main->hWndFrame, WM_USER + 803, MPFROMLONG(kAutosaveAllBuffers), 0)) !=
+               kAutosaveNameFailed;
+    return AutosaveWindowBuffers(main);
 }
 
 // One round over the open editor windows (the thread's step 4).
@@ -38,21 +38,12 @@ void AutosaveRound(Main* m) {
     LONG visited = 0;
     for (LONG slot = 0; slot < kCollectorSlot; ++slot) {
         MainWindow* main = MainOfSlot(slot);
-        if (!main || main->Closing) continue;
+        if (!main) continue;
         if (visited >= m->MWndCount) break;
         ++visited;
-        LONG counted = 0;
-        for (LONG i = kBuffersPerMain - 1; i >= 0; --i) {
-            EditBuffer* buf = BufferAt(main, i);
-            if (!buf || buf->ReadOnly || !buf->Modified || !Settings().AutoSave) continue;
-            if (!buf->AutosaveName[0] && !MakeAutosaveName(buf, slot, buf->FileName)) {
-                m->AutoSaveEnabled = 0;
-                break;
-            }
-            ResetWhenPosted(buf->AutosaveSem);
-            AutosaveOnWindowThread(main, slot, i);
-            if (buf->AutosaveSem) DosPostEventSem(buf->AutosaveSem);
-            if (++counted >= main->BufCount) break;
+        if (!AutosaveOnWindowThread(main)) {
+            m->AutoSaveEnabled = 0;
+            break;
         }
     }
 }
@@ -152,6 +143,22 @@ BOOL MakeAutosaveName(EditBuffer* buf, LONG mWnd, const std::string& name) {
                               Format("Cannot create autosave file:\n\n%s\n\n%s\n", candidate.c_str(), ErrorTextOf(rc).c_str()),
                               kButtonsOk);
     return 0;
+}
+
+BOOL AutosaveWindowBuffers(MainWindow* main) {
+    if (!main || main->Closing) return 1;
+    LONG counted = 0;
+    for (LONG i = kBuffersPerMain - 1; i >= 0; --i) {
+        EditBuffer* buf = BufferAt(main, i);
+        if (!buf || buf->ReadOnly || !buf->Modified || !Settings().AutoSave) continue;
+        if (!buf->AutosaveName[0] && !MakeAutosaveName(buf, main->MainWnd, buf->FileName)) return 0;
+        ResetWhenPosted(buf->AutosaveSem);
+        HandleAutosaveMessage(main, i);
+        // The save may have closed the buffer (its file was gone).
+        if (BufferAt(main, i) == buf && buf->AutosaveSem) DosPostEventSem(buf->AutosaveSem);
+        if (++counted >= main->BufCount) break;
+    }
+    return 1;
 }
 
 void HandleAutosaveMessage(MainWindow* main, LONG eBuf) {

@@ -1,7 +1,8 @@
 // Autosave: a thread that wakes every few minutes and has every modified
 // buffer of the open editor windows written to its autosave copy
 // (".bka", then ".bkb" ... up to ".bkz" while such files exist). The
-// saves run on the window thread (WM_USER+803); the thread only waits.
+// buffers are looked at and saved on the window thread (WM_USER+803 with
+// kAutosaveAllBuffers); the thread only waits and asks.
 #pragma once
 #include <atomic>
 #include <string>
@@ -32,7 +33,17 @@ void AutosaveThread();
 // Clipboard view); 0 after a message box.
 BOOL MakeAutosaveName(EditBuffer* buf, LONG mWnd, const std::string& name);
 
-// The main window's answer to WM_USER+803: the autosave of buffer eBuf.
+// WM_USER+803's mp1 for the whole window: what the autosave thread sends.
+// The answer is kAutosaveNameFailed when a name could not be made.
+constexpr LONG kAutosaveAllBuffers = -1;
+constexpr LONG kAutosaveNameFailed = 1;
+
+// A round's step for one main window, on its window thread: every
+// modified buffer gets its autosave name if it has none, and is saved.
+// 0 after a name could not be made (the thread then ends).
+BOOL AutosaveWindowBuffers(MainWindow* main);
+
+// The main window's answer to WM_USER+803 for buffer eBuf: its autosave.
 void HandleAutosaveMessage(MainWindow* main, LONG eBuf);
 
 } // namespace qp

@@ -24,10 +24,6 @@ struct SaveNotices {
     // A file was saved under its full name: the file manager's containers
     // that show its folder refresh its record.
     std::function<void(const std::string& fullName)> fileSaved;
-    // Runs the autosave of a buffer on the window thread and returns when
-    // it is done (WM_USER+803 to the main frame). Empty: the message goes
-    // to the main frame when there is one, else the save runs at once.
-    std::function<void(LONG mWnd, LONG eBuf)> autosaveBuffer;
 };
 SaveNotices& SaveThreadNotices();
 

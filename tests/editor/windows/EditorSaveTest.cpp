@@ -9,6 +9,7 @@
 #include "Autosave.h"
 #include "EditorSession.h"
 #include "EngineBridge.h"
+#include "EditorIds.h"
 #include "EngineSettings.h"
 
 namespace {
@@ -106,6 +107,77 @@ TEST(EditorSave, TheAutosaveThreadWritesTheCopyAndTheCloseDeletesIt) {
     EXPECT_FALSE(std::filesystem::exists(s.dir + "/a.bka")) << "the close deletes the copy";
     EXPECT_EQ(qp::AutosaveRunning().load(), 0) << "the thread has ended with the editor";
     ::Settings().AutosaveMinuteMs = minute;
+}
+
+// Buffers closed while the autosave thread goes round every millisecond
+// (each reopen takes another of the 20 edit windows):
+// the round looks at the buffers on the window thread, so a closing buffer
+// is never given a new autosave copy behind the close.
+TEST(EditorSave, ABufferClosedWhileTheAutosaveThreadRunsLeavesNoCopy) {
+    EditorSession s;
+    s.Prefs([](quillpad::SettingsRecord& r) {
+        r.AutoSave = 1;
+        r.AutoSaveTime = 1;
+    });
+    const LONG minute = ::Settings().AutosaveMinuteMs;
+    ::Settings().AutosaveMinuteMs = 1;
+    const std::string file = s.Write("a.txt", "alpha\r\n");
+    s.answer = MBID_NO;
+    auto copies = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(s.dir))
+            if (e.path().extension().string().rfind(".bk", 0) == 0) ++n;
+        return n;
+    };
+    // The buffer that holds the file (a reopen may take another index).
+    auto fileBuffer = [&] {
+        return s.pm.Run([&] {
+            for (LONG b = 0; b < kBuffersPerMain; ++b)
+                if (EditBuffer* buf = s.Buffer(0, b); buf && buf->Displayed && file == buf->FileName) return b;
+            return LONG(kNoIndex);
+        });
+    };
+    for (int round = 0; round < 15; ++round) {
+        s.Start(file, false);
+        LONG b = kNoIndex;
+        ASSERT_TRUE(WaitUntil([&] { return (b = fileBuffer()) != kNoIndex; })) << "round " << round;
+        s.pm.Run([&] { s.Buffer(0, b)->Modified = 1; });
+        ASSERT_TRUE(WaitUntil([&] { return ReadAll(s.dir + "/a.bka") == "alpha\r\n"; })) << "round " << round;
+        s.pm.Run([&] { WinSendMsg(s.MainAt(0)->hWndClient, WM_QP_CLOSEBUFFER, MPFROMLONG(b), MPVOID); });
+        ASSERT_EQ(fileBuffer(), kNoIndex) << "round " << round;
+        // A few rounds of the thread after the close: still no copy.
+        EXPECT_FALSE(WaitUntil([&] { return copies() > 0; }, std::chrono::milliseconds(20))) << "round " << round;
+    }
+    ::Settings().AutosaveMinuteMs = minute;
+}
+
+// Closing while the thread goes round every millisecond with a changed
+// buffer: the thread is often in the middle of asking the window for its
+// round when the close waits for it to end. The close serves the question
+// and the thread has ended when the editor has.
+TEST(EditorSave, TheCloseEndsAnAutosaveThreadThatIsAskingTheWindow) {
+    for (int round = 0; round < 5; ++round) {
+        EditorSession s;
+        s.Prefs([](quillpad::SettingsRecord& r) {
+            r.AutoSave = 1;
+            r.AutoSaveTime = 1;
+        });
+        const LONG minute = ::Settings().AutosaveMinuteMs;
+        ::Settings().AutosaveMinuteMs = 1;
+        s.Start(s.Write("a.txt", "alpha\r\n"), false);
+        ASSERT_TRUE(WaitUntil([&] { return s.pm.Run([&] { return s.Buffer(0, 0) && s.Buffer(0, 0)->Displayed; }); }));
+        s.pm.Run([&] { s.Buffer(0, 0)->Modified = 1; });
+        ASSERT_TRUE(WaitUntil([&] { return ReadAll(s.dir + "/a.bka") == "alpha\r\n"; })) << "round " << round;
+        s.answer = MBID_NO;
+        const auto start = std::chrono::steady_clock::now();
+        CloseMain(s);
+        ASSERT_TRUE(WaitUntil([] { return MainObject() == nullptr; })) << "round " << round;
+        EXPECT_EQ(qp::AutosaveRunning().load(), 0) << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(s.dir + "/a.bka")) << "round " << round;
+        // Not a timing goal: a close that waited out its 10 s for the thread.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9)) << "round " << round;
+        ::Settings().AutosaveMinuteMs = minute;
+    }
 }
 
 }  // namespace
