@@ -409,11 +409,9 @@ MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
     return 0;
 }
 
-// 4907 from a Find All: the Collector opens for its marks, unless the
-// current buffer wraps. The answer tells the find thread whether to wait
-// for it.
-// 4907 from a find run that collects its hits: the Collector opens (for
-// every main window slot).
+// 4907 from a Find All: the Collector opens for its marks (from every
+// main window slot), unless the current buffer wraps. The answer tells the
+// find thread whether to wait for it.
 MRESULT OnFindCollector(MainWindow* m) {
     EditBuffer* buf = BufferAt(m, m->EBuf);
     if (buf && (buf->ViewWrap || buf->WndWrap)) return MRFROMLONG(0);
