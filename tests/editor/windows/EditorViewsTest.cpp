@@ -148,6 +148,26 @@ TEST(EditorCollector, AFillMarksTheCollectorBusyAndRefusesASecondOne) {
     EXPECT_FALSE(s.pm.Run([&] { return IsWindowBusy(s.Cursor(kCollectorSlot, 0)); }));
 }
 
+TEST(EditorCollector, ClosingTheCollectorDuringAFillEndsTheFillBeforeTheWindowGoes) {
+    ViewSession s;
+    s.Start(s.Write("a.txt", Lines(40000)));
+    ASSERT_TRUE(s.pm.Run([&] { return OpenCollector(s.m(), 0); }));
+    WaitIdle();
+    s.pm.Run([&] {
+        EditCursor* cur = s.Cursor(0, 0);
+        for (LONG l = 1; l <= 40000; ++l) SetLineMark(s.Buffer(0, 0), l, true);
+        cur->MarkedCount = 40000;
+        cur->LastMarked = 40000;
+        ASSERT_TRUE(StartCollectorFill(s.m(), 0));
+        WinPostMsg(s.collector()->hWndClient, WM_CLOSE, MPVOID, MPVOID);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return s.collector() == nullptr; }));
+    EXPECT_TRUE(WaitUntil([] { return quillpad::Editor().ThreadCount.load() == 0; })) << "the fill thread ended";
+    // The source is untouched and still usable.
+    EXPECT_EQ(s.Buffer(0, 0)->Lines, 40001);
+    EXPECT_FALSE(s.pm.Run([&] { return IsWindowBusy(s.Cursor(0, 0)); }));
+}
+
 TEST(EditorCollector, AddingAppendsTheMarkedLinesAndASingleLine) {
     ViewSession s;
     s.Start(s.Write("a.txt", Lines(12)));
