@@ -334,7 +334,9 @@ BOOL ShowCollector(MainWindow* m) {
     if (!m || !main) return FALSE;
     MainWindow* c = Collector();
     if (!c) {
-        if (!OpenCollector(m, m->EWnd)) return FALSE;
+        // From the Clipboard view the Collector serves the active editor window.
+        if (!EditorSlot(m->MainWnd)) m = MainWindowAt(main->AMwnd);
+        if (!m || !OpenCollector(m, m->EWnd)) return FALSE;
         MainWindow* active = MainWindowAt(main->AMwnd);
         EditCursor* cur = EditWindowAt(active, m->EWnd) ? active->EditCursors[m->EWnd] : nullptr;
         if (cur && cur->MarkedCount > 0) StartCollectorFill(m, m->EWnd);

@@ -138,6 +138,8 @@ TEST(EditorCollector, AFillMarksTheCollectorBusyAndRefusesASecondOne) {
         EXPECT_TRUE(IsWindowBusy(s.Cursor(kCollectorSlot, 0)));
         EXPECT_FALSE(StartCollectorFill(s.m(), 0));
         EXPECT_FALSE(AddLineToCollector(s.m(), 0, 2));
+        // Clearing it meanwhile would free the text the fill writes.
+        RunCommand(s.m(), cur, kClearCollector, 0, 0);
     });
     ASSERT_TRUE(s.FillEnded());
     EXPECT_EQ(StatusText(kCollectorSlot), "Inserted 1000 lines.");
