@@ -57,6 +57,19 @@ bool LooksBinary(const char* text, size_t length) {
     return false;
 }
 
+// The first load of the view's empty buffer (StartBuffer does not wait for
+// it) ends before the buffer is refilled. The load thread tells the view's
+// window that it is done, so this thread answers it meanwhile; at most 5 s.
+void WaitForViewLoad(EditBuffer* buf) {
+    ULONG posts = 0;
+    for (int waited = 0; buf->LoadSem && waited < 5000; waited += 5) {
+        if (DosQueryEventSem(buf->LoadSem, &posts) != NO_ERROR || posts > 0) return;
+        QMSG q{};
+        WinPeekMsg(EditorHab(), &q, 0, 0, 0, PM_NOREMOVE);
+        DosWaitEventSem(buf->LoadSem, 5);
+    }
+}
+
 void SetViewTitle(MainWindow* v, const std::string& title) {
     if (v && v->hWndFrame) WinSetWindowText(v->hWndFrame, title.c_str());
 }
@@ -129,8 +142,7 @@ BOOL RefillClipboardView(MainWindow* v, MainWindow* reader) {
     if (!buf || !cur) return FALSE;
     const HAB hab = EditorHab();
     if (!WinOpenClipbrd(hab)) return FALSE;
-    // The first load of the view's empty buffer ends before it is refilled.
-    if (buf->LoadingFile && buf->LoadSem) DosWaitEventSem(buf->LoadSem, 5000);
+    WaitForViewLoad(buf);
     qp::ReloadBufferFromFile(cur, kClipboardSlot, 0, 0, kBufferName);
     readNote.clear();
     buf->ReadOnly = 0;

@@ -284,6 +284,17 @@ TEST(EditorClipboardView, ShowsTheClipboardTextReadOnlyAndNothingWhenItIsEmpty) 
     EXPECT_EQ(s.Text(kClipboardSlot, 0), "");
 }
 
+TEST(EditorClipboardView, TheStartOptionOpensTheViewWithTheClipboardText) {
+    ViewSession s;
+    s.Clip("given at the start");
+    s.Start("/C");
+    ASSERT_NE(s.view(), nullptr);
+    EXPECT_EQ(s.Text(kClipboardSlot, 0), "given at the start");
+    EXPECT_EQ(s.Buffer(kClipboardSlot, 0)->ReadOnly, 1);
+    EXPECT_EQ(s.view()->Starting, 0);
+    EXPECT_TRUE(s.pm.Run([&] { return WinIsWindowVisible(s.view()->hWndFrame); }));
+}
+
 TEST(EditorClipboardView, HugeTextIsCutToTheLimitWithABoxAndBinaryDataIsNamed) {
     ViewSession s;
     s.Prefs([](quillpad::SettingsRecord& r) { r.MaxFileSize = 1; });
