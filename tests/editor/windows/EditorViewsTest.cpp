@@ -432,4 +432,41 @@ TEST(EditorViewPositions, TheViewsPlacesAreKeptInTheSettingsFile) {
     EXPECT_EQ(ini.clipbrdPos.cy, 180);
 }
 
+// A settings file with the Collector's kept place and its switches.
+void KeptCollector(EditorSession& s, quillpad::PositionRecord at) {
+    quillpad::IniSettings ini;
+    quillpad::InitIniSettings(ini, false);
+    ini.settings.AutoSave = 0;
+    ini.settings.SaveCollectorPos = 1;
+    ini.settings.SaveCollectorSize = 1;
+    ini.collectorPos = at;
+    quillpad::IniContext ctx;
+    ctx.iniDir = os2::DrivePathOf(s.dir);
+    ASSERT_TRUE(quillpad::WriteIniSettings(ctx, ini));
+}
+
+TEST(EditorViewPositions, TheKeptCollectorPlaceIsUsedAndItsSizeOnlyWhenItFitsTheScreen) {
+    {
+        ViewSession s;
+        KeptCollector(s, quillpad::PositionRecord{0x1003, 150, 420, 33, 44, 0, 0, 0, 0});
+        s.Start(s.Write("a.txt", Lines(4)));
+        ASSERT_TRUE(s.pm.Run([&] { return OpenCollector(s.m(), 0); }));
+        WaitIdle();
+        const SWP at = os2::pmtest::WindowPos(s.collector()->hWndFrame);
+        EXPECT_EQ(at.x, 44);
+        EXPECT_EQ(at.y, 33);
+        EXPECT_EQ(at.cx, 420);
+        EXPECT_EQ(at.cy, 152);
+    }
+    ViewSession s;
+    KeptCollector(s, quillpad::PositionRecord{0x1003, 150, 100000, 33, 44, 0, 0, 0, 0});
+    s.Start(s.Write("a.txt", Lines(4)));
+    ASSERT_TRUE(s.pm.Run([&] { return OpenCollector(s.m(), 0); }));
+    WaitIdle();
+    const SWP at = os2::pmtest::WindowPos(s.collector()->hWndFrame);
+    const SWP source = os2::pmtest::WindowPos(s.m()->hWndFrame);
+    EXPECT_EQ(at.cx, source.cx) << "a kept width beyond the screen is not used";
+    EXPECT_EQ(at.x, 44);
+}
+
 }  // namespace
