@@ -18,7 +18,15 @@ struct StartRequest {
     std::string startDir, iniDir, args;
 };
 
-MRESULT EXPENTRY ObjEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// Posted to the object window: close the next main window of the editor
+// (mp1), and check that the one of slot mp1 (frame mp2) has gone.
+constexpr ULONG kWmCloseNextWindow = WM_USER + 302;
+constexpr ULONG kWmCheckClosed = WM_USER + 303;
+
+}  // namespace
+
+MRESULT EXPENTRY EditorThread::ObjEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto* et = static_cast<EditorThread*>(WinQueryWindowPtr(hwnd, 0));
     switch (msg) {
     case kWmStartEditor: {
         std::unique_ptr<StartRequest> request(static_cast<StartRequest*>(PVOIDFROMMP(mp1)));
@@ -31,12 +39,81 @@ MRESULT EXPENTRY ObjEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (editor && editor->CloseQuillpad) editor->CloseQuillpad(nullptr);
         return 0;
     }
+    case kWmCloseNextWindow:
+        if (et) et->CloseNextMainWindow(hwnd);
+        return 0;
+    case kWmCheckClosed:
+        if (et) et->CheckClosed(hwnd, LONGFROMMP(mp1), HWNDFROMMP(mp2));
+        return 0;
     case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID); return 0;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
-}  // namespace
+bool EditorThread::EditorOpen() const {
+    if (!running_ || !blocks_) return false;
+    for (HWND frame : blocks_->tw->hwndMainFrames)
+        if (frame) return true;
+    return false;
+}
+
+bool EditorThread::RequestClose(HWND notify, ULONG answer) {
+    HWND hwnd = hwnd_.load();
+    if (!hwnd || !EditorOpen()) return false;
+    HWND none = 0;
+    if (!closeNotify_.compare_exchange_strong(none, notify)) return true;  // one is under way
+    closeAnswer_ = answer;
+    if (!WinPostMsg(hwnd, kWmCloseNextWindow, MPVOID, MPVOID)) {
+        closeNotify_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void EditorThread::AnswerClose(bool ended) {
+    if (HWND notify = closeNotify_.exchange(0)) WinPostMsg(notify, closeAnswer_, MPFROMLONG(ended), MPVOID);
+}
+
+// On the editor's thread: the close message goes to the client, whose
+// close asks its questions before it returns; the check posted after it
+// comes after the window's own destruction, which the close posts.
+void EditorThread::CloseNextMainWindow(HWND hwnd) {
+    TWData* tw = blocks_->tw.get();
+    for (LONG slot = 0; slot < 12; ++slot) {
+        HWND frame = tw->hwndMainFrames[slot];
+        if (!frame || !WinIsWindow(0, frame)) continue;
+        HWND client = WinWindowFromID(frame, FID_CLIENT);
+        // Its questions come up over the editor's window, which has the
+        // keyboard, as when the user closes it there.
+        WinSetActiveWindow(HWND_DESKTOP, frame);
+        WinSendMsg(client ? client : frame, WM_CLOSE, MPVOID, MPVOID);
+        WinPostMsg(hwnd, kWmCheckClosed, MPFROMLONG(slot), MPFROMHWND(frame));
+        return;
+    }
+    AnswerClose(true);
+}
+
+void EditorThread::CheckClosed(HWND hwnd, LONG slot, HWND frame) {
+    TWData* tw = blocks_->tw.get();
+    if (slot >= 0 && slot < 12 && tw->hwndMainFrames[slot] == frame && WinIsWindow(0, frame)) {
+        AnswerClose(false);  // kept: the user said Cancel
+        return;
+    }
+    CloseNextMainWindow(hwnd);
+}
+
+void EditorThread::ReadCloseNotices() {
+    HQUEUE queue = blocks_->tw->hqManager;
+    if (!queue) return;
+    PPIB pib = nullptr;
+    DosGetInfoBlocks(nullptr, &pib);
+    REQUESTDATA request{};
+    ULONG size = 0;
+    PVOID data = nullptr;
+    BYTE priority = 0;
+    while (DosReadQueue(queue, &request, &size, &data, 0, DCWW_NOWAIT, &priority, 0) == NO_ERROR)
+        if (pib && request.ulData == pib->pib_ulpid) ++closes_;
+}
 
 void APIENTRY EditorThread::Main(ULONG_PTR self) {
     auto* et = reinterpret_cast<EditorThread*>(self);
@@ -45,6 +122,7 @@ void APIENTRY EditorThread::Main(ULONG_PTR self) {
     WinRegisterClass(hab, "TarnwellEditorObject", ObjEditorProc, 0, 96);
     HWND hwnd = WinCreateWindow(HWND_OBJECT, "TarnwellEditorObject", "ObjEditor", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
                                 nullptr, nullptr);
+    WinSetWindowPtr(hwnd, 0, et);
     PTIB tib = nullptr;
     DosGetInfoBlocks(&tib, nullptr);
     TID tid = tib->tib_ptib2->tib2_ultid;
@@ -67,6 +145,10 @@ void APIENTRY EditorThread::Main(ULONG_PTR self) {
     DosPostEventSem(et->ready_);
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    // The editor has ended: its notice is in the queue, and whoever waits
+    // for its close hears of it.
+    et->ReadCloseNotices();
+    et->AnswerClose(true);
     app->tidObjEditor = 0;
     et->blocks_->wnd->hwndObjEditor = 0;
     for (ULONG i = 2; i < 40; ++i)

@@ -120,7 +120,16 @@ bool HostApp::Start(HAB hab, HMQ hmq, const HostOptions& opts, std::string* erro
         *error = "TARNCORE refused the program's blocks (" + std::to_string(start) + ")";
         return false;
     }
-    if (quillpad.hmod) quillpad.SetGlobalVars(blocks.tw.get());
+    // The editor's signals of its end: a queue element and a semaphore; and
+    // the middle button through its input hook.
+    TWData* tw = blocks.tw.get();
+    tw->HookInput = 1;
+    HQUEUE queue = 0;
+    if (DosCreateQueue(&queue, QUE_FIFO, ("\\QUEUES\\TARNHOST" + std::to_string(::getpid())).c_str()) == NO_ERROR)
+        tw->hqManager = queue;
+    HEV closed = 0;
+    if (DosCreateEventSem(nullptr, &closed, 0, FALSE) == NO_ERROR) tw->hevEditorClosed = closed;
+    if (quillpad.hmod) quillpad.SetGlobalVars(tw);
     editor.UseEditor(quillpad.hmod ? &quillpad : nullptr, options.homeDir);
     std::string why;
     if (auto monitor = std::make_unique<ConnectionsWindow>(); monitor->Load(hab, blocks, &why))
@@ -155,8 +164,26 @@ void HostApp::Stop() {
     help = 0;
     main.Destroy();
     blocks.Release(core);
+    if (TWData* tw = blocks.tw.get()) {
+        if (tw->hqManager) DosCloseQueue(tw->hqManager);
+        if (tw->hevEditorClosed) DosCloseEventSem(tw->hevEditorClosed);
+        tw->hqManager = 0;
+        tw->hevEditorClosed = 0;
+    }
     if (blocks.app->hmtxTreeSearch) DosCloseMutexSem(blocks.app->hmtxTreeSearch);
     blocks.app->hmtxTreeSearch = 0;
+}
+
+bool HostApp::MayExit() {
+    if (exitAsked) return false;  // the editor's questions are up
+    if (!editor.EditorOpen()) return true;
+    exitAsked = editor.RequestClose(main.client, kWmEditorClosed);
+    return !exitAsked;
+}
+
+void HostApp::EditorCloseAnswered(bool ended) {
+    exitAsked = false;
+    if (ended) WinPostMsg(main.client, WM_QUIT, MPVOID, MPVOID);
 }
 
 DirPane& HostApp::ActivePane() {

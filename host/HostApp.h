@@ -40,12 +40,20 @@ public:
     HWND sizeDialog = 0;      // the operation dialog of a running "~Size"
     HWND printDialog = 0;     // TARNCORE's print dialog while it is open
     bool saveOnExit = true;   // "Close w/o Save" clears it
+    bool exitAsked = false;   // the exit waits for the editor's close
 
     // Loads TARNCORE, makes the windows and hands the blocks over; on the
     // calling thread, which must have a message queue. False with a reason.
     bool Start(HAB hab, HMQ hmq, const HostOptions& options, std::string* error);
     // Saves the state (unless "Close w/o Save") and takes the windows down.
     void Stop();
+    // The program's exit (File > Exit, Alt+F4, the window's close): true
+    // when it may end now. With editor windows open it asks the editor to
+    // close them first (its save questions) and answers false; the
+    // editor's answer (kWmEditorClosed) ends the program, or, after a
+    // Cancel, keeps everything.
+    bool MayExit();
+    void EditorCloseAnswered(bool ended);
 
     DirPane& ActivePane();
     void SetActivePane(DirPane& pane);

@@ -39,6 +39,7 @@ constexpr ULONG kWmRefreshRecord = 4597;    // mp1: DirWndData: the current reco
 constexpr ULONG kWmViewFile = 4621;         // mp1: DirWndData, mp2: the file
 constexpr ULONG kWmEditFile = 4623;         // mp1: DirWndData, mp2: the file
 constexpr ULONG kWmCountDone = 0x1000 + 900;  // private: a "~Size" count ended
+constexpr ULONG kWmEditorClosed = 0x1000 + 901;  // private: mp1 TRUE the editor ended, FALSE the user kept it
 constexpr USHORT kShotTimer = 7;               // the main object window looks for screenshot requests
 
 }  // namespace host

@@ -56,7 +56,12 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_SIZE: return OnClientSize(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
         case WM_PAINT: return OnPaint(hwnd);
         case WM_COMMAND: return OnCommand(SHORT1FROMMP(mp1));
-        case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, 0, 0); return 0;
+        case WM_CLOSE:
+            if (!app || app->MayExit()) WinPostMsg(hwnd, WM_QUIT, 0, 0);
+            return 0;
+        case kWmEditorClosed:
+            if (app) app->EditorCloseAnswered(LONGFROMMP(mp1) != 0);
+            return 0;
         case kWmTrapObjectGone: return 0;  // the object thread's windows are gone; nothing to rebuild here
         case kWmTrapped: return 0;         // the box that follows tells the user
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include "CommandSeams.h"
+#include "Button3Hook.h"
+#include "EditMouse.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
@@ -27,6 +29,7 @@
 #include "format/ViewWrap.h"
 #include "StatusLine.h"
 #include "os2.h"
+#include "tarncore/BlockRefs.h"
 
 using quillpad::Editor;
 using quillpad::Format;
@@ -347,10 +350,12 @@ BOOL CloseWindow(MainWindow* m) {
 
 void StopAutosave(Main* main) {
     // The thread may be between its start and its first wait, where it
-    // switches itself on again: it is told again until it has ended. The
-    // wait serves the messages sent to this thread: the thread may be in
-    // the middle of asking a main window for its round.
-    for (int tries = 0; tries < 100 && qp::AutosaveRunning(); ++tries) {
+    // switches itself on again: it is told again until it has ended, for
+    // at most 3 seconds. The wait serves the messages sent to this thread:
+    // the thread may be in the middle of asking a main window for its
+    // round. One that is still running then keeps what it reads (see
+    // CloseQuillpad).
+    for (int tries = 0; tries < 30 && qp::AutosaveRunning(); ++tries) {
         main->AutoSaveEnabled = 0;
         if (main->hevAutoSave) DosPostEventSem(main->hevAutoSave);
         WinWaitEventSem(qp::AutosaveEnded(), 100);
@@ -358,29 +363,45 @@ void StopAutosave(Main* main) {
     main->AutoSaveEnabled = 0;
 }
 
-// Tears down what is left of the editor's windows and tables.
+void DeleteMain(Main* main, ULONG flags) {
+    if (!main || !(flags & 1)) return;
+    if (main->hevAutoSave) DosCloseEventSem(main->hevAutoSave);
+    main->hevAutoSave = 0;
+    delete main;
+}
+
+// Tears down what is left of the editor's windows and tables. An abort
+// (semaphores of a main window could not be made) tears down as well: its
+// windows would otherwise stay up over a Main that is gone.
 void MainClose(Main* main) {
     QP_DEBUG("MainClose:   Main[%p]   pGTWData[%p]  hmq[%lX]  Abort[%ld]", static_cast<void*>(main),
              static_cast<void*>(Editor().tw), (unsigned long)main->hmq, (long)main->Abort);
     if (XHair) WinDestroyPointer(XHair);
     if (Drag) WinDestroyPointer(Drag);
     XHair = Drag = 0;
-    if (!main->Abort)
-        for (LONG slot = 0; slot < kMainWindowSlots; ++slot)
-            if (MainWnds[slot]) DestroyMainSlot(slot);
+    RemoveDragWorkFolder();
+    ReleaseButton3Hook(main);
+    for (LONG slot = 0; slot < kMainWindowSlots; ++slot)
+        if (MainWnds[slot]) DestroyMainSlot(slot);
     Editor().ProcessCodePage = 0;
     TWData* tw = Editor().tw;
     if (tw && tw->hqManager) {
         PPIB pib = nullptr;
         if (DosGetInfoBlocks(nullptr, &pib) == NO_ERROR && pib) DosWriteQueue(tw->hqManager, pib->pib_ulpid, 0, nullptr, 0);
     }
-    quillpad::FreeSettingsSemaphores(main);
+    // Main's own autosave semaphore goes with Main (DeleteMain).
+    quillpad::FreeSettingsSemaphores(nullptr);
+    QP_DEBUG("MainClose_return:   Main[%p]   pGTWData[%p]  hmq[%lX]  Abort[%ld]", static_cast<void*>(main),
+             static_cast<void*>(Editor().tw), (unsigned long)main->hmq, (long)main->Abort);
 }
 
 extern "C" int APIENTRY CloseQuillpad(void*) {
     quillpad::EditorState& e = Editor();
     TWData* tw = e.tw;
     Main* main = MainObject();
+    if (main && main->Abort)
+        QP_DEBUG("MainAbort:   Main[%p]  hab[%lX]  hmq[%lX]", static_cast<void*>(main), (unsigned long)main->hab,
+                 (unsigned long)main->hmq);
     QP_DEBUG("CloseQuillpad:   Main[%p]   Data[%p]  hmq[%lX]  Abort[%ld]", static_cast<void*>(main),
              static_cast<void*>(tw), (unsigned long)(main ? main->hmq : 0), (long)(main ? main->Abort : 0));
     if (tw) tw->EditorClosing = 1;
@@ -388,15 +409,25 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         if (HWND table = AsciiTableWindow()) WinSendMsg(table, WM_CLOSE, MPVOID, MPVOID);
         main->Closing = 1;
         if (!main->Abort && e.hwndManager) WinSetActiveWindow(HWND_DESKTOP, e.hwndManager);
+        QP_DEBUG("CloseQuillpad_01:   Main[%p]   Data[%p]  hmq[%lX]  Autosave[%ld]  ASRunning[%ld]",
+                 static_cast<void*>(main), static_cast<void*>(tw), (unsigned long)main->hmq,
+                 (long)main->AutoSaveEnabled, (long)qp::AutosaveRunning().load());
         StopAutosave(main);
+        QP_DEBUG("CloseQuillpad_02:   Main[%p]   Data[%p]  hmq[%lX]  Autosave[%ld]", static_cast<void*>(main),
+                 static_cast<void*>(tw), (unsigned long)main->hmq, (long)main->AutoSaveEnabled);
         MainClose(main);
         if (e.hevEditorClosed) DosPostEventSem(e.hevEditorClosed);
         if (e.hevCloseWait) DosPostEventSem(e.hevCloseWait);
         if (e.hevStartGate) DosPostEventSem(e.hevStartGate);
+        if (!main->Abort && e.DebugOn) HeapCheckReport();
+        QP_DEBUG("CloseQuillpad_03:   Main[%p]   Data[%p]  hmq[%lX]", static_cast<void*>(main),
+                 static_cast<void*>(tw), (unsigned long)main->hmq);
         main->Closed = 1;
-        if (e.hwndManager && e.ini && e.ini->fLogOps) quillpad::WriteOpsLog("InfoMsg: Closed Quillpad.");
         SetMainObject(nullptr);
-        delete main;
+        // An autosave thread that has not ended yet may still read Main:
+        // it goes when the thread is done, at once when none runs.
+        qp::WhenAutosaveEnded([main] { DeleteMain(main, 3); });
+        QP_DEBUG("CloseQuillpad_04:  Closed Main");
         QP_DEBUG("Closed Main");
         if (e.DebugOn) HeapCheckReport();
     }
@@ -407,7 +438,35 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         tw->EditorClosing = 0;
     }
     for (LONG& allocated : MainWndAllocated) allocated = 0;
+    QP_DEBUG("Main Closed:  ThdCount[%ld]", (long)e.ThreadCount.load());
+    if (tw && tw->hwndManager && e.ini && e.ini->fLogOps) quillpad::WriteOpsLog("InfoMsg: Closed Quillpad.");
     int posted = 0;
     if (e.wnd && e.wnd->hwndObjEditor) posted = WinPostMsg(e.wnd->hwndObjEditor, WM_CLOSE, MPVOID, MPVOID);
+    QP_DEBUG("CloseQuillpad_return:  ThdCount[%ld]\n\n", (long)e.ThreadCount.load());
+    return posted;
+}
+
+extern "C" int APIENTRY AbortQuillpad(void* record) {
+    quillpad::EditorState& e = Editor();
+    if (Main* main = MainObject()) {
+        if (HWND table = AsciiTableWindow()) WinSendMsg(table, WM_CLOSE, MPVOID, MPVOID);
+        // The autosave thread is stopped, never killed: a kill could end it
+        // in the middle of a write. CloseQuillpad waits for it.
+        if (main->AutoSaveEnabled && Settings().AutoSave) {
+            main->AutoSaveEnabled = 0;
+            if (main->hevAutoSave) DosPostEventSem(main->hevAutoSave);
+        }
+        // The thread bar goes on counting the editor's threads themselves.
+        if (TWData* tw = e.tw) tw->pThreadCount = TwBlockRef(&e.ThreadCount);
+    }
+    if (record && e.TrapFlag) e.DebugOn = 1;
+    const int posted = CloseQuillpad(record);
+    AppData* app = e.app;
+    if (e.TrapFlag && app && app->tidObjEditor && e.wnd && e.wnd->hwndObjEditor) {
+        for (ThreadEntry& entry : app->aThreads)
+            if (entry.tid == app->tidObjEditor) std::memset(static_cast<void*>(&entry), 0, sizeof entry);
+        e.wnd->hwndObjEditor = 0;
+        app->tidObjEditor = 0;
+    }
     return posted;
 }

@@ -26,12 +26,24 @@ LONG CloseEditor(MainWindow* main, LONG eWnd, LONG eBuf);
 // Closes an edit window and activates a neighbour; FALSE when it does not
 // exist or the user kept it.
 BOOL CloseEditWindow(MainWindow* main, LONG eWnd);
-// Switches the autosave thread off, wakes it and waits (at most 10 s) until
-// it has ended, so that it never reads a Main or buffer that is gone.
+// Switches the autosave thread off, wakes it and waits (at most 3 s) until
+// it has ended.
 void StopAutosave(Main* main);
+// Frees the Main object (and its autosave semaphore) when bit 0 of flags
+// is set.
+void DeleteMain(Main* main, ULONG flags);
+// The teardown of the editor's windows, tables, input hook, the notice to
+// the file manager's queue and the editor-wide semaphores.
+void MainClose(Main* main);
 
 // The editor's close-down after its last main window (or on the file
 // manager's request): the remaining windows go, the file manager is told
 // through its queue, its semaphore and its editor object window, and the
 // Main object is deleted. Returns the result of the post to that window.
+// A thread that is still running at the close (the autosave thread) keeps
+// Main until it has ended.
 extern "C" int APIENTRY CloseQuillpad(void* exceptionRecord);
+// The close after a failed start or a trap: the autosave thread is told to
+// stop (never killed), the thread bar keeps counting the editor's threads,
+// and after a trap the file manager's entry of its editor thread is cleared.
+extern "C" int APIENTRY AbortQuillpad(void* exceptionRecord);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include "CommandSeams.h"
+#include "EditPopups.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorIds.h"
@@ -87,6 +88,7 @@ MRESULT EXPENTRY EditTitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WinQueryWindowRect(hwnd, &r);
         POINTL p{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
         if (WinPtInRect(0, &r, &p)) {
+            RequestTitleBarPopup();
             WinPostMsg(client, WM_CONTEXTMENU, mp1, mp2);
             return 0;
         }

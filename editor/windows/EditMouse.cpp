@@ -633,18 +633,41 @@ MRESULT OnEditMouse(EditWindow* w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-std::string DragWorkFolder() {
+namespace {
+
+// A folder of this user alone (made 0700 when missing): no link, nobody
+// else may write in it, so that nobody can plant a name in it.
+bool OwnFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string UserFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
-    std::string folder = base + "/quillpad-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+    return base + "/quillpad-" + std::to_string(::getuid());
+}
+
+}  // namespace
+
+// Each editor process drags through a folder of its own inside the user's:
+// two editors of one user (or two sessions side by side) never write,
+// read or delete each other's work file.
+std::string DragWorkFolder() {
+    const std::string user = UserFolder();
+    if (!OwnFolder(user)) return "";
+    const std::string folder = user + "/" + std::to_string(::getpid());
+    return OwnFolder(folder) ? folder : "";
+}
+
+void RemoveDragWorkFolder() {
+    const std::string folder = UserFolder() + "/" + std::to_string(::getpid());
     struct stat st {};
-    // Ours alone: a folder (no link to one) of this user that nobody else
-    // may write, so that nobody can plant a name in it.
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
-        return "";
-    return folder;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+    ::unlink((folder + "/" + kWorkFileName).c_str());
+    ::rmdir(folder.c_str());
 }
 
 std::string DragWorkFile() {

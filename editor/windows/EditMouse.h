@@ -17,8 +17,12 @@ LONG ClickColumn(LONG x, LONG cellCx, LONG leftMargin);
 bool IsEditMouseMessage(ULONG msg);
 MRESULT OnEditMouse(EditWindow* wnd, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The folder for the drag work file: a folder of this user only (0700,
-// no link), made when missing; empty when none can be had.
+// The folder for the drag work file: this process's own folder inside a
+// folder of this user only (both 0700, no link), made when missing; empty
+// when none can be had.
 std::string DragWorkFolder();
+// Removes this process's work folder (and a work file left in it) at the
+// editor's end.
+void RemoveDragWorkFolder();
 // The work file's full name (drive form) in that folder, empty without one.
 std::string DragWorkFile();

@@ -5,12 +5,14 @@
 #include "EditPopups.h"
 
 #include <cstring>
+#include <utility>
 #include "EditWindows.h"
 #include "EditorState.h"
 #include "HexView.h"
 #include "MainCommands.h"
 #include "MainWindows.h"
 #include "MenuStates.h"
+#include "StatusLine.h"
 #include "TextStore.h"
 #include "records/TextView.h"
 
@@ -103,10 +105,33 @@ bool ClickInsideBlock(EditWindow* w, LONG x, LONG y) {
     return rows && columns;
 }
 
+namespace {
+
+bool titleBarRequest = false;  // editor thread only
+
+bool PointerOnTitleBar(EditWindow* w) {
+    HWND title = w->hWndFrame ? WinWindowFromID(w->hWndFrame, FID_TITLEBAR) : 0;
+    POINTL p{};
+    RECTL r{};
+    if (!title || !WinQueryPointerPos(HWND_DESKTOP, &p) || !WinQueryWindowRect(title, &r)) return false;
+    WinMapWindowPoints(HWND_DESKTOP, title, &p, 1);
+    return WinPtInRect(0, &r, &p);
+}
+
+}  // namespace
+
+void RequestTitleBarPopup() { titleBarRequest = true; }
+
 void ShowEditContextMenu(EditWindow* w, HWND client, LONG x, LONG y) {
     EditParts p = PartsOf(w);
     MainWindow* m = p.main;
-    if (!m) return;
+    const bool fromTitleBar = std::exchange(titleBarRequest, false);
+    if (!m || w->RulerDrag || w->MarginDrag) return;
+    m->Active = 1;
+    if (fromTitleBar && PointerOnTitleBar(w)) {
+        ShowActiveBufferPopup(m, client);
+        return;
+    }
     DismissMenus(m);
     if (!p.buf || !p.cur) {
         ShowMainContextMenu(m, client, x, y);

@@ -28,5 +28,9 @@ ULONG ChooseEditPopup(const PopupPlace& place, std::string* goTo);
 std::string GoToTextOf(const std::string& copied);
 // The click at (x, y) of the client lies inside the block.
 bool ClickInsideBlock(EditWindow* wnd, LONG x, LONG y);
-// WM_CONTEXTMENU of an edit client.
+// WM_CONTEXTMENU of an edit client: the status line's "Active Buffer"
+// popup when its title bar asked for it and the pointer is still on the
+// title bar, else the popup of where the click lands.
 void ShowEditContextMenu(EditWindow* wnd, HWND client, LONG x, LONG y);
+// The title bar's right click, before it posts WM_CONTEXTMENU to its client.
+void RequestTitleBarPopup();

@@ -10,6 +10,8 @@
 #include "Collector.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
+#include "Button3Hook.h"
+#include "EditMouse.h"
 #include "EditWindows.h"
 #include "LoadThread.h"
 #include "QuillpadLogs.h"
@@ -120,6 +122,7 @@ MRESULT OnSize(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const LONG oldCx = SHORT1FROMMP(mp1), oldCy = SHORT2FROMMP(mp1);
     const LONG newCx = SHORT1FROMMP(mp2), newCy = SHORT2FROMMP(mp2);
     const bool changed = oldCx != newCx || oldCy != newCy;
+    StopButton1Playback();
     m->Sizing = changed ? 1 : 0;
     MRESULT r = WinDefWindowProc(hwnd, WM_SIZE, mp1, mp2);
     if (!m->hWndFrame || !m->LaidOut) {
@@ -154,6 +157,7 @@ MRESULT OnActivate(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const bool active = SHORT1FROMMP(mp1) != 0;
     if (!active) {
         m->Active = 0;
+        StopButton1Playback();
         return r;
     }
     if (HWNDFROMMP(mp2) == m->hWndFrame) {
@@ -250,15 +254,6 @@ MRESULT OnChar(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
         if (command > 900 || cur) RunCommand(m, cur, command, key, ch);
     }
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
-}
-
-// The editor's own drag work file, in the temporary folder.
-std::string DragWorkFile() {
-    const char* tmp = std::getenv("TMP");
-    if (!tmp || !*tmp) tmp = std::getenv("TEMP");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    return dir + "QP_DRAG.TXT";
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -363,7 +358,7 @@ MRESULT OnDrop(MainWindow* m, HWND hwnd, MPARAM mp1) {
             continue;
         }
         EditBuffer* current = BufferAt(m, m->EBuf);
-        if (current && current->FileName[0] && SameFile(path, work)) path = AppendToDragged(work, current->FileName);
+        if (current && current->FileName[0] && !work.empty() && SameFile(path, work)) path = AppendToDragged(work, current->FileName);
         DrgSendTransferMsg(item->hwndItem, DM_ENDCONVERSATION, MPFROMLONG(item->ulItemID),
                            MPFROMLONG(DMFL_TARGETSUCCESSFUL));
         OpenNamedFile(m, path);
@@ -404,7 +399,7 @@ MRESULT OnCloseBuffer(MainWindow* m, MPARAM mp1) {
 }
 
 MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
-    if (LONGFROMMP(mp1) == qp::kAutosaveAllBuffers) return MRFROMLONG(qp::AutosaveWindowBuffers(m) ? 0 : qp::kAutosaveNameFailed);
+    if (static_cast<LONG>(LONGFROMMP(mp1)) == qp::kAutosaveAllBuffers) return MRFROMLONG(qp::AutosaveWindowBuffers(m) ? 0 : qp::kAutosaveNameFailed);
     qp::HandleAutosaveMessage(m, LONGFROMMP(mp1));
     return 0;
 }

@@ -216,21 +216,27 @@ MRESULT OnStatusCommand(StatusWindow* s, MainWindow* main, MPARAM mp1, MPARAM mp
     return 0;
 }
 
-void ShowStatusPopup(StatusWindow* s, MainWindow* main) {
-    if (!s->hPopup) return;
+// Centred on `at` (the main client, or an edit window's client for its
+// title bar); the commands go to the main client either way.
+void ShowStatusPopup(StatusWindow* s, MainWindow* main, HWND at) {
+    if (!s || !s->hPopup || !at) return;
     main->Active = 1;
     PrepareMenu(main, s->hPopup);
     RECTL r;
-    WinQueryWindowRect(main->hWndClient, &r);
+    WinQueryWindowRect(at, &r);
     const USHORT item = USHORT(2261 + (EditWindowAt(main, main->EWnd) ? main->EWnd : 0));
     s->PopupShown = 1;
     main->hPopupOpen = s->hPopup;
-    WinPopupMenu(main->hWndClient, main->hWndClient, s->hPopup, r.xRight / 2 - 150, r.yTop / 2 + 100, item,
+    WinPopupMenu(at, main->hWndClient, s->hPopup, r.xRight / 2 - 150, r.yTop / 2 + 100, item,
                  PU_HCONSTRAIN | PU_VCONSTRAIN | PU_SELECTITEM | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_MOUSEBUTTON3 |
                      PU_KEYBOARD);
 }
 
 }  // namespace
+
+void ShowActiveBufferPopup(MainWindow* main, HWND at) {
+    if (main && main->MainWnd < kEditorSlots) ShowStatusPopup(main->StatusWnd, main, at);
+}
 
 BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame) {
     if (CreateBarFrame(status, status->MainWnd, kStatusClassTemplate, StatusWndProc, parentFrame, kFrameIdStatus) !=
@@ -288,7 +294,7 @@ MRESULT StatusWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
         return 0;
     case WM_CONTEXTMENU:
         if (SHORT1FROMMP(mp1) == 0 || MainWnd >= kEditorSlots) return 0;
-        ShowStatusPopup(this, main);
+        ShowStatusPopup(this, main, main->hWndClient);
         return 0;
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -30,6 +30,8 @@ LONG UndoGaugeColor(LONG percent);
 
 // Creates the frame (id 1250) and client of the status window in the main frame.
 BOOL CreateStatusFrame(StatusWindow* status, HWND parentFrame);
+// The status line's "Active Buffer" popup, centred on the window `at`.
+void ShowActiveBufferPopup(MainWindow* main, HWND at);
 // Shows a message for `time` x the message time-out (0: until replaced).
 // Callable from any thread.
 void StatusMessage(MainWindow* main, const std::string& text, LONG highlight, LONG time, LONG clearable, LONG beep);

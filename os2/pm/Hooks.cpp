@@ -59,7 +59,14 @@ bool FetchJournalPlayback(MessageQueue& q, QMSG* out) {
     {
         TreeGuard g(TreeLock());
         hook = PlaybackHook(q);
-        if (!hook || Clock::now() < playbackDue) return false;
+    }
+    if (!hook) {
+        ReleaseHeldInput();
+        return false;
+    }
+    {
+        TreeGuard g(TreeLock());
+        if (Clock::now() < playbackDue) return false;
     }
     auto play = reinterpret_cast<PFNJOURNALPLAYBACKHOOK>(hook);
     QMSG m{};
@@ -70,6 +77,11 @@ bool FetchJournalPlayback(MessageQueue& q, QMSG* out) {
         return false;
     }
     play(q.hab, TRUE, nullptr);
+    if (PlayMouseInput(m)) {
+        // Its messages are in the queue now; real input follows them.
+        ReleaseHeldInput();
+        return false;
+    }
     {
         TreeGuard g(TreeLock());
         if (!m.hwnd) m.hwnd = Ws().focus;

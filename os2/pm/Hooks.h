@@ -13,6 +13,12 @@ bool FetchJournalPlayback(MessageQueue& q, QMSG* out);
 Clock::time_point JournalWakeTime(MessageQueue& q);
 // True while a journal playback hook runs: real input is then held back.
 bool JournalPlaybackActive();
+// A played button message (its desktop point in mp1) goes through the
+// input's own processing: target, double click, click, chord. False for
+// other messages, which are delivered as they stand.
+bool PlayMouseInput(const QMSG& m);
+// Posts the real input held back during a playback, once none runs.
+void ReleaseHeldInput();
 
 // Help for a WM_HELP that reached a frame's default processing: the HK_HELP
 // hooks of the frame's queue and of the system, newest first, then the

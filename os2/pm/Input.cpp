@@ -55,6 +55,22 @@ ULONG CodePageOf(HWND hwnd) {
     return w && w->queue ? w->queue->codepage : 850;
 }
 
+// Real input that arrives while a journal playback runs waits until the
+// playback has ended, in its order, as the system queue holds it.
+std::mutex heldMutex;
+std::vector<QMSG> held;        // heldMutex
+std::atomic<bool> anyHeld{false};
+
+void PostOrHold(const QMSG& m) {
+    if (JournalPlaybackActive()) {
+        std::lock_guard lock(heldMutex);
+        held.push_back(m);
+        anyHeld = true;
+        return;
+    }
+    PostInput(m);
+}
+
 void PostChar(USHORT fs, UCHAR scan, USHORT ch, USHORT vkey) {
     QMSG m{};
     {
@@ -62,7 +78,6 @@ void PostChar(USHORT fs, UCHAR scan, USHORT ch, USHORT vkey) {
         m.hwnd = KeyTarget();
         m.ptl = pointer;
     }
-    if (JournalPlaybackActive()) return;
     if (!m.hwnd) {
         // With no window active (every frame minimized) Ctrl+Esc still opens
         // the window list, the way back to them.
@@ -76,7 +91,7 @@ void PostChar(USHORT fs, UCHAR scan, USHORT ch, USHORT vkey) {
     m.mp2 = MPFROM2SHORT(ch, vkey);
     m.time = Now();
     m.reserved = kKeyboardInputMark;  // the focus at the time it is read decides where it goes
-    PostInput(m);
+    PostOrHold(m);
 }
 
 // Mouse messages go to the capture window, else to the window under the
@@ -97,16 +112,19 @@ HWND MouseTarget(POINTL at, POINTL* local) {
     return target;
 }
 
-void PostMouse(HWND hwnd, ULONG msg, POINTL local, USHORT extra = 0) {
-    if (!hwnd || JournalPlaybackActive()) return;
+// A played message goes at once; real input waits for a playback's end.
+void PostMouse(HWND hwnd, ULONG msg, POINTL local, USHORT extra = 0, bool played = false, ULONG time = 0,
+               POINTL at = pointer) {
+    if (!hwnd) return;
     QMSG m{};
     m.hwnd = hwnd;
     m.msg = msg;
     m.mp1 = MPFROM2SHORT(SHORT(local.x), SHORT(local.y));
     m.mp2 = MPFROM2SHORT(msg == WM_CHAR ? 0 : HT_NORMAL, ShiftFlags() | extra);
-    m.time = Now();
-    m.ptl = pointer;
-    PostInput(m);
+    m.time = time ? time : Now();
+    m.ptl = at;
+    if (played) PostInput(m);
+    else PostOrHold(m);
 }
 
 char32_t Compose(char32_t dead, char32_t base) {
@@ -227,31 +245,36 @@ void InjectMouseMove(LONG x, LONG y) {
     }
 }
 
-void InjectMouseButton(int button, bool down) {
+namespace {
+
+// A press or release of a button at a desktop point and time: the message
+// (a double click when it follows a click closely), the click after a
+// release without motion, the chord and button 2's context menu.
+void MouseButton(int button, bool down, POINTL at, ULONG now, bool played) {
     if (button < 1 || button > 3) return;
     HWND target, activate = 0;
     POINTL local{};
     ULONG msg = 0;
     bool click = false, chord = false;
     {
-        std::lock_guard serial(inputMutex);
+        std::unique_lock<std::mutex> serial(inputMutex, std::defer_lock);
+        if (!played) serial.lock();
         TreeGuard g(TreeLock());
-        target = MouseTarget(pointer, &local);
+        target = MouseTarget(at, &local);
         auto& s = buttons[button];
         static const ULONG downMsg[4] = {0, WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
         static const ULONG upMsg[4] = {0, WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
         static const ULONG dblMsg[4] = {0, WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
-        ULONG now = Now();
         if (down) {
-            bool dbl = s.lastClickCounts && now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(pointer.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
-                       std::abs(pointer.y - s.lastClickAt.y) <= LONG(SysValue(SV_CYDBLCLK));
+            bool dbl = s.lastClickCounts && now - s.lastClickTime <= SysValue(SV_DBLCLKTIME) && std::abs(at.x - s.lastClickAt.x) <= LONG(SysValue(SV_CXDBLCLK)) &&
+                       std::abs(at.y - s.lastClickAt.y) <= LONG(SysValue(SV_CYDBLCLK));
             msg = dbl ? dblMsg[button] : downMsg[button];
             s.lastClickTime = now;
             s.lastClickCounts = !dbl && target;  // a refused press starts no double click
-            s.lastClickAt = pointer;
+            s.lastClickAt = at;
             s.down = true;
             s.motionStarted = false;
-            s.downAt = pointer;
+            s.downAt = at;
             s.target = target;
             chord = buttons[1].down && buttons[2].down;
             HWND frame = TopLevelOf(target);
@@ -264,24 +287,68 @@ void InjectMouseButton(int button, bool down) {
         keyState[button] = down ? 0x80 : 0;
     }
     if (activate) WinSetActiveWindow(HWND_DESKTOP, activate);
-    std::lock_guard serial(inputMutex);
-    PostMouse(target, msg, local);
-    if (chord) PostMouse(target, WM_CHORD, local);
+    std::unique_lock<std::mutex> serial(inputMutex, std::defer_lock);
+    if (!played) serial.lock();
+    PostMouse(target, msg, local, 0, played, now, at);
+    if (chord) PostMouse(target, WM_CHORD, local, 0, played, now, at);
     static const ULONG clickMsg[4] = {0, WM_BUTTON1CLICK, WM_BUTTON2CLICK, WM_BUTTON3CLICK};
     if (click) {
-        PostMouse(target, clickMsg[button], local);
+        PostMouse(target, clickMsg[button], local, 0, played, now, at);
         if (button == 2) {
             QMSG m{};
             m.hwnd = target;
             m.msg = WM_CONTEXTMENU;
             m.mp1 = MPFROM2SHORT(SHORT(local.x), SHORT(local.y));
             m.mp2 = MPFROM2SHORT(FALSE, 0);  // from the mouse, not the keyboard
-            m.time = Now();
-            m.ptl = pointer;
-            if (target && !JournalPlaybackActive()) PostInput(m);
+            m.time = now;
+            m.ptl = at;
+            if (target && played) PostInput(m);
+            else if (target) PostOrHold(m);
         }
     }
 }
+
+}  // namespace
+
+void InjectMouseButton(int button, bool down) {
+    POINTL at;
+    {
+        TreeGuard g(TreeLock());
+        at = pointer;
+    }
+    MouseButton(button, down, at, Now(), false);
+}
+
+bool PlayMouseInput(const QMSG& m) {
+    int button = 0;
+    bool down = false;
+    switch (m.msg) {
+    case WM_BUTTON1DOWN: button = 1, down = true; break;
+    case WM_BUTTON2DOWN: button = 2, down = true; break;
+    case WM_BUTTON3DOWN: button = 3, down = true; break;
+    case WM_BUTTON1UP: button = 1; break;
+    case WM_BUTTON2UP: button = 2; break;
+    case WM_BUTTON3UP: button = 3; break;
+    default: return false;
+    }
+    // A played button message names its point on the desktop in mp1.
+    POINTL at{SHORT1FROMMP(m.mp1), SHORT2FROMMP(m.mp1)};
+    MouseButton(button, down, at, m.time ? m.time : Now(), true);
+    return true;
+}
+
+void ReleaseHeldInput() {
+    if (!anyHeld || JournalPlaybackActive()) return;
+    std::vector<QMSG> waiting;
+    {
+        std::lock_guard lock(heldMutex);
+        waiting.swap(held);
+        anyHeld = false;
+    }
+    for (const QMSG& m : waiting) PostInput(m);
+}
+
+
 
 void InjectClose() {
     HWND frame;

@@ -293,4 +293,89 @@ TEST(EditorXvfb, DefaultKeysCutAndPasteAColumnBlockReplayAMacroAndSave) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// Three files in multi mode, Detach All, and the program's exit (which
+// closes the editor through its own close): the next start puts the
+// windows where they were left, the same screen again. Then the exit with
+// an unsaved change asks first: Cancel keeps everything, No ends it all.
+TEST(EditorXvfb, DetachedWindowsComeBackWhereTheyWereLeftAndTheProgramsExitAsksFirst) {
+    char dirTemplate[] = "/tmp/qp_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        files.push_back(dir + "/" + name);
+        std::ofstream(files.back(), std::ios::binary) << "file " << name << "\r\nits second line\r\n";
+    }
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    const std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    const std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                          "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                          "SDL_AUDIODRIVER=dummy"};
+    const std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    std::vector<std::string> args = {TARNHOST_PATH};
+    args.insert(args.end(), files.begin(), files.end());
+    auto tool = [&](std::vector<std::string> a) { return RunTool(a, xenv); };
+    // The program's own window is behind the editor's; its status line at
+    // the bottom left stays in sight.
+    auto exitProgram = [&] {
+        EXPECT_EQ(tool({"xdotool", "mousemove", "60", "680", "click", "1"}), 0);
+        EXPECT_EQ(tool({"xdotool", "key", "alt+F4"}), 0);
+    };
+    int w = 0, h = 0;
+
+    ChildGuard first{Spawn(args, env, out)};
+    ASSERT_GT(first.pid, 0);
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "Quillpad"}), 0);
+    const std::vector<uint32_t> opened = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(tool({"xdotool", "key", "ctrl+shift+d"}), 0);  // Windows > Detach All
+    const std::vector<uint32_t> detached = Settled(dpy, &opened, &w, &h);
+    ASSERT_FALSE(detached.empty()) << "Detach All changed nothing";
+    const size_t moved = Changed(opened, detached);
+    EXPECT_GT(moved, 20000u) << "the main window shrinks to its bar, the edit windows leave it";
+    exitProgram();
+    int rc = WaitFor(first.pid, std::chrono::seconds(60));
+    if (rc >= 0) first.pid = -1;
+    ASSERT_EQ(rc, 0) << ReadFile(out + ".err");
+    ASSERT_TRUE(std::filesystem::exists(dir + "/home/QUILLPAD.INI")) << "the close wrote the settings";
+
+    ChildGuard second{Spawn(args, env, out)};
+    ASSERT_GT(second.pid, 0);
+    // A detached edit window may be the active one now: the desktop's name.
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "Quillpad|Edit \\["}), 0);
+    const std::vector<uint32_t> again = Settled(dpy, &opened, &w, &h);
+    ASSERT_FALSE(again.empty());
+    KeepShot(again, w, h);
+    // The same places: what differs is at most a status text or a title's
+    // highlight, far less than what Detach All moved.
+    EXPECT_LT(Changed(detached, again), moved / 10) << "the windows are where they were left";
+
+    // An unsaved change: the program's exit asks through the editor.
+    EXPECT_EQ(tool({"xdotool", "mousemove", "500", "400", "click", "1"}), 0);
+    EXPECT_EQ(tool({"xdotool", "type", "Z"}), 0);
+    const std::vector<uint32_t> typed = Settled(dpy, &again, &w, &h);
+    exitProgram();
+    const std::vector<uint32_t> asked = Settled(dpy, &typed, &w, &h);
+    ASSERT_FALSE(asked.empty()) << "no question came up";
+    EXPECT_EQ(tool({"xdotool", "key", "Escape"}), 0);  // Cancel
+    Settled(dpy, &asked, &w, &h);
+    EXPECT_EQ(waitpid(second.pid, nullptr, WNOHANG), 0) << "Cancel keeps the program";
+    exitProgram();
+    const std::vector<uint32_t> askedAgain = Settled(dpy, &typed, &w, &h);
+    ASSERT_FALSE(askedAgain.empty()) << "the change was kept and is asked about again";
+    EXPECT_EQ(tool({"xdotool", "key", "Tab", "Return"}), 0);  // No
+    rc = WaitFor(second.pid, std::chrono::seconds(60));
+    if (rc >= 0) second.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(ReadFile(files[i]), std::string("file ") + "abc"[i] + ".txt\r\nits second line\r\n");
+    XCloseDisplay(dpy);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace

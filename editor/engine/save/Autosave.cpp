@@ -2,6 +2,7 @@
 // answer to the autosave message.
 #include "Autosave.h"
 #include <cstring>
+#include <mutex>
 #include "BusyState.h"
 #include "EditorLogs.h"
 #include "EditorQuestions.h"
@@ -48,6 +49,9 @@ void AutosaveRound(Main* m) {
     }
 }
 
+std::mutex endMutex;               // the thread's end against WhenAutosaveEnded
+std::function<void()> atEnd;       // endMutex
+
 bool Aborting(const Main* m) { return std::atomic_ref<const LONG>(m->Abort).load(std::memory_order_relaxed) != 0; }
 
 } // namespace
@@ -55,6 +59,21 @@ bool Aborting(const Main* m) { return std::atomic_ref<const LONG>(m->Abort).load
 std::atomic<LONG>& AutosaveRunning() {
     static std::atomic<LONG> running{0};
     return running;
+}
+
+void WhenAutosaveEnded(std::function<void()> last) {
+    {
+        std::lock_guard lock(endMutex);
+        if (AutosaveRunning()) {
+            auto before = std::move(atEnd);
+            atEnd = [before = std::move(before), last = std::move(last)] {
+                if (before) before();
+                last();
+            };
+            return;
+        }
+    }
+    last();
 }
 
 HEV AutosaveEnded() {
@@ -100,8 +119,14 @@ void AutosaveThread() {
         }
         if (m) m->AutoSaveEnabled = 0;
     }
-    AutosaveRunning() = 0;
+    std::function<void()> last;
+    {
+        std::lock_guard lock(endMutex);
+        AutosaveRunning() = 0;
+        last.swap(atEnd);
+    }
     if (HEV ended = AutosaveEnded()) DosPostEventSem(ended);
+    if (last) last();
 }
 
 BOOL MakeAutosaveName(EditBuffer* buf, LONG mWnd, const std::string& name) {

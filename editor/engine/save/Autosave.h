@@ -5,6 +5,7 @@
 // kAutosaveAllBuffers); the thread only waits and asks.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <string>
 #include "EditBuffer.h"
 #include "os2/types.h"
@@ -17,6 +18,11 @@ namespace qp {
 std::atomic<LONG>& AutosaveRunning();
 // Posted by the autosave thread as it ends; the close waits on it.
 HEV AutosaveEnded();
+// Runs `last` once the autosave thread has ended: at once when none runs,
+// else on that thread as its very last step. The close hands it what the
+// thread may still read (Main and its semaphore), so that a thread that
+// did not stop in time never meets them freed.
+void WhenAutosaveEnded(std::function<void()> last);
 
 // Starts the autosave thread (start-up: stack 32768; the window code and
 // the options notebook: 16384). 0 when it runs already or cannot start.

@@ -10,9 +10,17 @@ LONG QuerySaveBuffer(EditBuffer* buf, LONG eWnd) {
     if (!buf || buf->mWnd == kCollectorSlot || buf->mWnd == kClipboardSlot || !buf->Modified || buf->ReadOnly)
         return kAnswerNo;
     MainWindow* main = MainOfBuffer(buf);
-    LONG shown = 20;
-    if (main && eWnd >= 0 && eWnd < kEditWindowsPerMain && main->EditCursors[eWnd]) shown = main->EditCursors[eWnd]->eBuf;
-    std::string title = Format("Window %d - buffer %d file not saved", static_cast<int>(eWnd + 1), static_cast<int>(shown + 1));
+    std::string title;
+    if (main && eWnd >= 0 && eWnd < kEditWindowsPerMain && main->EditCursors[eWnd]) {
+        title = Format("Window %d - buffer %d file not saved", static_cast<int>(eWnd + 1),
+                       static_cast<int>(main->EditCursors[eWnd]->eBuf + 1));
+    } else {
+        // A buffer that no edit window shows: it is named by its own index.
+        LONG index = 0;
+        while (main && index < kBuffersPerMain && main->EditBuffers[index] != buf) ++index;
+        title = index < kBuffersPerMain && main ? Format("Hidden buffer %d file not saved", static_cast<int>(index + 1))
+                                                : std::string("Hidden buffer file not saved");
+    }
     std::string text = buf->FileOnDisk ? "File:\n" + std::string(buf->FileName) + "\n\nis not saved. \n\nSave?"
                                        : std::string("\nUnnamed file is not saved. \n\nSave?");
     return Questions().MessageDialog(buf->mWnd, eWnd, title, text, kButtonsYesNoCancel);

@@ -3,6 +3,7 @@
 // running editor (or starts it), reusing the active edit window when the
 // rules allow, and the small exports that answer the file manager.
 #include "StartEditor.h"
+#include "Button3Hook.h"
 #include "EditorHelp.h"
 
 #include <cstring>
@@ -127,6 +128,7 @@ bool Start::FirstStart() {
                          MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
     };
     InstallEngineBridge();
+    InstallButton3Hook(main_);
     return true;
 }
 
@@ -496,7 +498,5 @@ HWND APIENTRY SetCurFileWnd(HWND hwnd) {
     Editor().CurFileWnd = hwnd;
     return hwnd;
 }
-
-int APIENTRY AbortQuillpad(void* record) { return CloseQuillpad(record); }
 
 }  // extern "C"

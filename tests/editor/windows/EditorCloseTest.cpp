@@ -186,6 +186,7 @@ TEST(EditorClose, ABufferNoWindowShowsIsAskedAboutAndACloneStays) {
     Answers answers({MBID_CANCEL});
     CloseMain(s);
     ASSERT_TRUE(WaitUntil([&] { return answers.Captions().size() == 1; }));
+    EXPECT_EQ(answers.Captions()[0], "Hidden buffer 2 file not saved") << "named by the buffer, not by a window";
     ASSERT_TRUE(WaitIdle());
     ASSERT_NE(s.MainAt(0), nullptr) << "Cancel for the hidden buffer keeps the window";
     EXPECT_NE(s.Buffer(0, 1), nullptr);

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include "CursorMoves.h"
 #include "EditMouse.h"
 #include "EditorSession.h"
 #include "EngineSettings.h"
 #include "TextOperations.h"
 #include "os2/internal/PmInput.h"
+#include "records/StatusWindow.h"
 
 namespace {
 
@@ -184,6 +186,29 @@ TEST(EditorMouse, TheMarginIsDraggedWithButton2AndNeverBelowColumn11) {
     EXPECT_FALSE(HasBlock(s.Cursor(0, 0)));
 }
 
+TEST(EditorMouse, ARightClickOnTheTitleBarShowsTheActiveBufferPopupAndInTheTextTheEditPopup) {
+    MouseSession s(2);
+    MainWindow* m = s.MainAt(0);
+    const POINTL onTitle = s.pm.Run([&] {
+        HWND title = WinWindowFromID(s.Edit(0, 1)->hWndFrame, FID_TITLEBAR);
+        RECTL r{};
+        WinQueryWindowRect(title, &r);
+        POINTL p{r.xRight / 2, r.yTop / 2};
+        WinMapWindowPoints(title, HWND_DESKTOP, &p, 1);
+        return p;
+    });
+    os2::pmtest::Click(onTitle.x, onTitle.y, 2);
+    ASSERT_TRUE(WaitUntil([&] { return s.pm.Run([&] { return m->hPopupOpen && m->hPopupOpen == m->StatusWnd->hPopup; }); }));
+    s.pm.Run([&] { WinSendMsg(m->hPopupOpen, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID); });
+    WaitIdle();
+    // In the text the same click is the edit window's own popup.
+    const POINTL inText = At(s, 0, 1, 3, 3);
+    os2::pmtest::Click(inText.x, inText.y, 2);
+    ASSERT_TRUE(WaitUntil([&] { return s.pm.Run([&] { return m->hPopupOpen != 0; }); }));
+    EXPECT_NE(s.pm.Run([&] { return m->hPopupOpen; }), s.pm.Run([&] { return m->StatusWnd->hPopup; }));
+    s.pm.Run([&] { WinSendMsg(m->hPopupOpen, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID); });
+}
+
 // Selects "line1" in edit window e (stream block of line 1, columns 1-5).
 void SelectFirstWord(EditorSession& s, LONG e) {
     s.pm.Run([&] {
@@ -211,6 +236,46 @@ TEST(EditorMouse, TextDraggedToAnotherWindowIsCopiedAndAMoveInsideTheWindowMoves
     ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 0) != before0; }));
     const std::string moved = s.Text(0, 0);
     EXPECT_EQ(moved.rfind(" word1 tail\r\nline1line2", 0), 0u) << moved;
+}
+
+// TMPDIR pointed at a folder of the test's own while it lives.
+struct PrivateTmp {
+    PrivateTmp() {
+        char tmpl[] = "/tmp/qp_dragtmp_XXXXXX";
+        dir = mkdtemp(tmpl);
+        if (const char* old = std::getenv("TMPDIR")) saved = old, hadOld = true;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~PrivateTmp() {
+        if (hadOld) setenv("TMPDIR", saved.c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir, saved;
+    bool hadOld = false;
+};
+
+TEST(EditorMouse, AnotherEditorsWorkFileIsNeitherReadNorRemovedAndOursGoesAtTheEnd) {
+    PrivateTmp tmp;
+    const std::string user = tmp.dir + "/quillpad-" + std::to_string(getuid());
+    std::filesystem::create_directory(user);
+    chmod(user.c_str(), 0700);
+    // Another editor of this user has a drag of its own under way.
+    const std::string other = user + "/QP_DRAG.TXT";
+    std::ofstream(other) << "someone else's";
+    {
+        MouseSession s(2);
+        SelectFirstWord(s, 0);
+        const std::string before1 = s.Text(0, 1);
+        DragWith(2, At(s, 0, 0, 0, 3), At(s, 0, 1, 2, 1));
+        ASSERT_TRUE(WaitUntil([&] { return s.Text(0, 1) != before1; }));
+        EXPECT_NE(s.Text(0, 1).find("line1line3"), std::string::npos) << s.Text(0, 1);
+        EXPECT_EQ(s.Text(0, 1).find("someone"), std::string::npos);
+        EXPECT_EQ(DragWorkFolder(), user + "/" + std::to_string(getpid()));
+    }
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+    EXPECT_FALSE(std::filesystem::exists(user + "/" + std::to_string(getpid()))) << "the editor's end removes its folder";
 }
 
 TEST(EditorMouse, ADropIntoAReadOnlyBufferInsertsNothingAndTheSourceStays) {

@@ -14,7 +14,8 @@ std::mutex seenMutex;
 std::vector<QMSG> seen;
 
 MRESULT EXPENTRY RecordProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_CHAR || msg == WM_COMMAND || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_BUTTON1CLICK) {
+    if (msg == WM_CHAR || msg == WM_COMMAND || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_BUTTON1CLICK ||
+        msg == WM_BUTTON1DBLCLK) {
         std::lock_guard lock(seenMutex);
         seen.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
         return MRFROMLONG(TRUE);
@@ -151,10 +152,15 @@ TEST_F(Input, JournalPlaybackFeedsTheQueue) {
     }));
     pm.Run([&] { WinReleaseHook(pm.hab(), NULLHANDLE, HK_JOURNALPLAYBACK, reinterpret_cast<PFN>(PlayTwoKeys), 0); });
     ASSERT_TRUE(os2::pmtest::WaitIdle());
+    ASSERT_TRUE(os2::pmtest::WaitUntil([] {
+        std::lock_guard lock(seenMutex);
+        return seen.size() >= 3;
+    }));
     auto chars = Take(WM_CHAR);
-    ASSERT_EQ(chars.size(), 2u);
+    ASSERT_GE(chars.size(), 3u);  // its release follows
     EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), 'p');
     EXPECT_EQ(SHORT1FROMMP(chars[1].mp2), 'q');
+    EXPECT_EQ(SHORT1FROMMP(chars[2].mp2), 'z') << "the typed key comes after the playback, not lost";
 }
 
 TEST_F(Input, PresentationParametersComeFromTheOwner) {
@@ -320,3 +326,57 @@ TEST(CodePageTranslation, BytesWithoutEquivalentBecomeFF) {
     EXPECT_EQ(WinCpTranslateChar(0, 850, 0xFF, 437), 0xFF);   // no-break space in both
     EXPECT_EQ(WinCpTranslateChar(0, 437, 0, 850), 0);
 }
+
+namespace {
+
+// Played button messages name a desktop point in mp1; the input turns them
+// into the window's own messages, double clicks by their times included.
+int clickIndex = 0;
+POINTL clickAt{};
+ULONG EXPENTRY PlayDoubleClick(HAB, BOOL fSkip, PQMSG q) {
+    static const ULONG msgs[] = {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DOWN, WM_BUTTON1UP};
+    if (fSkip) { ++clickIndex; return 0; }
+    if (clickIndex >= 4) return 1000;
+    q->hwnd = 0;
+    q->msg = msgs[clickIndex];
+    q->mp1 = MPFROM2SHORT(SHORT(clickAt.x), SHORT(clickAt.y));
+    q->mp2 = MPFROMLONG(0xFFFF0000);
+    q->time = 1000 + ULONG(clickIndex / 2) * 60;
+    return 0;
+}
+
+TEST_F(Input, PlayedButtonMessagesBecomeTheWindowsClicksAndDoubleClicks) {
+    clickIndex = 0;
+    pm.Run([&] {
+        clickAt = POINTL{20, 30};
+        WinMapWindowPoints(client, HWND_DESKTOP, &clickAt, 1);
+        ASSERT_TRUE(WinSetHook(pm.hab(), NULLHANDLE, HK_JOURNALPLAYBACK, reinterpret_cast<PFN>(PlayDoubleClick), 0));
+    });
+    ASSERT_TRUE(os2::pmtest::WaitUntil([] {
+        std::lock_guard lock(seenMutex);
+        for (auto& m : seen)
+            if (m.msg == WM_BUTTON1DBLCLK) return true;
+        return false;
+    }));
+    pm.Run([&] { WinReleaseHook(pm.hab(), NULLHANDLE, HK_JOURNALPLAYBACK, reinterpret_cast<PFN>(PlayDoubleClick), 0); });
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    std::vector<ULONG> order;
+    {
+        std::lock_guard lock(seenMutex);
+        for (auto& m : seen) {
+            order.push_back(m.msg);
+            EXPECT_EQ(m.hwnd, client);
+            EXPECT_EQ(SHORT1FROMMP(m.mp1), 20);
+            EXPECT_EQ(SHORT2FROMMP(m.mp1), 30);
+        }
+        seen.clear();
+    }
+    ASSERT_GE(order.size(), 5u);
+    EXPECT_EQ(order[0], ULONG(WM_BUTTON1DOWN));
+    EXPECT_EQ(order[1], ULONG(WM_BUTTON1UP));
+    EXPECT_EQ(order[2], ULONG(WM_BUTTON1CLICK));
+    EXPECT_EQ(order[3], ULONG(WM_BUTTON1DBLCLK));
+    EXPECT_EQ(order[4], ULONG(WM_BUTTON1UP));
+}
+
+}  // namespace
