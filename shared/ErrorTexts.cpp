@@ -97,12 +97,18 @@ extern "C" PSZ APIENTRY GetPMError(void) {
     }
     ULONG id = info->idError;
     std::string text1, text2;
+    // One USHORT offset per message text (cDetailLevel of them); a second
+    // text is read only when the block has one.
     const auto* base = reinterpret_cast<const char*>(info);
-    const auto* offsets = reinterpret_cast<const ULONG*>(base + info->offaoffszMsg);
-    if (info->offaoffszMsg && offsets[0]) {
-        text1 = base + offsets[0];
-        text2 = base + offsets[0] + text1.size() + 1;
-    }
+    auto message = [&](ULONG index) -> std::string {
+        if (!info->offaoffszMsg || index >= info->cDetailLevel) return {};
+        USHORT at = 0;
+        std::memcpy(&at, base + info->offaoffszMsg + index * sizeof(USHORT), sizeof at);
+        if (!at) return {};
+        return std::string(base + at, strnlen(base + at, sizeof pmText));
+    };
+    text1 = message(0);
+    if (!text1.empty()) text2 = message(1);
     WinFreeErrorInfo(info);
     const char* severity;
     switch (id >> 16) {

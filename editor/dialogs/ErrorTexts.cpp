@@ -74,7 +74,7 @@ std::string FormatPMError(const std::string& message, ERRORID id) {
 std::string PMErrorText() {
     const Main* main = MainObject();
     PERRINFO info = WinGetErrorInfo(main ? main->hab : 0);
-    if (!info) return "No error";
+    if (!info) return kNoPMError;
     std::string message;
     const BYTE* block = reinterpret_cast<const BYTE*>(info);
     if (info->cDetailLevel > 0 && info->offaoffszMsg) {

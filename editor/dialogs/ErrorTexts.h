@@ -10,6 +10,8 @@
 // message, "Error No:  n  (0xh)", a line break and "Severity:  word";
 // "No error" when there is none. At most 511 characters.
 std::string PMErrorText();
+// PMErrorText's answer when the window system has no error.
+inline constexpr char kNoPMError[] = "No error";
 // The same text for one message and error id.
 std::string FormatPMError(const std::string& message, ERRORID id);
 

@@ -4,6 +4,8 @@
 // the first start, deleted when the editor closes.
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include "os2/types.h"
 
 struct WindowObject;
@@ -44,9 +46,28 @@ struct Main {
     LONG CollectorSource = -1;      // the Collector's source slot
     LONG MainListModified = 0;      // written by the main window list
     TID tidAutoSave = 0;
+
+    // The last message the main window procedure handled and the last
+    // command id it saw; the state dump prints them from any thread.
+    std::atomic<HWND> LastHwnd{0};
+    std::atomic<ULONG> LastMsg{0};
+    std::atomic<uintptr_t> LastMp1{0}, LastMp2{0};
+    std::atomic<LONG> LastCmd{0};
 };
 
 // The editor's main object, null while the editor does not run. Written
 // only by the editor's thread (first start and close-down).
 Main* MainObject();
 void SetMainObject(Main* main);
+
+// Held while the main object or a main window, edit window, view, cursor
+// or buffer is freed, and by a reader on another thread (the state dump of
+// a trapped load) while it walks them: what the reader finds through the
+// checked lookups stays alive until it lets go. Never held across a wait
+// or a window call.
+std::recursive_mutex& WindowTablesLock();
+
+// The editor's cross-hair and drag pointers, loaded by the edit windows and
+// destroyed at the close.
+extern HPOINTER XHair;
+extern HPOINTER Drag;

@@ -1,5 +1,6 @@
 #include "EditorState.h"
 #include "EditorSettings.h"
+#include "records/Main.h"
 
 namespace quillpad {
 
@@ -37,7 +38,10 @@ void ClearEditorState() {
     e.app = nullptr;
     e.StartDir.clear();
     e.IniDir.clear();
-    e.FileList.clear();
+    {
+        std::lock_guard tables(WindowTablesLock());
+        e.FileList.clear();
+    }
     e.flags = StartFlags{};
     for (auto& t : e.WndTitles) t[0] = 0;
     e.ThreadCount = 0;

@@ -53,7 +53,7 @@ struct EditorState {
     std::atomic<LONG> ThreadCount{0};     // the editor's worker threads (TARNCORE's thread bar adds it)
     ULONG ProcessCodePage = 0;
     std::atomic<LONG> DebugOn{0};   // the debug lines are written only while set
-    std::atomic<LONG> TrapFlag{0};  // a load thread was trapped and has not recovered yet
+    std::atomic<LONG> TrapFlag{0};  // load threads trapped that have not reached their recovery yet
     std::atomic<LONG> PMFault{0};   // the last trap lay in a window-system module
     LONG cxScreen = 0, cyScreen = 0;
     LONG FirstRun = 0;              // "QUILLPAD.INI" did not exist at start-up

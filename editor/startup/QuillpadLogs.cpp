@@ -2,8 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include "EditorState.h"
 #include "os2.h"
+#include "os2/internal/ConfigDirs.h"
+#include "os2/internal/DriveTable.h"
 #include "records/Main.h"
 #include "records/MainWindow.h"
 
@@ -17,9 +21,11 @@ struct Stamp {
     char ampm;
 };
 
+std::mutex clockMutex;
+std::function<DATETIME()> testClock;  // clockMutex
+
 Stamp Now() {
-    DATETIME dt{};
-    DosGetDateTime(&dt);
+    DATETIME dt = LogTime();
     Stamp s{};
     s.hour = (dt.hours + 11) % 12 + 1;
     s.ampm = dt.hours < 12 ? 'a' : 'p';
@@ -54,7 +60,9 @@ HFILE OpenLog(const std::string& name) {
 }
 
 void Append(const char* name, const std::string& entry) {
-    HFILE h = OpenLog(LogFileName(name));
+    std::string path = LogFileName(name);
+    if (path.empty()) return;
+    HFILE h = OpenLog(path);
     if (!h) return;
     ULONG written = 0;
     DosWrite(h, entry.data(), ULONG(entry.size()), &written);
@@ -67,6 +75,21 @@ std::string Cut(std::string s) {
 }
 
 }  // namespace
+
+DATETIME LogTime() {
+    {
+        std::lock_guard lock(clockMutex);
+        if (testClock) return testClock();
+    }
+    DATETIME dt{};
+    DosGetDateTime(&dt);
+    return dt;
+}
+
+void SetLogClock(std::function<DATETIME()> clock) {
+    std::lock_guard lock(clockMutex);
+    testClock = std::move(clock);
+}
 
 std::string Format(const char* format, ...) {
     va_list ap;
@@ -82,12 +105,18 @@ std::string Format(const char* format, ...) {
 }
 
 std::string LogFileName(const char* name) {
-    const std::string& dir = Editor().IniDir;
+    std::string dir = Editor().IniDir;
+    if (dir.empty()) {
+        // The file manager's log directory, else the user's state folder,
+        // as the file manager's own logs choose it.
+        const AppData* app = Editor().app;
+        if (app && app->szLogDir[0]) dir.assign(app->szLogDir, strnlen(app->szLogDir, sizeof app->szLogDir));
+        else if (std::string folder = os2::LogDir(); !folder.empty()) dir = folder;
+        if (!dir.empty() && dir[0] == '/') dir = os2::DrivePathOf(dir);
+        if (dir.empty()) return {};
+    }
     if (dir.size() >= 4) return dir + "\\" + name;
-    if (!dir.empty()) return dir + name;
-    ULONG boot = 3;
-    DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &boot, sizeof boot);
-    return Format("%c:\\%s", char(boot + 64), name);
+    return dir + name;
 }
 
 void WriteErrorLog(const std::string& text, bool alarm) {
@@ -114,17 +143,27 @@ void WriteOpsLog(const std::string& text) {
                                     s.minute, s.second, s.milli, s.ampm, "m", text.c_str())));
 }
 
-void WriteDumpLog(const std::string& text, bool header, bool blankLine) {
+std::string DumpEntry(const DumpLine& line) {
     std::string entry;
-    if (header) {
+    if (line.header) {
         Stamp s = Now();
         entry = "\n/" + std::string(39, '*') + "/" +
                 Format("\nLogged @ %d:%02d:%02d:%02d %c%s on %02d/%02d/%02d\n", s.hour, s.minute, s.second,
                        s.hundredths, s.ampm, "m", s.month, s.day, s.year);
     }
-    entry += text + "\r\n";
-    if (blankLine) entry += "\r\n";
-    Append("qp_dump.log", Cut(entry));
+    entry += line.text + "\r\n";
+    if (line.blank) entry += "\r\n";
+    return Cut(entry);
+}
+
+void WriteDumpLines(const std::vector<DumpLine>& lines) {
+    std::string all;
+    for (const DumpLine& line : lines) all += DumpEntry(line);
+    if (!all.empty()) Append("qp_dump.log", all);
+}
+
+void WriteDumpLog(const std::string& text, bool header, bool blankLine) {
+    WriteDumpLines({DumpLine{text, header, blankLine}});
 }
 
 }  // namespace quillpad

@@ -3,6 +3,7 @@
 // after its last main window, which hands control back to the file
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
+#include "StateDump.h"
 #include "EditorHelp.h"
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
@@ -35,8 +36,6 @@ using quillpad::Editor;
 using quillpad::Format;
 using quillpad::Settings;
 
-extern HPOINTER XHair;
-extern HPOINTER Drag;
 
 namespace {
 
@@ -395,7 +394,10 @@ void MainClose(Main* main) {
              static_cast<void*>(Editor().tw), (unsigned long)main->hmq, (long)main->Abort);
 }
 
-extern "C" int APIENTRY CloseQuillpad(void*) {
+extern "C" int APIENTRY CloseQuillpad(void* exceptionRecord) {
+    // A close after a trap keeps the state it left.
+    if (auto* report = static_cast<PEXCEPTIONREPORTRECORD>(exceptionRecord); report && report->ExceptionNum)
+        quillpad::WriteStateDump(report->ExceptionNum);
     quillpad::EditorState& e = Editor();
     TWData* tw = e.tw;
     Main* main = MainObject();
@@ -423,7 +425,12 @@ extern "C" int APIENTRY CloseQuillpad(void*) {
         QP_DEBUG("CloseQuillpad_03:   Main[%p]   Data[%p]  hmq[%lX]", static_cast<void*>(main),
                  static_cast<void*>(tw), (unsigned long)main->hmq);
         main->Closed = 1;
-        SetMainObject(nullptr);
+        {
+            // A dump on another thread reads Main under the lock: after this
+            // no reader finds it.
+            std::lock_guard tables(WindowTablesLock());
+            SetMainObject(nullptr);
+        }
         // An autosave thread that has not ended yet may still read Main:
         // it goes when the thread is done, at once when none runs.
         qp::WhenAutosaveEnded([main] { DeleteMain(main, 3); });

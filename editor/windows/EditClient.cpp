@@ -40,9 +40,6 @@ using quillpad::Editor;
 using quillpad::Format;
 using quillpad::Settings;
 
-HPOINTER XHair = 0;
-HPOINTER Drag = 0;
-
 namespace {
 
 bool MainClosing() {

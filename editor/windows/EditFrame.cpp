@@ -10,6 +10,7 @@
 #include "EditorBoxes.h"
 #include "EditorIds.h"
 #include "EditorState.h"
+#include "LoadTrap.h"
 #include "MainWindows.h"
 #include "QuillpadLogs.h"
 #include "WindowPlacement.h"
@@ -79,9 +80,7 @@ MRESULT EXPENTRY EditTitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WinSetActiveWindow(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
     if (msg == WM_BUTTON1DOWN && IsKeyDown(VK_CTRL) && IsKeyDown(VK_ALT) && Editor().DebugOn) {
         // The test trap: only while the debug log is on.
-        EXCEPTIONREPORTRECORD report{};
-        report.ExceptionNum = IsKeyDown(VK_SHIFT) ? XCPT_ASYNC_PROCESS_TERMINATE : XCPT_ACCESS_VIOLATION;
-        DosRaiseException(&report);
+        quillpad::RaiseTestException(IsKeyDown(VK_SHIFT) ? XCPT_ASYNC_PROCESS_TERMINATE : XCPT_ACCESS_VIOLATION);
     }
     if (msg == WM_BUTTON2DOWN && client) {
         RECTL r;

@@ -32,8 +32,6 @@
 
 using quillpad::Settings;
 
-extern HPOINTER XHair;
-extern HPOINTER Drag;
 
 namespace {
 

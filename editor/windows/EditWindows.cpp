@@ -84,10 +84,9 @@ void DestroyEditWindow(MainWindow* m, LONG index) {
         if (TWData* tw = Editor().tw; tw && tw->hwndEditClients[index] && !WinIsWindow(0, tw->hwndEditClients[index]))
             tw->hwndEditClients[index] = 0;
     }
-    if (TextView* v = m->TextViews[index]) {
-        ReleaseViewPaintState(v);
-        delete v;
-    }
+    if (TextView* v = m->TextViews[index]) ReleaseViewPaintState(v);
+    std::lock_guard tables(WindowTablesLock());
+    delete m->TextViews[index];
     delete m->EditCursors[index];
     delete m->HexViews[index];
     delete w;
@@ -181,6 +180,7 @@ void DestroyBuffer(MainWindow* m, LONG eBuf) {
     if (buf->LoadSem) DosCloseEventSem(buf->LoadSem);
     if (buf->AutosaveSem) DosCloseEventSem(buf->AutosaveSem);
     buf->LoadSem = buf->AutosaveSem = 0;
+    std::lock_guard tables(WindowTablesLock());
     FreeBufferText(buf);
     delete buf;
 }

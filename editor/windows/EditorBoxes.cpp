@@ -27,6 +27,8 @@ ULONG ErrorBox(HWND owner, const std::string& caption, const std::string& text) 
 
 void ShowPMError(HWND window) {
     WinAlarm(HWND_DESKTOP, WA_ERROR);
-    EditorMessageBox(HWND_DESKTOP, "Tarnwell/2 Error", PMErrorText(), MB_CANCEL | MB_ICONHAND | MB_MOVEABLE);
+    // The box only when the window system has an error to tell.
+    if (std::string text = PMErrorText(); text != kNoPMError)
+        EditorMessageBox(HWND_DESKTOP, "Tarnwell/2 Error", text, MB_CANCEL | MB_ICONHAND | MB_MOVEABLE);
     if (window) WinPostMsg(window, WM_QUIT, MPVOID, MPVOID);
 }

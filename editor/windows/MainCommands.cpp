@@ -11,6 +11,7 @@
 #include "CommandSeams.h"
 #include "EditWindows.h"
 #include "EditorState.h"
+#include "StateDump.h"
 #include "MainCommands.h"
 #include "MainWindows.h"
 #include "MenuCommandTable.h"
@@ -330,6 +331,7 @@ bool RunStageThree(MainWindow* m, HWND hwnd, USHORT id, MPARAM mp2) {
     case 4400: OpenBuffersDialog(m); return true;
     case 1315:
     case 1496: ShowAsciiTable(); return true;
+    case 6200: quillpad::WriteStateDump(0); return true;
     case 6201:
         Settings().DebugLog = !Settings().DebugLog;
         quillpad::Editor().DebugOn = Settings().DebugLog;

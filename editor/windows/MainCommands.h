@@ -4,6 +4,10 @@
 #include <string>
 #include "records/MainWindow.h"
 
+struct EditBuffer;
+struct EditCursor;
+struct EditWindow;
+
 // A load, wrap, search or other long operation runs on the buffer.
 BOOL IsBufferBusy(MainWindow* main, LONG eBuf);
 // Saves the buffer when it is modified; a busy buffer is left as it is,
@@ -17,6 +21,8 @@ BOOL CloseCurrentBuffer(MainWindow* main);
 // The window command executor (ids 901 and up): 1 carried out, 0 refused,
 // cancelled or only forwarded.
 BOOL ExecuteWindowCommand(MainWindow* main, LONG command);
+// Print (1030): the print dialog for the current buffer (PrintBuffer.cpp).
+BOOL PrintBuffer(MainWindow* main, EditBuffer* buf, EditCursor* cur, EditWindow* w);
 
 // The history entry the stepping commands start their search from, for a
 // current file name (empty: none): Up gives the entry before a match, 19

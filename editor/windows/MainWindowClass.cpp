@@ -58,6 +58,11 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     if (!hwnd || PassesStraight(msg) || main->Closed) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    main->LastHwnd = hwnd;
+    main->LastMsg = msg;
+    main->LastMp1 = uintptr_t(mp1);
+    main->LastMp2 = uintptr_t(mp2);
+    if (msg == WM_COMMAND) main->LastCmd = LONG(SHORT1FROMMP(mp1));
     return ToClientObject(main, hwnd, msg, mp1, mp2);
 }
 

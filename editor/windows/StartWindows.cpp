@@ -79,11 +79,14 @@ void DestroyMainSlot(LONG slot) {
     if (m->hWndFrame) WinDestroyWindow(m->hWndFrame);
     m->hWndFrame = m->hWndClient = 0;
     m->SavedFrameProc = nullptr;
-    delete m->ToolWnd;
-    delete m->StatusWnd;
     CloseSlotSemaphores(m);
-    MainWnds[slot] = nullptr;
-    delete m;
+    {
+        std::lock_guard tables(WindowTablesLock());
+        delete m->ToolWnd;
+        delete m->StatusWnd;
+        MainWnds[slot] = nullptr;
+        delete m;
+    }
     if (wasCounted && main && main->MWndCount > 0) --main->MWndCount;
     if (slot != kClipboardSlot && Editor().hevEditorClosed) DosPostEventSem(Editor().hevEditorClosed);
     if (main && main->MWndCount == 0 && !main->Closing) {

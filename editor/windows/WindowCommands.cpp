@@ -440,6 +440,10 @@ BOOL ExecuteWindowCommand(MainWindow* m, LONG command) {
         }
         return TRUE;
     case 1028: return DeleteCurrentFile(m, buf);
+    case 1030:
+        if (!cur) break;
+        PrintBuffer(m, buf, cur, w);
+        break;
     case 1034:
         if (cur) ReloadInPlace(cur, FALSE);
         break;

@@ -275,6 +275,16 @@ APIRET APIENTRY DosUnwindException(PEXCEPTIONREGISTRATIONRECORD pERegRec, PVOID 
     return NO_ERROR;
 }
 
+APIRET APIENTRY DosAcknowledgeSignalException(ULONG ulSignalNum) {
+    switch (ulSignalNum) {
+        // Signals reach this platform as window-system quits (SIGINT, SIGTERM
+        // and SIGHUP) or stay held in a must-complete section; none waits
+        // for an acknowledgement, so a valid one has nothing to release.
+        case XCPT_SIGNAL_INTR: case XCPT_SIGNAL_KILLPROC: case XCPT_SIGNAL_BREAK: return NO_ERROR;
+        default: return ERROR_INVALID_SIGNAL_NUMBER;
+    }
+}
+
 void APIENTRY DosResumeAtRecoveryPoint(PRECOVERYREGISTRATION prr, int value) {
     TIB& tib = CurrentThread().tib;
     // Records above the recovery record belong to frames that are left now.

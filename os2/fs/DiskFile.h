@@ -3,6 +3,7 @@
 #pragma once
 #include "SysCalls.h"
 #include "os2/internal/FileObject.h"
+#include <atomic>
 #include <string>
 
 namespace os2::fs {
@@ -20,6 +21,10 @@ public:
     const std::string& Path() const { return path_; }
     bool CanRead() const { return canRead_; }
     bool CanWrite() const { return canWrite_; }
+    // Set by a move of the pointer to the very end: the writes that follow
+    // append atomically, so that writers of one log in several threads or
+    // processes never write over each other's entries.
+    void SetAppending(bool on) { appending_ = on; }
     // A second handle's object: a duplicate descriptor of the same open
     // file description (shared pointer and locks). Null when out of fds.
     std::shared_ptr<DiskFile> Duplicate() const;
@@ -28,6 +33,7 @@ private:
     fs::UniqueFd fd_;
     std::string path_;
     bool canRead_, canWrite_;
+    std::atomic<bool> appending_{false};
 };
 
 }  // namespace os2::fs

@@ -122,14 +122,15 @@ APIRET DiskOpen(PCSZ name, PHFILE handle, PULONG action, ULONG cbFile, ULONG att
     Request r;
     if (APIRET rc = Parse(openFlags, openMode, &r)) return rc;
     std::string path;
-    if (APIRET rc = fs::ResolvePath(name, &path)) return rc;
+    struct stat st;
+    bool known = false;  // st holds the file's status from the name's resolution
+    if (APIRET rc = fs::ResolvePath(name, &path, &st, &known)) return rc;
     fs::UniqueFd fd;
     // A name that appears or vanishes between the look and the open is
     // looked at again.
     for (int attempt = 0;; ++attempt) {
-        struct stat st;
         APIRET rc;
-        if (::stat(path.c_str(), &st) == 0) {
+        if ((attempt == 0 && known) || ::stat(path.c_str(), &st) == 0) {
             rc = OpenExisting(path, st, r, cbFile, attribute, eaop2, &fd, action);
             if (rc == ERROR_FILE_NOT_FOUND && attempt < 3) continue;
         } else if (errno != ENOENT) {

@@ -49,7 +49,10 @@ APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActua
     off_t target = base + ib;
     if (target < 0) return ERROR_NEGATIVE_SEEK;
     if (target > 0xFFFFFFFFLL) return ERROR_SEEK;
-    if (::lseek(file->Fd(), target, SEEK_SET) < 0) return os2::fs::ErrnoToApiret(errno);
+    // A move by 0 from the current place or the end is already there.
+    if ((method == FILE_BEGIN || ib != 0) && ::lseek(file->Fd(), target, SEEK_SET) < 0)
+        return os2::fs::ErrnoToApiret(errno);
+    file->SetAppending(method == FILE_END && ib == 0);
     if (ibActual) *ibActual = static_cast<ULONG>(target);
     return NO_ERROR;
 }

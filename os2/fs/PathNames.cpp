@@ -10,9 +10,9 @@
 namespace os2::fs {
 namespace {
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path, struct stat* status = nullptr) {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), status ? status : &st) == 0;
 }
 
 // An entry of folder `dir` whose name equals `part` without case, or "".
@@ -31,8 +31,11 @@ std::string FindCaseless(const std::string& dir, const std::string& part) {
 
 // Walks the path from the root, fixing the case of components as long as
 // they can be found.
-std::string FixCase(const std::string& path) {
-    if (Exists(path)) return path;
+std::string FixCase(const std::string& path, struct stat* status, bool* found) {
+    if (Exists(path, status)) {
+        if (found) *found = status && !S_ISLNK(status->st_mode);
+        return path;
+    }
     std::string out;
     size_t i = 1;
     bool lost = false;
@@ -55,7 +58,10 @@ std::string FixCase(const std::string& path) {
 
 }  // namespace
 
-APIRET ResolvePath(PCSZ name, std::string* linuxPath) {
+APIRET ResolvePath(PCSZ name, std::string* linuxPath) { return ResolvePath(name, linuxPath, nullptr, nullptr); }
+
+APIRET ResolvePath(PCSZ name, std::string* linuxPath, struct stat* status, bool* found) {
+    if (found) *found = false;
     if (!name || !*name) return ERROR_INVALID_NAME;
     std::string_view view(name);
     if (view.size() >= CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
@@ -70,7 +76,7 @@ APIRET ResolvePath(PCSZ name, std::string* linuxPath) {
     }
     std::string path = LinuxPathOf(view);
     if (path.empty()) return ERROR_INVALID_DRIVE;
-    *linuxPath = FixCase(path);
+    *linuxPath = FixCase(path, status, found);
     return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "os2/types.h"
 #include <string>
+#include <sys/stat.h>
 #include <string_view>
 
 namespace os2::fs {
@@ -12,6 +13,9 @@ namespace os2::fs {
 // ERROR_FILENAME_EXCED_RANGE (longer than CCHMAXPATH - 1 or a component
 // longer than 255), ERROR_INVALID_DRIVE (unmapped drive).
 APIRET ResolvePath(PCSZ name, std::string* linuxPath);
+// The same; when the path exists as written and is no symbolic link,
+// *status gets its status and *found is true (the caller need not ask again).
+APIRET ResolvePath(PCSZ name, std::string* linuxPath, struct stat* status, bool* found);
 // The code for a path that was not found: ERROR_FILE_NOT_FOUND when its
 // folder exists, ERROR_PATH_NOT_FOUND otherwise.
 APIRET MissingCode(const std::string& linuxPath);

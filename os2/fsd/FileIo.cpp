@@ -71,6 +71,7 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     }
     if (offset + int64_t(size) > kPositionLimit) return EFBIG;
     handle.written = true;
+    handle.flushed = false;
     while (written < size) {
         if (int err = SeekTo(drive, handle, offset + int64_t(written))) return written ? 0 : err;
         uint16_t piece = uint16_t(std::min(size - written, kRecordPiece));
@@ -95,6 +96,7 @@ int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
     if (!handle.open) return EIO;
     if (size > kPositionLimit) return EFBIG;
     handle.written = true;
+    handle.flushed = false;
     return ErrnoOf(drive.Requests().NewSize(handle.file, uint32_t(size)));
 }
 

@@ -22,6 +22,9 @@
 namespace os2::fsd {
 namespace {
 
+// How long an open for writing waits for a closing writer of its file.
+constexpr int kClosingWriterWaitMs = 2000;
+
 FuseDrive& DriveOf(fuse_req_t req) { return *static_cast<FuseDrive*>(fuse_req_userdata(req)); }
 
 // Runs one operation with the request's interrupt hooked up (the caller's
@@ -166,7 +169,14 @@ int DoOpen(FuseDrive& drive, NodeId node, const std::string& path, uint16_t open
     handle->node = node;
     handle->mode = AccessMode(fi->flags);
     handle->append = fi->flags & O_APPEND;
-    if (APIRET rc = drive.Requests().Open(path, handle->mode, openFlag, handle->file)) return ErrnoOf(rc);
+    const uint64_t closes = drive.Handles().ClosesEnded();
+    APIRET rc = drive.Requests().Open(path, handle->mode, openFlag, handle->file);
+    // A program that closes a file and opens it again for writing would
+    // meet its own old handle, whose release the kernel sends after the
+    // close returned: that close is waited for.
+    if (rc == ERROR_SHARING_VIOLATION && drive.Handles().WaitForClosingWriters(node, closes, kClosingWriterWaitMs))
+        rc = drive.Requests().Open(path, handle->mode, openFlag, handle->file);
+    if (rc) return ErrnoOf(rc);
     fi->fh = drive.Handles().AddFile(handle);
     // The size is a hint until the file was read to its end: with direct
     // I/O a short read ends the file, never the size the kernel holds.
@@ -181,6 +191,7 @@ void Abandon(FuseDrive& drive, fuse_file_info* fi) {
         std::lock_guard lock(handle->lock);
         drive.Requests().Close(handle->file);
         handle->open = false;
+        drive.Handles().CloseEnded(*handle);
     }
 }
 
@@ -253,7 +264,9 @@ void OnWrite(fuse_req_t req, fuse_ino_t, const char* bytes, size_t size, off_t o
 void OnFlush(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
     FuseDrive& drive = DriveOf(req);
     std::shared_ptr<FileHandle> handle = drive.Handles().File(fi->fh);
-    fuse_reply_err(req, handle ? Interruptible(req, [&] { return WriteBack(drive, *handle); }) : EBADF);
+    int err = handle ? Interruptible(req, [&] { return WriteBack(drive, *handle); }) : EBADF;
+    if (!err && handle) handle->flushed = true;
+    fuse_reply_err(req, err);
 }
 
 void OnFsync(fuse_req_t req, fuse_ino_t, int, fuse_file_info* fi) { OnFlush(req, 0, fi); }
@@ -264,6 +277,7 @@ void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
         std::lock_guard lock(handle->lock);
         if (handle->open) drive.Requests().Close(handle->file);
         handle->open = false;
+        drive.Handles().CloseEnded(*handle);
     }
     fuse_reply_err(req, 0);
 }

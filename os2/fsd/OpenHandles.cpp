@@ -40,8 +40,34 @@ std::shared_ptr<FileHandle> OpenHandles::TakeFile(uint64_t id) {
     if (it == files_.end()) return nullptr;
     auto handle = std::move(it->second);
     files_.erase(it);
+    if (handle->Writable()) closing_.insert(handle->node);
     if (files_.empty()) filesGone_.notify_all();
     return handle;
+}
+
+void OpenHandles::CloseEnded(const FileHandle& handle) {
+    std::lock_guard lock(mutex_);
+    if (auto it = closing_.find(handle.node); handle.Writable() && it != closing_.end()) closing_.erase(it);
+    ++closesEnded_;
+    closeEnded_.notify_all();
+}
+
+uint64_t OpenHandles::ClosesEnded() const {
+    std::lock_guard lock(mutex_);
+    return closesEnded_;
+}
+
+bool OpenHandles::WaitForClosingWriters(NodeId node, uint64_t since, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    auto closing = [&] {
+        if (closing_.count(node)) return true;
+        for (auto& [id, handle] : files_)
+            if (handle->node == node && handle->Writable() && handle->flushed) return true;
+        return false;
+    };
+    if (closesEnded_ != since) return true;
+    if (!closing()) return false;
+    return closeEnded_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !closing(); });
 }
 
 void OpenHandles::RemoveDir(uint64_t id) {

@@ -4,10 +4,12 @@
 #include "KernelRequests.h"
 #include "NodeTable.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace os2::fsd {
@@ -23,6 +25,9 @@ struct FileHandle {
     bool append = false;   // O_APPEND: every write goes to the end
     bool written = false;  // written or truncated since the open
     bool open = true;      // false once closed with the daemon (a failed reopen)
+    // Flushed since its last write: a program's close() flushes before the
+    // kernel releases the handle, and that release comes later, on its own.
+    std::atomic<bool> flushed{false};
     bool Writable() const { return (mode & 7) != 0; }
 };
 
@@ -41,7 +46,18 @@ public:
     std::shared_ptr<DirHandle> Dir(uint64_t id) const;
     // An open handle of the node, or nullptr.
     std::shared_ptr<FileHandle> FileOfNode(NodeId node) const;
+    // Takes the handle out for its close; CloseEnded follows the close.
     std::shared_ptr<FileHandle> TakeFile(uint64_t id);
+    void CloseEnded(const FileHandle& handle);
+    // Counts the closes that ended: taken before a request, it tells
+    // whether a close ended while the request ran.
+    uint64_t ClosesEnded() const;
+    // After an open was refused for another writer: true when a close ended
+    // since `since` (the refusal may have been its), or when a writer of the
+    // node whose close has begun (flushed and not yet released, or released
+    // and still closing) ends it within the time. False at once when there
+    // is none.
+    bool WaitForClosingWriters(NodeId node, uint64_t since, int timeoutMs);
     void RemoveDir(uint64_t id);
     // Empties the table; the files that were still open.
     std::vector<std::shared_ptr<FileHandle>> TakeAll();
@@ -53,6 +69,9 @@ public:
 private:
     mutable std::mutex mutex_;  // guards the maps and the counter
     std::condition_variable filesGone_;
+    std::condition_variable closeEnded_;
+    std::multiset<NodeId> closing_;  // nodes of handles taken and still closing
+    uint64_t closesEnded_ = 0;
     std::map<uint64_t, std::shared_ptr<FileHandle>> files_;
     std::map<uint64_t, std::shared_ptr<DirHandle>> dirs_;
     uint64_t next_ = 1;

@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace os2::spl {
@@ -76,6 +78,35 @@ void PdfDocument::EndPage() {
     ++pages_;
 }
 
+namespace {
+
+// cairo gives every page a transparency group although the pages hold only
+// opaque text. The spooler's filters wrap each page into a form to fit it
+// on the sheet, and a form with a transparency group is flattened into an
+// image by the PostScript step: about half a second a page. The group is
+// blanked out in place (same length, so the cross-reference offsets stay).
+void DropPageGroups(const std::string& path) {
+    static const std::string group =
+        "   /Group <<\n      /Type /Group\n      /S /Transparency\n      /I true\n      /CS /DeviceRGB\n   >>\n";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return;
+    }
+    bool changed = false;
+    for (size_t at = bytes.find(group); at != std::string::npos; at = bytes.find(group, at + group.size())) {
+        for (size_t i = 0; i < group.size(); ++i)
+            if (bytes[at + i] != '\n') bytes[at + i] = ' ';
+        changed = true;
+    }
+    if (!changed) return;
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
 bool PdfDocument::Finish(std::string* error) {
     if (!surface_) return false;
     cairo_destroy(cr_);
@@ -88,6 +119,7 @@ bool PdfDocument::Finish(std::string* error) {
         if (error) *error = cairo_status_to_string(status);
         return false;
     }
+    DropPageGroups(path_);
     return true;
 }
 

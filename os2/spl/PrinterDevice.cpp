@@ -155,7 +155,11 @@ LONG EndDoc(PrinterDevice& dev, PLONG outCount, PBYTE out) {
         sd.destination = dev.destination.name;
         sd.title = dev.documentName;
         sd.copies = CopiesOf(dev.queueProcParams);
-        sd.options = {{"media", dev.options.media}, {"sides", dev.options.sides}};
+        // The job asks for the sheet the pages were laid out on: left to
+        // the queue's default, another size would be scaled to fit.
+        const std::string media = dev.current < dev.destination.media.size() ? dev.destination.media[dev.current].name
+                                                                             : dev.options.media;
+        sd.options = {{"media", media}, {"sides", dev.options.sides}};
         sd.pdfPath = doc->Path();
         sd.pages = std::move(dev.pages);
         job = CurrentSpooler()->Submit(sd, &error);

@@ -106,7 +106,7 @@ LONG RunPortJob(PortJob& job, const std::tm& now, const PortProgress& progress,
         if (!f.empty()) files.push_back(f);
     const int port = PortOf(job.settings);
     for (const std::string& path : files) {
-        if (stop.load()) break;
+        if (stop.load() || (progress.goOn && !progress.goOn())) break;
         std::string portName = port ? "LPT" + std::to_string(port) : std::string(job.settings.port);
         HFILE h = 0;
         ULONG action = 0;
@@ -154,10 +154,21 @@ bool StartSpoolThread(std::unique_ptr<SpoolJob> job) {
 bool StartPortThread(std::unique_ptr<PortJob> job) {
     std::shared_ptr<PortJob> owned(std::move(job));
     return Start([owned] {
+        PortPrintStop().store(false);
+        const HWND dialog = owned->progressDialog;
+        auto open = [dialog] { return dialog && ProgressDialog() == dialog; };
         PortProgress progress;
         progress.status = [](const std::string& text) { Info(text); };
         progress.done = Info;
+        progress.pageStarted = [open, dialog](LONG page) {
+            if (open()) WinPostMsg(dialog, kPortPageMsg, MPFROMLONG(page), MPVOID);
+        };
+        progress.pageCount = [open, dialog](LONG pages) {
+            if (open()) WinPostMsg(dialog, kPortPageCountMsg, MPFROMLONG(pages), MPVOID);
+        };
+        progress.goOn = [owned] { return !PortPrintStop().load() && !(owned->cancelled && owned->cancelled->load()); };
         RunPortJob(*owned, Now(), progress, Box);
+        if (open()) WinPostMsg(dialog, WM_CLOSE, MPVOID, MPVOID);
     });
 }
 

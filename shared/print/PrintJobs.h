@@ -6,6 +6,7 @@
 #pragma once
 #include "PortPrinting.h"
 #include "SpoolPrinting.h"
+#include "os2/pmwin.h"
 #include <atomic>
 #include <memory>
 
@@ -15,7 +16,19 @@ struct PortJob {
     PrintSettings settings{};
     std::vector<std::string> files;
     std::atomic<bool>* stop = nullptr;  // set by Cancel; may be null
+    std::shared_ptr<std::atomic<bool>> cancelled;  // the progress dialog's Cancel
+    HWND progressDialog = 0;            // gets the page messages while it is open
 };
+
+// The port thread's stop request: set by Cancel in the port options and the
+// progress dialog, cleared when a port job begins to print.
+std::atomic<bool>& PortPrintStop();
+// The open port options and "Printing" dialogs (0 when none).
+HWND PortOptionsDialog();
+HWND ProgressDialog();
+// Posted by the port thread to the "Printing" dialog: mp1 the page being
+// printed, the page count.
+inline constexpr ULONG kPortPageMsg = 4097, kPortPageCountMsg = 4098;
 
 // Start the threads; false (and the job freed) when no thread can start.
 bool StartSpoolThread(std::unique_ptr<SpoolJob> job);

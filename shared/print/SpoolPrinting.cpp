@@ -1,4 +1,5 @@
 #include "SpoolPrinting.h"
+#include "../Globals.h"
 #include "PortPrinting.h"
 #include "os2/codepage.h"
 #include "os2/pmspl.h"
@@ -307,6 +308,25 @@ private:
 
 }  // namespace
 
+std::string SpoolTimeStamp(const std::tm& t, const AppData* app) {
+    std::string stamp = PortTimeStamp(t).substr(0, 19);  // "Wed Mar 03, 1999 - "
+    const bool twelve = app && app->f12Hour, lzero = !app || app->fLeadingZero;
+    const std::string sep = app ? std::string(app->szTimeSep, strnlen(app->szTimeSep, sizeof app->szTimeSep)) : ":";
+    const int hours = twelve ? (t.tm_hour + 11) % 12 + 1 : t.tm_hour;
+    char text[16];
+    std::snprintf(text, sizeof text, lzero ? "%02d" : "%d", std::clamp(hours, 0, 23));
+    stamp += text + sep;
+    std::snprintf(text, sizeof text, "%02d", std::clamp(t.tm_min, 0, 59));
+    stamp += text + sep;
+    std::snprintf(text, sizeof text, "%02d", std::clamp(t.tm_sec, 0, 60));
+    stamp += text;
+    if (twelve) {
+        const CHAR* half = t.tm_hour >= 12 ? app->szPM : app->szAM;
+        stamp += " " + std::string(half, strnlen(half, 3));
+    }
+    return stamp;
+}
+
 SpoolLayout LayOut(const HCINFO& f, double margins[4], bool* inches, const PrintSettings& s, bool hasHeader,
                    bool hasFooter, LONG MB) {
     SpoolLayout l;
@@ -483,7 +503,7 @@ SpoolResult SpoolFiles(SpoolJob& job, const SpoolCallbacks& cb, const std::tm& n
             job.settings.hexMode = 1;
         }
         const PrintSettings& s = job.settings;
-        std::string footer = s.timeStamp ? PortTimeStamp(now) : "";
+        std::string footer = s.timeStamp ? SpoolTimeStamp(now, tw::App()) : "";
         std::string footerText(s.footer, strnlen(s.footer, sizeof s.footer));
         if (!footerText.empty()) footer = footer.empty() ? footerText : footer + " - " + footerText;
         std::string header = s.useFileName ? path : std::string(s.header, strnlen(s.header, sizeof s.header));

@@ -4,6 +4,7 @@
 // as one document (one job). Files that are not text may be printed as a
 // hex listing.
 #pragma once
+#include "tarncore/AppData.h"
 #include "tarncore/PrintSettings.h"
 #include "os2/pmgpi.h"
 #include "os2/pmspl.h"
@@ -63,6 +64,11 @@ SpoolLayout LayOut(const HCINFO& form, double margins[4], bool* marginsInInches,
 // The document's name: the one file's last component (40 characters at
 // most), else "Multiple files [n]".
 std::string DocumentName(const std::vector<std::string>& files);
+// The footer's time stamp: "Wed Mar 03, 1999 - " and the time in the
+// national format of the file manager's settings (separator, leading
+// zero, 12-hour clock with its AM and PM texts); 24-hour "14:05:09"
+// without them.
+std::string SpoolTimeStamp(const std::tm& when, const AppData* app);
 // A hex row of 16 bytes from `offset` (bytes past `size` as zeros).
 std::string HexListingRow(const unsigned char* bytes, LONG size, LONG offset);
 // The title row above a hex listing.

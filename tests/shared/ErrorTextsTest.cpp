@@ -46,3 +46,19 @@ TEST(GetPMError, NoErrorWithoutInformation) {
     twtest::TestBlocks b;
     EXPECT_STREQ(GetPMError(), "No error");
 }
+
+// Both texts of the window system's error block, read at their own offsets.
+TEST(GetPMError, TheErrorsTwoTextsNumberAndSeverity) {
+    twtest::TestBlocks b;
+    b.app->hab = b.pm.hab();
+    std::string text = b.pm.Run([] {
+        WinDestroyWindow(HWND(0x7777777));  // no such window
+        return std::string(GetPMError());
+    });
+    EXPECT_EQ(text.rfind("Error: PMERR_INVALID_HWND   An invalid window handle was specified.   "
+                         "ErrorNo: 4097  (0x1001)  Severity: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_STREQ(b.pm.Run([] { return std::string(GetPMError()); }).c_str(), "No error") << "taken by the first call";
+}

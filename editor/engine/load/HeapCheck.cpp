@@ -1,28 +1,16 @@
 // The heap and stack check that brackets every load and find.
 #include <cstdlib>
-#include <pthread.h>
 #include "EditorState.h"
 #include "EngineContext.h"
 #include "LoadThread.h"
 #include "QuillpadLogs.h"
+#include "StateDump.h"
 #include "WindowServices.h"
 #include "os2.h"
 #include "records/Main.h"
 
 namespace qp {
 namespace {
-
-// Bytes of stack left below the caller, 0 when the thread's stack is unknown.
-long StackLeft() {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-    void* base = nullptr;
-    size_t size = 0;
-    pthread_attr_getstack(&attr, &base, &size);
-    pthread_attr_destroy(&attr);
-    char here = 0;
-    return long(&here - static_cast<char*>(base));
-}
 
 // 1 consistent, 0 empty, -1 corrupted. The allocator aborts on the
 // corruption it can see itself; what is left to look at is whether the
@@ -40,7 +28,7 @@ int HeapState(const char* where) {
 
 BOOL CheckHeapAndStack(LONG mWnd, BOOL report, const char* where) {
     const int state = HeapState(where);
-    const long stack = StackLeft();
+    const long stack = long(quillpad::FreeStackBytes());
     if (state == 1) return 1;
     std::string text = state == 0 ? quillpad::Format("Heap empty. Stack - %ld", stack)
                                   : quillpad::Format("Heap corrupted - %s. Stack - %ld", where, stack);

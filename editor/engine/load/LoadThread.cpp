@@ -6,7 +6,9 @@
 #include "ErrorText.h"
 #include "EngineContext.h"
 #include "HexNavigation.h"
+#include "LoadTrap.h"
 #include "QuillpadLogs.h"
+#include "StateDump.h"
 #include "TextStore.h"
 #include "WindowServices.h"
 #include "os2.h"
@@ -21,27 +23,6 @@ using quillpad::Format;
 struct LoadRecord {
     LONG mWnd, eWnd, eBuf;
 };
-
-// The registration of a load thread's trap, on the thread's stack: the
-// handler resumes the thread at its recovery point with the number kept.
-struct LoadTrap {
-    RECOVERYREGISTRATION rr{};  // first: the handler casts its registration pointer
-    ULONG number = 0;
-    bool installed = false;
-};
-
-ULONG APIENTRY LoadTrapHandler(PEXCEPTIONREPORTRECORD report, PEXCEPTIONREGISTRATIONRECORD reg, PCONTEXTRECORD,
-                               PVOID) {
-    if (!report || (report->fHandlerFlags & (EH_UNWINDING | EH_EXIT_UNWIND | EH_NESTED_CALL)))
-        return XCPT_CONTINUE_SEARCH;
-    const ULONG n = report->ExceptionNum;
-    if (n == XCPT_UNWIND || n < 0xC0000000UL) return XCPT_CONTINUE_SEARCH;
-    // A second fault while the first is being handled is not ours.
-    if (Editor().TrapFlag.exchange(1)) return XCPT_CONTINUE_SEARCH;
-    auto* trap = reinterpret_cast<LoadTrap*>(reg);
-    trap->number = n;
-    DosResumeAtRecoveryPoint(&trap->rr, 1);
-}
 
 std::string ExceptionName(ULONG n) {
     switch (n) {
@@ -73,7 +54,7 @@ void LowerPriority() { DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, -31, 0); }
 // Steps 5 to 10 of a load, between the trap's recovery point and the end.
 // Returns the result code; `done` tells that the thread has nothing more
 // to report (the window was told, or it closes).
-LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* done) {
+LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, const std::string& name, bool* done) {
     const LoadNotices& notices = LoadThreadNotices();
     EditCursor* cur = main->EditCursors[rec.eWnd];
     buf->LoadingFile = 1;
@@ -91,7 +72,7 @@ LONG RunLoad(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, bool* don
     options.openError = &openError;
     options.mainIndex = rec.mWnd;
     options.history = rec.mWnd < kCollectorSlot ? &main->History : nullptr;
-    LONG rc = LoadFile(buf, buf->FileName, options);
+    LONG rc = LoadFile(buf, name, options);
     buf->LoadingFile = 0;
     QP_DEBUG("Loaded file[%s]  rc[%ld]  mWnd[%ld]  MainWin{%p]", buf->FileName, (long)rc, (long)rec.mWnd,
              static_cast<void*>(main));
@@ -177,16 +158,38 @@ void ReportFailure(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, LON
     }
 }
 
+// A trap leaves the load without its end: the text's length and line
+// count are taken from the blocks it had read, and the file is let go
+// unless the buffer keeps it locked.
+void SettleTrappedText(EditBuffer* buf) {
+    if (!buf->Locked && buf->hFile && DosClose(buf->hFile) == NO_ERROR) buf->hFile = 0;
+    LONG length = 0, lineFeeds = 0, steps = 0;
+    for (LONG k = FirstTextList(buf); k >= 0 && k < buf->NumTextLists && steps < buf->NumTextLists;
+         k = buf->TextLists[k].next, ++steps) {
+        const TextList& block = buf->TextLists[k];
+        if (block.used <= 0 || !block.data) continue;
+        length += block.used;
+        lineFeeds += CountLineFeeds(block.data, block.used);
+    }
+    InvalidateAccessCache(buf);
+    buf->TextLen = length;
+    buf->Lines = length == 0 ? 1 : lineFeeds + 1;
+    buf->LineFeeds = buf->Lines;
+    if (length > 0) SetAccessCache(buf, FirstTextList(buf), 0, 0);
+}
+
 // After a trap the buffer holds what was read before it: it is marked
 // partial so that a save never writes it over the file, the error is
 // logged and shown, and a window of several buffers closes the edit window.
 void ReportTrap(const LoadRecord& rec, MainWindow* main, EditBuffer* buf, ULONG number) {
-    Editor().TrapFlag = 0;
+    quillpad::ClearThreadTrap();
     buf->LoadingFile = 0;
     buf->PartialLoad = 1;
+    SettleTrappedText(buf);
     std::string text = ExceptionName(number) + Format(" has occurred in Quillpad buffer %ld.", (long)rec.eBuf + 1);
     quillpad::WriteErrorLog(text, false);
     text += "\n\n Logged to qp_error.log.\n\n";
+    quillpad::WriteStateDump(number);
     if (!main->hWndFrame) return;
     if ((main->MultiMode || main->EWndCount > 1) && main->EWndAllocated[rec.eWnd]) {
         main->History.Remove(buf->FileName);
@@ -204,7 +207,7 @@ void LoadFileThread(LoadRecord rec) {
     MainWindow* main = MainOfSlot(rec.mWnd);
     EditBuffer* buf = BufferAt(main, rec.eBuf);
     LONG rc = LoadOk;
-    LoadTrap trap;
+    quillpad::LoadTrapRecord trap;
     if (main && buf && main->EditWnds[rec.eWnd]) {
         buf->Displayed = 0;
         if (buf->LoadSem) {
@@ -218,23 +221,23 @@ void LoadFileThread(LoadRecord rec) {
         QP_DEBUG("Loading Buffer:  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  FileName[%s]", static_cast<void*>(main),
                  (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf, buf->FileName);
         bool done = false;
+        // Made before the recovery point: a trap leaves the frames below
+        // it without their destructors.
+        const std::string name = buf->FileName;
         if (rc == LoadOk) {
-            if (quillpad::Settings().TrapLoadExceptions) {
-                trap.rr.reg.ExceptionHandler = LoadTrapHandler;
-                trap.installed = DosSetExceptionHandler(&trap.rr.reg) == NO_ERROR;
-                if (!trap.installed) Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
-            }
+            if (quillpad::Settings().TrapLoadExceptions && !quillpad::SetLoadTrap(&trap))
+                Tell(rec.mWnd, "Quillpad Error", "Failed to set exception handler.");
             if (trap.installed && DosSetRecoveryPoint(&trap.rr) != 0) {
-                ReportTrap(rec, main, buf, trap.number);
+                ReportTrap(rec, main, buf, trap.area.exceptionNum);
                 rc = LoadCancelled;
                 done = true;
             } else {
-                rc = RunLoad(rec, main, buf, &done);
+                rc = RunLoad(rec, main, buf, name, &done);
             }
         }
         if (!done) ReportFailure(rec, main, buf, rc);
     }
-    if (trap.installed) DosUnsetExceptionHandler(&trap.rr.reg);
+    quillpad::UnsetLoadTrap(&trap);
     QP_DEBUG("LoadFileThread termination:  FileName[%s]  MainWin[%p]  mWnd[%ld]  eWnd[%ld]  eBuf[%ld]  rc[%ld]",
              buf ? buf->FileName : "", static_cast<void*>(main), (long)rec.mWnd, (long)rec.eWnd, (long)rec.eBuf,
              (long)rc);

@@ -49,6 +49,18 @@ void StartBox(const std::string& caption, const std::string& text, bool warning)
                      MB_CANCEL | MB_MOVEABLE | (warning ? MB_ICONEXCLAMATION : MB_ICONHAND));
 }
 
+// The start's file list is read by the state dump of a trapped load on its
+// own thread: it changes under the tables' lock.
+void ClearFileList() {
+    std::lock_guard tables(WindowTablesLock());
+    Editor().FileList.clear();
+}
+
+void AddStartFile(const std::string& name) {
+    std::lock_guard tables(WindowTablesLock());
+    Editor().FileList.push_back(name);
+}
+
 bool FileExists(const std::string& path) {
     FILESTATUS3 status{};
     return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
@@ -269,7 +281,7 @@ bool Start::NormalStart() {
     if (e_.flags.OpenClipboard) {
         slot = MainWindowAt(kClipboardSlot) ? kClipboardSlot : CreateMain(main_, kClipboardSlot);
         if (slot == kClipboardSlot && MainWindowAt(slot)) MainWindowAt(slot)->Starting = 0;
-        e_.FileList.clear();
+        ClearFileList();
     } else if (main_->NewWnd || main_->MWndCount == 0) {
         slot = CreateMain(main_, capacity);
     } else {
@@ -323,7 +335,7 @@ void Start::Finish() {
     if (MainWindow* last = MainWindowAt(lastSlot_); last && lastSlot_ != firstSlot_) last->Starting = 0;
     main_->NewWnd = 0;
     main_->LoadingWindows = 0;
-    e_.FileList.clear();
+    ClearFileList();
     if (first) {
         if (e_.flags.OpenBackground && e_.StartActiveWnd && WinIsWindowShowing(e_.StartActiveWnd))
             WinSetActiveWindow(HWND_DESKTOP, e_.StartActiveWnd);
@@ -394,7 +406,7 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
         DosResetEventSem(e_.hevStartGate, &posts);
     }
     passedGate_ = true;
-    e_.FileList.clear();
+    ClearFileList();
     e_.flags.OpenHex = e_.flags.OpenReadOnly = e_.flags.OpenBackground = 0;
     e_.flags.FileDialogAfterStart = 0;
     if (e_.DebugOn) {
@@ -406,7 +418,10 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
     if (!text.empty()) {
         e_.flags.OpenClipboard = 0;
         quillpad::ParseStartOptions(text, e_.flags, e_.StartActiveWnd && WinIsWindowShowing(e_.StartActiveWnd));
-        quillpad::SplitFileList(text, e_.FileList, e_.flags);
+        {
+            std::lock_guard tables(WindowTablesLock());
+            quillpad::SplitFileList(text, e_.FileList, e_.flags);
+        }
     }
     if (e_.FileList.empty() && e_.flags.OpenModeRequest && !e_.flags.OpenClipboard) {
         switch (Settings().OpenMode) {
@@ -423,12 +438,12 @@ int Start::Run(const char* startDir, const char* iniDir, const char* args) {
                     break;
                 }
                 for (const auto& name : Ini().lastList)
-                    if (name[0] && FileExists(name)) e_.FileList.push_back(name);
+                    if (name[0] && FileExists(name)) AddStartFile(name);
             }
             break;
         case 20:
             for (const auto& name : Ini().lastList)
-                if (name[0] && FileExists(name)) e_.FileList.push_back(name);
+                if (name[0] && FileExists(name)) AddStartFile(name);
             break;
         case 40: e_.flags.FileDialogAfterStart = 1; break;
         default: break;

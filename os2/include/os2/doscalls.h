@@ -254,6 +254,11 @@ APIRET APIENTRY DosBeep(ULONG freq, ULONG dur);
 #define XCPT_ASYNC_PROCESS_TERMINATE 0xC0010002UL
 #define XCPT_SIGNAL 0xC0010003UL
 
+// The signals an XCPT_SIGNAL report names in ExceptionInfo[0].
+#define XCPT_SIGNAL_INTR 1UL
+#define XCPT_SIGNAL_KILLPROC 3UL
+#define XCPT_SIGNAL_BREAK 4UL
+
 // Kinds of access in ExceptionInfo[0] of an access violation; the address
 // is in ExceptionInfo[1].
 #define XCPT_UNKNOWN_ACCESS 0x00000000UL
@@ -342,6 +347,11 @@ APIRET APIENTRY DosRaiseException(PEXCEPTIONREPORTRECORD pexcept);
 // (pERegRec null or END_OF_CHAIN: all). pTargetIP must be null here.
 APIRET APIENTRY DosUnwindException(PEXCEPTIONREGISTRATIONRECORD pERegRec, PVOID pTargetIP,
                                    PEXCEPTIONREPORTRECORD pERepRec);
+// Tells the system that the handler is done with a signal exception, so
+// that the next signal of that kind may come: XCPT_SIGNAL_INTR,
+// XCPT_SIGNAL_KILLPROC or XCPT_SIGNAL_BREAK; any other number gives
+// ERROR_INVALID_SIGNAL_NUMBER.
+APIRET APIENTRY DosAcknowledgeSignalException(ULONG ulSignalNum);
 // Resumes the calling thread at the record's recovery point (from a handler).
 [[noreturn]] void APIENTRY DosResumeAtRecoveryPoint(PRECOVERYREGISTRATION prr, int value);
 

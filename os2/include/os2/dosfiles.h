@@ -237,7 +237,10 @@ APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActu
 APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET APIENTRY DosClose(HFILE hFile);
 
-// Moves the file pointer; ERROR_NEGATIVE_SEEK before the start.
+// Moves the file pointer; ERROR_NEGATIVE_SEEK before the start. After a
+// move to the very end (0, FILE_END) the handle's writes append: each goes
+// to the end as it is at that moment, so writers of one log in several
+// threads or processes never write over each other's entries.
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 // Cuts or extends (with zeros) the file to cbSize bytes.
 APIRET APIENTRY DosSetFileSize(HFILE hFile, ULONG cbSize);

@@ -4,6 +4,7 @@
 // leaves no window busy, and dropped paths are bounded and exact.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include "EditorIds.h"
 #include "EditorSession.h"
@@ -75,6 +76,143 @@ TEST(EditorFaults, ATrappedLoadInAWindowOfOneBufferStaysMarkedPartial) {
     EXPECT_EQ(buf->PartialLoad, 1) << "and can never be saved over the file";
     bool named = false;
     for (const auto& b : s.Boxes()) named |= b.text.find("An integer divide-by-zero error") == 0;
+    EXPECT_TRUE(named);
+}
+
+std::string ReadLog(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A real fault in the middle of a load, over a running editor: the report,
+// the dump and the error entry are written, the buffer keeps what was read
+// and is marked partial, and the editor goes on loading other files.
+TEST(EditorFaults, ARealFaultInALoadThreadIsReportedDumpedAndRecovered) {
+    struct Case {
+        const char* kind;
+        void (*fault)();
+        const char* reportLine;
+        const char* number;
+        const char* errorEntry;
+    };
+    const Case cases[] = {
+        {"SIGSEGV",
+         [] {
+             static volatile uintptr_t wild = 0x10;
+             *reinterpret_cast<volatile int*>(wild) = 1;
+         },
+         "Exception C0000005   Info[2]  tid[", "C0000005", "An access violation has occurred in Quillpad buffer 1."},
+#if defined(__x86_64__)
+        {"SIGFPE",
+         [] {
+             int result;
+             // The hardware's division, which the sanitizer does not look at first.
+             __asm__ volatile("movl $7, %%eax\n\tcltd\n\txorl %%ecx, %%ecx\n\tidivl %%ecx" : "=a"(result) : : "ecx", "edx");
+             (void)result;
+         },
+         "Exception C000009B   Info[0]  tid[", "C000009B",
+         "An integer divide-by-zero error has occurred in Quillpad buffer 1."},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EditorSession s;
+        s.Prefs([](quillpad::SettingsRecord& r) { r.MultiWnd = 0; });
+        std::string a = s.Write("a.txt", std::string(30000, 'a'));
+        std::string b = s.Write("b.txt", "second\n");
+        static void (*fault)() = nullptr;
+        fault = c.fault;
+        qp::LoadThreadOptions().onBlock = [](LONG read) {
+            if (read >= 8192) fault();
+        };
+        s.Start(a);
+        qp::LoadThreadOptions().onBlock = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return s.SawBox("Quillpad Buffer Error"); }));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0) << "the thread reached its recovery";
+        EditBuffer* buf = s.Buffer(0, 0);
+        ASSERT_NE(buf, nullptr);
+        EXPECT_EQ(buf->PartialLoad, 1);
+        EXPECT_EQ(buf->LoadingFile.load(), 0);
+        EXPECT_EQ(buf->TextLen, 8192) << "the block read before the fault";
+        EXPECT_EQ(s.Text(0, 0), std::string(8192, 'a'));
+        EXPECT_EQ(buf->hFile, 0u) << "the file is let go";
+
+        std::string report = ReadLog(s.dir + "/qp_except.log");
+        EXPECT_NE(report.find(std::string("QUILLPAD.DLL Version 1.02.00 Error\r\n\r\n") + c.reportLine),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("Registers:\r\n"), std::string::npos);
+        std::string dump = ReadLog(s.dir + "/qp_dump.log");
+        EXPECT_NE(dump.find(std::string("Termination code: ") + c.number + "   ThreadId: ["), std::string::npos) << dump;
+        EXPECT_NE(dump.find("Quillpad Windows:\r\nMainWnd[0] ["), std::string::npos) << dump;
+        EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos) << dump;
+        std::string errors = ReadLog(s.dir + "/qp_error.log");
+        EXPECT_NE(errors.find(c.errorEntry), std::string::npos) << errors;
+
+        // The editor goes on: the next file loads whole.
+        s.Start(b);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (LONG slot = 0; slot < kEditorSlots; ++slot)
+                for (LONG i = 0; i < kBuffersPerMain; ++i)
+                    if (EditBuffer* other = s.Buffer(slot, i); other && other->TextLen == 7 && !other->LoadingFile.load())
+                        return true;
+            return false;
+        }));
+        EXPECT_EQ(quillpad::Editor().TrapFlag.load(), 0);
+    }
+}
+
+// "Write State Dump" on a running editor: the dump names the command and
+// the window it came to.
+TEST(EditorFaults, TheMenuItemWritesTheStateDump) {
+    EditorSession s;
+    std::string a = s.Write("a.txt", "text\n");
+    s.Start(a);
+    MainWindow* m = s.MainAt(0);
+    s.pm.Run([&] { WinSendMsg(m->hWndClient, WM_COMMAND, MPFROMSHORT(6200), MPFROM2SHORT(CMDSRC_MENU, 0)); });
+    std::string dump = ReadLog(s.dir + "/qp_dump.log");
+    char last[64];
+    std::snprintf(last, sizeof last, "LastMsg: hwnd[%lX]  msg[20]", (unsigned long)m->hWndClient);
+    EXPECT_NE(dump.find("Termination code: 0   ThreadId: ["), std::string::npos) << dump;
+    EXPECT_NE(dump.find(last), std::string::npos) << dump;
+    EXPECT_NE(dump.find("LastCmd[6200]"), std::string::npos);
+    EXPECT_NE(dump.find("     FileName[" + a + "]    LoadingFile[0]"), std::string::npos);
+}
+
+// A close that carries an exception record dumps the state first, with
+// the windows still there.
+TEST(EditorFaults, ACloseWithAnExceptionRecordWritesTheDumpFirst) {
+    EditorSession s;
+    std::string a = s.Write("a.txt", "text\n");
+    s.Start(a);
+    s.pm.Run([] {
+        EXCEPTIONREPORTRECORD report{};
+        report.ExceptionNum = XCPT_ACCESS_VIOLATION;
+        CloseQuillpad(&report);
+    });
+    EXPECT_EQ(MainObject(), nullptr);
+    std::string dump = ReadLog(s.dir + "/qp_dump.log");
+    EXPECT_NE(dump.find("Termination code: C0000005   ThreadId: ["), std::string::npos) << dump;
+    EXPECT_NE(dump.find("     FileName[" + a + "]"), std::string::npos) << dump;
+}
+
+// The PM error box comes only when the window system has an error to tell.
+TEST(EditorFaults, ThePMErrorBoxOnlyForAnError) {
+    EditorSession s;
+    s.Start(s.Write("a.txt", "text\n"));
+    s.pm.Run([] {
+        WinGetLastError(MainObject()->hab);  // nothing left over
+        ShowPMError(0);
+    });
+    EXPECT_FALSE(s.SawBox("Tarnwell/2 Error"));
+    s.pm.Run([] {
+        WinDestroyWindow(HWND(0x7777777));  // no such window
+        ShowPMError(0);
+    });
+    ASSERT_TRUE(s.SawBox("Tarnwell/2 Error"));
+    bool named = false;
+    for (const auto& b : s.Boxes()) named |= b.caption == "Tarnwell/2 Error" && b.text.find("Error No:  4097") != std::string::npos;
     EXPECT_TRUE(named);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -152,6 +153,21 @@ TEST_P(DriveTools, ASecondWriterOfAFileIsRefusedUntilTheFirstCloses) {
     ASSERT_EQ(pwrite(second, "BBBB", 4, 6), 4);
     EXPECT_EQ(close(second), 0);
     EXPECT_EQ(server->ReadFile("two.txt"), "AAAA45BBBB");
+}
+
+// close() returns before the kernel's release of the handle reaches the
+// drive: a program that writes, closes and at once opens the file again for
+// writing must not meet its own old handle.
+TEST_P(DriveTools, AFileClosedCanBeOpenedForWritingAgainAtOnce) {
+    server->WriteFile("again.txt", "0");
+    for (int round = 0; round < 30; ++round) {
+        int fd = open(On("again.txt").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0) << "round " << round << ": " << std::strerror(errno);
+        char digit = char('0' + round % 10);
+        ASSERT_EQ(pwrite(fd, &digit, 1, 0), 1);
+        ASSERT_EQ(close(fd), 0);
+    }
+    EXPECT_EQ(server->ReadFile("again.txt"), "9");
 }
 
 TEST_P(DriveTools, TwoProgramsReadOneFileAtOnce) {

@@ -138,7 +138,8 @@ TEST_F(FakeDaemonFixture, MessagesThatDoNotFitAreIgnoredAndReadingGoesOn) {
     daemon->Send(colItemOfOtherType);
     daemon->Send(PropText(kHost, kF, 1, "ftp://127.0.0.1:2121/pub"));
     Tree("F:  -  ftp://127.0.0.1:2121/pub\n");
-    EXPECT_EQ(daemon->WaitForRequests(0).size(), size_t(2 + 6)) << "no mirror for the broken creations";
+    // The tree can show before the last property requests have come in.
+    EXPECT_EQ(daemon->WaitForRequests(2 + 6).size(), size_t(2 + 6)) << "no mirror for the broken creations";
 }
 
 TEST_F(FakeDaemonFixture, APropertyBeforeItsObjectAndASecondCreationChangeNothing) {
@@ -151,9 +152,11 @@ TEST_F(FakeDaemonFixture, APropertyBeforeItsObjectAndASecondCreationChangeNothin
     daemon->Send(NewObject(kHost, kF));
     AnnounceHost(kG, "G:");
     Tree("F:  -  ftp://127.0.0.1:2121/\nG:  -  ftp://127.0.0.1:2121/\n");
-    EXPECT_EQ(daemon->WaitForRequests(0).size(), size_t(2 + 6 + 6)) << "no requests for the second creation";
+    // The tree can show before the last property requests have come in.
+    EXPECT_EQ(daemon->WaitForRequests(2 + 6 + 6).size(), size_t(2 + 6 + 6)) << "no requests for the second creation";
     daemon->Send(DoneObject(kHost, kF));
     Tree("G:  -  ftp://127.0.0.1:2121/\n");
+    EXPECT_EQ(daemon->WaitForRequests(0).size(), size_t(2 + 6 + 6)) << "none after it either";
 }
 
 TEST_F(FakeDaemonFixture, TextsOf1024BytesWithoutTheirEndAreCutToTheirFields) {

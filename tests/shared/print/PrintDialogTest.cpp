@@ -91,6 +91,9 @@ TEST_F(PrintDialogTest, PrintMakesOneJobWithTheTypedCopies) {
     EXPECT_EQ(job.title, "Multiple files [3]");
     std::string pdf = twtest::ReadFile(annex);
     EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+    // The pages carry no transparency group (the queue's filters would turn them into images).
+    EXPECT_EQ(pdf.find("/Transparency"), std::string::npos);
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
     EXPECT_EQ(twtest::ReadFile(office), "");
     EXPECT_STREQ(b.app->szInfo, ("Print job " + std::to_string(job.id) + " has been spooled to A printer in the annex.").c_str());
     PrintSettings stored = tarncore::LoadPrintSettings(b.ini->PrintSettings);

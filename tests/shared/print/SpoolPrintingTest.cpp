@@ -53,6 +53,30 @@ TEST(SpoolLayout, AnA4FormWithMillimetreMargins) {
     EXPECT_EQ(z.bottomY, 285);  // a footer: the bottom margin
 }
 
+TEST(SpoolTimeStamp, TheTimeIsInTheNationalFormat) {
+    std::tm when{};
+    when.tm_year = 99, when.tm_mon = 2, when.tm_mday = 3, when.tm_wday = 3;
+    when.tm_hour = 14, when.tm_min = 5, when.tm_sec = 9;
+    EXPECT_EQ(SpoolTimeStamp(when, nullptr), "Wed Mar 03, 1999 - 14:05:09");
+    auto app = std::make_unique<AppData>();
+    std::strcpy(app->szTimeSep, ".");
+    app->fLeadingZero = 0;
+    EXPECT_EQ(SpoolTimeStamp(when, app.get()), "Wed Mar 03, 1999 - 14.05.09");
+    app->f12Hour = 1;
+    std::strcpy(app->szAM, "AM");
+    std::strcpy(app->szPM, "PM");
+    EXPECT_EQ(SpoolTimeStamp(when, app.get()), "Wed Mar 03, 1999 - 2.05.09 PM");
+    when.tm_hour = 0;
+    app->fLeadingZero = 1;
+    EXPECT_EQ(SpoolTimeStamp(when, app.get()), "Wed Mar 03, 1999 - 12.05.09 AM");
+    when.tm_hour = 12;
+    EXPECT_EQ(SpoolTimeStamp(when, app.get()), "Wed Mar 03, 1999 - 12.05.09 PM");
+    // Texts that fill their fields are read within them.
+    std::memcpy(app->szPM, "pmX", 3);
+    std::memcpy(app->szTimeSep, "::", 2);
+    EXPECT_EQ(SpoolTimeStamp(when, app.get()), "Wed Mar 03, 1999 - 12::05::09 pmX");
+}
+
 TEST(SpoolLayout, HexRowsAndDocumentNames) {
     const unsigned char bytes[20] = {'A', 'B', 0, 1, 0x7f, 'z', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'q', 'r', 's', 't'};
     std::string title = HexListingTitle();
