@@ -426,7 +426,7 @@ int FtpConnection::ReadV(const iovec* buffers, int count) {
         SetError(kFtpReadOnWrite);
         return -1;
     }
-    if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
+    // OpenTransfer logs in first where the connection was lost.
     if (OpenTransfer() != 0) return -1;
     int n = !data_ ? -1
             : proxyBody_ ? proxyBody_->Read(buffers[0].iov_base, int(buffers[0].iov_len))

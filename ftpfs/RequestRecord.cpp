@@ -1,5 +1,8 @@
 #include "RequestRecord.h"
 
+#include <atomic>
+#include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace skiffd {
@@ -28,6 +31,19 @@ void HandleData::Write(RequestRecord& r, size_t off, bool search) const {
 
 bool HandleData::Check() const { return pid == DaemonPid(); }
 
-uint32_t DaemonPid() { return uint32_t(getpid()); }
+namespace {
+std::atomic<uint32_t> g_pid{0};  // 0 until asked, and again in a forked child
+}  // namespace
+
+uint32_t DaemonPid() {
+    // Every request checks it: asked of the system once per process.
+    uint32_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); }); });
+    pid = uint32_t(getpid());
+    g_pid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
 
 }  // namespace skiffd

@@ -242,7 +242,8 @@ void TcpConnection::TraceBytes(const void* bytes, int length) {
 int TcpConnection::Send(const void* bytes, int length, bool secret) {
     bool dump = TracingBits(kTraceBytes);
     if (dump) Trace("%08x: Sending %d bytes:\n", Id(), length);
-    if (GetState() != kTcpConnected) return -1;
+    // No probe of the socket first: send itself reports a pending error.
+    if (state_ != kTcpConnected) return -1;
     if (dump && !secret && !bytesSecret_) TraceBytes(bytes, length);
     int n = length < kMaxSend ? length : kMaxSend;
     ssize_t sent;
@@ -268,7 +269,9 @@ int TcpConnection::ReceiveV(const iovec* buffers, int count) {
     for (int i = 0; i < count; ++i) size += buffers[i].iov_len;
     bool dump = TracingBits(kTraceBytes);
     if (dump) Trace("%08x: Receiving %d bytes:\n", Id(), int(size));
-    if (GetState() != kTcpConnected) return -1;
+    // No probe of the socket first: the receive itself reports a pending
+    // error (after the bytes that came before it).
+    if (state_ != kTcpConnected) return -1;
     ssize_t got;
     for (;;) {
         msghdr message{};

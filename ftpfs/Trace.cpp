@@ -10,6 +10,7 @@
 
 #include "os2/internal/ThreadIds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -219,10 +220,28 @@ int WriteLine(std::string_view line) {
 // allocated once).
 thread_local std::string t_line;
 
+// Writes `value` in `base` (10 or 16, lower case) with at least `width`
+// digits, zeros in front, as printf's "%0<width>u" and "%0<width>x" do.
+// Answers the characters written (at most 10); every line's prefix goes
+// through here, and printf costs several times as much.
+int PutPadded(char* out, unsigned value, int width, unsigned base) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    while (n < width) digits[n++] = '0';
+    for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+    return n;
+}
+
 void AppendPrefix(std::string& line) {
     char prefix[48];
     int n = FormatTraceSeconds(prefix, sizeof prefix, TraceMicros());
-    n += std::snprintf(prefix + n, sizeof prefix - size_t(n), " %03x ", unsigned(os2::CurrentTid()));
+    prefix[n++] = ' ';
+    n += PutPadded(prefix + n, unsigned(os2::CurrentTid()), 3, 16);
+    prefix[n++] = ' ';
     line.append(prefix, size_t(n));
 }
 
@@ -256,7 +275,15 @@ int FormatTraceSeconds(char* out, size_t size, uint32_t micros) {
     // the double's own rounding decides, goes through printf.
     if (micros % 10000 == 5000) return std::snprintf(out, size, "%05.2f", double(micros) / 1e6);
     const uint64_t hundredths = (uint64_t(micros) + 5000) / 10000;
-    return std::snprintf(out, size, "%02u.%02u", unsigned(hundredths / 100), unsigned(hundredths % 100));
+    char text[16];
+    int n = PutPadded(text, unsigned(hundredths / 100), 2, 10);
+    text[n++] = '.';
+    n += PutPadded(text + n, unsigned(hundredths % 100), 2, 10);
+    if (size == 0) return n;
+    const size_t copied = std::min(size - 1, size_t(n));
+    std::memcpy(out, text, copied);
+    out[copied] = '\0';
+    return n;
 }
 
 void StartTraceWriter() {

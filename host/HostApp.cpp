@@ -260,11 +260,18 @@ bool HostApp::OpenFileInfo(const std::string& path) {
     if (!proc || !update || path.empty()) return false;
     std::string shown = DriveForm(path);
     WndData* wnd = blocks.wnd.get();
+    TWData* tw = blocks.tw.get();
     if (wnd->hwndFileInfo && WinIsWindow(0, wnd->hwndFileInfo)) {
-        update(wnd->hwndFileInfo, shown.c_str());
-        WinSetWindowPos(wnd->hwndFileInfo, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
-        return true;
+        if (!tw->FileInfoLink) {
+            update(wnd->hwndFileInfo, shown.c_str());
+            WinSetWindowPos(wnd->hwndFileInfo, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+            return true;
+        }
+        // The editor's dialog (its Set button disabled, following an edit
+        // window) closes; the file manager's own takes its place.
+        WinSendMsg(wnd->hwndFileInfo, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     }
+    tw->FileInfoLink = 0;
     HWND dlg = WinLoadDlg(HWND_DESKTOP, main.frame, proc, core.hmod, kDlgFileInfo, const_cast<char*>(shown.c_str()));
     if (dlg && WinIsWindow(0, dlg)) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
     return dlg != 0;

@@ -170,11 +170,14 @@ extern "C" ULONG APIENTRY GetEASize(HWND hwndDlg, PCSZ pszPath) {
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF4 found{};
     ULONG count = 1;
-    ULONG size = 0;
     APIRET rc = DosFindFirst(pszPath, &hdir, FILE_ARCHIVED | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY,
                              &found, sizeof found, &count, FIL_QUERYEASIZE);
-    if (rc == NO_ERROR && found.cbList >= 5) size = found.cbList / 2;
     if (rc == NO_ERROR) DosFindClose(hdir);
+    return ShowEASize(hwndDlg, pszPath, rc == NO_ERROR ? found.cbList : 0);
+}
+
+ULONG tw::ShowEASize(HWND hwndDlg, PCSZ pszPath, ULONG cbList) {
+    ULONG size = cbList >= 5 ? cbList / 2 : 0;
     if (hwndDlg) SetItemText(hwndDlg, 12006, Format("%lu", (unsigned long)size));
     if (DirWndData* pane = ActivePane()) {
         FileRecord* rec = TwDeref<FileRecord>(pane->refFileRec);

@@ -38,4 +38,11 @@ APIRET QueryOneEa(const std::string& path, const std::string& name, EaBuffer* va
 // Writes an FEA2LIST to a path, write-through.
 APIRET WriteFeaList(const std::string& path, EaBuffer& list);
 
+// What GetEASize does once it knows the path's EA list size (cbList of all
+// its EAs as the find call or GetFileEA report it): shows the EA size in
+// item 12006 of hwndDlg (when given), brings the active pane's record of the
+// path up to date, and returns the size. For a caller that has just read
+// the whole list and need not read it again.
+ULONG ShowEASize(HWND hwndDlg, PCSZ pszPath, ULONG cbList);
+
 }  // namespace tw

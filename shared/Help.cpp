@@ -8,7 +8,11 @@
 using namespace tw;
 
 extern "C" MRESULT APIENTRY HelpDlgDllHelp(HWND hwnd, ULONG, MPARAM, MPARAM) {
-    HWND instance = hwnd ? WinQueryHelpInstance(hwnd) : 0;
+    // The panels of TARNCORE's dialogs are in the file manager's help: a
+    // dialog the editor owns would otherwise reach the editor's library,
+    // whose panels of the same numbers are the editor's own.
+    WndData* wnd = Wnd();
+    HWND instance = wnd && wnd->hwndHelp ? wnd->hwndHelp : hwnd ? WinQueryHelpInstance(hwnd) : 0;
     HWND focus = WinQueryFocus(HWND_DESKTOP);
     USHORT id = focus ? WinQueryWindowUShort(focus, QWS_ID) : 0;
     // The list and entry field of a combination box show the box's help.

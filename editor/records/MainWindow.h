@@ -75,6 +75,7 @@ struct MainWindow : WindowObject {
     LONG ResetAll = 0;
     LONG StatusBottom = 0;          // status line below the client
     LONG PresParamsOn = 0;          // font and colour changes are recorded
+    LONG PresParamsApplied = 0;     // the saved fonts and colours were applied to this window
     LONG Closing = 0;               // keys and moves are ignored
     LONG ClosingEdit = 0;
     LONG DiscardAll = 0;

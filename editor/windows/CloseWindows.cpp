@@ -4,6 +4,7 @@
 // manager through its queue, its semaphore and its editor object window.
 #include "CloseWindows.h"
 #include "StateDump.h"
+#include "PresParams.h"
 #include "EditorHelp.h"
 #include "CodePageTable.h"
 #include "ErrorTexts.h"
@@ -290,6 +291,7 @@ BOOL CloseWindow(MainWindow* m) {
     QP_DEBUG("Closing Main Window [%ld]:  EWnd[%ld]  EBuf[%ld]  EWndCnt[%ld]  BufCnt[%ld]", (long)m->MainWnd,
              (long)m->EWnd, (long)m->EBuf, (long)m->EWndCount, (long)m->BufCount);
     SaveMainPos(m);
+    SavePresParams(m);
     for (LONG b = 0; b < kBuffersPerMain; ++b)
         if (EditBuffer* buf = BufferAt(m, b)) {
             buf->Wrapping = 0;

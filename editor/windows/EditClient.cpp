@@ -3,6 +3,7 @@
 // the three executors) and the notifications that load threads and other
 // windows send to it. The mouse and drag messages go to EditMouse.
 #include <cstring>
+#include "EditorHelp.h"
 #include "BusyState.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
@@ -401,6 +402,18 @@ MRESULT OnPaint(EditWindow* w, const EditParts& p, HWND hwnd) {
     return 0;
 }
 
+// F1: the edit window's panel while its client has the focus, else what
+// the help makes of it.
+MRESULT OnHelp(const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    if (!HelpActive()) InitHelp(p.main->hWndClient);
+    if (WinQueryFocus(HWND_DESKTOP) == hwnd) {
+        ShowHelpPanel(kEditHelpPanel);
+        return 0;
+    }
+    HelpMessageHandler(hwnd, WM_HELP, mp1, mp2);
+    return WinDefWindowProc(hwnd, WM_HELP, mp1, mp2);
+}
+
 }  // namespace
 
 MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -434,6 +447,7 @@ MRESULT EditWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_CLOSE: return OnClose(this, p, hwnd, mp1, mp2);
     case WM_MENUEND: p.main->hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CHAR: return OnChar(this, p, hwnd, mp1, mp2);
+    case WM_HELP: return OnHelp(p, hwnd, mp1, mp2);
     case WM_CONTEXTMENU:
         ShowEditContextMenu(this, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return 0;

@@ -20,6 +20,9 @@ constexpr ULONG WM_QP_DELETEDRAGGED = WM_USER + 813;  // 4909 edit client: delet
 constexpr ULONG WM_QP_STACKMAIN = WM_USER + 815;    // 4911 main client: stack on the detached edit window
 constexpr ULONG WM_QP_INITHELP = WM_USER + 817;     // 4913 main client: create the help instance
 
+// Help panels of the windows (F1 where each has the focus).
+constexpr USHORT kStatusHelpPanel = 61434, kToolbarHelpPanel = 61435, kEditHelpPanel = 61436;
+
 // Resources of the editor module.
 constexpr ULONG kResMainWindow = 9200;   // menu bar (the full one) and icon of a main window
 constexpr ULONG kResMenuView = 2504;     // menu bar of a read-only buffer or none

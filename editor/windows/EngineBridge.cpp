@@ -16,7 +16,9 @@
 #include "FindHistory.h"
 #include "LoadThread.h"
 #include "MainWindows.h"
+#include "PaintSettings.h"
 #include "Painting.h"
+#include "QuillpadLogs.h"
 #include "SearchMessages.h"
 #include "SearchPattern.h"
 #include "StatusLine.h"
@@ -163,6 +165,13 @@ void ApplySettingsToEngine() {
     quillpad::IniSettings& ini = quillpad::Ini();
     qp::InstallFindRecords(&ini.findSettings, &ini.findList, &ini.replaceList);
     qp::SetSeparators(ini.separators, sizeof ini.separators);
+    // The painter draws with the font and the colours of the records in use.
+    PaintEnvironment paint;
+    paint.settings = &quillpad::Settings();
+    paint.colors = ini.colors;
+    paint.processCodePage = Editor().ProcessCodePage;
+    paint.writeErrorLog = [](const std::string& text) { quillpad::WriteErrorLog(text); };
+    InstallPaintEnvironment(paint);
     ApplySaveSettings();
 }
 

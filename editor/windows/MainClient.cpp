@@ -3,6 +3,7 @@
 // empty client, files dropped on it, closing, and the editor's own
 // messages to a main window.
 #include <cstring>
+#include "PresParams.h"
 #include <strings.h>
 #include "Autosave.h"
 #include "ClipboardView.h"
@@ -461,7 +462,10 @@ MRESULT MainWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_TIMER: return OnTimer(this, hwnd, mp1, mp2);
     case WM_CLOSE: return OnClose(this, hwnd);
     case WM_PRESPARAMCHANGED:
-        if (PresParamsOn && !Sizing && StatusWnd) StatusLineHeight(this);
+        if (PresParamsOn && !Sizing) {
+            SavePresParams(this);
+            if (StatusWnd) StatusLineHeight(this);
+        }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_INITMENU: return OnInitMenu(this, hwnd, mp1, mp2);
     case WM_MENUEND: hMenuOpen = 0; return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -3,6 +3,7 @@
 // arrangement of the edit windows, and the window, file and editor-level
 // commands. A stage that has nothing to do for an id passes it on.
 #include <algorithm>
+#include "SettingsNotebook.h"
 #include <cstdio>
 #include "AboutBox.h"
 #include "EditorHelp.h"
@@ -327,6 +328,7 @@ bool RunStageThree(MainWindow* m, HWND hwnd, USHORT id, MPARAM mp2) {
     case 2406: ShowHelpPanel(61438); return true;
     case 2408: OpenKeyListing(m); return true;
     case 2422: OpenAboutBox(m); return true;
+    case 2452: OpenSettings(m->MainWnd, m->EWnd); return true;
     case 2520: DoWindowCommand(m, 1040); return true;
     case 4400: OpenBuffersDialog(m); return true;
     case 1315:

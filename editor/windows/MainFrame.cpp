@@ -3,6 +3,7 @@
 // frame controls, the track limits, the system commands and the keys that
 // reach the frame itself.
 #include <algorithm>
+#include "PresParams.h"
 #include <vector>
 #include "CommandSeams.h"
 #include "EditWindows.h"
@@ -76,7 +77,10 @@ MRESULT OnSysCommand(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT OnPresParamChanged(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    if (m->PresParamsOn && !m->Sizing && !m->Loading && m->StatusWnd) StatusLineHeight(m);
+    if (m->PresParamsOn && !m->Sizing && !m->Loading) {
+        SavePresParams(m);
+        if (m->StatusWnd) StatusLineHeight(m);
+    }
     return Saved(m, hwnd, WM_PRESPARAMCHANGED, mp1, mp2);
 }
 

@@ -3,6 +3,7 @@
 // the Main object), the frame subclass that hands the frame's messages to
 // the object, and the creation of a main window's frame, bars and menus.
 #include "MainWindows.h"
+#include "PresParams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -177,7 +178,9 @@ BOOL CreateMainWindow(MainWindow* main) {
         WinShowWindow(main->hMenuEdit, FALSE);
         ParkMenu(main->hMenuEdit);
     }
+    ApplyMenuFont(main, main->hMenuEdit);
     main->hMenuView = WinLoadMenu(frame, Editor().hmodEditor, kResMenuView);
+    ApplyMenuFont(main, main->hMenuView);
     if (main->hMenuView) WinShowWindow(main->hMenuView, TRUE);
     main->hMenuCurrent = main->hMenuView;
     if (Settings().ShowMenu && slot < kEditorSlots) {

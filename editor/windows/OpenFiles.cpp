@@ -174,7 +174,7 @@ LONG OpenNamedFile(MainWindow* m, const std::string& path) {
     // thread runs from then on.
     if (Settings().AutoSave && !buf->ReadOnly && !buf->AutosaveName[0] &&
         qp::MakeAutosaveName(buf, target->MainWnd, buf->FileName) && !qp::AutosaveRunning())
-        qp::StartAutosaveThread(16384);
+        qp::StartAutosaveThread();
     UpdateStatusFields(target);
     CopyOpenNames(target);
     return target->BufAllocated[b];

@@ -4,6 +4,8 @@
 // the next editing key. The text per slot is kept under a lock because
 // worker threads report here too.
 #include "StatusLine.h"
+#include "EditorHelp.h"
+#include "PresParams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -272,6 +274,13 @@ MRESULT StatusWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_ERASEBACKGROUND: return 0;
     case WM_COMMAND: return OnStatusCommand(this, main, mp1, mp2);
+    case WM_HELP: ShowHelpPanel(kStatusHelpPanel); return 0;
+    case WM_PRESPARAMCHANGED:
+        if (main->PresParamsOn && !main->Sizing) {
+            SavePresParams(main);
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_MOUSEMOVE:
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         return 0;

@@ -3,6 +3,8 @@
 // drawing with bevels and halftone, the disabled rules, hints and the
 // press-move-release machine that runs a button's command.
 #include "Toolbar.h"
+#include "EditorHelp.h"
+#include "PresParams.h"
 
 #include <cstring>
 #include "EditorBoxes.h"
@@ -285,6 +287,13 @@ MRESULT ToolWindowObject::ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         if (!main->Closing && !main->Arranging) PaintToolWindow(this);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_MOUSEMOVE: return OnToolMouseMove(this, main, mp1);
+    case WM_HELP: ShowHelpPanel(kToolbarHelpPanel); return 0;
+    case WM_PRESPARAMCHANGED:
+        if (main->PresParamsOn && !main->Sizing) {
+            SavePresParams(main);
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN: return OnToolButton1Down(this, main, hwnd, mp1);
     case WM_BUTTON1UP: return OnToolButton1Up(this, main, mp1);
     case WM_BUTTON2DOWN:

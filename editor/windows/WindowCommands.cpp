@@ -314,6 +314,52 @@ BOOL DeleteCurrentFile(MainWindow* m, EditBuffer* buf) {
     return TRUE;
 }
 
+// TARNCORE's export of that name, or null without the module.
+PFN CoreEntry(const char* name) {
+    HMODULE core = Editor().hmodCore;
+    PFN entry = nullptr;
+    return core && DosQueryProcAddr(core, 0, name, &entry) == NO_ERROR ? entry : nullptr;
+}
+
+bool IsOpen(HWND dlg) { return dlg && WinIsWindow(0, dlg); }
+
+// File information on the buffer's file, kept in the edit window's slot so
+// that loading another file into the window brings the dialog along.
+BOOL FileQuery(MainWindow* m, EditWindow* w, EditCursor* cur, EditBuffer* buf) {
+    TWData* tw = Editor().tw;
+    auto proc = reinterpret_cast<PFNWP>(CoreEntry("FileInfoDlg"));
+    if (!cur || !tw || !proc || !buf->FileName[0]) return TRUE;
+    // The dialog's state exists once: an open one (the file manager's or
+    // another edit window's) closes first, so that this one starts as the
+    // editor's.
+    if (WndData* wnd = Editor().wnd; wnd && IsOpen(wnd->hwndFileInfo))
+        WinSendMsg(wnd->hwndFileInfo, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    tw->FileInfoLink = 1;
+    tw->pActivePath = TwBlockRef(buf->FileName);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, w->hWndClient, proc, Editor().hmodCore, 27000, buf->FileName);
+    if (m->EWnd >= 0 && m->EWnd < 20) tw->hwndFileInfo[m->EWnd] = IsOpen(dlg) ? dlg : 0;
+    if (IsOpen(dlg)) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+    return TRUE;
+}
+
+// The EA viewer on the buffer's file; an open viewer takes the file.
+BOOL EAView(EditWindow* w, EditCursor* cur, EditBuffer* buf) {
+    WndData* wnd = Editor().wnd;
+    if (!cur || !wnd || !buf->FileName[0]) return TRUE;
+    if (IsOpen(wnd->hwndEAViewer)) {
+        using UpdateCall = void(APIENTRY*)(PCSZ, HWND);
+        if (auto update = reinterpret_cast<UpdateCall>(CoreEntry("UpdateEAViewer"))) update(buf->FileName, wnd->hwndEAViewer);
+        WinSetWindowPos(wnd->hwndEAViewer, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+        return TRUE;
+    }
+    auto proc = reinterpret_cast<PFNWP>(CoreEntry("EAViewerDlgProc"));
+    if (!proc) return TRUE;
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, w->hWndClient, proc, Editor().hmodCore, 12000, buf->FileName);
+    wnd->hwndEAViewer = IsOpen(dlg) ? dlg : 0;
+    if (IsOpen(dlg)) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+    return TRUE;
+}
+
 }  // namespace
 
 std::string& GoToTarget() {
@@ -439,7 +485,9 @@ BOOL ExecuteWindowCommand(MainWindow* m, LONG command) {
             WinPostMsg(w->hWndFrame, WM_CLOSE, MPVOID, MPVOID);
         }
         return TRUE;
+    case 1026: return FileQuery(m, w, cur, buf);
     case 1028: return DeleteCurrentFile(m, buf);
+    case 1029: return EAView(w, cur, buf);
     case 1030:
         if (!cur) break;
         PrintBuffer(m, buf, cur, w);

@@ -3,6 +3,7 @@
 // the saved attached positions, and the edit windows' saved positions.
 // Arranging, attaching and detaching build on these.
 #include "WindowPlacement.h"
+#include "PresParams.h"
 
 #include <algorithm>
 #include "ClipboardView.h"
@@ -83,6 +84,8 @@ void CheckEditWindowPos(MainWindow* m, LONG i) {
 }
 
 LONG InitMainLayout(MainWindow* m, LONG eWnd) {
+    ApplyPresParams(m, m->hWndFrame);
+    m->PresParamsOn = 1;  // from now on a dropped font or colour is kept
     StatusLineHeight(m);
     const LONG slot = m->MainWnd;
     if (Editor().FirstRun) {

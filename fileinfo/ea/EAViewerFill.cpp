@@ -73,6 +73,13 @@ bool CodePageOf(const BYTE* value, USHORT cbValue, USHORT* cp) {
     return true;
 }
 
+// The EA size from the list just loaded (the same list the find call
+// measures), so that a load reads the file's EAs once.
+ULONG ShowLoadedEASize(HWND dlg, const char* path) {
+    const ViewerState& v = V();
+    return ShowEASize(dlg, path, v.eaList ? v.eaList->cbList : 0);
+}
+
 }  // namespace
 
 void FreeListItems(HWND dlg) {
@@ -157,7 +164,7 @@ BOOL ReloadEAList(HWND dlg) {
     v.mvWholeView = false;
     if (v.pFeaData) v.pFeaData->modified = 0;
     if (!FillEAList(dlg, copy.c_str())) NothingToShow(dlg);
-    v.fileEASize = USHORT(std::min<ULONG>(GetEASize(dlg, copy.c_str()), 0xFFFF));
+    v.fileEASize = USHORT(std::min<ULONG>(ShowLoadedEASize(dlg, copy.c_str()), 0xFFFF));
     if (EAItem* item = LineItem(dlg, line)) {
         v.pFeaData = item;
         item->modified = 0;
@@ -190,6 +197,6 @@ extern "C" void APIENTRY UpdateEAViewer(PCSZ pszPath, HWND hwndDlg) {
     WinSetWindowText(hwndDlg, tw::Format("EA View - %s", path.c_str()).c_str());
     tw::CopyText(v.pathCopy, path.c_str());
     if (!FillEAList(hwndDlg, path.c_str())) NothingToShow(hwndDlg);
-    v.fileEASize = USHORT(std::min<ULONG>(GetEASize(hwndDlg, path.c_str()), 0xFFFF));
+    v.fileEASize = USHORT(std::min<ULONG>(ShowLoadedEASize(hwndDlg, path.c_str()), 0xFFFF));
     tw::CopyText(v.lastPath, path.c_str());
 }

@@ -24,6 +24,10 @@ constexpr USHORT kItemPath = 27004, kItemSubdirs = 27002, kItemHold = 27006, kIt
 constexpr USHORT kCmdCloseButton = 21002, kScClose = 0x8004;
 // Messages to the directory object window.
 constexpr ULONG kWmRefreshRecord = 4597, kWmViewFile = 4621, kWmEditFile = 4623, kWmTypeFieldUsed = 4300;
+// The directory window goes to a folder, reading the tree on the way (mp1 its DirWndData, mp2 the path).
+constexpr ULONG kWmGoToFolder = 4498;
+// The file manager's main object window shows a file in its folder, selected (mp1 the path).
+constexpr ULONG kWmShowFile = 4301;
 
 enum class Access { None, ReadWrite, Read, ReadOnly, Denied };
 
@@ -59,5 +63,7 @@ void SaveFileInfoChange(HWND dlg);
 std::string FileSystemName(const char* path);
 // The directory window's data, or null.
 DirWndData* ActiveDir();
+// The directory window's DriveInfo of a path's drive letter, or null.
+DriveInfo* DriveOf(const char* path);
 
 }  // namespace tw::info

@@ -256,6 +256,38 @@ void PostToPane(ULONG msg) {
     WinSendMsg(dwd->hwndObject, msg, MPFROMP(dwd), MPFROMP(s.infoPath));
 }
 
+// Where the desktop offers no properties window, the file manager's own
+// view of the object: its folder in the directory window with the file
+// selected, or the folder itself. Sent: the text lives only here.
+void ShowInPane(const char* path) {
+    FILESTATUS3 st{};
+    if (!QueryAttributes(path, &st)) return;
+    WndData* wnd = Wnd();
+    DirWndData* dwd = ActiveDir();
+    if (st.attrFile & FILE_DIRECTORY) {
+        if (dwd && dwd->hwndObject) WinSendMsg(dwd->hwndObject, kWmGoToFolder, MPFROMP(dwd), MPFROMP(const_cast<char*>(path)));
+    } else if (wnd && wnd->hwndObject) {
+        WinSendMsg(wnd->hwndObject, kWmShowFile, MPFROMP(const_cast<char*>(path)), MPVOID);
+    }
+}
+
+// A folder typed into the path becomes the directory window's selected
+// folder: its tree record when the tree holds it (selected and scrolled
+// into view), else the window goes to the folder, reading the branches on
+// the way. Sent: the text lives only here.
+void ShowInTree(DirWndData* dwd, const std::string& folder) {
+    TreeRecord* rec = dwd->hwndTree ? SearchTree(dwd->hwndTree, folder.c_str()) : nullptr;
+    DriveInfo* drive = DriveOf(folder.c_str());
+    if (rec && drive) {
+        dwd->refTreeRec = TwBlockRef(rec);
+        SelectTreeRecord(dwd, drive, rec);
+        if (WinSendMsg(dwd->hwndTree, CM_SETRECORDEMPHASIS, MPFROMP(rec), MPFROM2SHORT(TRUE, CRA_SELECTED)))
+            ScrollTreeBranch(dwd, drive, rec, TRUE);
+        return;
+    }
+    if (dwd->hwndObject) WinSendMsg(dwd->hwndObject, kWmGoToFolder, MPFROMP(dwd), MPFROMP(folder.c_str()));
+}
+
 MRESULT OnCommand(HWND dlg, MPARAM mp1, MPARAM mp2) {
     InfoState& s = S();
     SizeQuery* size = G().size.load();
@@ -283,7 +315,9 @@ MRESULT OnCommand(HWND dlg, MPARAM mp1, MPARAM mp2) {
             if (object) {
                 WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
                 if (WinSetObjectData(object, "OPEN=SETTINGS")) return 0;
+                WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, kItemProperties));
             }
+            if (s.infoPath) ShowInPane(s.infoPath);
             PostWarnMsg(8502, TRUE);
             return 0;
         }
@@ -319,7 +353,10 @@ MRESULT OnChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
                 WinAlarm(HWND_DESKTOP, WA_WARNING);
                 return MRFROMLONG(TRUE);
             }
-            if ((st.attrFile & FILE_DIRECTORY) && ActiveDir()) StopCount();
+            if ((st.attrFile & FILE_DIRECTORY) && ActiveDir()) {
+                ShowInTree(ActiveDir(), typed);
+                StopCount();
+            }
             AppData* app = App();
             if (app && app->hevWait) DosWaitEventSem(app->hevWait, 100);
             UpdateFileInfo(dlg, typed.c_str());

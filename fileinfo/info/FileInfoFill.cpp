@@ -92,14 +92,6 @@ std::string AccessText(const char* path, bool directory, FILESTATUS3& st) {
     return Format("SYS%04u", unsigned(rc));
 }
 
-DriveInfo* DriveOf(const char* path) {
-    DirWndData* dwd = ActiveDir();
-    if (!dwd || !path[0] || path[1] != ':') return nullptr;
-    char letter = char(path[0] & ~0x20);
-    if (letter < 'A' || letter > 'Z') return nullptr;
-    return TwDeref<DriveInfo>(dwd->arefDrives[letter - 'A' + 1]);
-}
-
 // The counting thread: the branch of the path field counted into the dialog.
 void GetBranchData(HWND dlg, DriveInfo* drive, ULONG generation) {
     HAB hab = WinInitialize(0);
@@ -157,6 +149,14 @@ void GetBranchData(HWND dlg, DriveInfo* drive, ULONG generation) {
 }
 
 }  // namespace
+
+DriveInfo* DriveOf(const char* path) {
+    DirWndData* dwd = ActiveDir();
+    if (!dwd || !path[0] || path[1] != ':') return nullptr;
+    char letter = char(path[0] & ~0x20);
+    if (letter < 'A' || letter > 'Z') return nullptr;
+    return TwDeref<DriveInfo>(dwd->arefDrives[letter - 'A' + 1]);
+}
 
 void StopCount() {
     SizeQuery* size = G().size.load();

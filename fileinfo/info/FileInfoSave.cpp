@@ -10,11 +10,11 @@
 #include "TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
+#include "os2/internal/DriveTable.h"
 #include "os2/pmcontainer.h"
 #include "os2/pmdlg.h"
 #include <cstring>
 #include <strings.h>
-#include <sys/vfs.h>
 
 namespace tw::info {
 namespace {
@@ -41,20 +41,11 @@ bool WriteText(const char* path, const char* name, const std::string& text) {
 DirWndData* ActiveDir() { return tw::ActivePane(); }
 
 std::string FileSystemName(const char* path) {
-    struct statfs fs{};
-    if (::statfs(LinuxPath(path).c_str(), &fs) != 0) return {};
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53: return "EXT4";
-        case 0x01021994: return "TMPFS";
-        case 0x9123683E: return "BTRFS";
-        case 0x58465342: return "XFS";
-        case 0x65735546: return "FUSE";
-        case 0x6969: return "NFS";
-        case 0x4D44: return "FAT";
-        case 0x5346544E: return "NTFS";
-        case 0x794C7630: return "OVERLAY";
-        default: return "UNIX";
-    }
+    // A drive the FTP file system serves says so; any other path is asked
+    // where it lies, so that a folder on another mount shows that mount's.
+    if (path && path[0] && path[1] == ':')
+        if (std::string drive = os2::DriveFsName(path[0]); !drive.empty()) return drive;
+    return path && *path ? os2::LinuxFileSystemName(LinuxPath(path)) : std::string();
 }
 
 void SaveFileInfoQuery(HWND dlg) {

@@ -10,6 +10,14 @@
 #include <vector>
 
 namespace skiffd {
+namespace {
+
+// A page's bytes into an answer. Out of line: the compiler, knowing a piece
+// is at most a page, would copy it inline with a plain string move, which
+// a profile of a long read shows slower than the C library's copy.
+[[gnu::noinline]] void CopyPiece(uint8_t* to, const uint8_t* from, size_t count) { std::memcpy(to, from, count); }
+
+}  // namespace
 
 FtpFile::FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t openFlags, int64_t size,
                  bool sizeKnown, bool replace)
@@ -192,7 +200,7 @@ int FtpFile::Read(void* buffer, int count) {
             const FilePage& page = pages_[FilePages::IndexOf(at)];
             const int64_t inPage = at % FilePage::kSize;
             const int64_t piece = std::min(FilePage::kSize - inPage, want - done);
-            std::memcpy(out + done, page.bytes.get() + inPage, size_t(piece));
+            CopyPiece(out + done, page.bytes.get() + inPage, size_t(piece));
             done += piece;
         }
         position_ += want;

@@ -441,7 +441,7 @@ MRESULT OnMessage(HWND h, Notebook& nb, ULONG msg, MPARAM mp1, MPARAM mp2) {
             const Page& p = nb.pages[size_t(i)];
             if ((kind & BKA_MAJOR) && !(p.style & BKA_MAJOR)) continue;
             if ((kind & BKA_MINOR) && (!(p.style & BKA_MINOR) || at < 0 || nb.SectionOf(i) != nb.SectionOf(at))) continue;
-            if ((kind & BKA_END) && (at < 0 || i < at)) continue;
+            if ((kind & BKA_END) && at >= 0 && i < at) continue;  // page 0: from the first
             ++count;
         }
         return MRFROMLONG(count);

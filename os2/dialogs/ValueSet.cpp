@@ -243,7 +243,13 @@ MRESULT OnMessage(HWND h, ValueSet& vs, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case VM_QUERYITEMATTR: return MRFROMSHORT(vs.Valid(row, col) ? vs.At(row, col).attr : 0);
-    case VM_SELECTITEM: return MRFROMLONG(Select(h, row, col, false));
+    case VM_SELECTITEM:
+        if (row == 0 && col == 0) {  // no cell selected
+            vs.selRow = vs.selCol = 0;
+            WinInvalidateRect(h, nullptr, FALSE);
+            return MRFROMLONG(TRUE);
+        }
+        return MRFROMLONG(Select(h, row, col, false));
     case VM_QUERYSELECTEDITEM: return MRFROM2SHORT(vs.selRow, vs.selCol);
     case VM_SETMETRICS:
         if (row == VMA_ITEMSIZE) { vs.itemCx = SHORT(SHORT1FROMMP(mp2)); vs.itemCy = SHORT(SHORT2FROMMP(mp2)); }

@@ -64,14 +64,22 @@ APIRET ReadXattrs(const std::string& path, std::vector<Ea>* out, bool* supported
         }
         return errno == ENOENT ? MissingCode(path) : ErrnoToApiret(errno);
     }
+    // The kernel zeroes a buffer of the size asked for on every read: start
+    // small (most values are) and grow to what a larger value needs.
     std::vector<char> value;  // made for the first value: most files have none
     for (size_t i = 0; i < names.size();) {
         std::string name(&names[i]);
         i += name.size() + 1;
         if (sideMarked && name == kSideMarker) *sideMarked = true;
         if (name.compare(0, kPrefixLen, kPrefix) != 0 || name.size() == kPrefixLen) continue;
-        if (value.empty()) value.resize(65536 + 1);
+        if (value.empty()) value.resize(4096);
         ssize_t n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        while (n < 0 && errno == ERANGE) {
+            ssize_t need = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+            if (need < 0) break;
+            value.resize(std::max(value.size(), static_cast<size_t>(need) + 1));
+            n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        }
         if (n < 0) {
             if (errno == ENODATA) continue;  // removed meanwhile
             return ErrnoToApiret(errno);

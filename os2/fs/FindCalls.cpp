@@ -59,6 +59,27 @@ bool Allowed(ULONG attr, ULONG flAttribute) {
     return (attr & must) == must;
 }
 
+bool Listable(const std::string& name, bool root) {
+    if (IsFallbackStoreName(name) || name.compare(0, 9, ".os2copy.") == 0) return false;
+    return !(root && (name == "." || name == ".."));
+}
+
+// A pattern without wildcards that names an entry exactly: that entry
+// alone, found without reading the folder (a path's own EA size or status
+// is asked for once per file, in folders of any size). Any other name,
+// including one that exists only in another case, is left to the scan.
+bool CollectExact(const std::string& dir, bool root, const std::string& pattern, ULONG flAttribute,
+                  std::vector<Found>* out) {
+    if (pattern.find_first_of("*?") != std::string::npos || pattern.back() == '.' || !Listable(pattern, root)) return false;
+    Found f;
+    f.name = pattern;
+    f.path = (root ? "" : dir) + "/" + pattern;
+    if (QueryStatus3(f.path, -1, &f.status) != NO_ERROR) return false;
+    if (!Allowed(f.status.attrFile, flAttribute)) return false;
+    out->push_back(std::move(f));
+    return true;
+}
+
 APIRET Collect(PCSZ spec, ULONG flAttribute, std::vector<Found>* out) {
     if (!spec || !*spec) return ERROR_INVALID_NAME;
     std::string text = spec;
@@ -76,17 +97,17 @@ APIRET Collect(PCSZ spec, ULONG flAttribute, std::vector<Found>* out) {
     if (text.size() >= CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
     std::string dir;
     if (APIRET rc = ResolvePath(dirName.c_str(), &dir)) return rc;
+    bool root = dir == "/";
+    if (CollectExact(dir, root, pattern, flAttribute, out)) return NO_ERROR;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return ERROR_PATH_NOT_FOUND;
-    bool root = dir == "/";
     ULONG must = (flAttribute >> 8) & 0xFF;
     while (dirent* e = ::readdir(d)) {
         // A search for folders only need not look at what the folder's own
         // listing already says is something else.
         if ((must & FILE_DIRECTORY) && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         std::string name = e->d_name;
-        if (IsFallbackStoreName(name) || name.compare(0, 9, ".os2copy.") == 0) continue;
-        if (root && (name == "." || name == "..")) continue;
+        if (!Listable(name, root)) continue;
         if (!WildcardMatch(pattern, name)) continue;
         Found f;
         f.name = name;

@@ -5,6 +5,7 @@
 #include "os2/errors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,15 +21,13 @@
 
 namespace os2 {
 
-namespace {
-
 // One sequence of requests between Transact and its answers (most often a
 // single one). Shared by the front end thread and the daemon thread that
 // answers it, so that neither has to outlive the other's last touch. Each
 // has its own semaphore: an answer wakes only the front end thread that
 // waits for it, and nothing spins. The member served now is members[at];
 // the next one is queued only when it was answered.
-struct Transaction {
+struct FsSequence {
     enum Stage : uint8_t {
         Queued,     // the member waits for a daemon thread
         Taken,      // a daemon thread serves it
@@ -46,7 +45,11 @@ struct Transaction {
     uint32_t Key() const { return ids.front(); }
     uint32_t CurrentId() const { return ids[at]; }
 };
-using TransactionRef = std::shared_ptr<Transaction>;
+
+namespace {
+
+using Transaction = FsSequence;
+using TransactionRef = FsSequenceRef;
 
 // A daemon thread waiting in GetRequest. A front end hands a request to it
 // straight away: it copies the record and the data into the thread's blocks
@@ -111,9 +114,18 @@ FsTransactResult FsCtlChannel::Transact(FsRequest& request, uint32_t timeoutMs, 
 
 FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> requests, size_t& answered,
                                                uint32_t timeoutMs, FsInterrupt* interrupt) {
-    auto& s = *state_;
     answered = 0;
     if (requests.empty()) return FsTransactResult::Answered;
+    // An interrupt that came before: nothing is handed in.
+    if (interrupt && interrupt->Interrupted()) return FsTransactResult::Interrupted;
+    FsSequenceRef t = StartInOrder(requests);
+    if (!t) return FsTransactResult::ShutDown;
+    return WaitInOrder(*t, answered, timeoutMs, interrupt);
+}
+
+FsSequenceRef FsCtlChannel::StartInOrder(std::span<FsRequest* const> requests) {
+    auto& s = *state_;
+    assert(!requests.empty());
     auto t = std::make_shared<Transaction>();
     t->members.assign(requests.begin(), requests.end());
     for (FsRequest* request : requests) {
@@ -122,27 +134,10 @@ FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> reque
         t->ids.push_back(id);
         PutU32(request->record + 2, id);
     }
-    // Known to the interrupt before it is queued, so that an interrupt from
-    // now on finds it (or finds it gone).
-    if (interrupt) {
-        std::lock_guard lock(interrupt->mutex_);
-        if (interrupt->interrupted_) return FsTransactResult::Interrupted;
-        interrupt->channel_ = this;
-        interrupt->id_ = t->Key();
-    }
-    struct Forget {
-        FsInterrupt* interrupt;
-        ~Forget() {
-            if (!interrupt) return;
-            std::lock_guard lock(interrupt->mutex_);
-            interrupt->channel_ = nullptr;
-            interrupt->id_ = 0;
-        }
-    } forget{interrupt};
     TakerRef taker;
     {
         std::lock_guard lock(s.mutex);
-        if (s.shutDown) return FsTransactResult::ShutDown;
+        if (s.shutDown) return nullptr;
         if (!s.idle.empty()) {
             taker = std::move(s.idle.back());
             s.idle.pop_back();
@@ -158,8 +153,36 @@ FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> reque
         CopyToDaemon(*t->members.front(), taker->pair);
         taker->id = t->CurrentId();
         taker->wake.release();
-        taker.reset();
     }
+    return t;
+}
+
+FsTransactResult FsCtlChannel::WaitInOrder(FsSequence& sequence, size_t& answered, uint32_t timeoutMs,
+                                           FsInterrupt* interrupt) {
+    auto& s = *state_;
+    Transaction* t = &sequence;
+    answered = 0;
+    // Known to the interrupt from now on, so that an interrupt finds it (or
+    // finds it answered); one that came before gives it up at once.
+    if (interrupt) {
+        bool already;
+        {
+            std::lock_guard lock(interrupt->mutex_);
+            already = interrupt->interrupted_;
+            interrupt->channel_ = this;
+            interrupt->id_ = t->Key();
+        }
+        if (already) Abandon(t->Key());
+    }
+    struct Forget {
+        FsInterrupt* interrupt;
+        ~Forget() {
+            if (!interrupt) return;
+            std::lock_guard lock(interrupt->mutex_);
+            interrupt->channel_ = nullptr;
+            interrupt->id_ = 0;
+        }
+    } forget{interrupt};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         bool woken = timeoutMs == 0 ? (t->wake.acquire(), true) : t->wake.try_acquire_until(deadline);
@@ -179,7 +202,7 @@ FsTransactResult FsCtlChannel::TransactInOrder(std::span<FsRequest* const> reque
         // Given up: forget the member wherever it is, so a late answer finds nothing.
         const uint32_t id = t->CurrentId();
         bool taken = s.serving.erase(id) != 0;  // (never one being answered: that waits above)
-        std::erase(s.queued, t);
+        std::erase_if(s.queued, [t](const TransactionRef& queuedT) { return queuedT.get() == t; });
         FsTransactResult result = s.shutDown     ? FsTransactResult::ShutDown
                                   : t->abandoned ? FsTransactResult::Interrupted
                                                  : FsTransactResult::TimedOut;
@@ -214,6 +237,8 @@ void FsCtlChannel::Abandon(uint32_t key) {
     }
     if (hook) hook(id);
 }
+
+void FsCtlChannel::GiveUp(const FsSequence& sequence) { Abandon(sequence.Key()); }
 
 void FsCtlChannel::SetCancelHook(std::function<void(uint32_t)> hook) {
     std::lock_guard lock(state_->mutex);

@@ -18,10 +18,18 @@ char DriveLetter(ULONG disknum) {
 
 ULONG Clamp(unsigned long long v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(v); }
 
-// The name OS/2 programs see for a Linux file system.
-std::string LinuxFsName(const std::string& root) {
+std::string FsNameOf(char drive) {
+    std::string name = os2::DriveFsName(drive);
+    if (!name.empty()) return name;
+    name = os2::LinuxFileSystemName(os2::DriveRoot(drive));
+    return name.empty() ? "LINUX" : name;
+}
+
+}  // namespace
+
+std::string os2::LinuxFileSystemName(const std::string& linuxPath) {
     struct statfs st;
-    if (::statfs(root.c_str(), &st) != 0) return "LINUX";
+    if (linuxPath.empty() || ::statfs(linuxPath.c_str(), &st) != 0) return "";
     switch (static_cast<unsigned long>(st.f_type)) {
     case 0xEF53: return "EXT4";
     case 0x01021994: return "TMPFS";
@@ -32,16 +40,10 @@ std::string LinuxFsName(const std::string& root) {
     case 0x65735546: return "FUSE";
     case 0x4D44: return "FAT";
     case 0x2011BAB0: return "EXFAT";
+    case 0x5346544E: return "NTFS";
     default: return "LINUX";
     }
 }
-
-std::string FsNameOf(char drive) {
-    std::string name = os2::DriveFsName(drive);
-    return name.empty() ? LinuxFsName(os2::DriveRoot(drive)) : name;
-}
-
-}  // namespace
 
 extern "C" {
 

@@ -20,6 +20,12 @@ constexpr int64_t kPositionLimit = int64_t(UINT32_MAX) - 1;
 // Moves the daemon's position of the handle to `offset` unless it stands
 // there; beyond 2 GiB in steps from the current position.
 int SeekTo(FuseDrive& drive, FileHandle& handle, int64_t offset) {
+    if (handle.positionLost) {
+        // Where the daemon stands is not known: from the start, whatever `file` says.
+        if (APIRET rc = drive.Requests().Seek(handle.file, int32_t(std::min<int64_t>(offset, INT32_MAX)), kSeekFromStart))
+            return ErrnoOf(rc);
+        handle.positionLost = false;
+    }
     while (offset != int64_t(handle.file.Position())) {
         int64_t position = handle.file.Position();
         APIRET rc;
@@ -41,20 +47,51 @@ APIRET CommitOrLater(FuseDrive& drive, OpenFile& file) {
     return rc == ERROR_NOT_SUPPORTED ? NO_ERROR : rc;
 }
 
+// A read that failed with rc: its errno. One given up half-way leaves the
+// daemon's position unknown.
+int ReadFailed(FileHandle& handle, APIRET rc) {
+    if (rc == ERROR_INTERRUPT || rc == ERROR_NOT_READY) handle.positionLost = true;
+    return ReadErrnoOf(rc);
+}
+
 }  // namespace
 
-int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, std::vector<uint8_t>& buffer,
-           size_t& got) {
-    std::lock_guard lock(handle.lock);
-    got = 0;
+int SettleReadAhead(FuseDrive& drive, FileHandle& handle) {
+    if (handle.ahead.Settle(drive.Requests(), handle.file) == NO_ERROR) return 0;
+    handle.positionLost = true;
+    return EINTR;
+}
+
+int StopReadAhead(FuseDrive& drive, FileHandle& handle) {
+    if (handle.ahead.Stop(drive.Requests(), handle.file) == NO_ERROR) return 0;
+    handle.positionLost = true;
+    return EINTR;
+}
+
+int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, ReadAnswer& answer) {
+    answer.lock = std::unique_lock(handle.lock);
+    answer.bytes = {};
     if (!handle.open) return EIO;
     if (offset < 0) return EINVAL;
     if (offset >= kPositionLimit) return EOVERFLOW;
     size = size_t(std::min<int64_t>(int64_t(size), kPositionLimit - offset));
-    buffer.resize(size);
-    if (int err = SeekTo(drive, handle, offset)) return err;
-    // The pieces go as one sequence: short only at the end of the file.
-    if (APIRET rc = drive.Requests().ReadInOrder(handle.file, buffer.data(), size, got)) return ReadErrnoOf(rc);
+    const KernelRequests& requests = drive.Requests();
+    APIRET rc = NO_ERROR;
+    if (handle.ahead.NoteRead(offset) && handle.ahead.Take(requests, handle.file, offset, size, answer.bytes, rc)) {
+        if (rc != NO_ERROR) return ReadFailed(handle, rc);
+    } else {
+        // The read-ahead holds none of it: the daemon's position is ours again.
+        if (int err = StopReadAhead(drive, handle)) return err;
+        thread_local std::vector<uint8_t> buffer;
+        buffer.resize(size);
+        if (int err = SeekTo(drive, handle, offset)) return err;
+        // The pieces go as one sequence: short only at the end of the file.
+        size_t got = 0;
+        if ((rc = requests.ReadInOrder(handle.file, buffer.data(), size, got)) != NO_ERROR) return ReadFailed(handle, rc);
+        answer.bytes = std::span<const uint8_t>(buffer.data(), got);
+    }
+    // Before the answer goes out, so that the daemon receives on meanwhile.
+    handle.ahead.Continue(requests, handle.file, offset + int64_t(answer.bytes.size()), size, answer.bytes.size() < size);
     return 0;
 }
 
@@ -64,6 +101,7 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     written = 0;
     if (!handle.open) return EIO;
     if (offset < 0) return EINVAL;
+    if (int err = StopReadAhead(drive, handle)) return err;
     if (handle.append) {
         // The kernel's idea of the end may be a stale hint: the daemon seeks there itself.
         if (APIRET rc = drive.Requests().Seek(handle.file, 0, kSeekFromEnd)) return ErrnoOf(rc);
@@ -88,6 +126,7 @@ int WriteBack(FuseDrive& drive, FileHandle& handle) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (!handle.Writable()) return 0;
+    if (int err = StopReadAhead(drive, handle)) return err;
     return ErrnoOf(CommitOrLater(drive, handle.file));
 }
 
@@ -95,6 +134,7 @@ int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (size > kPositionLimit) return EFBIG;
+    if (int err = StopReadAhead(drive, handle)) return err;
     handle.written = true;
     handle.flushed = false;
     return ErrnoOf(drive.Requests().NewSize(handle.file, uint32_t(size)));
@@ -122,6 +162,7 @@ int CopyWholeFile(FuseDrive& drive, NodeId inNode, int64_t inOffset, uint64_t in
     if (!drive.Nodes().PathOf(inNode, inLinux) || !drive.Nodes().PathOf(outNode, outLinux)) return EOPNOTSUPP;
     if (DrivePath(drive.Letter(), inLinux, source) || DrivePath(drive.Letter(), outLinux, target)) return EOPNOTSUPP;
     std::scoped_lock lock(in->lock, out->lock);
+    if (StopReadAhead(drive, *in) || StopReadAhead(drive, *out)) return EINTR;
     if (!in->open || !out->open || !out->Writable() || out->written || out->file.Size() != 0 ||
         length < in->file.Size())
         return EOPNOTSUPP;

@@ -6,6 +6,8 @@
 #include "FuseDrive.h"
 
 #include <cstdint>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,24 @@ namespace os2::fsd {
 // The largest piece of one FS_READ or FS_WRITE.
 constexpr size_t kRecordPiece = 65535;
 
-// Reads `size` bytes at `offset` into `buffer` (resized); `got` is short
-// only at the end of the file. Seeks first (FS_CHGFILEPTR) when the
-// handle's position is elsewhere. An errno on failure: a transfer that
-// broke off is EIO, never a short read.
-int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, std::vector<uint8_t>& buffer,
-           size_t& got);
+// The bytes a read answers, and the handle's lock that keeps them valid
+// until the reply to the kernel has copied them.
+struct ReadAnswer {
+    std::unique_lock<std::mutex> lock;
+    std::span<const uint8_t> bytes;
+};
+
+// Reads `size` bytes at `offset`; the answer is short only at the end of
+// the file. Seeks first (FS_CHGFILEPTR) when the handle's position is
+// elsewhere; a program that reads on from where it stopped is served from
+// the handle's read-ahead (ReadAhead.h). An errno on failure: a transfer
+// that broke off is EIO, never a short read.
+int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, ReadAnswer& answer);
+// With the handle's lock held, before any other request on the handle:
+// waits for the read-ahead on its way (Settle keeps what it holds, Stop
+// forgets it). 0, or EINTR when the wait was interrupted.
+int SettleReadAhead(FuseDrive& drive, FileHandle& handle);
+int StopReadAhead(FuseDrive& drive, FileHandle& handle);
 // Writes the bytes at `offset` (at the end for O_APPEND handles).
 int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t* bytes, size_t size,
             size_t& written);

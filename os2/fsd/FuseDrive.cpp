@@ -1,5 +1,6 @@
 #include "FuseDrive.h"
 
+#include "FileIo.h"
 #include "FuseOperations.h"
 
 #include <fuse_lowlevel.h>
@@ -79,6 +80,7 @@ void FuseDrive::Unmount() {
     // programs may close it normally for a while.
     for (auto& handle : handles_.Files()) {
         std::lock_guard lock(handle->lock);
+        StopReadAhead(*this, *handle);
         if (handle->open && handle->Writable()) requests_.Commit(handle->file);
     }
     handles_.WaitForNoFiles(closeGraceMs_);
@@ -91,6 +93,7 @@ void FuseDrive::Unmount() {
     // kernel still held open, so that written data reaches the server.
     for (auto& handle : handles_.TakeAll()) {
         std::lock_guard lock(handle->lock);
+        StopReadAhead(*this, *handle);
         if (handle->open) requests_.Close(handle->file);
         handle->open = false;
     }

@@ -71,6 +71,7 @@ fuse_entry_param Entry(NodeId node, const struct stat& st) {
 int OpenFileStat(FuseDrive& drive, FileHandle& handle, struct stat& st) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
+    if (int err = SettleReadAhead(drive, handle)) return err;
     EntryInfo info;
     if (APIRET rc = drive.Requests().FileInfo(handle.file, info)) return ErrnoOf(rc);
     st = StatOf(info, handle.node);
@@ -242,10 +243,10 @@ void OnCreate(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t, fuse_
 void OnRead(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_info* fi) {
     FuseDrive& drive = DriveOf(req);
     std::shared_ptr<FileHandle> handle = drive.Handles().File(fi->fh);
-    thread_local std::vector<uint8_t> buffer;
-    size_t got = 0;
-    int err = handle ? Interruptible(req, [&] { return ReadAt(drive, *handle, offset, size, buffer, got); }) : EBADF;
-    err ? fuse_reply_err(req, err) : fuse_reply_buf(req, reinterpret_cast<const char*>(buffer.data()), got);
+    ReadAnswer answer;  // holds the handle until the reply has copied the bytes
+    int err = handle ? Interruptible(req, [&] { return ReadAt(drive, *handle, offset, size, answer); }) : EBADF;
+    err ? fuse_reply_err(req, err)
+        : fuse_reply_buf(req, reinterpret_cast<const char*>(answer.bytes.data()), answer.bytes.size());
 }
 
 void OnWrite(fuse_req_t req, fuse_ino_t, const char* bytes, size_t size, off_t offset, fuse_file_info* fi) {
@@ -275,6 +276,7 @@ void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
     FuseDrive& drive = DriveOf(req);
     if (std::shared_ptr<FileHandle> handle = drive.Handles().TakeFile(fi->fh)) {
         std::lock_guard lock(handle->lock);
+        StopReadAhead(drive, *handle);
         if (handle->open) drive.Requests().Close(handle->file);
         handle->open = false;
         drive.Handles().CloseEnded(*handle);

@@ -5,6 +5,7 @@
 #include "os2/errors.h"
 
 #include <atomic>
+#include <cassert>
 
 namespace os2::fsd {
 namespace {
@@ -164,23 +165,37 @@ APIRET KernelRequests::Read(OpenFile& file, uint8_t* buffer, uint16_t length, ui
     return NO_ERROR;
 }
 
-APIRET KernelRequests::ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const {
+PendingRead::~PendingRead() {
+    if (!sequence_ || waited_) return;
+    // Nobody waits for it any more: the daemon stops, and its copies into
+    // the buffers end before they go.
+    channel_->GiveUp(*sequence_);
+    size_t answered = 0;
+    channel_->WaitInOrder(*sequence_, answered, 0);
+}
+
+void KernelRequests::BuildReads(PendingRead& pending, const OpenFile& file, uint8_t* buffer, size_t size) const {
     namespace f = rec::Read;
-    got = 0;
     const size_t count = (size + kDataBufferSize - 1) / kDataBufferSize;
-    std::vector<FsRequest> requests(count);
-    std::vector<FsRequest*> members(count);
+    pending.channel_ = &channel_;
+    pending.requests_ = std::vector<FsRequest>(count);
+    pending.members_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t length = std::min(size - i * kDataBufferSize, kDataBufferSize);
         RequestRecord record = FileRecord(FS_READ, f::Sffsi, f::Sffsd, file);
         record.SetU16(f::Length, uint16_t(length));
-        std::memcpy(requests[i].record, record.data(), kRecordSize);
+        std::memcpy(pending.requests_[i].record, record.data(), kRecordSize);
         // The daemon's answers land in the caller's buffer themselves.
-        requests[i].out = std::span<uint8_t>(buffer + i * kDataBufferSize, length);
-        members[i] = &requests[i];
+        pending.requests_[i].out = std::span<uint8_t>(buffer + i * kDataBufferSize, length);
+        pending.members_[i] = &pending.requests_[i];
     }
-    size_t answered = 0;
-    FsTransactResult result = channel_.TransactInOrder(members, answered, 0, RequestInterrupt::Current());
+}
+
+APIRET KernelRequests::ReadResult(PendingRead& pending, FsTransactResult result, size_t answered, OpenFile& file,
+                                  size_t& got) {
+    namespace f = rec::Read;
+    got = 0;
+    auto& requests = pending.requests_;
     // The daemon keeps the position after every answer: the last one holds it.
     if (answered) std::memcpy(file.sffsi.data(), requests[answered - 1].record + f::Sffsi, kSffsiSize);
     bool ended = false;
@@ -194,6 +209,33 @@ APIRET KernelRequests::ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size,
     }
     if (result != FsTransactResult::Answered) return result == FsTransactResult::Interrupted ? ERROR_INTERRUPT : ERROR_NOT_READY;
     return NO_ERROR;
+}
+
+APIRET KernelRequests::ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const {
+    got = 0;
+    PendingRead pending;
+    BuildReads(pending, file, buffer, size);
+    size_t answered = 0;
+    FsTransactResult result = channel_.TransactInOrder(pending.members_, answered, 0, RequestInterrupt::Current());
+    return ReadResult(pending, result, answered, file, got);
+}
+
+std::unique_ptr<PendingRead> KernelRequests::StartReadInOrder(const OpenFile& file, uint8_t* buffer,
+                                                              size_t size) const {
+    if (size == 0) return nullptr;
+    auto pending = std::make_unique<PendingRead>();
+    BuildReads(*pending, file, buffer, size);
+    pending->sequence_ = channel_.StartInOrder(pending->members_);
+    if (!pending->sequence_) return nullptr;
+    return pending;
+}
+
+APIRET KernelRequests::FinishReadInOrder(PendingRead& pending, OpenFile& file, size_t& got) const {
+    assert(pending.sequence_ && !pending.waited_);
+    size_t answered = 0;
+    FsTransactResult result = channel_.WaitInOrder(*pending.sequence_, answered, 0, RequestInterrupt::Current());
+    pending.waited_ = true;
+    return ReadResult(pending, result, answered, file, got);
 }
 
 APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t length, uint16_t& written) const {

@@ -65,6 +65,26 @@ struct Allocation {
     uint16_t bytesPerSector = 0;
 };
 
+// FS_READs handed to the daemon as one sequence that it serves while the
+// front end does other work (KernelRequests::StartReadInOrder). Dropped
+// before it was finished, it gives the rest up and waits for the answer
+// being copied into the buffer, so the buffer may go right after.
+class PendingRead {
+public:
+    PendingRead() = default;
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+    ~PendingRead();
+
+private:
+    friend class KernelRequests;
+    FsCtlChannel* channel_ = nullptr;
+    std::vector<FsRequest> requests_;
+    std::vector<FsRequest*> members_;
+    FsSequenceRef sequence_;  // null for a sequence served at once (ReadInOrder)
+    bool waited_ = false;
+};
+
 // The requests of one attached drive. Paths are request paths ("X:\a\b").
 // Thread-safe: every call has its own record.
 class KernelRequests {
@@ -86,6 +106,13 @@ public:
     // one after another, without the front end woken in between). `got`:
     // the bytes read up to the first short answer (the end of the file).
     APIRET ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const;
+    // ReadInOrder in two halves: the reads are handed in at the file's
+    // position now (nullptr when the daemon is gone) and answered into
+    // `buffer` meanwhile, and the finish (once per start) waits for them
+    // with the current thread's interrupt and updates the file's areas.
+    // The file's areas must not be used for other requests in between.
+    std::unique_ptr<PendingRead> StartReadInOrder(const OpenFile& file, uint8_t* buffer, size_t size) const;
+    APIRET FinishReadInOrder(PendingRead& pending, OpenFile& file, size_t& got) const;
     // FS_WRITE of at most 65535 bytes at the file's position.
     APIRET Write(OpenFile& file, const uint8_t* bytes, uint16_t length, uint16_t& written) const;
     APIRET Seek(OpenFile& file, int32_t offset, uint16_t origin) const;
@@ -111,6 +138,11 @@ public:
     APIRET FsInfoLabel(std::string& label) const;
 
 private:
+    // The records of a read sequence of `size` bytes into `buffer`.
+    void BuildReads(PendingRead& pending, const OpenFile& file, uint8_t* buffer, size_t size) const;
+    // What the answered members of a read sequence give.
+    static APIRET ReadResult(PendingRead& pending, FsTransactResult result, size_t answered, OpenFile& file,
+                             size_t& got);
     // `in` and `out`: file bytes handed in and answered without passing through data.
     APIRET Transact(RequestRecord& record, std::vector<uint8_t>& data, std::span<const uint8_t> in = {},
                     std::span<uint8_t> out = {}) const;

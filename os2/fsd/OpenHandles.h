@@ -3,6 +3,7 @@
 #pragma once
 #include "KernelRequests.h"
 #include "NodeTable.h"
+#include "ReadAhead.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -25,6 +26,10 @@ struct FileHandle {
     bool append = false;   // O_APPEND: every write goes to the end
     bool written = false;  // written or truncated since the open
     bool open = true;      // false once closed with the daemon (a failed reopen)
+    // A read given up half-way (interrupted, no daemon) may have moved the
+    // daemon's position past the one `file` holds: the next read seeks.
+    bool positionLost = false;
+    ReadAhead ahead;       // settled or stopped before any other request on the handle
     // Flushed since its last write: a program's close() flushes before the
     // kernel releases the handle, and that release comes later, on its own.
     std::atomic<bool> flushed{false};

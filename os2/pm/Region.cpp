@@ -50,6 +50,14 @@ void Region::Add(const RECTL& r) {
 
 void Region::Subtract(const RECTL& r) {
     if (RectEmpty(r) || rects_.empty()) return;
+    // Most rectangles taken away miss the region: leave it as it is.
+    bool touches = false;
+    for (auto& have : rects_)
+        if (!RectEmpty(pm::Intersect(have, r))) {
+            touches = true;
+            break;
+        }
+    if (!touches) return;
     std::vector<RECTL> out;
     out.reserve(rects_.size() + 4);
     for (auto& have : rects_) SubtractOne(have, r, out);

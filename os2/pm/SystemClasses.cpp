@@ -45,7 +45,7 @@ void RegisterSystemClasses() {
         w->cx = h == HWND_DESKTOP ? s.width : 0;
         w->cy = h == HWND_DESKTOP ? s.height : 0;
         w->created = true;
-        ws.windows[h] = w;
+        AddWindow(h, w);
     }
     PaintDesktopBackground(Region(RECTL{0, 0, s.width, s.height}));
 }

@@ -80,7 +80,7 @@ static void DestroyTree(HWND hwnd) {
     if (keep->queue) keep->queue->needPaint.erase(hwnd);
     for (auto& [h, other] : Ws().windows)
         if (other->owner == hwnd) other->owner = 0;
-    Ws().windows.erase(hwnd);
+    RemoveWindow(hwnd);
     ForgetPresentationSpacesOf(hwnd);
     RemoveSwitchEntriesOf(hwnd);
 }
@@ -197,7 +197,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
         w->words.assign(w->cls->cbWindowData, 0);
         w->queue = q;
         ApplyPresParams(w.get(), pPresParams);
-        Ws().windows[hwnd] = w;
+        AddWindow(hwnd, w);
         InsertChild(parent, hwnd, hwndInsertBehind);
     }
     CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, cy, cx, y, x, flStyle, pszName, pszClass, hwndParent};

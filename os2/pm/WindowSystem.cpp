@@ -15,8 +15,26 @@ WindowSystem& Ws() {
 
 Window* FindWindow(HWND hwnd) {
     auto& ws = Ws();
+    auto& slot = ws.found[hwnd % ws.found.size()];
+    if (slot.hwnd == hwnd && hwnd) return slot.window;
     auto it = ws.windows.find(hwnd);
-    return it == ws.windows.end() ? nullptr : it->second.get();
+    if (it == ws.windows.end()) return nullptr;
+    slot = {hwnd, it->second.get()};
+    return slot.window;
+}
+
+void AddWindow(HWND hwnd, std::shared_ptr<Window> window) {
+    auto& ws = Ws();
+    auto& slot = ws.found[hwnd % ws.found.size()];
+    if (slot.hwnd == hwnd) slot = {};
+    ws.windows[hwnd] = std::move(window);
+}
+
+void RemoveWindow(HWND hwnd) {
+    auto& ws = Ws();
+    auto& slot = ws.found[hwnd % ws.found.size()];
+    if (slot.hwnd == hwnd) slot = {};
+    ws.windows.erase(hwnd);
 }
 
 std::shared_ptr<Window> FindWindowShared(HWND hwnd) {
@@ -84,55 +102,82 @@ bool IsShowing(const Window* w) {
     return false;
 }
 
-static bool UpdateLocked(const Window* w) {
-    HWND locked = Ws().lockedUpdate;
-    if (!locked) return false;
-    for (; w; w = FindWindow(w->parent))
-        if (w->hwnd == locked) return true;
-    return false;
-}
-
 bool IsGroupBox(const Window* w) {
     return w->cls && w->cls->name == "#5" && (w->style & 0x7F & ~ULONG(SS_AUTOSIZE)) == SS_GROUPBOX;
 }
 
-Region VisibleRegion(const Window* w) {
-    if (!IsShowing(w) || UpdateLocked(w)) return {};
-    RECTL r = WindowRectOnDesktop(w);
-    for (const Window* a = w; a->hwnd != HWND_DESKTOP;) {
-        const Window* p = FindWindow(a->parent);
-        if (!p) return {};
-        r = Intersect(r, WindowRectOnDesktop(p));
-        a = p;
+namespace {
+
+RECTL RectAt(const Window* w, POINTL origin) { return RECTL{origin.x, origin.y, origin.x + w->cx, origin.y + w->cy}; }
+
+// Where a window shows on the desktop before its own children are cut out,
+// and its origin there. `boxRule`: a group box frames the items of its
+// group, so they cut it whether they lie above or below it (they still lie
+// inside it for the group box's own children). The chain of ancestors is
+// walked once and each level's origin kept, so that the rectangles of
+// siblings come from their parent's origin.
+Region ClipRegion(const Window* w, bool boxRule, POINTL* origin) {
+    struct Level {
+        const Window* window;
+        POINTL origin;
+    };
+    thread_local std::vector<Level> chain;  // w first, the desktop last
+    chain.clear();
+    for (const Window* a = w;;) {
+        if (a->hwnd != HWND_DESKTOP && (a->hwnd == HWND_OBJECT || !(a->style & WS_VISIBLE))) return {};
+        chain.push_back({a, {0, 0}});
+        if (a->hwnd == HWND_DESKTOP) break;
+        a = FindWindow(a->parent);
+        if (!a) return {};
     }
+    if (HWND locked = Ws().lockedUpdate)
+        for (const Level& l : chain)
+            if (l.window->hwnd == locked) return {};
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        chain[i].origin = POINTL{chain[i + 1].origin.x + chain[i].window->x, chain[i + 1].origin.y + chain[i].window->y};
+    if (origin) *origin = chain[0].origin;
+    RECTL r = RectAt(w, chain[0].origin);
+    for (size_t i = 1; i < chain.size(); ++i) r = Intersect(r, RectAt(chain[i].window, chain[i].origin));
     Region region(r);
-    for (const Window* a = w; a->hwnd != HWND_DESKTOP && !region.Empty();) {
-        const Window* p = FindWindow(a->parent);
-        // A group box frames the items of its group: it never hides them, and
-        // they cut it whether they lie above or below it.
-        bool box = a == w && IsGroupBox(w);
+    for (size_t i = 0; i + 1 < chain.size() && !region.Empty(); ++i) {
+        const Window* a = chain[i].window;
+        const Window* p = chain[i + 1].window;
+        POINTL po = chain[i + 1].origin;
+        bool box = boxRule && i == 0 && IsGroupBox(w);
         for (HWND s : p->children) {
             if (s == a->hwnd) {
                 if (!box) break;
                 continue;
             }
             const Window* sw = FindWindow(s);
-            if (sw && (sw->style & WS_VISIBLE) && !IsGroupBox(sw)) region.Subtract(WindowRectOnDesktop(sw));
+            if (sw && (sw->style & WS_VISIBLE) && !IsGroupBox(sw))
+                region.Subtract(RectAt(sw, POINTL{po.x + sw->x, po.y + sw->y}));
         }
-        a = p;
-    }
-    for (HWND c : w->children) {
-        const Window* cw = FindWindow(c);
-        if (cw && (cw->style & WS_VISIBLE)) region.Subtract(WindowRectOnDesktop(cw));
     }
     return region;
 }
 
-static void AddUpdate(Window* w, const Region& desktopPart) {
+// The visible children of a window with their rectangles on the desktop.
+struct Kid {
+    Window* window;
+    RECTL rect;
+    bool box;
+};
+std::vector<Kid> VisibleKids(const Window* w, POINTL origin) {
+    std::vector<Kid> kids;
+    kids.reserve(w->children.size());
+    for (HWND c : w->children) {
+        Window* cw = FindWindow(c);
+        if (cw && (cw->style & WS_VISIBLE))
+            kids.push_back({cw, RectAt(cw, POINTL{origin.x + cw->x, origin.y + cw->y}), IsGroupBox(cw)});
+    }
+    return kids;
+}
+
+void AddUpdate(Window* w, const Region& desktopPart, POINTL origin) {
     if (desktopPart.Empty() || !w->queue) return;
-    POINTL o = WindowOriginOnDesktop(w);
     Region local = desktopPart;
-    local.Offset(-o.x, -o.y);
+    local.Offset(-origin.x, -origin.y);
     bool wasEmpty = w->update.Empty();
     w->update.Add(local);
     if (wasEmpty && !w->update.Empty()) {
@@ -141,12 +186,49 @@ static void AddUpdate(Window* w, const Region& desktopPart) {
     }
 }
 
-static void InvalidateSubtree(Window* w, const RECTL& desktopRect) {
-    Region vis = VisibleRegion(w);
-    vis.Intersect(desktopRect);
-    AddUpdate(w, vis);
-    for (HWND c : w->children)
-        if (Window* cw = FindWindow(c)) InvalidateSubtree(cw, desktopRect);
+void InvalidateBranch(Window* w, POINTL origin, const Region& own, const Region& branch);
+
+// Hands each visible child the part of `clip` (its parent's, before the
+// children were cut out) where it shows. A child's part lies inside its
+// parent's, so an empty part ends that branch: a change in one dialog does
+// not visit the controls of every other window.
+void InvalidateKids(const std::vector<Kid>& kids, const Region& clip) {
+    for (size_t i = 0; i < kids.size(); ++i) {
+        Region part = clip;
+        part.Intersect(kids[i].rect);
+        for (size_t j = 0; j < i && !part.Empty(); ++j)
+            if (!kids[j].box) part.Subtract(kids[j].rect);
+        if (part.Empty()) continue;
+        Region own = part;
+        if (kids[i].box)
+            for (size_t j = i + 1; j < kids.size() && !own.Empty(); ++j)
+                if (!kids[j].box) own.Subtract(kids[j].rect);
+        InvalidateBranch(kids[i].window, POINTL{kids[i].rect.xLeft, kids[i].rect.yBottom}, own, part);
+    }
+}
+
+// `own`: where w itself shows in the area (children not yet cut out);
+// `branch`: the same for its children's sake (they differ for a group box).
+void InvalidateBranch(Window* w, POINTL origin, const Region& own, const Region& branch) {
+    if (branch.Empty() || w->hwnd == Ws().lockedUpdate) return;
+    std::vector<Kid> kids = VisibleKids(w, origin);
+    Region vis = own;
+    for (const Kid& k : kids) vis.Subtract(k.rect);
+    AddUpdate(w, vis, origin);
+    InvalidateKids(kids, branch);
+}
+
+}  // namespace
+
+Region VisibleRegion(const Window* w) {
+    POINTL o{};
+    Region region = ClipRegion(w, true, &o);
+    if (region.Empty()) return region;
+    for (HWND c : w->children) {
+        const Window* cw = FindWindow(c);
+        if (cw && (cw->style & WS_VISIBLE)) region.Subtract(RectAt(cw, POINTL{o.x + cw->x, o.y + cw->y}));
+    }
+    return region;
 }
 
 void InvalidateDesktopArea(const RECTL& rect) {
@@ -157,18 +239,31 @@ void InvalidateDesktopArea(const RECTL& rect) {
     Region bare = VisibleRegion(desktop);
     bare.Intersect(r);
     PaintDesktopBackground(bare);
-    for (HWND c : desktop->children)
-        if (Window* cw = FindWindow(c)) InvalidateSubtree(cw, r);
+    if (desktop->hwnd == Ws().lockedUpdate) return;
+    InvalidateKids(VisibleKids(desktop, POINTL{0, 0}), Region(r));
 }
 
 void InvalidateWindowArea(Window* w, const RECTL& rect, bool includeChildren) {
     if (w->hwnd == HWND_DESKTOP) { InvalidateDesktopArea(rect); return; }
-    POINTL o = WindowOriginOnDesktop(w);
+    POINTL o{};
+    Region branch = ClipRegion(w, false, &o);
+    if (branch.Empty()) return;
     RECTL d = Offset(rect, o.x, o.y);
-    if (includeChildren) { InvalidateSubtree(w, d); return; }
-    Region vis = VisibleRegion(w);
-    vis.Intersect(d);
-    AddUpdate(w, vis);
+    branch.Intersect(d);
+    Region own = branch;
+    if (IsGroupBox(w)) {
+        own = ClipRegion(w, true, nullptr);
+        own.Intersect(d);
+    }
+    if (includeChildren) {
+        InvalidateBranch(w, o, own, branch);
+        return;
+    }
+    for (HWND c : w->children) {
+        const Window* cw = FindWindow(c);
+        if (cw && (cw->style & WS_VISIBLE)) own.Subtract(RectAt(cw, POINTL{o.x + cw->x, o.y + cw->y}));
+    }
+    AddUpdate(w, own, o);
 }
 
 void PaintDesktopBackground(const Region& area) {

@@ -6,6 +6,7 @@
 #pragma once
 #include "Region.h"
 #include "os2/pmwin.h"
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -106,7 +107,16 @@ struct Window {
 // The global state. Access only under TreeLock().
 struct WindowSystem {
     std::recursive_mutex mutex;
-    std::unordered_map<HWND, std::shared_ptr<Window>> windows;
+    std::unordered_map<HWND, std::shared_ptr<Window>> windows;  // change through AddWindow / RemoveWindow
+    // Handles come one after another, so the low bits of a handle pick a
+    // slot of its own: a window looked up again (every child of a dialog on
+    // every WinWindowFromID) is found without hashing. A slot holds a live
+    // window or nothing.
+    struct FoundSlot {
+        HWND hwnd = 0;
+        Window* window = nullptr;
+    };
+    std::array<FoundSlot, 1024> found{};
     std::unordered_map<std::string, std::shared_ptr<WindowClass>> classes;
     std::unordered_map<HMQ, std::shared_ptr<MessageQueue>> queues;
     HWND nextHwnd = 0x80000010u;
@@ -125,6 +135,9 @@ inline std::recursive_mutex& TreeLock() { return Ws().mutex; }
 
 // Lookups under the tree lock; null for a bad handle.
 Window* FindWindow(HWND hwnd);
+// Entering and leaving the window table (tree lock).
+void AddWindow(HWND hwnd, std::shared_ptr<Window> window);
+void RemoveWindow(HWND hwnd);
 std::shared_ptr<Window> FindWindowShared(HWND hwnd);
 // The queue of the calling thread, or null.
 std::shared_ptr<MessageQueue> CurrentQueue();

@@ -273,3 +273,142 @@ TEST_F(Panes, TheFileMenuDialogsOpenOnTheCurrentFileAndTheViewerFollowsTheCursor
     EXPECT_EQ(app->blocks.wnd->hwndFileInfo, 0u);
     EXPECT_EQ(app->blocks.wnd->hwndEAViewer, 0u);
 }
+
+namespace {
+
+// The editor's File information and EAs menu items open TARNCORE's dialogs
+// on the buffer's file; the file manager's own File information then takes
+// the place of the editor's dialog.
+TEST_F(Panes, FileInformationAndEAsOpenFromAnEditWindow) {
+    Start();
+    const std::string file = tree + "/notes.txt";
+    // The editor's thread ends with the test: the other tests of the
+    // process wait for an idle desktop.
+    struct EditorEnd {
+        HostWindows& t;
+        ~EditorEnd() { t.pm.Run([&] { t.app->editor.Stop(); }); }
+    } end{*this};
+    ASSERT_TRUE(pm.Run([&] { return app->editor.Start(app->blocks) && app->editor.OpenFiles({file}); }));
+    TWData* tw = app->blocks.tw.get();
+    WndData* wnd = app->blocks.wnd.get();
+    // The editor's autosave keeps its thread busy: no waiting for idle here.
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return tw->hwndMainFrames[0] != 0 && tw->hwndEditClients[0] != 0; }));
+    HWND client = WinWindowFromID(tw->hwndMainFrames[0], FID_CLIENT);
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(1312), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] { return tw->hwndFileInfo[0] != 0; }));
+    HWND info = wnd->hwndFileInfo;
+    ASSERT_EQ(tw->hwndFileInfo[0], info);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), DriveFormOf(file));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27054)), "Save Changes");
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(info, 27054)));
+    EXPECT_EQ(tw->FileInfoLink, 1u);
+
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(1319), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(os2::pmtest::WaitUntil([&] {
+        return wnd->hwndEAViewer != 0 &&
+               os2::pmtest::WindowText(WinWindowFromID(wnd->hwndEAViewer, FID_TITLEBAR)) == "EA View - " + DriveFormOf(file);
+    }));
+
+    ASSERT_TRUE(pm.Run([&] { return Pane().SelectFile("data.bin"); }));
+    pm.Run([&] { app->Command(kCmdFileInfo); });
+    HWND own = wnd->hwndFileInfo;
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(own, 27004)), DriveFormOf(tree + "/data.bin"));
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(own, 27054)), "Save Info");
+    EXPECT_EQ(tw->FileInfoLink, 0u);
+    EXPECT_EQ(tw->hwndFileInfo[0], 0u) << "the edit window's slot went with its dialog";
+    pm.Run([&] { WinSendMsg(own, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+}
+
+}  // namespace
+
+namespace {
+
+// A folder typed into the file information dialog's path and entered
+// becomes the pane's folder, selected in its tree, whether the tree had
+// read its branch or not; the dialog names the file system the folder
+// lies on.
+TEST_F(Panes, EnterInTheFileInformationPathSelectsTheFolderInTheTree) {
+    std::filesystem::create_directories(tree + "/Sub/deeper/deepest");
+    char shmTemplate[] = "/dev/shm/tarnhost-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(shmTemplate), nullptr);
+    const std::string shm = shmTemplate;
+    Start();
+    ASSERT_TRUE(pm.Run([&] { return app->OpenFileInfo(tree + "/notes.txt"); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    auto enter = [&](const std::string& path) {
+        pm.Run([&] {
+            WinSetDlgItemText(info, 27004, path.c_str());
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(info, 27004));
+        });
+        os2::pmtest::PressKey(VK_NEWLINE);
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+    };
+    auto selectedInTree = [&] {
+        return pm.Run([&] {
+            auto* rec = static_cast<TreeRecord*>(PVOIDFROMMR(
+                WinSendMsg(Pane().tree, CM_QUERYRECORDEMPHASIS, MPFROMLONG(CMA_FIRST), MPFROMSHORT(CRA_SELECTED))));
+            return rec && rec != reinterpret_cast<TreeRecord*>(-1) ? std::string(rec->szPath) : std::string();
+        });
+    };
+    for (const std::string& folder : {tree + "/Sub", tree + "/Sub/deeper/deepest", shm}) {
+        const std::string shown = DriveFormOf(folder);
+        enter(shown);
+        EXPECT_EQ(Pane().folder, shown);
+        EXPECT_EQ(selectedInTree(), shown);
+        EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27004)), shown);
+    }
+    EXPECT_EQ(os2::pmtest::WindowText(WinWindowFromID(info, 27052)), "TMPFS");
+    pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+    std::filesystem::remove_all(shm);
+}
+
+}  // namespace
+
+namespace {
+
+// Properties asks the desktop's file manager for its properties window
+// (a stand-in gdbus first on PATH answers here); where the desktop has
+// none, the pane shows the file selected in its folder and says why.
+TEST_F(Panes, PropertiesShowsTheFileInThePaneWhereTheDesktopHasNoWindowForIt) {
+    const std::string bin = dir + "/bin";
+    std::filesystem::create_directories(bin);
+    auto fakeBus = [&](int exitCode) {
+        std::ofstream(bin + "/gdbus") << "#!/bin/sh\necho called >> \"" << bin << "/calls\"\nexit " << exitCode << "\n";
+        std::filesystem::permissions(bin + "/gdbus", std::filesystem::perms::owner_all);
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    fakeBus(1);
+    Start();
+    const std::string file = tree + "/Sub/inner.txt";
+    ASSERT_TRUE(pm.Run([&] { return app->OpenFileInfo(file); }));
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
+    HWND info = app->blocks.wnd->hwndFileInfo;
+    ASSERT_NE(info, 0u);
+    auto press = [&] {
+        pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(27058), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); });
+        ASSERT_TRUE(os2::pmtest::WaitIdle());
+    };
+    press();
+    EXPECT_EQ(Pane().folder, DriveFormOf(tree + "/Sub"));
+    EXPECT_EQ(pm.Run([&] { return Pane().CurrentFile(); }), DriveFormOf(file));
+    EXPECT_NE(MsgLine().find("no properties window"), std::string::npos) << MsgLine();
+
+    fakeBus(0);  // the desktop took the request: the pane stays where it is
+    ASSERT_TRUE(pm.Run([&] { std::string error;
+        return Pane().GoTo(DriveFormOf(tree), &error); }));
+    press();
+    EXPECT_EQ(Pane().folder, DriveFormOf(tree));
+    std::ifstream calls(bin + "/calls");
+    std::string line;
+    int n = 0;
+    while (std::getline(calls, line)) ++n;
+    EXPECT_EQ(n, 2);
+    setenv("PATH", oldPath.c_str(), 1);
+    pm.Run([&] { WinSendMsg(info, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+}
+
+}  // namespace

@@ -198,13 +198,16 @@ for part in $ONLY; do
     esac
 done
 
-python3 - "$RESULTS" "$MB" "$((idle_after - idle_before))" "$LOAD_START" "$LOAD_END" <<'PY'
+python3 - "$RESULTS" "$MB" "$((idle_after - idle_before))" "$LOAD_START" "$LOAD_END" "${#CASES[@]}" <<'PY'
 import statistics, sys
 rows = [line.split("\t") for line in open(sys.argv[1]).read().splitlines()]
 mb, idle, load0, load1 = float(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
+per_round = int(sys.argv[6])
 cases = {}
-for name, wall, client, server in rows:
+rounds = {}  # case -> {round: wall}
+for i, (name, wall, client, server) in enumerate(rows):
     cases.setdefault(name, []).append((float(wall), float(client), float(server)))
+    rounds.setdefault(name, {})[i // per_round] = float(wall)
 med = lambda name, i: statistics.median(r[i] for r in cases[name])
 print("%-22s %8s %13s %8s %10s %10s %11s" % ("case", "median s", "min-max s", "MB/s", "client CPU", "server CPU", "CPU s/GB"))
 for name, runs in cases.items():
@@ -221,11 +224,18 @@ for name, runs in cases.items():
 def ratio(text, drive, other, goal=None):  # the drive's speed over the other's
     if drive in cases and other in cases:
         r = med(other, 0) / med(drive, 0)
-        print("  %-40s %5.2f%s" % (text, r, "  (goal >= %s)" % goal if goal else ""))
+        # The same ratio taken within each round (the cases of one round run
+        # side by side, so load changes between rounds cancel out).
+        paired = [rounds[other][k] / rounds[drive][k] for k in rounds[drive] if k in rounds[other]]
+        each = "  per round %.2f (%.2f-%.2f)" % (statistics.median(paired), min(paired), max(paired)) if paired else ""
+        verdict = ""
+        if goal:
+            verdict = "  (goal >= %s: %s)" % (goal, "met" if r >= float(goal) else "NOT met")
+        print("  %-40s %5.2f%s%s" % (text, r, each, verdict))
 def cpu_ratio(text, drive, goal):
     if drive in cases and "read_curl" in cases:
         r = med(drive, 2) / med("read_curl", 1)
-        print("  %-40s %5.2f  (goal <= %s)" % (text, r, goal))
+        print("  %-40s %5.2f  (goal <= %s: %s)" % (text, r, goal, "met" if r <= float(goal) else "NOT met"))
 print("speed ratios (medians):")
 ratio("read: skiffd / ceiling", "read_skiffd_level0", "read_ceiling", "0.8")
 ratio("read: skiffd / rclone", "read_skiffd_level0", "read_rclone", "2")

@@ -1,6 +1,7 @@
 // The autosave thread, the choice of autosave names and the main window's
 // answer to the autosave message.
 #include "Autosave.h"
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include "BusyState.h"
@@ -89,7 +90,7 @@ BOOL StartAutosaveThread(ULONG stackSize) {
     if (AutosaveRunning().exchange(1)) return 0;
     ULONG posts = 0;
     if (HEV ended = AutosaveEnded()) DosResetEventSem(ended, &posts);
-    if (!StartWorker(AutosaveThread, stackSize)) {
+    if (!StartWorker(AutosaveThread, std::max(stackSize, kAutosaveStackSize))) {
         AutosaveRunning() = 0;
         return 0;
     }

@@ -24,9 +24,12 @@ HEV AutosaveEnded();
 // did not stop in time never meets them freed.
 void WhenAutosaveEnded(std::function<void()> last);
 
-// Starts the autosave thread (start-up: stack 32768; the window code and
-// the options notebook: 16384). 0 when it runs already or cannot start.
-BOOL StartAutosaveThread(ULONG stackSize);
+// The autosave thread's stack: every start gets at least this much (its
+// saves and the sanitizer's frames do not fit in less).
+constexpr ULONG kAutosaveStackSize = 32768;
+// Starts the autosave thread with a stack of at least kAutosaveStackSize.
+// 0 when it runs already or cannot start.
+BOOL StartAutosaveThread(ULONG stackSize = kAutosaveStackSize);
 
 // The thread body: waits the autosave interval on Main's autosave
 // semaphore (a post ends the wait early), autosaves, and ends when

@@ -353,7 +353,7 @@ void Start::Finish() {
     main_->Closing = 0;
     if (MainWindow* active = MainWindowAt(main_->AMwnd); active && !active->hHelp) InitHelp(active->hWndClient);
     if (e_.hevStartGate) DosPostEventSem(e_.hevStartGate);
-    if (!main_->AutoSaveEnabled && Settings().AutoSave) qp::StartAutosaveThread(32768);
+    if (!main_->AutoSaveEnabled && Settings().AutoSave) qp::StartAutosaveThread();
     QP_DEBUG("StartEditor_return:  FileCnt[%zu]", e_.FileList.size());
     if (e_.flags.FileDialogAfterStart && first) LoadFilesDialog(first);
 }

@@ -40,7 +40,7 @@ extern "C" {
 #define VM_QUERYITEMATTR 0x0376      // (cell, -) -> VIA_ attributes
 #define VM_QUERYMETRICS 0x0377       // (VMA_*, -) -> MRFROM2SHORT(cx, cy)
 #define VM_QUERYSELECTEDITEM 0x0378  // -> MRFROM2SHORT(row, column), 0 none
-#define VM_SELECTITEM 0x0379         // (cell, -) -> TRUE; VN_SELECT when the selection moves
+#define VM_SELECTITEM 0x0379         // (cell, -) -> TRUE; VN_SELECT when the selection moves; cell (0, 0): none selected
 #define VM_SETITEM 0x037a            // (cell, value: PSZ text, RGB, colour index, HBITMAP, HPOINTER) -> TRUE
 #define VM_SETITEMATTR 0x037b        // (cell, MPFROM2SHORT(VIA_ attributes, TRUE set / FALSE clear)) -> TRUE
 #define VM_SETMETRICS 0x037c         // (VMA_*, MPFROM2SHORT(cx, cy)) -> TRUE

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include "IniFile.h"
 #include "XvfbSession.h"
+#include "os2/internal/DriveTable.h"
 // Xlib after the test framework: its macros (None, Bool, Status) would
 // otherwise reach the framework's templates.
 #include <X11/Xlib.h>
@@ -235,6 +237,100 @@ TEST(DialogsXvfb, TheEditorsKeysOpenItsDialogsInTheFileManagersEditor) {
     if (rc >= 0) guard.pid = -1;
     EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
     EXPECT_EQ(ReadFile(file), original) << "the first file is left as it was";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The lowest row with dark pixels inside a rectangle: how far the text of
+// an edit window reaches down.
+int LowestDarkRow(const std::vector<uint32_t>& pixels, int w, int x0, int y0, int x1, int y1) {
+    int lowest = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200) lowest = y;
+        }
+    return lowest;
+}
+
+// tarnhost FILE; the Options menu's Settings opens the notebook; on the
+// Controls page the tab size becomes 4, on the Font/Color page the point
+// size the next one; Enter saves. The text is drawn again in the larger
+// font, and the settings file written at the end holds both.
+TEST(DialogsXvfb, TheSettingsNotebookChangesTabSizeAndFontAtOnce) {
+    char dirTemplate[] = "/tmp/qp_settings_xvfb_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string file = dir + "/tabs.txt";
+    std::ofstream(file, std::ios::binary) << "int main() {\r\n\treturn 0;\r\n}\r\nlast line\r\n";
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::string out = dir + "/host.out", supp = dir + "/lsan.supp";
+    WriteLsanSuppressions(supp);
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "TW_DISPLAY=sdl", "TW_HOME_DIR=" + dir + "/home",
+                                    "TW_LOG_DIR=" + dir + "/log", "LSAN_OPTIONS=suppressions=" + supp,
+                                    "SDL_AUDIODRIVER=dummy"};
+    pid_t host = Spawn({TARNHOST_PATH, file}, env, out);
+    ASSERT_GT(host, 0);
+    ChildGuard guard{host};
+    std::vector<std::string> xenv = {"DISPLAY=" + x.display};
+    auto waitName = [&](const char* name) { return RunTool({"xdotool", "search", "--sync", "--name", name}, xenv) == 0; };
+    auto key = [&](std::initializer_list<const char*> keys) {
+        std::vector<std::string> args = {"xdotool", "key", "--delay", "60"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        EXPECT_EQ(RunTool(args, xenv), 0);
+    };
+    // The first start's layout on the 1024 x 768 screen: the Options menu
+    // of the main window, and the notebook's tabs once it is centred on it.
+    auto click = [&](int cx, int cy) {
+        EXPECT_EQ(RunTool({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"}, xenv), 0);
+    };
+    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "Quillpad", "windowfocus", "--sync"}, xenv), 0)
+        << ReadFile(out + ".err");
+    int w = 0, h = 0;
+    std::vector<uint32_t> before = Settled(dpy, nullptr, &w, &h);
+    ASSERT_FALSE(before.empty());
+    KeepShot(before, w, h, "settings-1-before");
+    click(703, 83);
+    std::vector<uint32_t> menu = Settled(dpy, &before, &w, &h);
+    ASSERT_FALSE(menu.empty()) << "the Options menu did not open";
+    key({"s"});
+    ASSERT_TRUE(waitName("^Settings$"));
+    std::vector<uint32_t> book = Settled(dpy, &menu, &w, &h);
+    ASSERT_FALSE(book.empty());
+    click(720, 241);  // Controls: the focus goes to the tab size
+    std::vector<uint32_t> controls = Settled(dpy, &book, &w, &h);
+    key({"End", "BackSpace", "4"});
+    click(720, 316);  // Font/Color: the focus goes to the font name
+    Settled(dpy, &controls, &w, &h);
+    key({"Tab", "Down"});
+    std::vector<uint32_t> chosen = Settled(dpy, nullptr, &w, &h);
+    KeepShot(chosen, w, h, "settings-2-font-page");
+    key({"Return"});
+    ASSERT_TRUE(waitName("Quillpad"));
+    std::vector<uint32_t> after = Settled(dpy, &chosen, &w, &h);
+    ASSERT_FALSE(after.empty());
+    KeepShot(after, w, h, "settings-3-applied");
+    // The edit window's text area (below its title bar, left of the scroll bar).
+    const int textBefore = LowestDarkRow(before, w, 128, 186, 760, 400);
+    const int textAfter = LowestDarkRow(after, w, 128, 186, 760, 400);
+    EXPECT_GT(textAfter, textBefore) << "four lines in a larger font reach further down";
+
+    key({"alt+F4"});
+    ASSERT_TRUE(waitName("Tarnwell"));
+    key({"alt+F4"});
+    int rc = WaitFor(host, std::chrono::seconds(60));
+    if (rc >= 0) guard.pid = -1;
+    EXPECT_EQ(rc, 0) << ReadFile(out + ".err");
+    quillpad::IniSettings ini;
+    quillpad::IniContext ctx;
+    ctx.iniDir = os2::DrivePathOf(dir + "/home");
+    ASSERT_TRUE(quillpad::ReadIniSettings(ctx, ini)) << "the settings file is written at the end";
+    EXPECT_EQ(ini.settings.TabSize, 4);
+    EXPECT_GT(ini.settings.FontSize, 11);
+    XCloseDisplay(dpy);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -123,6 +123,10 @@ TEST_F(Viewer, ListsTheEAsSortedAndShowsEachByItsType) {
     Open();
     EXPECT_EQ(Lines(kItemEAList), (std::vector<std::string>{".COMMENTS", ".SUBJECT", "BIN", "ODD"}));
     EXPECT_EQ(Item(kItemCount), "4");
+    // The EA size comes from the list just loaded and is the find call's.
+    ULONG size = b.Call([&] { return GetEASize(0, file.c_str()); });
+    EXPECT_GT(size, 20u);
+    EXPECT_EQ(Item(kItemEASize), std::to_string(size));
     // The first line shows: a multi-value EA with its group and entries.
     EXPECT_EQ(Lines(kItemTypeList), (std::vector<std::string>{"MVMT"}));
     EXPECT_EQ(Lines(kItemDataTypeList), (std::vector<std::string>{"Ascii", "Ascii", "Ascii"}));

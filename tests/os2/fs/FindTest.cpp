@@ -165,4 +165,38 @@ TEST_F(FindFixture, FallbackStoresAreNotListed) {
     EXPECT_EQ(std::count(names.begin(), names.end(), ".hidden"), 1);
 }
 
+// A name without wildcards is looked up as it stands (a path's own status
+// or EA size, asked for file by file); the folder is scanned only for a
+// name that exists in another case or is not to be listed.
+TEST_F(FindFixture, ANameWithoutWildcardsFindsThatEntryAlone) {
+    dir.Write("Twin.txt", "1");
+    dir.Write("twin.txt", "2");
+    auto list = MakeFeaList({{"HUGE", std::string(30000, 'z')}});
+    EAOP2 op{nullptr, reinterpret_cast<PFEA2LIST>(list.data()), 0};
+    ASSERT_EQ(DosSetPathInfo((dir / "noext").c_str(), FIL_QUERYEASIZE, &op, sizeof op, 0), NO_ERROR);
+    struct Case {
+        const char* name;
+        ULONG attr;
+        Names found;
+    } cases[] = {
+        {"notes.md", FILE_NORMAL, {"notes.md"}},
+        {"NOTES.MD", FILE_NORMAL, {"notes.md"}},
+        {"twin.txt", FILE_NORMAL, {"twin.txt"}},
+        {"TWIN.TXT", FILE_NORMAL, {"Twin.txt", "twin.txt"}},
+        {"Sub", FILE_NORMAL, {}},
+        {"Sub", FILE_DIRECTORY, {"Sub"}},
+        {".hidden", FILE_NORMAL, {}},
+        {".hidden", FILE_HIDDEN, {".hidden"}},
+        {".os2ea.noext", FILE_HIDDEN, {}},
+        {"missing.txt", FILE_NORMAL, {}},
+    };
+    for (auto& c : cases) EXPECT_EQ(FindAll(dir / c.name, c.attr), c.found) << c.name;
+    alignas(4) unsigned char buf[300];
+    HDIR h = HDIR_CREATE;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst((dir / "noext").c_str(), &h, FILE_NORMAL, buf, sizeof buf, &count, FIL_QUERYEASIZE), NO_ERROR);
+    EXPECT_EQ(reinterpret_cast<FILEFINDBUF4*>(buf)->cbList, 4u + 8 + 5 + 30000);  // the side store's EA counts
+    DosFindClose(h);
+}
+
 }  // namespace

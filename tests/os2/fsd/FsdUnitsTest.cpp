@@ -1,14 +1,20 @@
 // The front end's fixed tables: return codes to errno, the names it
-// refuses, request paths, the attach command line and the node table.
+// refuses, request paths, the attach command line and the node table; the
+// driver channel's sequences that are waited for later.
 #include "AttachCommand.h"
 #include "FsdErrno.h"
 #include "FsdNames.h"
 #include "KernelRequests.h"
 #include "NodeTable.h"
 
+#include "os2/errors.h"
+#include "os2/internal/FsCtlChannel.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 using namespace os2::fsd;
 
@@ -124,4 +130,48 @@ TEST(FindBuffer, ReadsEntriesAndLeavesOutDotNames) {
     EXPECT_TRUE(entries[1].IsDirectory());
     entries.clear();
     EXPECT_FALSE(ParseFindBuffer(buffer.data(), buffer.size() - 1, 4, entries));
+}
+
+// A sequence started now and waited for later (a read-ahead): the daemon
+// serves it meanwhile; given up, or interrupted before the wait, the rest
+// is not served and the daemon's late answer finds no caller.
+TEST(FsCtlChannelSequences, StartedNowWaitedForLater) {
+    os2::FsCtlChannel& channel = os2::FsCtlChannel::ForRoute("SEQUENCE-TEST");
+    std::vector<uint8_t> record(kRecordSize), block(kDataBufferSize);
+    auto serve = [&](uint8_t fill, APIRET expected) {
+        FSREQUESTPAIR pair{record.data(), block.data()};
+        ASSERT_EQ(channel.GetRequest(pair), NO_ERROR);
+        std::fill(block.begin(), block.end(), fill);
+        EXPECT_EQ(channel.RequestDone(pair), expected);
+    };
+    std::vector<uint8_t> out(2 * 100);
+    os2::FsRequest first, second;
+    first.out = std::span<uint8_t>(out.data(), 100);
+    second.out = std::span<uint8_t>(out.data() + 100, 100);
+    os2::FsRequest* both[] = {&first, &second};
+
+    os2::FsSequenceRef sequence = channel.StartInOrder(both);
+    ASSERT_TRUE(sequence);
+    serve(1, NO_ERROR);
+    serve(2, NO_ERROR);  // served before anybody waits
+    size_t answered = 0;
+    EXPECT_EQ(channel.WaitInOrder(*sequence, answered, 0), os2::FsTransactResult::Answered);
+    EXPECT_EQ(answered, 2u);
+    EXPECT_EQ(out[99], 1);
+    EXPECT_EQ(out[199], 2);
+
+    sequence = channel.StartInOrder(both);
+    FSREQUESTPAIR pair{record.data(), block.data()};
+    ASSERT_EQ(channel.GetRequest(pair), NO_ERROR);
+    channel.GiveUp(*sequence);
+    EXPECT_EQ(channel.WaitInOrder(*sequence, answered, 0), os2::FsTransactResult::Interrupted);
+    EXPECT_EQ(answered, 0u);
+    EXPECT_EQ(channel.RequestDone(pair), 0xEF03u) << "nobody waits for it any more";
+    EXPECT_EQ(channel.QueuedCount(), 0u) << "the second member is not served";
+
+    os2::FsInterrupt interrupt;
+    sequence = channel.StartInOrder(both);
+    interrupt.Interrupt();  // before the wait: it counts from the wait on
+    EXPECT_EQ(channel.WaitInOrder(*sequence, answered, 0, &interrupt), os2::FsTransactResult::Interrupted);
+    EXPECT_EQ(channel.QueuedCount(), 0u);
 }

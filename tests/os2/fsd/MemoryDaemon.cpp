@@ -208,6 +208,7 @@ uint16_t MemoryDaemon::FileRequest(RequestRecord& r, uint8_t* data) {
         size_t n = file.position >= file.content.size() ? 0 : std::min<size_t>(want, file.content.size() - file.position);
         std::copy_n(file.content.data() + file.position, n, data);
         file.position += uint32_t(n);
+        bytesRead_ += int64_t(n);
         r.SetU16(rec::Read::Length, uint16_t(n));
         break;
     }
@@ -364,6 +365,11 @@ void MemoryDaemon::SetLabel(const std::string& label) {
 int MemoryDaemon::Count(uint8_t function) const {
     std::lock_guard lock(mutex_);
     return function < 32 ? counts_[function] : 0;
+}
+
+int64_t MemoryDaemon::BytesRead() const {
+    std::lock_guard lock(mutex_);
+    return bytesRead_;
 }
 
 uint16_t MemoryDaemon::LargestTransfer() const {

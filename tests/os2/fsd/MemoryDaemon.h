@@ -37,6 +37,8 @@ public:
     // Records served per function code, and the largest FS_READ/FS_WRITE length.
     int Count(uint8_t function) const;
     uint16_t LargestTransfer() const;
+    // File bytes answered to FS_READs so far.
+    int64_t BytesRead() const;
     // Open files that were never closed.
     size_t OpenFiles() const;
 
@@ -77,6 +79,7 @@ private:
     std::string label_ = "localhost";
     int counts_[32] = {};
     uint16_t largest_ = 0;
+    int64_t bytesRead_ = 0;
     std::thread thread_;
 };
 

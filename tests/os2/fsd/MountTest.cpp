@@ -11,6 +11,7 @@
 #include "os2/internal/DriveTable.h"
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/internal/FsdFrontEnd.h"
+#include "ReadAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,94 @@ TEST_F(MountTest, BrokenTransferIsEioNeverAShortFile) {
     int error = 0;
     std::string got = ReadAll(At("cut.bin"), &error);
     EXPECT_EQ(error, EIO);
+}
+
+// A program that reads on from where it stopped gets the next chunk
+// received meanwhile; one that stops early pays for at most two chunks it
+// did not ask for, one that reads once or jumps about for none.
+TEST_F(MountTest, ReadAheadServesReadersOnAndStaysBounded) {
+    const std::string big = Pattern(5 << 20);
+    daemon_->PutFile("/big.bin", big);
+    Attach();
+    EXPECT_EQ(ReadAll(At("big.bin")), big);
+    EXPECT_EQ(daemon_->BytesRead(), int64_t(big.size())) << "a whole read asks for every byte once";
+    EXPECT_EQ(daemon_->Count(os2::fsd::FS_CHGFILEPTR), 0);
+
+    const size_t piece = 128 << 10;
+    std::string got(piece, '\0');
+    struct Case {
+        const char* what;
+        int reads;  // reads in a row from the start
+    } cases[] = {{"one read", 1}, {"two reads", 2}, {"five reads", 5}};
+    for (const Case& c : cases) {
+        int fd = open(At("big.bin").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const int64_t before = daemon_->BytesRead();
+        for (int i = 0; i < c.reads; ++i) {
+            ASSERT_EQ(read(fd, got.data(), piece), ssize_t(piece)) << c.what;
+            EXPECT_EQ(got, big.substr(size_t(i) * piece, piece)) << c.what;
+        }
+        close(fd);
+        const int64_t asked = int64_t(c.reads) * int64_t(piece), served = daemon_->BytesRead() - before;
+        EXPECT_GE(served, asked) << c.what;
+        EXPECT_LE(served, asked + 2 * int64_t(ReadAhead::kLargestChunk)) << c.what;
+        if (c.reads == 1) {
+            EXPECT_EQ(served, asked) << "a single read costs nothing ahead";
+        }
+    }
+
+    // Reads that jump about get exactly what they ask for.
+    int fd = open(At("big.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const int64_t before = daemon_->BytesRead();
+    std::string small(5000, '\0');
+    for (int64_t at : {4000000, 100, 2500000, 1234567, 3000000}) {
+        ASSERT_EQ(pread(fd, small.data(), small.size(), at), ssize_t(small.size()));
+        EXPECT_EQ(small, big.substr(size_t(at), small.size()));
+    }
+    EXPECT_EQ(daemon_->BytesRead() - before, 5 * 5000);
+    // Reads of an odd size that go on, then one behind them: all bytes right.
+    const size_t odd = 100000;
+    std::string oddPiece(odd, '\0');
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(pread(fd, oddPiece.data(), odd, off_t(i * odd)), ssize_t(odd));
+        ASSERT_EQ(oddPiece, big.substr(size_t(i) * odd, odd)) << i;
+    }
+    ASSERT_EQ(pread(fd, oddPiece.data(), odd, 50000), ssize_t(odd));
+    EXPECT_EQ(oddPiece, big.substr(50000, odd));
+    // The last piece is short, and only there.
+    ASSERT_EQ(pread(fd, oddPiece.data(), odd, off_t(big.size() - 300)), ssize_t(300));
+    close(fd);
+    EXPECT_EQ(ReadAhead::BytesHeld(), 0) << "a closed file holds no read-ahead";
+}
+
+// A write on a handle that reads ahead is read back as written, and a read
+// whose bytes lie past a broken transfer fails, while those before it came.
+TEST_F(MountTest, ReadAheadGivesWayToWritesAndBrokenTransfers) {
+    const std::string big = Pattern(3 << 20);
+    daemon_->PutFile("/rw.bin", big);
+    Attach();
+    int fd = open(At("rw.bin").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::string got(65536, '\0');
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(read(fd, got.data(), got.size()), ssize_t(got.size()));
+    ASSERT_EQ(pwrite(fd, "written", 7, 200000), 7);
+    ASSERT_EQ(pread(fd, got.data(), 7, 200000), 7);
+    EXPECT_EQ(got.substr(0, 7), "written");
+    ASSERT_EQ(read(fd, got.data(), got.size()), ssize_t(got.size()));
+    EXPECT_EQ(got, big.substr(196608, 65536).replace(200000 - 196608, 7, "written"));
+    ASSERT_EQ(close(fd), 0);
+    std::string expected = big;
+    expected.replace(200000, 7, "written");
+    EXPECT_EQ(daemon_->Content("/rw.bin"), expected);
+
+    daemon_->breakReadsAt = 300000;
+    fd = open(At("rw.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(read(fd, got.data(), got.size()), ssize_t(got.size())) << i;
+    EXPECT_EQ(read(fd, got.data(), got.size()), -1);
+    EXPECT_EQ(errno, EIO);
+    close(fd);
 }
 
 TEST_F(MountTest, TruncateCutsAndPadsWithZeros) {

@@ -87,6 +87,7 @@ TEST(Notebook, FivePagesFromTemplatesTurnByMessage) {
         for (int i = 0; i < 5; ++i) ASSERT_NE(s.pages[i], HWND(0)) << kTemplates[i];
         EXPECT_EQ(Send(s.book, BKM_QUERYPAGECOUNT, MPFROMLONG(0), MPFROMSHORT(0)), 5);
         EXPECT_EQ(Send(s.book, BKM_QUERYPAGECOUNT, MPFROMLONG(s.ids[1]), MPFROMSHORT(BKA_END)), 4);
+        EXPECT_EQ(Send(s.book, BKM_QUERYPAGECOUNT, MPFROMLONG(0), MPFROMSHORT(BKA_END)), 5) << "page 0: from the first";
         EXPECT_EQ(Top(s.book), s.ids[0]);  // the first page inserted is on top
         EXPECT_TRUE(WinIsWindowVisible(s.pages[0]));
         EXPECT_EQ(WinQueryWindow(s.pages[0], QW_PARENT), s.book);

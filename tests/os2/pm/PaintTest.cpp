@@ -230,3 +230,40 @@ TEST_F(Painting, RadioButtonsAreRoundAndCheckBoxesSquare) {
 }
 
 }  // namespace
+
+namespace {
+
+// An invalidated desktop area reaches each window only where it shows:
+// not under a window above it, not outside its own rectangle, not at all
+// while it is hidden.
+TEST_F(Painting, ADesktopAreaReachesEachWindowOnlyWhereItShows) {
+    pm.Run([&] {
+        HWND child = WinCreateWindow(hwnd, "PRows", nullptr, WS_VISIBLE, 10, 10, 80, 40, hwnd, HWND_TOP, 2, nullptr, nullptr);
+        HWND far = WinCreateWindow(hwnd, "PRows", nullptr, WS_VISIBLE, 150, 120, 40, 30, hwnd, HWND_TOP, 3, nullptr, nullptr);
+        HWND hidden = WinCreateWindow(hwnd, "PRows", nullptr, 0, 10, 60, 50, 30, hwnd, HWND_TOP, 4, nullptr, nullptr);
+        HWND upper = WinCreateWindow(HWND_DESKTOP, "PRows", nullptr, WS_VISIBLE, 170, 90, 100, 200, 0, HWND_TOP, 5, nullptr, nullptr);
+        for (HWND h : {hwnd, child, far, hidden, upper}) WinValidateRect(h, nullptr, TRUE);
+        RECTL all{0, 0, 400, 400};
+        WinInvalidateRect(HWND_DESKTOP, &all, TRUE);
+        RECTL r{};
+        ASSERT_TRUE(WinQueryUpdateRect(child, &r));  // its left 60 pixels: the rest lies under `upper`
+        EXPECT_EQ(r.xLeft, 0);
+        EXPECT_EQ(r.xRight, 60);
+        EXPECT_EQ(r.yTop, 40);
+        ASSERT_TRUE(WinQueryUpdateRect(far, &r));  // right of `upper`
+        EXPECT_EQ(r.xLeft, 20);
+        EXPECT_EQ(r.xRight, 40);
+        EXPECT_FALSE(WinQueryUpdateRect(hidden, &r));
+        ASSERT_TRUE(WinQueryUpdateRect(upper, &r));
+        EXPECT_EQ(r.xRight, 100);
+        for (HWND h : {hwnd, child, far, hidden, upper}) WinValidateRect(h, nullptr, TRUE);
+        RECTL right{200, 100, 300, 300};  // over `upper` and `far`, away from `child`
+        WinInvalidateRect(HWND_DESKTOP, &right, TRUE);
+        EXPECT_FALSE(WinQueryUpdateRect(child, &r));
+        EXPECT_TRUE(WinQueryUpdateRect(far, &r));
+        WinDestroyWindow(upper);
+        for (HWND h : {child, far, hidden}) WinDestroyWindow(h);
+    });
+}
+
+}  // namespace

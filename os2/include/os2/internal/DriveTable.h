@@ -29,6 +29,10 @@ std::string DriveRoot(char drive);
 // The file system name given for a mapped drive ("FTP"), or "" (the
 // Linux file system's own name applies then).
 std::string DriveFsName(char drive);
+// The name programs see for the Linux file system that a path (Linux form)
+// lies on, from statfs: "EXT4", "TMPFS", "BTRFS" ...; "LINUX" for one
+// without a name of its own; "" when the path cannot be asked.
+std::string LinuxFileSystemName(const std::string& linuxPath);
 // Bit 0 = A: ... bit 25 = Z: for every mapped drive.
 ULONG MappedDrives();
 

@@ -17,6 +17,10 @@
 namespace os2 {
 
 class FsCtlChannel;
+// A sequence handed in with StartInOrder, answered while its caller does
+// other work (FsCtlChannel::WaitInOrder).
+struct FsSequence;
+using FsSequenceRef = std::shared_ptr<FsSequence>;
 
 // Results of FsCtlChannel::Transact.
 enum class FsTransactResult { Answered, TimedOut, ShutDown, Interrupted };
@@ -76,6 +80,19 @@ public:
     // answered; Answered means that no more will be.
     FsTransactResult TransactInOrder(std::span<FsRequest* const> requests, size_t& answered, uint32_t timeoutMs,
                                      FsInterrupt* interrupt = nullptr);
+    // TransactInOrder in two halves, so that the daemon serves a sequence
+    // while its caller does something else (a read-ahead). StartInOrder
+    // hands the requests in and returns at once (nullptr when the channel
+    // was shut down); the requests and their buffers must live until
+    // WaitInOrder has returned, which must be called exactly once: it waits
+    // as TransactInOrder does, the interrupt counting from this call on.
+    FsSequenceRef StartInOrder(std::span<FsRequest* const> requests);
+    FsTransactResult WaitInOrder(FsSequence& sequence, size_t& answered, uint32_t timeoutMs,
+                                 FsInterrupt* interrupt = nullptr);
+    // Gives a started sequence up, as an interrupt would: its members not
+    // yet answered are not served (the daemon is told of the one it
+    // serves), and WaitInOrder answers at once.
+    void GiveUp(const FsSequence& sequence);
 
     // Process id given to a registered daemon (0 while none registered).
     uint32_t RegisteredPid() const;
