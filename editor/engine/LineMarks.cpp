@@ -9,10 +9,14 @@
 #include "Memory.h"
 #include "TextStore.h"
 #include "WindowServices.h"
+#include "records/Main.h"
 
 LONG& ActiveMainSlot() {
+    // The editor's active slot when the editor runs; a slot of its own for
+    // the engine's tools and tests without one.
     static LONG slot = 0;
-    return slot;
+    Main* main = MainObject();
+    return main ? main->AMwnd : slot;
 }
 
 LONG MarkEntries(const EditBuffer* buf) { return buf && buf->LineMarks ? buf->LineMarksSize / 4 : 0; }

@@ -26,6 +26,7 @@ struct EditWindow : WindowObject {
     LONG Closing = 0;               // being closed
     LONG Destroying = 0;            // being destroyed
     LONG SyncScroll = 0;            // takes part in synchronized scrolling ('S')
+    LONG ScrollBarActive = 0;       // a scroll-bar message scrolls it: the partner follows the message
     LONG LayoutValid = 0;           // rows may be painted
     LONG PaintEnabled = 1;          // WM_PAINT paints
     LONG KeyInProgress = 0;         // a key sequence of two or three keys is under way

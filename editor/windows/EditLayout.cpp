@@ -14,6 +14,7 @@
 #include "Painting.h"
 #include "QuillpadLogs.h"
 #include "StatusLine.h"
+#include "SyncScroll.h"
 #include "TextStore.h"
 #include "WindowArrange.h"
 #include "WindowPlacement.h"
@@ -428,6 +429,9 @@ MRESULT OnEditVScroll(EditWindow* wnd, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const LONG rows = std::max<LONG>(1, p.view->Rows);
     if (!p.cur->Hexedit || !p.hex) {
         ShowEditCursor(wnd, FALSE);
+        // The partner follows the message itself (ForwardSyncScroll), not
+        // the scroll it causes here.
+        wnd->ScrollBarActive = 1;
         switch (command) {
         case SB_LINEUP: ScrollLines(p.cur, -1, 1); break;
         case SB_LINEDOWN: ScrollLines(p.cur, 1, 1); break;
@@ -442,7 +446,9 @@ MRESULT OnEditVScroll(EditWindow* wnd, HWND hwnd, MPARAM mp1, MPARAM mp2) {
         }
         default: break;
         }
+        wnd->ScrollBarActive = 0;
         ShowEditCursor(wnd, TRUE);
+        ForwardSyncScroll(wnd, wnd->EWnd, WM_VSCROLL, mp1, mp2);
     } else {
         switch (command) {
         case SB_LINEUP: HexScroll(p.hex, -1, 1); break;
@@ -479,6 +485,7 @@ MRESULT OnEditHScroll(EditWindow* wnd, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case SB_SLIDERTRACK: ScrollHorizontal(p.cur, SHORT1FROMMP(mp2) - p.cur->HScroll); break;
     default: break;
     }
+    if (!p.cur->Hexedit) ForwardSyncScroll(wnd, wnd->EWnd, WM_HSCROLL, mp1, mp2);
     SetScrollPositions(wnd);
     UpdateStatusPosition(p.main);
     return WinDefWindowProc(hwnd, WM_HSCROLL, mp1, mp2);

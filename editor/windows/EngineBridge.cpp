@@ -2,6 +2,9 @@
 // scroll bars, the PM cursor, the status line, boxes, beeps, clipboard),
 // the notices of the load threads, and the engine's copies of the settings.
 #include "EngineBridge.h"
+#include "ClipboardView.h"
+#include "Collector.h"
+#include "SyncScroll.h"
 #include "MenuStates.h"
 
 #include "EditWindows.h"
@@ -64,8 +67,18 @@ public:
     BOOL PostMenuCommand(MainWindow* m, USHORT item) override {
         return m && WinPostMsg(m->hWndClient, WM_COMMAND, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_MENU, 1));
     }
-    BOOL AddLineToCollector(MainWindow*, LONG, LONG) override { return 0; }
-    void PostFillCollector(MainWindow*, LONG) override {}
+    BOOL AddLineToCollector(MainWindow* m, LONG e, LONG line) override { return ::AddLineToCollector(m, e, line); }
+    void PostFillCollector(MainWindow* m, LONG e) override {
+        if (m) WinPostMsg(m->hWndFrame, WM_QP_COLLECTORUPDATE, MPFROMLONG(e), MPVOID);
+    }
+    BOOL ShowCollector(MainWindow* m) override { return ::ShowCollector(m); }
+    BOOL StartCollectorFill(MainWindow* m, LONG e) override { return ::StartCollectorFill(m, e); }
+    BOOL AddToCollector(MainWindow* m, LONG e) override { return ::AddToCollector(m, e); }
+    BOOL ShowClipboardView(MainWindow* m) override { return ::ShowClipboardView(m); }
+    void ToggleSyncScroll(MainWindow* m) override { ::ToggleSyncScroll(m); }
+    void SetFrameTitle(MainWindow* m, const std::string& title) override {
+        if (m && m->hWndFrame) WinSetWindowText(m->hWndFrame, title.c_str());
+    }
     void InvalidateEditWindow(EditWindow* w) override {
         if (w && w->hWndClient) WinInvalidateRect(w->hWndClient, nullptr, FALSE);
     }

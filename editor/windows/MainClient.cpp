@@ -6,7 +6,9 @@
 #include "PresParams.h"
 #include <strings.h>
 #include "Autosave.h"
+#include "ClipboardView.h"
 #include "CloseWindows.h"
+#include "Collector.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "Button3Hook.h"
@@ -26,6 +28,7 @@
 #include "WindowPlacement.h"
 #include "os2.h"
 #include "os2/pmdrag.h"
+#include "records/FindSettings.h"
 
 using quillpad::Editor;
 using quillpad::Format;
@@ -148,8 +151,6 @@ MRESULT OnSize(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return r;
 }
 
-void RefillClipboardView(MainWindow* m);
-
 MRESULT OnActivate(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     if (!NotClosing(m)) return WinDefWindowProc(hwnd, WM_ACTIVATE, mp1, mp2);
     MRESULT r = WinDefWindowProc(hwnd, WM_ACTIVATE, mp1, mp2);
@@ -183,23 +184,6 @@ MRESULT OnActivate(MainWindow* m, HWND hwnd, MPARAM mp1, MPARAM mp2) {
     }
     if (m->MainWnd == kClipboardSlot) RefillClipboardView(m);
     return r;
-}
-
-// The Clipboard view shows what the clipboard holds now.
-void RefillClipboardView(MainWindow* m) {
-    Main* main = MainObject();
-    if (!main || !WinOpenClipbrd(main->hab)) return;
-    EditBuffer* buf = BufferAt(m, 0);
-    if (buf && m->EditCursors[0]) {
-        qp::ReloadBufferFromFile(m->EditCursors[0], kClipboardSlot, 0, 0, "Clipbrd");
-        const char* text = reinterpret_cast<const char*>(WinQueryClipbrdData(main->hab, CF_TEXT));
-        buf->ReadOnly = 0;
-        if (text) InsertText(m->EditCursors[0], 0, text, LONG(std::strlen(text)), 1, 1);
-        buf->ReadOnly = 1;
-        if (m->TextViews[0]) RepaintEditWindow(m->TextViews[0], 0, 1);
-        CursorToDocStart(m->EditCursors[0]);
-    }
-    WinCloseClipbrd(main->hab);
 }
 
 MRESULT OnPaint(MainWindow* m, HWND hwnd) {
@@ -421,19 +405,33 @@ MRESULT OnAutosave(MainWindow* m, MPARAM mp1) {
     return 0;
 }
 
-// 4907 from a Find All: the Collector opens for its marks, unless the
-// current buffer wraps. The answer tells the find thread whether to wait
-// for it.
+// 4907 from a Find All: the Collector opens for its marks (from every
+// main window slot), unless the current buffer wraps. The answer tells the
+// find thread whether to wait for it.
 MRESULT OnFindCollector(MainWindow* m) {
     EditBuffer* buf = BufferAt(m, m->EBuf);
     if (buf && (buf->ViewWrap || buf->WndWrap)) return MRFROMLONG(0);
-    return MRFROMLONG(Windows().ShowCollector(m) ? 1 : 0);
+    return MRFROMLONG(OpenCollector(m, m->EWnd) ? 1 : 0);
 }
 
-// 4908 after a Find All: the Collector takes the marked lines of edit
-// window eWnd's buffer.
+// 4908 after a Find All (or the modified-lines question): the Collector
+// takes the marked lines of edit window eWnd's buffer, added to what it
+// holds or in place of it.
 MRESULT OnCollectorUpdate(MainWindow* m, LONG eWnd) {
-    if (EditWindowAt(m, eWnd)) Windows().StartCollectorFill(m, eWnd);
+    EditCursor* cur = EditWindowAt(m, eWnd) ? m->EditCursors[eWnd] : nullptr;
+    if (!cur || cur->MarkedCount == 0) return 0;
+    if (!OpenCollector(m, eWnd)) return 0;
+    if (FindOptions().AddToCollector) {
+        AddToCollector(m, eWnd);
+        return 0;
+    }
+    MainWindow* c = MainWindowAt(kCollectorSlot);
+    EditBuffer* buf = BufferAt(m, m->EditWnds[eWnd]->EBuf);
+    if (buf && BufferAt(c, m->EditWnds[eWnd]->EBuf) && EditWindowAt(c, eWnd) && !c->CollectorBusy) {
+        qp::ReloadBufferFromFile(c->EditCursors[eWnd], kCollectorSlot, eWnd, m->EditWnds[eWnd]->EBuf, buf->FileName);
+        Windows().RefreshScrollBarsAndCursor(c->EditCursors[eWnd], eWnd);
+        StartCollectorFill(m, eWnd);
+    }
     return 0;
 }
 

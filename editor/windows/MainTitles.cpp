@@ -4,6 +4,7 @@
 // context menu and the text of an empty main window.
 #include <cstdio>
 #include <cstring>
+#include "ClipboardView.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorFonts.h"
@@ -71,7 +72,8 @@ std::string MainWindowTitle(const MainWindow* m, const char* text, std::string* 
         const Main* main = MainObject();
         return main && main->MWndCount >= 2 ? Format("Collector - Quillpad [%ld]", (long)main->AMwnd + 1) : "Collector";
     }
-    if (slot == kClipboardSlot) return "Clipboard Text";
+    if (slot == kClipboardSlot)
+        return ClipboardViewNote().empty() ? std::string("Clipboard Text") : "Clipboard Text - " + ClipboardViewNote();
     if (m->Closing) return Format("Closing Quillpad [%ld] ...", (long)m->ClosingEWnd + 1);
     if (!m->MultiMode) {
         if (buf)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 #include "Autosave.h"
+#include "ClipboardView.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
@@ -187,12 +188,9 @@ LONG OpenNewFile(MainWindow* m, LONG slot) {
         return -1;
     };
     if (slot == kClipboardSlot) {
-        StartBuffer(kClipboardSlot, 0, 0, "", 1, 0, 0);
-        m->Starting = 0;
-        if (m->EditWnds[0] && WinOpenClipbrd(main->hab)) {
-            WinCloseClipbrd(main->hab);
-            WinSendMsg(m->hWndClient, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(m->hWndFrame));
-        }
+        if (!EditWindowAt(m, 0)) StartBuffer(kClipboardSlot, 0, 0, "Clipbrd", 1, 1, 0);
+        OpenClipboardView(m);
+        RefillClipboardView(m);
         return 0;
     }
     MainWindow* target = MainWindowAt(slot);

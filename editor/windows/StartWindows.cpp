@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include "CloseWindows.h"
+#include "Collector.h"
 #include "CommandSeams.h"
 #include "CursorMoves.h"
 #include "EditWindows.h"
@@ -49,6 +50,8 @@ void CloseSlotSemaphores(MainWindow* m) {
 
 void DestroyMainSlot(LONG slot) {
     if (slot < 0 || slot >= kMainWindowSlots || !MainWnds[slot]) return;
+    // A Collector fill reads the source and writes the Collector.
+    StopCollectorFill();
     MainWindow* m = MainWnds[slot];
     Main* main = MainObject();
     const bool wasCounted = MainWndAllocated[slot] && slot < kEditorSlots;

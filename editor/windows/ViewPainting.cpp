@@ -207,10 +207,11 @@ void ScrollRows(TextView* view, LONG delta, LONG firstRow, LONG lastRow) {
     WinScrollWindow(wnd->hWndClient, 0, shift * view->CellCy, &area, &area, NULLHANDLE, nullptr, SW_INVALIDATERGN);
     Windows().ShowEditCursor(wnd, TRUE);
 
-    // The synchronized partner scrolls along (it does not forward back:
-    // its partner is itself).
+    // The synchronized partner scrolls along with the other windows (it
+    // forwards nothing itself); a scroll-bar message reaches it on its own.
     LONG partner = p.main->SyncEWnd;
-    if (p.main->SyncScroll && wnd->SyncScroll && partner != p.eWnd && EditWindowAt(p.main, partner))
+    if (p.main->SyncScroll && !wnd->SyncScroll && !wnd->ScrollBarActive && partner != p.eWnd &&
+        EditWindowAt(p.main, partner))
         if (EditCursor* other = p.main->EditCursors[partner]) ScrollLines(other, delta, TRUE);
 }
 

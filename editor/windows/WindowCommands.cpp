@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include "ClipboardView.h"
+#include "LoadThread.h"
 #include "CloseWindows.h"
 #include "CommandSeams.h"
 #include "EditWindows.h"
@@ -133,6 +135,12 @@ void ClearClipboard(MainWindow* m) {
         if (target && target->MainWnd < kEditorSlots) {
             target->ClipboardText = 0;
             RefreshToolButtons(target);
+        }
+        // The view shows the empty clipboard.
+        if (MainWindow* view = MainWindowAt(kClipboardSlot); view && EditWindowAt(view, 0)) {
+            qp::ReloadBufferFromFile(view->EditCursors[0], kClipboardSlot, 0, 0, "Clipbrd");
+            RefreshEditCursor(view->EditCursors[0], 0);
+            WinSetWindowText(view->hWndFrame, "Clipboard");
         }
     }
     WinCloseClipbrd(main->hab);
@@ -438,6 +446,7 @@ BOOL ExecuteWindowCommand(MainWindow* m, LONG command) {
             WinSendMsg(m->hMenuCurrent, MM_SETITEMATTR, MPFROM2SHORT(2166, TRUE),
                        MPFROM2SHORT(MIA_CHECKED, Settings().AutoLock ? MIA_CHECKED : 0));
         break;
+    case 970: ShowClipboardView(m); break;
     case 972: ClearClipboard(m); break;
     case 974:
         if (MainWindow* clip = MainWindowAt(kClipboardSlot)) WinPostMsg(clip->hWndClient, WM_CLOSE, MPVOID, MPVOID);

@@ -6,6 +6,8 @@
 #include "PresParams.h"
 
 #include <algorithm>
+#include "ClipboardView.h"
+#include "Collector.h"
 #include "EditWindows.h"
 #include "EditorBoxes.h"
 #include "EditorState.h"
@@ -125,6 +127,7 @@ LONG InitMainLayout(MainWindow* m, LONG eWnd) {
             cy = std::min(saved.cy, m->cyScreen);
         }
     }
+    if (slot == kClipboardSlot) ClipboardViewRect(m, &x, &y, &cx, &cy);
     if (y < 0) y = 0;
     if (y + cy >= m->cyScreen) y = m->cyScreen - cy;
     if (x + cx >= m->cxScreen) x = m->cxScreen - cx;
@@ -132,7 +135,10 @@ LONG InitMainLayout(MainWindow* m, LONG eWnd) {
     m->FirstLayout[0] = x, m->FirstLayout[1] = y, m->FirstLayout[2] = cx, m->FirstLayout[3] = cy;
     m->Sizing = 1;
     m->Ready = 1;
-    if (m->hWndFrame) {
+    if (slot == kCollectorSlot) {
+        const Main* main = MainObject();
+        PlaceCollector(m, main ? main->AMwnd : 0, eWnd);
+    } else if (m->hWndFrame) {
         const Main* main = MainObject();
         HWND anchor = main && main->LoadingWindows && main->MWndCount > 1 && m->hInsertBehind ? m->hInsertBehind : HWND_TOP;
         if (slot == kClipboardSlot) WinSetWindowText(m->hWndFrame, "Clipboard");
@@ -196,7 +202,8 @@ void SaveMainPos(MainWindow* m) {
         if (p.fl & (SWP_MAXIMIZE | SWP_MINIMIZE)) (detached ? pos.Detached[slot] : pos.Attached[slot]).fl = LONG(p.fl);
         return;
     }
-    if (slot >= kCollectorSlot) return;
+    if (slot == kCollectorSlot) return SaveCollectorPos(m);
+    if (slot == kClipboardSlot) return SaveClipbrdPos(m);
     PositionRecord& target = detached ? pos.Detached[slot] : pos.Attached[slot];
     if (Settings().SaveWndSize && p.cx >= 638 && p.cx <= m->cxScreen && (detached || p.cy > m->BarHeight)) {
         target.cx = p.cx;

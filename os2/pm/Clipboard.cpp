@@ -27,7 +27,15 @@ std::mutex clipMutex;
 std::condition_variable clipFree;
 HAB openBy = 0;          // clipMutex
 int openCount = 0;       // clipMutex
-std::map<ULONG, Entry> formats;  // clipMutex
+// The formats with their data; a text taken from the desktop is ours to
+// free, also when the program ends with it still on the clipboard.
+struct Formats : std::map<ULONG, Entry> {
+    ~Formats() {
+        for (auto& [f, e] : *this)
+            if (e.ours && e.data) std::free(reinterpret_cast<void*>(e.data));
+    }
+};
+Formats formats;  // clipMutex
 HWND owner = 0, viewer = 0;      // clipMutex
 bool changed = false;            // clipMutex: set since the last open
 std::string lastDesktopText;     // clipMutex: what we last gave to or took from the desktop

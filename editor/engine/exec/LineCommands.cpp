@@ -196,6 +196,8 @@ TextCommand::Outcome TextCommand::Collector(LONG command) {
         Windows().PostWindowMessage(collector->hWndClient, kWmClose, 0, 0);
         return Go();
     }
+    // A running fill writes the Collector's buffers: nothing else does meanwhile.
+    if (collector->CollectorBusy) return Go();
     if (command == kClearCollector || command == kRefillCollector) {
         EditCursor* collectorCursor = collector->EditCursors[cur_->eWnd];
         qp::ReloadBufferFromFile(collectorCursor, kCollectorSlot, cur_->eWnd, cur_->eBuf, buf_->FileName);
