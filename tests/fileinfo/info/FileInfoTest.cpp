@@ -120,9 +120,10 @@ TEST_F(FileInfo, AFolderIsCountedOnItsOwnThreadUntilCloseShows) {
     WriteFile(dir + "/one/two/c", "1");
     Open(dir);
     EXPECT_EQ(Item(FID_TITLEBAR), "Directory Info");
-    ASSERT_TRUE(WaitUntil([&] { return Item(kItemStop) == "~Close"; }));
+    // The button reads "~Close" before the count's thread has begun too.
+    ASSERT_TRUE(WaitUntil([&] { return Item(kItemStop) == "~Close" && Item(kItemSize) == "9"; }))
+        << Item(kItemStop) << " " << Item(kItemSize);
     EXPECT_EQ(Item(kItemFiles), "3");
-    EXPECT_EQ(Item(kItemSize), "9");
     EXPECT_EQ(Item(kItemType), "Directory (Folder)");
     EXPECT_TRUE(Checked(kItemDirectory));
     EXPECT_TRUE(Enabled(kItemSubdirs));
