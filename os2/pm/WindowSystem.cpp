@@ -121,8 +121,10 @@ Region ClipRegion(const Window* w, bool boxRule, POINTL* origin) {
         const Window* window;
         POINTL origin;
     };
-    thread_local std::vector<Level> chain;  // w first, the desktop last
-    chain.clear();
+    // w first, the desktop last. A local: a thread's own objects are gone
+    // when its windows are destroyed at the process's exit.
+    std::vector<Level> chain;
+    chain.reserve(16);
     for (const Window* a = w;;) {
         if (a->hwnd != HWND_DESKTOP && (a->hwnd == HWND_OBJECT || !(a->style & WS_VISIBLE))) return {};
         chain.push_back({a, {0, 0}});
