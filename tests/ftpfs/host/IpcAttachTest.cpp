@@ -71,7 +71,9 @@ TEST_F(IpcAttach, AttachThroughThePipe) {
     std::vector<std::string> answer = asking.Answer(5);
     ASSERT_GE(answer.size(), 3u);
     EXPECT_EQ(answer.front(), EncodeReqStart(5));
-    EXPECT_EQ(answer[answer.size() - 2], EncodeReqDone(0));
+    // Announcements of the pool's connections may come between the done
+    // and the end: the done is found among them.
+    EXPECT_NE(std::find(answer.begin(), answer.end(), EncodeReqDone(0)), answer.end());
     HostConPtr host = LockDriveHost(DriveIndex('X'));
     ASSERT_TRUE(host);
     const std::string created = EncodeNewObject({kTypeHostCon, host->Id()});
@@ -93,7 +95,7 @@ TEST_F(IpcAttach, AttachThroughThePipe) {
     asking.Send(EncodeAttachRequest(10, "X:", parameter));
     answer = asking.Answer(10);
     ASSERT_GE(answer.size(), 3u);
-    EXPECT_EQ(answer[answer.size() - 2], EncodeReqDone(15));
+    EXPECT_NE(std::find(answer.begin(), answer.end(), EncodeReqDone(15)), answer.end());
 }
 
 TEST_F(IpcAttach, SubHostsOfAMetaDriveOnThePipe) {
