@@ -49,7 +49,7 @@ BOOL MoveCursorDown(EditCursor* cur, LONG count) {
 
 BOOL MoveCursorUp(EditCursor* cur, LONG count) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     LONG tried = 0;
     for (LONG i = 0; i < count; ++i) {
         ++tried;
@@ -95,7 +95,7 @@ BOOL MoveCursorRight(EditCursor* cur) {
 
 BOOL PageDown(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     EditWindow* wnd = WindowOf(cur);
     LONG slot = -1;
     if (cur->ScrollOnly) {
@@ -122,7 +122,7 @@ BOOL PageDown(EditCursor* cur) {
 
 BOOL PageUp(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     EditWindow* wnd = WindowOf(cur);
     LONG slot = -1;
     if (cur->ScrollOnly) {
@@ -151,7 +151,7 @@ BOOL PageUp(EditCursor* cur) {
 
 BOOL MoveHome(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     bool atStart = cur->CursorColumn == 1 && cur->CursorOffset == cur->LineStart;
     if (atStart && cur->CursorLine != 1) return MoveToWindowTop(cur);
     if (!atStart) {
@@ -165,7 +165,7 @@ BOOL MoveHome(EditCursor* cur) {
 }
 
 BOOL MoveToWindowTop(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     if (cur->CursorOffset == cur->TopOffset) return CursorToDocStart(cur);
     GoToLine(cur, cur->TopLine, 0);
     MoveToLineEnd(cur);
@@ -177,7 +177,7 @@ BOOL MoveToWindowTop(EditCursor* cur) {
 }
 
 BOOL CursorToDocStart(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     LONG rows = RowsOf(cur);
     bool behindLineStart = cur->CursorOffset > cur->LineStart;
     if ((cur->CursorLine > 1 && behindLineStart && cur->CursorLine <= rows) || cur->CursorLine > rows ||
@@ -191,7 +191,7 @@ BOOL CursorToDocStart(EditCursor* cur) {
 
 BOOL MoveEnd(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     RemoveTwoEndedBlockInWrappedView(cur, buf);
     if (cur->LineStart + cur->CursorColumn - 1 > buf->TextLen) {
         GoToOffset(cur, buf->TextLen, 1, 1);
@@ -210,7 +210,7 @@ BOOL MoveEnd(EditCursor* cur) {
 }
 
 BOOL MoveToWindowBottom(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     LONG last = cur->TopLine + RowsOf(cur) - 1;
     if (cur->CursorLine == last) return CursorToDocEnd(cur);
     GoToLine(cur, last, 0);
@@ -222,7 +222,7 @@ BOOL MoveToWindowBottom(EditCursor* cur) {
 
 BOOL CursorToDocEnd(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     GoToTextEnd(cur, 1);
     if (buf->ReadOnly && buf->ViewWrap && !buf->WndWrap) {
         // The line-wrap thread may still be adding breaks: follow the end
@@ -241,6 +241,7 @@ BOOL CursorToDocEnd(EditCursor* cur) {
 }
 
 BOOL MoveToLineStartIfNeeded(EditCursor* cur) {
+    if (!BufferOf(cur)) return 0;
     if (cur->CursorOffset != cur->LineStart || cur->CursorColumn != 1) {
         MoveToLineStart(cur);
         ColumnToOffset(cur, kSnapColumn);
@@ -250,7 +251,8 @@ BOOL MoveToLineStartIfNeeded(EditCursor* cur) {
 
 BOOL MoveToLineEndIfNeeded(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (buf && cur->CursorOffset < buf->TextLen) {
+    if (!buf) return 0;
+    if (cur->CursorOffset < buf->TextLen) {
         MoveToLineEnd(cur);
         ColumnToOffset(cur, kSnapColumn);
     }
