@@ -93,7 +93,12 @@ BOOL MoveCursorRight(EditCursor* cur) {
     return 1;
 }
 
-BOOL PageDown(EditCursor* cur) {
+namespace {
+
+// A page down or up: the cursor steps a window of lines less the overlap
+// and the window scrolls by the steps that still had text behind them.
+// With ScrollOnly the cursor returns to its position afterwards.
+BOOL MovePage(EditCursor* cur, bool down) {
     EditBuffer* buf = BufferOf(cur);
     if (!buf) return 0;
     EditWindow* wnd = WindowOf(cur);
@@ -106,11 +111,21 @@ BOOL PageDown(EditCursor* cur) {
     LONG steps = std::max<LONG>(1, rows - Settings().PageOverlap);
     LONG counted = 0;
     for (LONG i = 0; i < steps; ++i) {
-        if (!NextLine(cur)) break;
-        if (cur->TopLine + rows + counted <= buf->Lines) ++counted;
+        if (down) {
+            if (!NextLine(cur)) break;
+            if (cur->TopLine + rows + counted <= buf->Lines) ++counted;
+        } else {
+            if (!PrevLine(cur)) break;
+            // At the top of the text the cursor moves a line and the window stays.
+            if (cur->TopLine == 1) break;
+            ++counted;
+        }
     }
-    ScrollLines(cur, counted, 1);
-    if (BelowWindow(cur) || AboveWindow(cur)) CursorToTop(cur);
+    ScrollLines(cur, down ? counted : -counted, 1);
+    // Up, the window's last row plus one still counts as inside.
+    bool outside = down ? BelowWindow(cur) || AboveWindow(cur)
+                        : AboveWindow(cur) || cur->CursorLine > cur->TopLine + rows;
+    if (outside) CursorToTop(cur);
     if (cur->ScrollOnly) {
         RestorePosition(cur, slot, 0);
         if (wnd) Windows().ShowEditCursor(wnd, 1);
@@ -120,34 +135,11 @@ BOOL PageDown(EditCursor* cur) {
     return 1;
 }
 
-BOOL PageUp(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 0;
-    EditWindow* wnd = WindowOf(cur);
-    LONG slot = -1;
-    if (cur->ScrollOnly) {
-        slot = SavePosition(cur, 10);
-        if (wnd) Windows().ShowEditCursor(wnd, 0);
-    }
-    LONG rows = RowsOf(cur);
-    LONG steps = std::max<LONG>(1, rows - Settings().PageOverlap);
-    LONG counted = 0;
-    for (LONG i = 0; i < steps; ++i) {
-        if (!PrevLine(cur)) break;
-        // At the top of the text the cursor moves a line and the window stays.
-        if (cur->TopLine == 1) break;
-        ++counted;
-    }
-    ScrollLines(cur, -counted, 1);
-    if (AboveWindow(cur) || cur->CursorLine > cur->TopLine + rows) CursorToTop(cur);
-    if (cur->ScrollOnly) {
-        RestorePosition(cur, slot, 0);
-        if (wnd) Windows().ShowEditCursor(wnd, 1);
-    } else {
-        ColumnToOffset(cur, kSnapColumn);
-    }
-    return 1;
-}
+} // namespace
+
+BOOL PageDown(EditCursor* cur) { return MovePage(cur, true); }
+
+BOOL PageUp(EditCursor* cur) { return MovePage(cur, false); }
 
 BOOL MoveHome(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
