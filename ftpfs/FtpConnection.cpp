@@ -442,7 +442,7 @@ TransferResult FtpConnection::ReadV(const iovec* buffers, int count) {
     return TransferResult::Moved(n);
 }
 
-TransferResult FtpConnection::Write(const void* bytes, int length) {
+template <typename SendFn> TransferResult FtpConnection::Upload(SendFn send) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
         return TransferResult::Failure();
@@ -453,7 +453,7 @@ TransferResult FtpConnection::Write(const void* bytes, int length) {
         const int reply = brokenUploadReply_;
         return TransferResult::Failure(reply > 0 && !IsCompletion(reply) ? reply : 0);
     }
-    int n = data_ ? data_->Send(bytes, length) : -1;
+    int n = data_ ? send() : -1;
     if (n < 1) {
         int code = CloseTransfer();
         if (code > 0 && !IsCompletion(code)) return TransferResult::Failure(code);
@@ -462,6 +462,14 @@ TransferResult FtpConnection::Write(const void* bytes, int length) {
     }
     NoteMoved(n);
     return TransferResult::Moved(n);
+}
+
+TransferResult FtpConnection::Write(const void* bytes, int length) {
+    return Upload([&] { return data_->Send(bytes, length); });
+}
+
+TransferResult FtpConnection::WriteAll(const void* bytes, int length) {
+    return Upload([&] { return data_->SendAll(bytes, length); });
 }
 
 void FtpConnection::NoteMoved(int n) {

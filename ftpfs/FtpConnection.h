@@ -79,6 +79,10 @@ public:
     // count); a failure (with the server's reply code when it sent one)
     // when the upload broke off.
     TransferResult Write(const void* bytes, int length);
+    // The same for all `length` bytes at once (a file's upload): the checks
+    // once, then as few sends as the socket takes. Moved `length`, or a
+    // failure as Write's (the bytes may have gone in part).
+    TransferResult WriteAll(const void* bytes, int length);
     // Closes the transfer: the final reply code, 0 when none was open.
     int CloseTransfer();
     // Sends a command on the control connection; with reconnect, a failed
@@ -118,6 +122,8 @@ private:
     // Counts n bytes moved and announces bytes, time and position to the
     // monitors at most every 100 ms.
     void NoteMoved(int n);
+    // Write and WriteAll: `send` sends on the open data connection.
+    template <typename SendFn> TransferResult Upload(SendFn send);
     // The transfer after the common checks of OpenTransfer; remembered is
     // 0, or 0xEE04 when a broken data connection was replaced.
     int64_t OpenFtpTransfer(uint32_t remembered);

@@ -148,7 +148,7 @@ int FtpFile::ReopenForAppend() {
 
 int FtpFile::StreamToServer(const uint8_t* bytes, int count) {
     for (int sent = 0; sent < count;) {
-        const TransferResult r = connection_->Write(bytes + sent, count - sent);
+        const TransferResult r = connection_->WriteAll(bytes + sent, count - sent);
         if (!r.MovedBytes()) {
             UploadBroke(r);
             return -1;
@@ -244,13 +244,10 @@ int FtpFile::WriteBack() {
         const FilePage& page = pages_[FilePages::IndexOf(at)];
         const int64_t inPage = at % FilePage::kSize;
         const int piece = int(std::min(FilePage::kSize - inPage, size_ - at));
-        for (int sent = 0; sent < piece;) {
-            const TransferResult r = connection_->Write(page.bytes.get() + inPage + sent, piece - sent);
-            if (!r.MovedBytes()) {
-                UploadBroke(r);
-                return -1;
-            }
-            sent += r.bytes;
+        const TransferResult r = connection_->WriteAll(page.bytes.get() + inPage, piece);
+        if (!r.MovedBytes()) {
+            UploadBroke(r);
+            return -1;
         }
         at += piece;
     }

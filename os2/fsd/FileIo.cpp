@@ -70,10 +70,16 @@ int StopReadAhead(FuseDrive& drive, FileHandle& handle) {
     return EINTR;
 }
 
+int SettleWrites(FuseDrive& drive, FileHandle& handle) {
+    if (APIRET rc = handle.behind.Settle(drive.Requests(), handle.file)) return ErrnoOf(rc);
+    return 0;
+}
+
 int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, ReadAnswer& answer) {
     answer.lock = std::unique_lock(handle.lock);
     answer.bytes = {};
     if (!handle.open) return EIO;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (offset < 0) return EINVAL;
     if (offset >= kPositionLimit) return EOVERFLOW;
     size = size_t(std::min<int64_t>(int64_t(size), kPositionLimit - offset));
@@ -103,6 +109,11 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     written = 0;
     if (!handle.open) return EIO;
     if (offset < 0) return EINVAL;
+    if (offset + int64_t(size) > kPositionLimit && !handle.append) return EFBIG;
+    // Copied before the wait for the write on its way: the copy and the
+    // daemon's sending overlap.
+    const bool behind = handle.behind.Stage(bytes, size);
+    if (int err = SettleWrites(drive, handle)) return err;
     if (int err = StopReadAhead(drive, handle)) return err;
     if (handle.append) {
         // The kernel's idea of the end may be a stale hint: the daemon seeks there itself.
@@ -112,22 +123,22 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     if (offset + int64_t(size) > kPositionLimit) return EFBIG;
     handle.written = true;
     handle.flushed = false;
-    while (written < size) {
-        if (int err = SeekTo(drive, handle, offset + int64_t(written))) return written ? 0 : err;
-        uint16_t piece = uint16_t(std::min(size - written, kRecordPiece));
-        uint16_t n = 0;
-        APIRET rc = drive.Requests().Write(handle.file, bytes + written, piece, n);
-        if (rc) return written ? 0 : ErrnoOf(rc);
-        written += n;
-        if (n < piece) break;
+    if (int err = SeekTo(drive, handle, offset)) return err;
+    if (behind && handle.behind.StartStaged(drive.Requests(), handle.file)) {
+        written = size;
+        return 0;
     }
-    return 0;
+    handle.behind.DropStaged();
+    // The pieces go as one sequence: short only when the daemon failed after some.
+    APIRET rc = drive.Requests().WriteInOrder(handle.file, bytes, size, written);
+    return written ? 0 : ErrnoOf(rc);
 }
 
 int WriteBack(FuseDrive& drive, FileHandle& handle) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (!handle.Writable()) return 0;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (int err = StopReadAhead(drive, handle)) return err;
     return ErrnoOf(CommitOrLater(drive, handle.file));
 }
@@ -136,6 +147,7 @@ int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (size > kPositionLimit) return EFBIG;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (int err = StopReadAhead(drive, handle)) return err;
     handle.written = true;
     handle.flushed = false;
@@ -172,6 +184,8 @@ int CopyWholeFile(FuseDrive& drive, NodeId inNode, int64_t inOffset, uint64_t in
     if (!drive.Nodes().PathOf(inNode, inLinux) || !drive.Nodes().PathOf(outNode, outLinux)) return EOPNOTSUPP;
     if (DrivePath(drive.Letter(), inLinux, source) || DrivePath(drive.Letter(), outLinux, target)) return EOPNOTSUPP;
     std::scoped_lock lock(in->lock, out->lock);
+    if (int err = SettleWrites(drive, *in)) return err;
+    if (int err = SettleWrites(drive, *out)) return err;
     if (StopReadAhead(drive, *in) || StopReadAhead(drive, *out)) return EINTR;
     if (!in->open || !out->open || !out->Writable() || out->written || out->file.Size() != 0 ||
         length < in->file.Size())

@@ -112,6 +112,17 @@ TEST_P(Servers, StoresAndAppends) {
     EXPECT_TRUE(server->ReadFile("up.bin") == first + second);
 }
 
+// A file's upload hands a whole record to the data connection at once.
+TEST_P(Servers, WriteAllSendsALargePieceWhole) {
+    const std::string content = Binary(1 << 20, 5);
+    Owned<FtpConnection> c(Connect(server->Password()));
+    ASSERT_EQ(c->OpenFile(server->RemotePath("whole.bin"), 0, kOpenWrite), 0u);
+    EXPECT_EQ(c->WriteAll(content.data(), int(content.size())), TransferResult::Moved(int(content.size())));
+    EXPECT_EQ(c->Bytes(), int64_t(content.size()));
+    EXPECT_EQ(c->CloseTransfer(), 226);
+    EXPECT_TRUE(server->ReadFile("whole.bin") == content);
+}
+
 TEST_P(Servers, ListsWithListAndNlst) {
     server->WriteFile("dir/one.txt", "1");
     server->WriteFile("dir/two.txt", "22");
