@@ -70,7 +70,23 @@ int StopReadAhead(FuseDrive& drive, FileHandle& handle) {
     return EINTR;
 }
 
+namespace {
+
+// Hands the staged run to the daemon once the run on its way has been
+// answered (waited for): 0, or the errno of the handle's failure.
+int KickWrites(FuseDrive& drive, FileHandle& handle) {
+    WriteBehind& behind = handle.behind;
+    if (APIRET rc = behind.Settle(drive.Requests(), handle.file)) return ErrnoOf(rc);
+    if (!behind.Staged()) return 0;
+    if (SeekTo(drive, handle, behind.StagedAt()) != 0) behind.Fail(ERROR_WRITE_FAULT);
+    behind.StartStaged(drive.Requests(), handle.file);
+    return behind.Failure() ? ErrnoOf(behind.Failure()) : 0;
+}
+
+}  // namespace
+
 int SettleWrites(FuseDrive& drive, FileHandle& handle) {
+    if (int err = KickWrites(drive, handle)) return err;
     if (APIRET rc = handle.behind.Settle(drive.Requests(), handle.file)) return ErrnoOf(rc);
     return 0;
 }
@@ -109,36 +125,47 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     written = 0;
     if (!handle.open) return EIO;
     if (offset < 0) return EINVAL;
-    if (offset + int64_t(size) > kPositionLimit && !handle.append) return EFBIG;
-    // Copied before the wait for the write on its way: the copy and the
-    // daemon's sending overlap.
-    const bool behind = handle.behind.Stage(bytes, size);
-    if (int err = SettleWrites(drive, handle)) return err;
-    if (int err = StopReadAhead(drive, handle)) return err;
     if (handle.append) {
+        // Each write goes to the end the daemon knows: what is staged goes first.
+        if (int err = SettleWrites(drive, handle)) return err;
+        if (int err = StopReadAhead(drive, handle)) return err;
         // The kernel's idea of the end may be a stale hint: the daemon seeks there itself.
         if (APIRET rc = drive.Requests().Seek(handle.file, 0, kSeekFromEnd)) return ErrnoOf(rc);
         offset = handle.file.Position();
+    } else if (int err = StopReadAhead(drive, handle)) {
+        return err;
     }
     if (offset + int64_t(size) > kPositionLimit) return EFBIG;
+    WriteBehind& behind = handle.behind;
+    if (APIRET rc = behind.Failure()) return ErrnoOf(rc);
     handle.written = true;
     handle.flushed = false;
-    if (int err = SeekTo(drive, handle, offset)) return err;
-    if (behind && handle.behind.StartStaged(drive.Requests(), handle.file)) {
-        written = size;
-        return 0;
+    if (!behind.Stage(offset, bytes, size)) {
+        // The staged run is full, or the write goes elsewhere: the run goes first.
+        if (int err = KickWrites(drive, handle)) return err;
+        if (!behind.Stage(offset, bytes, size)) {
+            // Larger than a run, or beyond the budget: written now, as one sequence.
+            if (int err = SettleWrites(drive, handle)) return err;
+            if (int err = SeekTo(drive, handle, offset)) return err;
+            APIRET rc = drive.Requests().WriteInOrder(handle.file, bytes, size, written);
+            return written ? 0 : ErrnoOf(rc);
+        }
     }
-    handle.behind.DropStaged();
-    // The pieces go as one sequence: short only when the daemon failed after some.
-    APIRET rc = drive.Requests().WriteInOrder(handle.file, bytes, size, written);
-    return written ? 0 : ErrnoOf(rc);
+    // With no run on its way the staged one goes now; else it grows meanwhile.
+    if (!behind.Busy())
+        if (int err = KickWrites(drive, handle)) return err;
+    written = size;
+    return 0;
 }
 
 int WriteBack(FuseDrive& drive, FileHandle& handle) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (!handle.Writable()) return 0;
-    if (int err = SettleWrites(drive, handle)) return err;
+    // A program's close() flushes: its buffers go now, not at the release later.
+    const int failed = SettleWrites(drive, handle);
+    handle.behind.Free();
+    if (failed) return failed;
     if (int err = StopReadAhead(drive, handle)) return err;
     return ErrnoOf(CommitOrLater(drive, handle.file));
 }

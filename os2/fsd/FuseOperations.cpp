@@ -268,7 +268,8 @@ void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
     if (std::shared_ptr<FileHandle> handle = drive.Handles().TakeFile(fi->fh)) {
         std::lock_guard lock(handle->lock);
         // A failed write was answered at the flush: the close goes on.
-        handle->behind.Stop(drive.Requests(), handle->file);
+        SettleWrites(drive, *handle);
+        handle->behind.Free();
         StopReadAhead(drive, *handle);
         if (handle->open) drive.Requests().Close(handle->file);
         handle->open = false;

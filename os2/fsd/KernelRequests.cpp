@@ -308,6 +308,10 @@ std::unique_ptr<PendingSequence> KernelRequests::StartWriteInOrder(const OpenFil
     return pending;
 }
 
+bool KernelRequests::Answered(const PendingSequence& pending) {
+    return pending.sequence_ && FsCtlChannel::IsAnswered(*pending.sequence_);
+}
+
 APIRET KernelRequests::FinishWriteInOrder(PendingSequence& pending, OpenFile& file, size_t& written) const {
     assert(pending.sequence_ && !pending.waited_);
     size_t answered = 0;

@@ -126,6 +126,8 @@ public:
     // bytes were taken (the caller told its program of them already).
     std::unique_ptr<PendingSequence> StartWriteInOrder(const OpenFile& file, const uint8_t* bytes, size_t size) const;
     APIRET FinishWriteInOrder(PendingSequence& pending, OpenFile& file, size_t& written) const;
+    // True once the daemon has answered a started sequence (its finish would not wait).
+    static bool Answered(const PendingSequence& pending);
     APIRET Seek(OpenFile& file, int32_t offset, uint16_t origin) const;
     APIRET NewSize(OpenFile& file, uint32_t size) const;
     APIRET Commit(OpenFile& file) const;

@@ -1,7 +1,5 @@
 #include "WriteBehind.h"
 
-#include "os2/errors.h"
-
 #include <atomic>
 #include <cstring>
 
@@ -39,22 +37,26 @@ void WriteBehind::Free() {
     stagedSize_ = sendingSize_ = 0;
 }
 
-bool WriteBehind::Stage(const uint8_t* bytes, size_t size) {
-    stagedSize_ = 0;
-    if (failure_ != NO_ERROR || size == 0 || size > kLargestWrite || !Reserve(staged_, size)) return false;
-    staged_.resize(size);
-    std::memcpy(staged_.data(), bytes, size);
-    stagedSize_ = size;
+bool WriteBehind::Stage(int64_t offset, const uint8_t* bytes, size_t size) {
+    if (failure_ != NO_ERROR || size == 0) return false;
+    if (stagedSize_ > 0 && offset != stagedAt_ + int64_t(stagedSize_)) return false;
+    const size_t end = stagedSize_ + size;
+    // A run is as large as the largest write; growth to that size at once.
+    if (end > kLargestRun || !Reserve(staged_, stagedSize_ ? kLargestRun : size)) return false;
+    staged_.resize(end);
+    std::memcpy(staged_.data() + stagedSize_, bytes, size);
+    if (stagedSize_ == 0) stagedAt_ = offset;
+    stagedSize_ = end;
     return true;
 }
 
-bool WriteBehind::StartStaged(const KernelRequests& requests, const OpenFile& file) {
-    if (stagedSize_ == 0 || pending_ || failure_ != NO_ERROR) return false;
+void WriteBehind::StartStaged(const KernelRequests& requests, const OpenFile& file) {
+    if (stagedSize_ == 0 || pending_ || failure_ != NO_ERROR) return;
     std::swap(staged_, sending_);
     sendingSize_ = stagedSize_;
     stagedSize_ = 0;
     pending_ = requests.StartWriteInOrder(file, sending_.data(), sendingSize_);
-    return pending_ != nullptr;
+    if (!pending_) failure_ = ERROR_NOT_READY;  // the daemon is gone: the bytes are lost
 }
 
 APIRET WriteBehind::Settle(const KernelRequests& requests, OpenFile& file) {
@@ -69,12 +71,6 @@ APIRET WriteBehind::Settle(const KernelRequests& requests, OpenFile& file) {
     if (rc != NO_ERROR && failure_ == NO_ERROR) failure_ = rc;
     sendingSize_ = 0;
     return failure_;
-}
-
-APIRET WriteBehind::Stop(const KernelRequests& requests, OpenFile& file) {
-    APIRET rc = Settle(requests, file);
-    Free();
-    return rc;
 }
 
 }  // namespace os2::fsd

@@ -273,7 +273,7 @@ TEST_F(MountTest, WritesGoBehindWithinTheirBounds) {
     for (size_t at = 0; at < bytes.size(); at += piece) {
         const size_t n = std::min(piece, bytes.size() - at);
         ASSERT_EQ(write(fd, bytes.data() + at, n), ssize_t(n)) << at;
-        EXPECT_LE(WriteBehind::BytesHeld(), int64_t(2 * WriteBehind::kLargestWrite)) << at;
+        EXPECT_LE(WriteBehind::BytesHeld(), int64_t(2 * WriteBehind::kLargestRun)) << at;
     }
     struct stat st{};
     ASSERT_EQ(fstat(fd, &st), 0);
@@ -313,7 +313,8 @@ TEST_F(MountTest, AFailedWriteBehindReachesTheNextWriteAndTheClose) {
         }
     }
     EXPECT_GE(failedAt, 1) << "the first write fits";
-    EXPECT_LE(failedAt, 2) << "the failure of write 1 reaches write 2 at the latest";
+    // One run staged and one on its way: write 1's failure reaches write 3 at the latest.
+    EXPECT_LE(failedAt, 3);
     EXPECT_EQ(close(fd), -1);
     EXPECT_EQ(errno, ENOSPC);
 
