@@ -4,6 +4,7 @@
 #include "CodePageText.h"
 #include "Hooks.h"
 #include "WindowSystem.h"
+#include "os2/codepage.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include <cstdlib>
@@ -470,7 +471,7 @@ BOOL APIENTRY WinShowPointer(HWND, BOOL) { return TRUE; }
 BOOL APIENTRY WinSetCp(HMQ hmq, ULONG codepage) {
     auto q = CurrentQueue();
     if (!q || (hmq && hmq != q->hmq && hmq != HMQ_CURRENT)) { SetError(PMERR_INVALID_HMQ); return FALSE; }
-    if (!CodePageToUnicode(0x80, codepage) && codepage != 1208) { SetError(PMERR_INVALID_SRC_CODEPAGE); return FALSE; }
+    if (codepage != 1208 && !os2::FindCodePageTable(codepage)) { SetError(PMERR_INVALID_SRC_CODEPAGE); return FALSE; }
     q->codepage = codepage;
     return TRUE;
 }
