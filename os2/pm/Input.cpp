@@ -2,7 +2,10 @@
 // double clicks, motion starts, chords, drags and context menus, capture,
 // pointers and alarms.
 #include "CodePageText.h"
+#include "Focus.h"
 #include "Hooks.h"
+#include "Painting.h"
+#include "SwitchList.h"
 #include "WindowSystem.h"
 #include "os2/codepage.h"
 #include "os2/internal/Display.h"
@@ -11,10 +14,6 @@
 #include <cstring>
 
 namespace os2::pm {
-
-bool PostInput(const QMSG& m);
-HWND TopLevelOf(HWND hwnd);
-HWND WindowListHost();
 
 namespace {
 std::mutex inputMutex;  // serialises injections so that their order holds
@@ -375,8 +374,6 @@ void InjectQuit() {
     for (HMQ hmq : queues) WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
 }
 
-void RefreshAllPresentationSpaces();
-
 void DesktopResized(LONG cx, LONG cy) {
     if (cx <= 0 || cy <= 0) return;
     {
@@ -388,7 +385,7 @@ void DesktopResized(LONG cx, LONG cy) {
             s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
         }
         if (Window* d = FindWindow(HWND_DESKTOP)) { d->cx = cx; d->cy = cy; }
-        RefreshAllPresentationSpaces();
+        RefreshPresentationSpaces();
         InvalidateDesktopArea(RECTL{0, 0, cx, cy});
     }
     WinBroadcastMsg(HWND_DESKTOP, WM_SYSVALUECHANGED, MPFROMLONG(SV_CXSCREEN), MPFROMLONG(SV_CYSCREEN), BMSG_POST | BMSG_FRAMEONLY);

@@ -69,8 +69,6 @@ void RefreshPresentationSpaces() {
     }
 }
 
-void RefreshAllPresentationSpaces() { RefreshPresentationSpaces(); }
-
 }  // namespace os2::pm
 
 using namespace os2;
