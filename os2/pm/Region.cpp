@@ -83,6 +83,8 @@ void Region::Add(const Region& other) {
 void Region::Subtract(const RECTL& r) {
     if (RectEmpty(r) || !region_) return;
     cairo_rectangle_int_t c = ToCairo(r);
+    // Most rectangles taken away miss the region: leave it as it is.
+    if (cairo_region_contains_rectangle(region_, &c) == CAIRO_REGION_OVERLAP_OUT) return;
     cairo_region_subtract_rectangle(region_, &c);
 }
 
@@ -94,6 +96,12 @@ void Region::Intersect(const RECTL& r) {
     if (!region_) return;
     if (RectEmpty(r)) { Clear(); return; }
     cairo_rectangle_int_t c = ToCairo(r);
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region_, &extents);
+    // A rectangle that holds the whole region leaves it as it is.
+    if (c.x <= extents.x && c.y <= extents.y && c.x + c.width >= extents.x + extents.width &&
+        c.y + c.height >= extents.y + extents.height)
+        return;
     cairo_region_intersect_rectangle(region_, &c);
 }
 
