@@ -4,6 +4,8 @@
 
 namespace os2::pm {
 
+MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 // The system menu of a frame (FID_SYSMENU), with its pull-down.
 HWND CreateSystemMenu(HWND frame);
 // The minimize/maximize buttons of a frame (FID_MINMAX) for its FCF_ flags.
