@@ -26,8 +26,14 @@ namespace {
 
 // Our y grows upwards and cairo's downwards; set arithmetic does not care,
 // and cairo's bands in ascending y are our bands from the bottom up.
+// Coordinates are kept within a range whose widths fit cairo's int: a
+// caller's rectangle of LONG_MIN..LONG_MAX means "everything", not an error.
+constexpr LONG kLimit = 1 << 29;
+LONG Clamp(LONG v) { return std::clamp(v, -kLimit, kLimit); }
+
 cairo_rectangle_int_t ToCairo(const RECTL& r) {
-    return cairo_rectangle_int_t{int(r.xLeft), int(r.yBottom), int(r.xRight - r.xLeft), int(r.yTop - r.yBottom)};
+    LONG x0 = Clamp(r.xLeft), y0 = Clamp(r.yBottom), x1 = Clamp(r.xRight), y1 = Clamp(r.yTop);
+    return cairo_rectangle_int_t{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
 RECTL FromCairo(const cairo_rectangle_int_t& r) { return RECTL{r.x, r.y, r.x + r.width, r.y + r.height}; }
@@ -71,8 +77,8 @@ cairo_region_t* Region::Writable() {
 
 // Empty rectangles are left out here: cairo's region takes them as errors.
 void Region::Add(const RECTL& r) {
-    if (RectEmpty(r)) return;
     cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) return;
     cairo_region_union_rectangle(Writable(), &c);
 }
 
@@ -81,8 +87,9 @@ void Region::Add(const Region& other) {
 }
 
 void Region::Subtract(const RECTL& r) {
-    if (RectEmpty(r) || !region_) return;
+    if (!region_) return;
     cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) return;
     // Most rectangles taken away miss the region: leave it as it is.
     if (cairo_region_contains_rectangle(region_, &c) == CAIRO_REGION_OVERLAP_OUT) return;
     cairo_region_subtract_rectangle(region_, &c);
@@ -94,8 +101,8 @@ void Region::Subtract(const Region& other) {
 
 void Region::Intersect(const RECTL& r) {
     if (!region_) return;
-    if (RectEmpty(r)) { Clear(); return; }
     cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) { Clear(); return; }
     cairo_rectangle_int_t extents;
     cairo_region_get_extents(region_, &extents);
     // A rectangle that holds the whole region leaves it as it is.
