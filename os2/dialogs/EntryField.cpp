@@ -4,14 +4,13 @@
 // its owner. The text lives here; WinSetWindowText and WinQueryWindowText
 // reach it through WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS.
 #include "ClipboardText.h"
+#include "ControlSupport.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace os2::dlg {
 
@@ -30,33 +29,19 @@ struct Entry {
     bool insertMode = true;
 };
 
-std::mutex& EntryLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, Entry>& Entries() {
-    static auto* entries = new std::unordered_map<HWND, Entry>;
+ControlRecords<Entry>& EntryRecords() {
+    static auto* entries = new ControlRecords<Entry>;
     return *entries;
 }
 
-// Runs f on the field's record under the lock; no message is sent meanwhile.
 template <class F>
 auto With(HWND h, F f) {
-    std::lock_guard<std::mutex> g(EntryLock());
-    auto it = Entries().find(h);
-    if (it == Entries().end()) {
-        Entry gone;  // a message after WM_DESTROY: answer without bringing the record back
-        return f(gone);
-    }
-    return f(it->second);
+    return EntryRecords().With(h, f);
 }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 
-void Notify(HWND h, USHORT code) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMHWND(h));
-}
+void Notify(HWND h, USHORT code) { NotifyOwner(h, code); }
 
 size_t SelMin(const Entry& e) { return std::min(e.anchor, e.cursor); }
 size_t SelMax(const Entry& e) { return std::max(e.anchor, e.cursor); }
@@ -323,10 +308,7 @@ MRESULT OnCreate(HWND h, PENTRYFDATA data) {
     wp.cchText = ULONG(text.size());
     WinDefWindowProc(h, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), MPVOID);
     text.resize(std::strlen(text.c_str()));
-    {
-        std::lock_guard<std::mutex> g(EntryLock());
-        Entries()[h] = Entry{};
-    }
+    EntryRecords().Add(h);
     With(h, [&](Entry& e) {
         if (data && data->cb >= sizeof(USHORT) * 2 && data->cchEditLimit) e.limit = std::min<size_t>(data->cchEditLimit, kMaxLimit);
         e.limit = std::max(e.limit, text.size());
@@ -348,8 +330,7 @@ MRESULT EXPENTRY EntryFieldWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE: return OnCreate(h, static_cast<PENTRYFDATA>(mp1));
     case WM_DESTROY: {
         if (WinQueryFocus(HWND_DESKTOP) == h) WinDestroyCursor(h);
-        std::lock_guard<std::mutex> g(EntryLock());
-        Entries().erase(h);
+        EntryRecords().Remove(h);
         return nullptr;
     }
     case WM_PAINT: return OnPaint(h);

@@ -2,15 +2,14 @@
 // single or multiple selection, sorted inserts, searching, a vertical
 // scroll bar of its own (a child with the id FID_VERTSCROLL), and LN_
 // notifications to its owner.
+#include "ControlSupport.h"
 #include "../pm/WindowSystem.h"
 #include "../pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace os2::dlg {
@@ -31,33 +30,20 @@ struct List {
     HWND scrollBar = 0;
 };
 
-std::mutex& ListLock() {
-    static std::mutex m;
-    return m;
-}
-std::unordered_map<HWND, List>& Lists() {
-    static auto* lists = new std::unordered_map<HWND, List>;
+ControlRecords<List>& ListRecords() {
+    static auto* lists = new ControlRecords<List>;
     return *lists;
 }
 
 template <class F>
 auto With(HWND h, F f) {
-    std::lock_guard<std::mutex> g(ListLock());
-    auto it = Lists().find(h);
-    if (it == Lists().end()) {
-        List gone;
-        return f(gone);
-    }
-    return f(it->second);
+    return ListRecords().With(h, f);
 }
 
 ULONG Style(HWND h) { return WinQueryWindowULong(h, QWL_STYLE); }
 bool Multiple(HWND h) { return Style(h) & (LS_MULTIPLESEL | LS_EXTENDEDSEL); }
 
-void Notify(HWND h, USHORT code) {
-    HWND owner = WinQueryWindow(h, QW_OWNER);
-    if (owner) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(h, QWS_ID), code), MPFROMHWND(h));
-}
+void Notify(HWND h, USHORT code) { NotifyOwner(h, code); }
 
 bool Valid(const List& l, LONG i) { return i >= 0 && i < LONG(l.items.size()); }
 
@@ -288,10 +274,7 @@ MRESULT OnClick(HWND h, MPARAM mp1, bool dbl) {
 MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: {
-        {
-            std::lock_guard<std::mutex> g(ListLock());
-            Lists()[h] = List{};
-        }
+        ListRecords().Add(h);
         HWND bar = WinCreateWindow(h, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, 0, 0, 0, 0, h, HWND_TOP, FID_VERTSCROLL,
                                    nullptr, nullptr);
         With(h, [&](List& l) { l.scrollBar = bar; return 0; });
@@ -305,8 +288,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_VSCROLL: return OnVScroll(h, mp2);
     case WM_DESTROY: {
-        std::lock_guard<std::mutex> g(ListLock());
-        Lists().erase(h);
+        ListRecords().Remove(h);
         return nullptr;
     }
     case WM_PAINT: return OnPaint(h);

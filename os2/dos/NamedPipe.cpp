@@ -1,5 +1,5 @@
 #include "NamedPipe.h"
-#include "RuntimeDir.h"
+#include "os2/internal/RuntimeFolder.h"
 #include "os2/dosfiles.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>

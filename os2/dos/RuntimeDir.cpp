@@ -1,6 +1,5 @@
-#include "RuntimeDir.h"
-#include "os2/errors.h"
 #include "os2/internal/RuntimeFolder.h"
+#include "os2/errors.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

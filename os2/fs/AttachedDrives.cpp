@@ -1,6 +1,6 @@
 #include "os2/internal/AttachedDrives.h"
 
-#include "../dos/RuntimeDir.h"
+#include "os2/internal/RuntimeFolder.h"
 #include "os2/errors.h"
 
 #include <cctype>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -51,7 +52,8 @@ const char* IconvName(ULONG cp) {
     }
 }
 
-bool IsPcCodePage(ULONG cp) { return cp >= 437 && cp <= 869; }
+// The PC code pages, whose control bytes a text-mode screen shows as symbols.
+bool IsPcCodePage(ULONG cp) { return cp == 437 || cp == 737 || cp == 775 || (cp >= 850 && cp <= 869); }
 
 // The code page OS/2 used for a locale's language.
 ULONG CpForLocale(const char* locale) {
@@ -161,17 +163,6 @@ constexpr char32_t kPcGlyphs[32] = {
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
-char32_t DecodeOne(const std::string& utf8) {
-    if (utf8.empty()) return 0xFFFD;
-    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
-    if (p[0] < 0x80) return p[0];
-    if ((p[0] & 0xE0) == 0xC0 && utf8.size() >= 2) return ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    if ((p[0] & 0xF0) == 0xE0 && utf8.size() >= 3) return ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    if ((p[0] & 0xF8) == 0xF0 && utf8.size() >= 4)
-        return ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-    return 0xFFFD;
-}
-
 }  // namespace
 
 bool IsSupportedCp(ULONG cp) { return IconvName(cp) != nullptr; }
@@ -191,20 +182,77 @@ std::string Utf8ToCp(ULONG cp, std::string_view utf8, char replacement) {
     return c ? Convert(c, utf8, std::string(1, replacement), true) : std::string();
 }
 
-const std::array<char32_t, 256>& CodePageTable(ULONG cp, bool pcGlyphs) {
+namespace {
+
+// The iconv name of a code page: ours where we list it, else what iconv may
+// know it by.
+iconv_t OpenToUtf32(ULONG cp) {
+    if (const char* name = IconvName(cp)) return iconv_open("UTF-32LE", name);
+    for (const char* form : {"IBM%u", "CP%u", "WINDOWS-%u"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, form, unsigned(cp));
+        iconv_t cd = iconv_open("UTF-32LE", name);
+        if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+    }
+    return reinterpret_cast<iconv_t>(-1);
+}
+
+// One byte through iconv; U+FFFD when the page does not define it.
+char32_t DecodeByte(iconv_t cd, unsigned char byte) {
+    char in[1] = {char(byte)};
+    char32_t out = 0;
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(&out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || outLeft != 0) return 0xFFFD;
+    return out;
+}
+
+std::unique_ptr<CodePageBytes> BuildTable(ULONG cp) {
+    if (cp == 0 || cp == 1200 || cp == 1208) return nullptr;  // multi-byte pages
+    iconv_t cd = OpenToUtf32(cp);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    auto table = std::make_unique<CodePageBytes>();
+    int undefined = 0;
+    for (int b = 0; b < 256; ++b) {
+        (*table)[b] = b == 0 ? 0 : DecodeByte(cd, static_cast<unsigned char>(b));
+        if ((*table)[b] == 0xFFFD) ++undefined;
+    }
+    iconv_close(cd);
+    if (undefined > 128) return nullptr;  // not a single-byte page
+    return table;
+}
+
+CodePageBytes Latin1Table() {
+    CodePageBytes table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<char32_t>(b);
+    return table;
+}
+
+}  // namespace
+
+const CodePageBytes* FindCodePageTable(ULONG cp) {
     static std::mutex mutex;
-    static std::map<std::pair<ULONG, bool>, std::array<char32_t, 256>> tables;
+    static std::map<ULONG, std::unique_ptr<CodePageBytes>> tables;
     cp = Effective(cp);
+    std::lock_guard lock(mutex);
+    auto it = tables.find(cp);
+    if (it == tables.end()) it = tables.emplace(cp, BuildTable(cp)).first;
+    return it->second.get();
+}
+
+bool IsPcCp(ULONG cp) { return IsPcCodePage(Effective(cp)); }
+
+const CodePageBytes& CodePageTable(ULONG cp, bool pcGlyphs) {
+    static std::mutex mutex;
+    static std::map<std::pair<ULONG, bool>, CodePageBytes> tables;
+    cp = Effective(cp);
+    const CodePageBytes* bytes = FindCodePageTable(cp);
     std::lock_guard lock(mutex);
     auto it = tables.find({cp, pcGlyphs});
     if (it != tables.end()) return it->second;
-    std::array<char32_t, 256> table{};
-    bool single = IsSupportedCp(cp) && cp != 1208;
-    for (int b = 0; b < 256; ++b) {
-        char byte = static_cast<char>(b);
-        table[b] = single ? DecodeOne(CpToUtf8(cp, std::string_view(&byte, 1))) : static_cast<char32_t>(b);
-        if (b == 0) table[b] = 0;
-    }
+    CodePageBytes table = bytes ? *bytes : Latin1Table();
     if (pcGlyphs && IsPcCodePage(cp)) {
         for (int b = 1; b < 32; ++b) table[b] = kPcGlyphs[b];
         table[0x7F] = 0x2302;

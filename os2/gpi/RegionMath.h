@@ -1,5 +1,6 @@
-// Region arithmetic on lists of rectangles (inclusive-exclusive, y up).
-// Results are bands of non-overlapping rectangles, bottom band first, with
+// Region arithmetic on lists of rectangles (inclusive-exclusive, y up), for
+// region objects and clip areas. The window system's region does the work:
+// results are bands of non-overlapping rectangles, bottom band first, with
 // equal neighbouring bands merged, so that equal areas give equal lists.
 #pragma once
 #include "os2/pmtypes.h"

@@ -1,5 +1,6 @@
 // Accelerator tables and their translation of WM_CHAR into WM_COMMAND,
 // WM_SYSCOMMAND or WM_HELP; also the system's own keys of every frame.
+#include "Accelerators.h"
 #include "WindowSystem.h"
 #include <cctype>
 #include <cstring>

@@ -1,44 +1,28 @@
-// Code-page tables built once per code page through iconv.
+// Characters typed, translated and pasted, through the control program's
+// code-page tables: the ones the display draws with, so that a byte typed is
+// the byte whose character is drawn.
 #include "CodePageText.h"
-#include <array>
-#include <iconv.h>
+#include "os2/codepage.h"
 #include <map>
 #include <mutex>
 
 namespace os2::pm {
 
 namespace {
-struct Table {
-    std::array<char32_t, 256> toUnicode{};
-    std::map<char32_t, UCHAR> fromUnicode;
-};
 
-const Table& TableFor(ULONG codepage) {
+// The byte of each character of a code page: the lowest byte that shows it.
+const std::map<char32_t, UCHAR>& BytesOf(ULONG codepage) {
     static std::mutex mutex;
-    static std::map<ULONG, Table> tables;
+    static std::map<ULONG, std::map<char32_t, UCHAR>> maps;
+    const CodePageBytes* table = FindCodePageTable(codepage);
     std::lock_guard lock(mutex);
-    auto it = tables.find(codepage);
-    if (it != tables.end()) return it->second;
-    Table& t = tables[codepage];
-    std::string name = codepage == 1208 ? "UTF-8" : "CP" + std::to_string(codepage);
-    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd == iconv_t(-1)) cd = iconv_open("UTF-32LE", ("IBM" + std::to_string(codepage)).c_str());
-    if (cd == iconv_t(-1)) cd = iconv_open("UTF-32LE", "CP850");
-    for (int b = 0; b < 256; ++b) {
-        if (b < 0x20 || b == 0x7f) { t.toUnicode[size_t(b)] = char32_t(b); continue; }
-        char in = char(b);
-        unsigned char out[8] = {};
-        char* ip = &in;
-        char* op = reinterpret_cast<char*>(out);
-        size_t il = 1, ol = sizeof(out);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol <= 4)
-            t.toUnicode[size_t(b)] = char32_t(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24);
-    }
-    iconv_close(cd);
-    for (int b = 255; b >= 1; --b)
-        if (t.toUnicode[size_t(b)]) t.fromUnicode[t.toUnicode[size_t(b)]] = UCHAR(b);
-    return t;
+    auto it = maps.find(codepage);
+    if (it != maps.end()) return it->second;
+    std::map<char32_t, UCHAR>& bytes = maps[codepage];
+    if (table)
+        for (int b = 255; b >= 0x80; --b)
+            if ((*table)[b] != 0xFFFD) bytes[(*table)[b]] = UCHAR(b);
+    return bytes;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -51,14 +35,16 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 UCHAR UnicodeToCodePage(char32_t ch, ULONG codepage) {
     if (ch < 0x80) return UCHAR(ch);
-    auto& t = TableFor(codepage);
-    auto it = t.fromUnicode.find(ch);
-    return it == t.fromUnicode.end() ? 0 : it->second;
+    auto& bytes = BytesOf(codepage);
+    auto it = bytes.find(ch);
+    return it == bytes.end() ? 0 : it->second;
 }
 
 char32_t CodePageToUnicode(UCHAR ch, ULONG codepage) {
     if (ch < 0x80) return ch;
-    return TableFor(codepage).toUnicode[ch];
+    const CodePageBytes* table = FindCodePageTable(codepage);
+    char32_t u = table ? (*table)[ch] : 0;
+    return u == 0xFFFD ? 0 : u;
 }
 
 std::string CodePageToUtf8(const std::string& text, ULONG codepage) {

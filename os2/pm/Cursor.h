@@ -11,5 +11,7 @@ void HideCursorIn(const RECTL& desktopArea);
 void ShowCursorAgain();
 // The blink timer fired (tree lock held).
 void BlinkCursor();
+// A window is being destroyed: the cursor it owns goes with it.
+void DestroyCursorOf(HWND hwnd);
 
 }  // namespace os2::pm

@@ -1,4 +1,5 @@
 // Activation of top-level frames and the keyboard focus.
+#include "Focus.h"
 #include "WindowSystem.h"
 #include "os2/internal/Display.h"
 #include <algorithm>

@@ -2,18 +2,18 @@
 // double clicks, motion starts, chords, drags and context menus, capture,
 // pointers and alarms.
 #include "CodePageText.h"
+#include "Focus.h"
 #include "Hooks.h"
+#include "Painting.h"
+#include "SwitchList.h"
 #include "WindowSystem.h"
+#include "os2/codepage.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include <cstdlib>
 #include <cstring>
 
 namespace os2::pm {
-
-bool PostInput(const QMSG& m);
-HWND TopLevelOf(HWND hwnd);
-HWND WindowListHost();
 
 namespace {
 std::mutex inputMutex;  // serialises injections so that their order holds
@@ -374,8 +374,6 @@ void InjectQuit() {
     for (HMQ hmq : queues) WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
 }
 
-void RefreshAllPresentationSpaces();
-
 void DesktopResized(LONG cx, LONG cy) {
     if (cx <= 0 || cy <= 0) return;
     {
@@ -387,7 +385,7 @@ void DesktopResized(LONG cx, LONG cy) {
             s.Resize(cx, cy, 0xFF000000u | SysColorRgb(SYSCLR_BACKGROUND));
         }
         if (Window* d = FindWindow(HWND_DESKTOP)) { d->cx = cx; d->cy = cy; }
-        RefreshAllPresentationSpaces();
+        RefreshPresentationSpaces();
         InvalidateDesktopArea(RECTL{0, 0, cx, cy});
     }
     WinBroadcastMsg(HWND_DESKTOP, WM_SYSVALUECHANGED, MPFROMLONG(SV_CXSCREEN), MPFROMLONG(SV_CYSCREEN), BMSG_POST | BMSG_FRAMEONLY);
@@ -470,7 +468,7 @@ BOOL APIENTRY WinShowPointer(HWND, BOOL) { return TRUE; }
 BOOL APIENTRY WinSetCp(HMQ hmq, ULONG codepage) {
     auto q = CurrentQueue();
     if (!q || (hmq && hmq != q->hmq && hmq != HMQ_CURRENT)) { SetError(PMERR_INVALID_HMQ); return FALSE; }
-    if (!CodePageToUnicode(0x80, codepage) && codepage != 1208) { SetError(PMERR_INVALID_SRC_CODEPAGE); return FALSE; }
+    if (codepage != 1208 && !os2::FindCodePageTable(codepage)) { SetError(PMERR_INVALID_SRC_CODEPAGE); return FALSE; }
     q->codepage = codepage;
     return TRUE;
 }

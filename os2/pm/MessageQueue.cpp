@@ -1,6 +1,7 @@
 // Anchor blocks, message queues, posting, sending and the message loop.
 #include "WindowSystem.h"
 #include "Cursor.h"
+#include "Painting.h"
 #include "Hooks.h"
 #include "drag/DesktopDrop.h"
 #include "os2/internal/PmInput.h"
@@ -105,8 +106,6 @@ static bool IsInputMessage(ULONG msg) {
            (msg >= WM_EXTMOUSEFIRST && msg <= WM_EXTMOUSELAST) || msg == WM_BEGINDRAG || msg == WM_ENDDRAG ||
            msg == WM_CONTEXTMENU;
 }
-
-bool PostInput(const QMSG& m);
 
 // Sends a typed key to the window that has the focus now. False when the
 // key went to another thread's queue (or nowhere) and the caller reads on.
@@ -256,10 +255,6 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
     return q->hmq;
 }
 
-namespace os2::pm {
-void DestroyWindowsOfQueue(MessageQueue& q);
-}
-
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     auto q = CurrentQueue();
     if (!q || q->hmq != hmq) { SetError(PMERR_INVALID_HMQ); return FALSE; }
@@ -402,10 +397,6 @@ BOOL APIENTRY WinWaitMsg(HAB hab, ULONG first, ULONG last) {
         q->woken = false;
     }
     return TRUE;
-}
-
-namespace os2::pm {
-void ValidateAfterPaint(HWND hwnd);
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

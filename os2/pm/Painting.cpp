@@ -69,8 +69,6 @@ void RefreshPresentationSpaces() {
     }
 }
 
-void RefreshAllPresentationSpaces() { RefreshPresentationSpaces(); }
-
 }  // namespace os2::pm
 
 using namespace os2;
@@ -303,5 +301,5 @@ LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScro
         GpiSetRegion(NULLHANDLE, hrgnUpdate, LONG(rects.size()), rects.data());
     }
     if (exposed.Empty()) return RGN_NULL;
-    return exposed.Rects().size() == 1 ? RGN_RECT : RGN_COMPLEX;
+    return exposed.RectCount() == 1 ? RGN_RECT : RGN_COMPLEX;
 }

@@ -1,6 +1,8 @@
-// Rectangle-set arithmetic for update and visible regions.
+// Rectangle-set arithmetic for update, visible and clip regions, on cairo's
+// region type.
 #include "Region.h"
 #include <algorithm>
+#include <cairo.h>
 
 namespace os2::pm {
 
@@ -20,83 +22,141 @@ RECTL Union(const RECTL& a, const RECTL& b) {
 
 RECTL Offset(const RECTL& r, LONG dx, LONG dy) { return RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy}; }
 
-// Appends the parts of `r` outside `cut` to `out`.
-static void SubtractOne(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
-    RECTL i = Intersect(r, cut);
-    if (RectEmpty(i)) { out.push_back(r); return; }
-    if (r.yTop > i.yTop) out.push_back({r.xLeft, i.yTop, r.xRight, r.yTop});
-    if (i.yBottom > r.yBottom) out.push_back({r.xLeft, r.yBottom, r.xRight, i.yBottom});
-    if (i.xLeft > r.xLeft) out.push_back({r.xLeft, i.yBottom, i.xLeft, i.yTop});
-    if (r.xRight > i.xRight) out.push_back({i.xRight, i.yBottom, r.xRight, i.yTop});
+namespace {
+
+// Our y grows upwards and cairo's downwards; set arithmetic does not care,
+// and cairo's bands in ascending y are our bands from the bottom up.
+// Coordinates are kept within a range whose widths fit cairo's int: a
+// caller's rectangle of LONG_MIN..LONG_MAX means "everything", not an error.
+constexpr LONG kLimit = 1 << 29;
+LONG Clamp(LONG v) { return std::clamp(v, -kLimit, kLimit); }
+
+cairo_rectangle_int_t ToCairo(const RECTL& r) {
+    LONG x0 = Clamp(r.xLeft), y0 = Clamp(r.yBottom), x1 = Clamp(r.xRight), y1 = Clamp(r.yTop);
+    return cairo_rectangle_int_t{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
+RECTL FromCairo(const cairo_rectangle_int_t& r) { return RECTL{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+}  // namespace
+
+Region::Region(const RECTL& r) { Add(r); }
+
+Region::Region(const std::vector<RECTL>& rects) {
+    for (const auto& r : rects) Add(r);
+}
+
+Region::Region(const Region& other) : region_(other.region_ ? cairo_region_copy(other.region_) : nullptr) {}
+
+Region& Region::operator=(const Region& other) {
+    if (this != &other) {
+        cairo_region_t* copy = other.region_ ? cairo_region_copy(other.region_) : nullptr;
+        if (region_) cairo_region_destroy(region_);
+        region_ = copy;
+    }
+    return *this;
+}
+
+Region& Region::operator=(Region&& other) noexcept {
+    if (this != &other) {
+        if (region_) cairo_region_destroy(region_);
+        region_ = other.region_;
+        other.region_ = nullptr;
+    }
+    return *this;
+}
+
+Region::~Region() {
+    if (region_) cairo_region_destroy(region_);
+}
+
+cairo_region_t* Region::Writable() {
+    if (!region_) region_ = cairo_region_create();
+    return region_;
+}
+
+// Empty rectangles are left out here: cairo's region takes them as errors.
 void Region::Add(const RECTL& r) {
-    if (RectEmpty(r)) return;
-    std::vector<RECTL> pieces{r};
-    for (auto& have : rects_) {
-        std::vector<RECTL> next;
-        for (auto& p : pieces) SubtractOne(p, have, next);
-        pieces.swap(next);
-        if (pieces.empty()) return;
-    }
-    rects_.insert(rects_.end(), pieces.begin(), pieces.end());
-    // Many small pieces make every later operation slow; past a bound the
-    // region becomes its bounding box, which only ever paints a bit more.
-    if (rects_.size() > 64) {
-        RECTL b = Bounds();
-        rects_.assign(1, b);
-    }
+    cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) return;
+    cairo_region_union_rectangle(Writable(), &c);
+}
+
+void Region::Add(const Region& other) {
+    if (other.region_) cairo_region_union(Writable(), other.region_);
 }
 
 void Region::Subtract(const RECTL& r) {
-    if (RectEmpty(r) || rects_.empty()) return;
+    if (!region_) return;
+    cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) return;
     // Most rectangles taken away miss the region: leave it as it is.
-    bool touches = false;
-    for (auto& have : rects_)
-        if (!RectEmpty(pm::Intersect(have, r))) {
-            touches = true;
-            break;
-        }
-    if (!touches) return;
-    std::vector<RECTL> out;
-    out.reserve(rects_.size() + 4);
-    for (auto& have : rects_) SubtractOne(have, r, out);
-    rects_.swap(out);
+    if (cairo_region_contains_rectangle(region_, &c) == CAIRO_REGION_OVERLAP_OUT) return;
+    cairo_region_subtract_rectangle(region_, &c);
+}
+
+void Region::Subtract(const Region& other) {
+    if (region_ && other.region_) cairo_region_subtract(region_, other.region_);
 }
 
 void Region::Intersect(const RECTL& r) {
-    std::vector<RECTL> out;
-    for (auto& have : rects_) {
-        RECTL i = pm::Intersect(have, r);
-        if (!RectEmpty(i)) out.push_back(i);
-    }
-    rects_.swap(out);
+    if (!region_) return;
+    cairo_rectangle_int_t c = ToCairo(r);
+    if (c.width <= 0 || c.height <= 0) { Clear(); return; }
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region_, &extents);
+    // A rectangle that holds the whole region leaves it as it is.
+    if (c.x <= extents.x && c.y <= extents.y && c.x + c.width >= extents.x + extents.width &&
+        c.y + c.height >= extents.y + extents.height)
+        return;
+    cairo_region_intersect_rectangle(region_, &c);
 }
 
 void Region::Intersect(const Region& other) {
-    std::vector<RECTL> out;
-    for (auto& a : rects_)
-        for (auto& b : other.rects_) {
-            RECTL i = pm::Intersect(a, b);
-            if (!RectEmpty(i)) out.push_back(i);
-        }
-    rects_.swap(out);
+    if (!region_) return;
+    if (!other.region_) { Clear(); return; }
+    cairo_region_intersect(region_, other.region_);
+}
+
+void Region::Xor(const Region& other) {
+    if (other.region_) cairo_region_xor(Writable(), other.region_);
 }
 
 void Region::Offset(LONG dx, LONG dy) {
-    for (auto& r : rects_) r = pm::Offset(r, dx, dy);
+    if (region_) cairo_region_translate(region_, int(dx), int(dy));
 }
+
+void Region::Clear() {
+    if (region_) cairo_region_destroy(region_);
+    region_ = nullptr;
+}
+
+bool Region::Empty() const { return !region_ || cairo_region_is_empty(region_); }
 
 RECTL Region::Bounds() const {
-    RECTL b{0, 0, 0, 0};
-    for (auto& r : rects_) b = Union(b, r);
-    return b;
+    if (Empty()) return RECTL{0, 0, 0, 0};
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region_, &extents);
+    return FromCairo(extents);
 }
 
-bool Region::Contains(LONG x, LONG y) const {
-    for (auto& r : rects_)
-        if (x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop) return true;
-    return false;
+bool Region::Contains(LONG x, LONG y) const { return region_ && cairo_region_contains_point(region_, int(x), int(y)); }
+
+bool Region::operator==(const Region& other) const {
+    if (Empty() || other.Empty()) return Empty() == other.Empty();
+    return cairo_region_equal(region_, other.region_);
+}
+
+size_t Region::RectCount() const { return region_ ? size_t(cairo_region_num_rectangles(region_)) : 0; }
+
+std::vector<RECTL> Region::Rects() const {
+    std::vector<RECTL> out(RectCount());
+    for (size_t i = 0; i < out.size(); ++i) {
+        cairo_rectangle_int_t c;
+        cairo_region_get_rectangle(region_, int(i), &c);
+        out[i] = FromCairo(c);
+    }
+    return out;
 }
 
 }  // namespace os2::pm

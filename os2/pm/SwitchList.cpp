@@ -1,4 +1,5 @@
 // The task list: entries the desktop can switch to.
+#include "SwitchList.h"
 #include "WindowSystem.h"
 #include "os2/pmdlg.h"
 #include <algorithm>

@@ -1,15 +1,11 @@
 // The desktop and object windows and the predefined window classes.
 #include "WindowSystem.h"
 #include "controls/Frame.h"
+#include "controls/Menu.h"
+#include "controls/SystemControls.h"
 #include "os2/internal/Display.h"
 
 namespace os2::pm {
-
-MRESULT EXPENTRY TitleBarWndProc(HWND, ULONG, MPARAM, MPARAM);
-MRESULT EXPENTRY ScrollBarWndProc(HWND, ULONG, MPARAM, MPARAM);
-MRESULT EXPENTRY ButtonWndProc(HWND, ULONG, MPARAM, MPARAM);
-MRESULT EXPENTRY StaticWndProc(HWND, ULONG, MPARAM, MPARAM);
-MRESULT EXPENTRY MenuWndProc(HWND, ULONG, MPARAM, MPARAM);
 
 static MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) return nullptr;  // the desktop paints itself where it shows

@@ -1,6 +1,7 @@
 // Timers: WM_TIMER for a window (or its queue) every dtTimeout milliseconds.
 // A timer fires no more often than the queue reads it; missed ticks are not
 // stored up, as in PM.
+#include "Timers.h"
 #include "WindowSystem.h"
 #include <algorithm>
 

@@ -1,6 +1,10 @@
 // Classes, creation and destruction, relations, words, text, enabling.
 #include "WindowSystem.h"
+#include "Cursor.h"
+#include "Focus.h"
 #include "Painting.h"
+#include "SwitchList.h"
+#include "Timers.h"
 #include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>
@@ -46,11 +50,6 @@ void RemoveChild(Window* parent, HWND child) {
 }
 
 void ZOrderChild(Window* parent, HWND child, HWND behind) { InsertChild(parent, child, behind); }
-
-void ForgetWindowInFocus(HWND hwnd);
-void StopTimersOfWindow(HWND hwnd);
-void DestroyCursorOf(HWND hwnd);
-void RemoveSwitchEntriesOf(HWND hwnd);
 
 // Destroys one window and its children (children first lose their tree
 // links after their WM_DESTROY). Runs on the window's thread.

@@ -1,14 +1,10 @@
 // Window positions: WinSetWindowPos and friends, minimize/maximize/restore,
 // z-order, mapping of points, update locking, rectangle helpers.
+#include "Focus.h"
 #include "Painting.h"
+#include "controls/Frame.h"
 #include "WindowSystem.h"
 #include <algorithm>
-
-namespace os2::pm {
-void ZOrderChild(Window* parent, HWND child, HWND behind);
-void AfterFrameHidden(HWND hwnd);
-LONG FrameBorderWidth(HWND hwnd);
-}  // namespace os2::pm
 
 using namespace os2::pm;
 

@@ -178,6 +178,14 @@ void PaintDesktopBackground(const Region& desktopArea);
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Runs the messages other threads sent to the calling thread's windows.
 void ServeSentMessages(MessageQueue& q);
+// Posts an input message to the queue of its window (tree lock not held);
+// false when the window has none.
+bool PostInput(const QMSG& m);
+// A queue ends: the windows it owns are destroyed.
+void DestroyWindowsOfQueue(MessageQueue& q);
+// Moves a child to its place in its parent's z-order: behind `behind`, or
+// first or last for HWND_TOP and HWND_BOTTOM (tree lock held).
+void ZOrderChild(Window* parent, HWND child, HWND behind);
 
 // Installs the predefined classes (frame, title bar, scroll bar, ...).
 void RegisterSystemClasses();

@@ -35,11 +35,21 @@ std::string CpToUtf8(ULONG cp, std::string_view text);
 // UTF-8 text in code page `cp`; characters it lacks (and bad UTF-8)
 // become `replacement`.
 std::string Utf8ToCp(ULONG cp, std::string_view utf8, char replacement = '?');
-// The Unicode character of each byte of a single-byte code page, for the
-// display. With `pcGlyphs` the control bytes 0x01-0x1F and 0x7F of the
-// PC code pages show as the PC's symbols (smileys, arrows, notes ...), as
-// a text-mode screen shows them. Undefined bytes give U+FFFD; a multi-byte
-// code page gives the Latin-1 table.
-const std::array<char32_t, 256>& CodePageTable(ULONG cp, bool pcGlyphs = false);
+// The Unicode character of each byte of a single-byte code page.
+using CodePageBytes = std::array<char32_t, 256>;
+
+// The one table of a single-byte code page (cp 0: the process code page)
+// that input, drawing and translation all use: the code pages listed above
+// and the other single-byte ones iconv knows. Byte 0 gives 0, bytes the page
+// does not define U+FFFD. Null for a multi-byte code page (1208) and for one
+// the system does not know. The tables live for the whole process.
+const CodePageBytes* FindCodePageTable(ULONG cp);
+// True for the PC code pages (437, 737, 775, 850-869).
+bool IsPcCp(ULONG cp);
+// FindCodePageTable's table for the display. With `pcGlyphs` the control
+// bytes 0x01-0x1F and 0x7F of the PC code pages show as the PC's symbols
+// (smileys, arrows, notes ...), as a text-mode screen shows them. A
+// multi-byte or unknown code page gives the Latin-1 table.
+const CodePageBytes& CodePageTable(ULONG cp, bool pcGlyphs = false);
 
 }  // namespace os2

@@ -1,6 +1,7 @@
 // Buttons (WC_BUTTON, "#3"): push buttons (text or bitmap, default
 // button), check boxes and radio buttons. A push button posts WM_COMMAND
 // to its owner; the others send WM_CONTROL BN_CLICKED.
+#include "SystemControls.h"
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
 #include "../PointerImages.h"

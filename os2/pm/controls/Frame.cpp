@@ -4,22 +4,17 @@
 // accelerator table, and passes activation and focus on to its client.
 #include "Frame.h"
 #include "../WindowSystem.h"
+#include "../Accelerators.h"
 #include "../Hooks.h"
+#include "../SwitchList.h"
 #include "ControlPaint.h"
+#include "Menu.h"
 #include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace os2::pm {
-
-HWND CreateSystemMenu(HWND frame);
-HWND CreateMinMaxMenu(HWND frame, ULONG fcf);
-bool MenuMnemonic(HWND menu, UCHAR ch);
-void StartMenuMode(HWND menu, bool openFirst);
-BOOL TranslateSystemAccel(HWND frame, PQMSG pqmsg);
-void ShowTaskList();
-LONG MenuHeight(HWND menu, LONG width);
 
 namespace {
 

@@ -9,5 +9,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 constexpr ULONG kFrameWindowBytes = 0x48;
 // Lays out the frame controls again (what WM_UPDATEFRAME does).
 void FormatFrameNow(HWND frame);
+// The width of the frame's sizing or dialog border, in pixels.
+LONG FrameBorderWidth(HWND hwnd);
 
 }  // namespace os2::pm

@@ -4,6 +4,7 @@
 // thread that owns the keyboard and mouse until an item is chosen or the
 // user leaves; a chosen item posts WM_COMMAND (WM_SYSCOMMAND, WM_HELP) to
 // the menu's owner after WM_MENUSELECT agrees.
+#include "Menu.h"
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Static controls (WC_STATIC, "#5"): text with DT_ alignment in the style,
 // bitmaps and icons named "#id", filled and framed rectangles, group boxes.
+#include "SystemControls.h"
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The title bar (WC_TITLEBAR, "#9"): shows the frame's title, highlighted
 // while the frame is active; dragging it moves the frame, a double click
 // maximizes or restores.
+#include "SystemControls.h"
 #include "../WindowSystem.h"
 #include "ControlPaint.h"
 

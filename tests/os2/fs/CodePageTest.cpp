@@ -67,6 +67,23 @@ TEST(CodePages, DisplayTable) {
     EXPECT_EQ(os2::CodePageTable(1208)[0xE9], U'\x00E9');
 }
 
+// One table per code page for input and display: the code page's own
+// characters (U+FFFD where it defines none), none for a multi-byte or an
+// unknown page, and the PC symbols only for PC code pages.
+TEST(CodePages, OneTableForInputAndDisplay) {
+    const os2::CodePageBytes* latin9 = os2::FindCodePageTable(923);
+    ASSERT_NE(latin9, nullptr);
+    EXPECT_EQ((*latin9)[0xA4], U'\x20AC');
+    const os2::CodePageBytes* cp1252 = os2::FindCodePageTable(1252);
+    ASSERT_NE(cp1252, nullptr);
+    EXPECT_EQ((*cp1252)[0x81], U'\xFFFD');
+    EXPECT_EQ(os2::FindCodePageTable(1208), nullptr);
+    EXPECT_EQ(os2::FindCodePageTable(12345), nullptr);
+    EXPECT_EQ(os2::CodePageTable(12345)[0xE9], U'\x00E9');
+    EXPECT_EQ(os2::CodePageTable(819, true)[0x01], U'\x0001');
+    EXPECT_EQ(os2::CodePageTable(850, true)[0x01], U'\x263A');
+}
+
 TEST(CodePages, ProcessCodePage) {
     ULONG list[4], cb = 0;
     ASSERT_EQ(DosQueryCp(sizeof list, list, &cb), NO_ERROR);

@@ -124,3 +124,21 @@ TEST(Clip, PaintRegionFillsItInTheForegroundColour) {
 }
 
 }  // namespace
+
+// A rectangle over the whole coordinate range is a region like any other:
+// one rectangle that holds every point a window can have.
+TEST(Region, RectangleOverTheWholeRangeIsOneRectangle) {
+    RECTL all{-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    HRGN r = GpiCreateRegion(NULLHANDLE, 1, &all);
+    RECTL box;
+    EXPECT_EQ(GpiQueryRegionBox(NULLHANDLE, r, &box), RGN_RECT);
+    POINTL far{-1000000, 2000000};
+    EXPECT_EQ(GpiPtInRegion(NULLHANDLE, r, &far), PRGN_INSIDE);
+    RECTL hole{0, 0, 10, 10};
+    HRGN h = GpiCreateRegion(NULLHANDLE, 1, &hole);
+    EXPECT_EQ(GpiCombineRegion(NULLHANDLE, r, r, h, CRGN_DIFF), RGN_COMPLEX);
+    POINTL inHole{5, 5};
+    EXPECT_EQ(GpiPtInRegion(NULLHANDLE, r, &inHole), PRGN_OUTSIDE);
+    GpiDestroyRegion(NULLHANDLE, r);
+    GpiDestroyRegion(NULLHANDLE, h);
+}

@@ -327,6 +327,19 @@ TEST(CodePageTranslation, BytesWithoutEquivalentBecomeFF) {
     EXPECT_EQ(WinCpTranslateChar(0, 437, 0, 850), 0);
 }
 
+// Input and translation use the code-page tables the display draws with: in
+// Latin-9 (923) byte 0xA4 is the euro sign, as it is drawn, and a code page
+// the system does not know has no characters and cannot be a queue's.
+TEST(CodePageTranslation, InputAgreesWithTheDisplaysTables) {
+    EXPECT_EQ(WinCpTranslateChar(0, 923, 0xA4, 1252), 0x80);  // euro sign
+    EXPECT_EQ(WinCpTranslateChar(0, 1252, 0x80, 923), 0xA4);
+    EXPECT_EQ(WinCpTranslateChar(0, 12345, 0x84, 850), 0xFF);
+    os2::pmtest::PmThread pm;
+    EXPECT_FALSE(pm.Run([] { return WinSetCp(HMQ_CURRENT, 12345); }));
+    EXPECT_TRUE(pm.Run([] { return WinSetCp(HMQ_CURRENT, 923); }));
+    EXPECT_EQ(pm.Run([] { return WinQueryCp(HMQ_CURRENT); }), 923u);
+}
+
 namespace {
 
 // Played button messages name a desktop point in mp1; the input turns them

@@ -267,3 +267,26 @@ TEST_F(Painting, ADesktopAreaReachesEachWindowOnlyWhereItShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many scattered invalid rectangles stay exactly those rectangles: the update
+// region is not widened to their bounding box, so validating them leaves
+// nothing to paint, and the rows between them never were invalid.
+TEST_F(Painting, ManyScatteredRectanglesStayExact) {
+    pm.Run([&] {
+        std::vector<RECTL> cells;
+        for (LONG row = 0; row < 10; ++row)
+            for (LONG col = 0; col < 12; ++col) cells.push_back({col * 16, row * kRow, col * 16 + 8, row * kRow + 8});
+        ASSERT_GT(cells.size(), 64u);
+        for (auto& c : cells) WinInvalidateRect(hwnd, &c, FALSE);
+        RECTL r;
+        ASSERT_TRUE(WinQueryUpdateRect(hwnd, &r));
+        EXPECT_EQ(r.xLeft, 0);
+        EXPECT_EQ(r.yTop, 9 * kRow + 8);
+        for (auto& c : cells) WinValidateRect(hwnd, &c, FALSE);
+        EXPECT_FALSE(WinQueryUpdateRect(hwnd, &r));
+    });
+}
+
+}  // namespace

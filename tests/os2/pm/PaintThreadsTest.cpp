@@ -151,7 +151,10 @@ TEST_F(PaintThreads, WindowDestroyedUnderAWorkersPresentationSpace) {
         EXPECT_FALSE(WinFillRect(hps, &r, CLR_RED));
         EXPECT_FALSE(WinReleasePS(hps));
     });
-    // The PS ended with its window, so the cursor is drawn again.
+    // The PS ended with its window, so the cursor is drawn again (once the
+    // repaint of what the destroyed window showed is done: that paint takes
+    // the cursor off while it runs).
+    ASSERT_TRUE(os2::pmtest::WaitIdle());
     EXPECT_EQ(os2::pmtest::WindowPixel(other, 11, 11), cursorOn);
     window = pm.Run([&] {
         WinDestroyCursor(other);
