@@ -47,9 +47,7 @@ void BM_CopyThroughMount(benchmark::State& state) {
     std::atomic<long> received{0}, announced{0};
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<PipeMonitor>> monitors;
-    auto* item = new ConnectionHost(kHostFtpServer, "load", 21, HostOptions{});
-    item->Lock();
-    item->ReleaseCreationHold();
+    auto* item = MakeItem<ConnectionHost>(kHostFtpServer, "load", 21, HostOptions{}).release();
     if (monitored) {
         for (int i = 0; i < 2; ++i) {
             monitors.push_back(std::make_unique<PipeMonitor>(kIpcPipeName));
