@@ -49,7 +49,7 @@ BOOL MoveCursorDown(EditCursor* cur, LONG count) {
 
 BOOL MoveCursorUp(EditCursor* cur, LONG count) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     LONG tried = 0;
     for (LONG i = 0; i < count; ++i) {
         ++tried;
@@ -93,9 +93,14 @@ BOOL MoveCursorRight(EditCursor* cur) {
     return 1;
 }
 
-BOOL PageDown(EditCursor* cur) {
+namespace {
+
+// A page down or up: the cursor steps a window of lines less the overlap
+// and the window scrolls by the steps that still had text behind them.
+// With ScrollOnly the cursor returns to its position afterwards.
+BOOL MovePage(EditCursor* cur, bool down) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     EditWindow* wnd = WindowOf(cur);
     LONG slot = -1;
     if (cur->ScrollOnly) {
@@ -106,11 +111,21 @@ BOOL PageDown(EditCursor* cur) {
     LONG steps = std::max<LONG>(1, rows - Settings().PageOverlap);
     LONG counted = 0;
     for (LONG i = 0; i < steps; ++i) {
-        if (!NextLine(cur)) break;
-        if (cur->TopLine + rows + counted <= buf->Lines) ++counted;
+        if (down) {
+            if (!NextLine(cur)) break;
+            if (cur->TopLine + rows + counted <= buf->Lines) ++counted;
+        } else {
+            if (!PrevLine(cur)) break;
+            // At the top of the text the cursor moves a line and the window stays.
+            if (cur->TopLine == 1) break;
+            ++counted;
+        }
     }
-    ScrollLines(cur, counted, 1);
-    if (BelowWindow(cur) || AboveWindow(cur)) CursorToTop(cur);
+    ScrollLines(cur, down ? counted : -counted, 1);
+    // Up, the window's last row plus one still counts as inside.
+    bool outside = down ? BelowWindow(cur) || AboveWindow(cur)
+                        : AboveWindow(cur) || cur->CursorLine > cur->TopLine + rows;
+    if (outside) CursorToTop(cur);
     if (cur->ScrollOnly) {
         RestorePosition(cur, slot, 0);
         if (wnd) Windows().ShowEditCursor(wnd, 1);
@@ -120,38 +135,15 @@ BOOL PageDown(EditCursor* cur) {
     return 1;
 }
 
-BOOL PageUp(EditCursor* cur) {
-    EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
-    EditWindow* wnd = WindowOf(cur);
-    LONG slot = -1;
-    if (cur->ScrollOnly) {
-        slot = SavePosition(cur, 10);
-        if (wnd) Windows().ShowEditCursor(wnd, 0);
-    }
-    LONG rows = RowsOf(cur);
-    LONG steps = std::max<LONG>(1, rows - Settings().PageOverlap);
-    LONG counted = 0;
-    for (LONG i = 0; i < steps; ++i) {
-        if (!PrevLine(cur)) break;
-        // At the top of the text the cursor moves a line and the window stays.
-        if (cur->TopLine == 1) break;
-        ++counted;
-    }
-    ScrollLines(cur, -counted, 1);
-    if (AboveWindow(cur) || cur->CursorLine > cur->TopLine + rows) CursorToTop(cur);
-    if (cur->ScrollOnly) {
-        RestorePosition(cur, slot, 0);
-        if (wnd) Windows().ShowEditCursor(wnd, 1);
-    } else {
-        ColumnToOffset(cur, kSnapColumn);
-    }
-    return 1;
-}
+} // namespace
+
+BOOL PageDown(EditCursor* cur) { return MovePage(cur, true); }
+
+BOOL PageUp(EditCursor* cur) { return MovePage(cur, false); }
 
 BOOL MoveHome(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     bool atStart = cur->CursorColumn == 1 && cur->CursorOffset == cur->LineStart;
     if (atStart && cur->CursorLine != 1) return MoveToWindowTop(cur);
     if (!atStart) {
@@ -165,7 +157,7 @@ BOOL MoveHome(EditCursor* cur) {
 }
 
 BOOL MoveToWindowTop(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     if (cur->CursorOffset == cur->TopOffset) return CursorToDocStart(cur);
     GoToLine(cur, cur->TopLine, 0);
     MoveToLineEnd(cur);
@@ -177,7 +169,7 @@ BOOL MoveToWindowTop(EditCursor* cur) {
 }
 
 BOOL CursorToDocStart(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     LONG rows = RowsOf(cur);
     bool behindLineStart = cur->CursorOffset > cur->LineStart;
     if ((cur->CursorLine > 1 && behindLineStart && cur->CursorLine <= rows) || cur->CursorLine > rows ||
@@ -191,7 +183,7 @@ BOOL CursorToDocStart(EditCursor* cur) {
 
 BOOL MoveEnd(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     RemoveTwoEndedBlockInWrappedView(cur, buf);
     if (cur->LineStart + cur->CursorColumn - 1 > buf->TextLen) {
         GoToOffset(cur, buf->TextLen, 1, 1);
@@ -210,7 +202,7 @@ BOOL MoveEnd(EditCursor* cur) {
 }
 
 BOOL MoveToWindowBottom(EditCursor* cur) {
-    if (!BufferOf(cur)) return 1;
+    if (!BufferOf(cur)) return 0;
     LONG last = cur->TopLine + RowsOf(cur) - 1;
     if (cur->CursorLine == last) return CursorToDocEnd(cur);
     GoToLine(cur, last, 0);
@@ -222,7 +214,7 @@ BOOL MoveToWindowBottom(EditCursor* cur) {
 
 BOOL CursorToDocEnd(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     GoToTextEnd(cur, 1);
     if (buf->ReadOnly && buf->ViewWrap && !buf->WndWrap) {
         // The line-wrap thread may still be adding breaks: follow the end
@@ -241,6 +233,7 @@ BOOL CursorToDocEnd(EditCursor* cur) {
 }
 
 BOOL MoveToLineStartIfNeeded(EditCursor* cur) {
+    if (!BufferOf(cur)) return 0;
     if (cur->CursorOffset != cur->LineStart || cur->CursorColumn != 1) {
         MoveToLineStart(cur);
         ColumnToOffset(cur, kSnapColumn);
@@ -250,7 +243,8 @@ BOOL MoveToLineStartIfNeeded(EditCursor* cur) {
 
 BOOL MoveToLineEndIfNeeded(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (buf && cur->CursorOffset < buf->TextLen) {
+    if (!buf) return 0;
+    if (cur->CursorOffset < buf->TextLen) {
         MoveToLineEnd(cur);
         ColumnToOffset(cur, kSnapColumn);
     }

@@ -38,7 +38,8 @@ BOOL ShowLine(EditCursor* cur, LONG line, BOOL keep);
 LONG SavePosition(EditCursor* cur, LONG slot);
 BOOL RestorePosition(EditCursor* cur, LONG slot, BOOL redraw);
 
-// Cursor keys.
+// Cursor keys. Each returns 0 when the cursor has no buffer (nothing
+// moved); MoveCursorDown also 0 when the cursor could not go down.
 BOOL MoveCursorDown(EditCursor* cur, LONG count);
 BOOL MoveCursorUp(EditCursor* cur, LONG count);
 BOOL MoveCursorLeft(EditCursor* cur);

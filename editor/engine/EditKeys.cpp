@@ -41,7 +41,7 @@ LONG RunReflow(EditCursor* cur) {
 
 BOOL MoveWordRight(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     auto step = [&]() -> bool {
         LONG before = cur->CursorOffset, line = cur->CursorLine;
         MoveCursorRight(cur);
@@ -60,7 +60,7 @@ BOOL MoveWordRight(EditCursor* cur) {
 
 BOOL MoveWordLeft(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     auto step = [&]() -> bool {
         LONG before = cur->CursorOffset;
         if (before == 0) return false;
@@ -85,11 +85,15 @@ BOOL MoveWordLeft(EditCursor* cur) {
 
 BOOL InsertLineBreak(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     EditOptions opt = OptionsOf(cur);
     LONG indent = IsLineEnd(cur, cur->LineStart) ? cur->CursorColumn : 0;
     BeginUndoGroup(buf);
-    InsertLineEnd(cur, cur->CursorOffset, cur->CursorLine, 0);
+    if (!InsertLineEnd(cur, cur->CursorOffset, cur->CursorLine, 0)) {
+        // Out of memory (after a message box): the cursor stays on its line.
+        EndUndoGroup(buf);
+        return 0;
+    }
     MoveToLineStartIfNeeded(cur);
     LONG oldLine = cur->CursorLine;
     if (opt.AutoIndent) {
@@ -116,7 +120,7 @@ BOOL InsertLineBreak(EditCursor* cur) {
 
 BOOL DeleteChar(EditCursor* cur) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf) return 1;
+    if (!buf) return 0;
     LONG off = cur->CursorOffset;
     bool crlf = BufferCharAt(buf, off) == '\r' && BufferCharAt(buf, off + 1) == '\n';
     bool lineEnd = crlf || BufferCharAt(buf, off) == '\n';
@@ -175,7 +179,8 @@ BOOL DeleteLeft(EditCursor* cur) {
 
 BOOL TypeText(EditCursor* cur, const char* text, LONG length, BOOL stay) {
     EditBuffer* buf = BufferOf(cur);
-    if (!buf || length <= 0) return 1;
+    if (!buf) return 0;
+    if (length <= 0) return 1;
     EditOptions opt = OptionsOf(cur);
     LONG wanted = cur->CursorColumn;
     OffsetToColumn(cur, 0);
@@ -203,7 +208,7 @@ BOOL TypeText(EditCursor* cur, const char* text, LONG length, BOOL stay) {
     }
     if (!InsertText(cur, cur->CursorOffset, text, length, cur->CursorLine, 0)) {
         if (group) EndUndoGroup(buf);
-        return 1;
+        return 0;
     }
     if (group) EndUndoGroup(buf);
     if (!stay) {

@@ -58,7 +58,10 @@ LONG RemoveTrailingBlanks(EditCursor* cur, LONG firstLine, LONG count);
 BOOL FillToColumn(EditCursor* cur, LONG column, BOOL useTabs);
 BOOL FillVirtualSpace(EditCursor* cur);
 
-// Edit keys; every change is recorded for undo.
+// Edit keys; every change is recorded for undo. Each returns 0 when the
+// cursor has no buffer. TypeText and InsertLineBreak also return 0 when
+// the bytes could not be inserted (memory ran out, after a message box);
+// the cursor then stays where it was.
 BOOL MoveWordRight(EditCursor* cur);
 BOOL MoveWordLeft(EditCursor* cur);
 BOOL InsertLineBreak(EditCursor* cur);

@@ -54,12 +54,8 @@ bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
             LONG p = lists[k].previous;
             // A loaded chain runs through the array in order; guessing the
             // neighbour lets the walk run ahead of the loads it depends on.
-            if (__builtin_expect(p != k - 1, 0)) {
-                k = p;
-                asm volatile("" : "+r"(k));
-            } else {
-                --k;
-            }
+            if (__builtin_expect(p != k - 1, 0)) k = p;
+            else --k;
             start -= lists[k].used;
         }
         if (lists[k].previous < 0) buf->FirstListHint = k;
@@ -70,12 +66,8 @@ bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
         if (offset < start + t.used || t.next < 0) break;
         start += t.used;
         LONG n = t.next;
-        if (__builtin_expect(n != k + 1, 0)) {
-            k = n;
-            asm volatile("" : "+r"(k));
-        } else {
-            ++k;
-        }
+        if (__builtin_expect(n != k + 1, 0)) k = n;
+        else ++k;
     }
     if (lists[k].next < 0) buf->LastListHint = k;
     return offset < start + lists[k].used;

@@ -327,151 +327,233 @@ private:
         }
     }
 
-    Stage EditingFirstStage(LONG command) {
-        bool text = !Hex();
-        switch (command) {
-        case kSpace:
-            if (buf_->ReadOnly && HasBlock(cur_) && !OptionsOf(wnd_).PersistentBlocking) {
-                UnmarkBlock(cur_);
-                return Stage::End;
-            }
-            return Stage::Go;
-        case kTab:
-            if (!text) {
-                hex_->Pane = hex_->Pane ? 0 : 1;
-                hex_->Nibble = 0;
-                flags_.hexMoved = true;
-            } else if (!buf_->WndWrap && HasBlock(cur_)) {
-                flags_.blockIndented = true;
-                if (ViewMode()) return Stage::Go;
-                ForcePersistent();
-                ShiftBlockRight(cur_);
-            }
-            return Stage::Go;
-        case kBeginBlock:
-            BeginBlock();
-            return Stage::Go;
-        case kEndBlock:
-            EndBlock();
-            return Stage::Go;
-        case kBlockWord:
-            if (text) {
-                Finds().SelectionFinds = 1;
-                SelectWord(cur_);
-                flags_.fullRepaint = true;
-            }
-            return Stage::Go;
-        case kBlockLine:
-            if (text) {
-                Finds().SelectionFinds = 1;
-                SelectLine(cur_, 0);
-                flags_.fullRepaint = true;
-            }
-            return Stage::Go;
-        case kBlockAll:
-            if (text) {
-                if (OptionsOf(wnd_).ColumnBlocking) Windows().StatusMessage(main_, "Column blocking is ON.", 0, 1, 1, 1);
-                MarkWholeText(cur_);
-            }
-            return Stage::Go;
-        case kBlockClear:
-            if (!snap_.hadBlock) return Stage::End;
-            if (text) DropBlock();
-            return Stage::Go;
-        case kQuoteBlock: case kStripBlockQuotes: case kIndentBlock: case kUnindentBlock:
-            if (!text || ViewMode()) return Stage::Go;
-            ForcePersistent();
-            if (command == kQuoteBlock) InsertQuoteChars(cur_);
-            else if (command == kStripBlockQuotes) StripQuoteChars(cur_);
-            else if (command == kIndentBlock) ShiftBlockRight(cur_);
-            else ShiftBlockLeft(cur_);
-            return Stage::Go;
-        case kCopyLineToClipbrd: case kAddLineToClipbrd:
-            LineToClipboard(cur_, command == kCopyLineToClipbrd ? kToClipboard : kToClipboardAppend, 0);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        case kCutLineToClipbrd: case kCutandAddLineToClipbrd:
-            if (ViewMode()) return Stage::Go;
-            LineToClipboard(cur_, command == kCutLineToClipbrd ? kToClipboard : kToClipboardAppend, 1);
-            return Stage::Go;
-        case kCutBlockToClipbrd:
-            if (ViewMode()) return Stage::Go;
-            Windows().SetBlockShown(view_, 0);
-            OptionsOf(wnd_).PersistentBlocking = 0;
-            CutBlock(cur_, kToClipboard);
-            flags_.extend = false;
-            cur_->BlockMarking = 0;
-            flags_.fullRepaint = flags_.clipboardChanged = true;
-            return Stage::Go;
-        case kCopyBlockToClipbrd:
-            CopyBlockTo(cur_, kToClipboard);
-            UnmarkBlock(cur_);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        case kPasteBlockFromClipbrd:
-            if (ViewMode()) return Stage::Go;
-            Windows().SetBlockShown(view_, 0);
-            PasteBlock(cur_);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        case kClearBlock:
-            if (!snap_.hadBlock) return Stage::End;
-            DropBlock();
-            return Stage::Go;
-        case kAddBlockToClipbrd:
-            CopyBlockTo(cur_, kToClipboardAppend);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        case kCutAndAddBlockToClipbrd:
-            if (ViewMode()) return Stage::Go;
-            CutBlock(cur_, kToClipboardAppend);
-            return Stage::Go;
-        case kMoveToBlock:
-            if (cur_->BlockBegin.offset >= 0) GoToOffset(cur_, cur_->BlockBegin.offset, 1, text);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        case kRecordMacro:
-            if (ViewMode()) return Stage::Go;
-            if (ExecHooks().RecordMacro) ExecHooks().RecordMacro(cur_);
-            return Stage::Go;
-        case kPlayMacro:
-            if (ViewMode()) return Stage::Go;
-            if (ExecHooks().PlayMacro) ExecHooks().PlayMacro(cur_);
-            return Stage::Go;
-        case kIncreaseLMargin: case kDecreaseLMargin: {
-            LONG cell = std::max<LONG>(1, view_->CellCx);
-            LONG& left = Settings().LeftMargin;
-            if (command == kDecreaseLMargin) {
-                if (left < 2 * cell) return Stage::End;
-                left -= cell;
-            } else {
-                left += cell;
-            }
-            view_->Cols = std::max<LONG>(1, (wnd_->ClientCx - left) / cell);
-            quillpad::EditorSettings().LeftMargin = left;   // kept with the settings
-            flags_.fullRepaint = true;
-            return Stage::Go;
+    // The editing commands of the first stage (both modes) and of the text
+    // stage: each row names the handler and what the command needs before
+    // it runs. An id without a row passes the stage without effect.
+    enum Needs : unsigned {
+        kNoNeeds = 0,
+        kTextOnly = 1,          // nothing happens in hex mode
+        kWriteAccess = 2,       // refused in view mode with its message; the tail runs
+        kForcesPersistent = 4,  // persistent blocking is on while it runs
+    };
+    struct Call {
+        LONG command, key, character;
+    };
+    struct Handler {
+        LONG id;
+        unsigned needs;
+        Stage (Executor::*run)(const Call&);
+    };
+
+    template <size_t N>
+    Stage Dispatch(const Handler (&table)[N], const Call& call) {
+        for (const Handler& h : table) {
+            if (h.id != call.command) continue;
+            if ((h.needs & kTextOnly) && Hex()) return Stage::Go;
+            if ((h.needs & kWriteAccess) && ViewMode()) return Stage::Go;
+            if (h.needs & kForcesPersistent) ForcePersistent();
+            return (this->*h.run)(call);
         }
-        case kIncreaseRMargin: case kDecreaseRMargin: {
-            if (buf_->ViewWrap && buf_->ReadOnly && buf_->Wrapping.load()) return Stage::Go;
-            LONG& right = ExecSettings().RightMargin;
-            if (command == kDecreaseRMargin) {
-                if (right < 2) return Stage::Go;
-                --right;
-            } else {
-                ++right;
-            }
-            OptionsOf(wnd_).RightMargin = right;
-            quillpad::EditorSettings().RightMargin = right;
-            buf_->WrapColumn = right;
-            flags_.fullRepaint = flags_.marginChange = true;
-            wnd_->Relayout = 1;
-            return Stage::Go;
-        }
-        default:
-            return Stage::Go;
-        }
+        return Stage::Go;
     }
+
+    Stage EditingFirstStage(LONG command) {
+        static constexpr Handler kFirstStage[] = {
+            {kSpace, kNoNeeds, &Executor::ReadOnlySpace},
+            {kTab, kNoNeeds, &Executor::TabFirst},
+            {kBeginBlock, kNoNeeds, &Executor::BeginBlockCommand},
+            {kEndBlock, kNoNeeds, &Executor::EndBlockCommand},
+            {kBlockWord, kTextOnly, &Executor::BlockWordOrLine},
+            {kBlockLine, kTextOnly, &Executor::BlockWordOrLine},
+            {kBlockAll, kTextOnly, &Executor::BlockAll},
+            {kBlockClear, kNoNeeds, &Executor::BlockClear},
+            {kQuoteBlock, kTextOnly | kWriteAccess | kForcesPersistent, &Executor::QuoteOrShiftBlock},
+            {kStripBlockQuotes, kTextOnly | kWriteAccess | kForcesPersistent, &Executor::QuoteOrShiftBlock},
+            {kIndentBlock, kTextOnly | kWriteAccess | kForcesPersistent, &Executor::QuoteOrShiftBlock},
+            {kUnindentBlock, kTextOnly | kWriteAccess | kForcesPersistent, &Executor::QuoteOrShiftBlock},
+            {kCopyLineToClipbrd, kNoNeeds, &Executor::CopyLine},
+            {kAddLineToClipbrd, kNoNeeds, &Executor::CopyLine},
+            {kCutLineToClipbrd, kWriteAccess, &Executor::CutLine},
+            {kCutandAddLineToClipbrd, kWriteAccess, &Executor::CutLine},
+            {kCutBlockToClipbrd, kWriteAccess, &Executor::CutBlockToClipboard},
+            {kCopyBlockToClipbrd, kNoNeeds, &Executor::CopyBlockToClipboard},
+            {kPasteBlockFromClipbrd, kWriteAccess, &Executor::PasteFromClipboard},
+            {kClearBlock, kNoNeeds, &Executor::ClearBlockCommand},
+            {kAddBlockToClipbrd, kNoNeeds, &Executor::AddBlockToClipboard},
+            {kCutAndAddBlockToClipbrd, kWriteAccess, &Executor::CutAndAddBlockToClipboard},
+            {kMoveToBlock, kNoNeeds, &Executor::MoveToBlockStart},
+            {kRecordMacro, kWriteAccess, &Executor::RecordMacroCommand},
+            {kPlayMacro, kWriteAccess, &Executor::PlayMacroCommand},
+            {kIncreaseLMargin, kNoNeeds, &Executor::LeftMargin},
+            {kDecreaseLMargin, kNoNeeds, &Executor::LeftMargin},
+            {kIncreaseRMargin, kNoNeeds, &Executor::RightMargin},
+            {kDecreaseRMargin, kNoNeeds, &Executor::RightMargin},
+        };
+        return Dispatch(kFirstStage, Call{command, 0, 0});
+    }
+
+    Stage ReadOnlySpace(const Call&) {
+        if (buf_->ReadOnly && HasBlock(cur_) && !OptionsOf(wnd_).PersistentBlocking) {
+            UnmarkBlock(cur_);
+            return Stage::End;
+        }
+        return Stage::Go;
+    }
+
+    Stage TabFirst(const Call&) {
+        if (Hex()) {
+            hex_->Pane = hex_->Pane ? 0 : 1;
+            hex_->Nibble = 0;
+            flags_.hexMoved = true;
+        } else if (!buf_->WndWrap && HasBlock(cur_)) {
+            flags_.blockIndented = true;
+            if (ViewMode()) return Stage::Go;
+            ForcePersistent();
+            ShiftBlockRight(cur_);
+        }
+        return Stage::Go;
+    }
+
+    Stage BeginBlockCommand(const Call&) {
+        BeginBlock();
+        return Stage::Go;
+    }
+
+    Stage EndBlockCommand(const Call&) {
+        EndBlock();
+        return Stage::Go;
+    }
+
+    Stage BlockWordOrLine(const Call& call) {
+        Finds().SelectionFinds = 1;
+        if (call.command == kBlockWord) SelectWord(cur_);
+        else SelectLine(cur_, 0);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage BlockAll(const Call&) {
+        if (OptionsOf(wnd_).ColumnBlocking) Windows().StatusMessage(main_, "Column blocking is ON.", 0, 1, 1, 1);
+        MarkWholeText(cur_);
+        return Stage::Go;
+    }
+
+    Stage BlockClear(const Call&) {
+        if (!snap_.hadBlock) return Stage::End;
+        if (!Hex()) DropBlock();
+        return Stage::Go;
+    }
+
+    Stage QuoteOrShiftBlock(const Call& call) {
+        switch (call.command) {
+        case kQuoteBlock: InsertQuoteChars(cur_); break;
+        case kStripBlockQuotes: StripQuoteChars(cur_); break;
+        case kIndentBlock: ShiftBlockRight(cur_); break;
+        default: ShiftBlockLeft(cur_); break;
+        }
+        return Stage::Go;
+    }
+
+    Stage CopyLine(const Call& call) {
+        LineToClipboard(cur_, call.command == kCopyLineToClipbrd ? kToClipboard : kToClipboardAppend, 0);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage CutLine(const Call& call) {
+        LineToClipboard(cur_, call.command == kCutLineToClipbrd ? kToClipboard : kToClipboardAppend, 1);
+        return Stage::Go;
+    }
+
+    Stage CutBlockToClipboard(const Call&) {
+        Windows().SetBlockShown(view_, 0);
+        OptionsOf(wnd_).PersistentBlocking = 0;
+        CutBlock(cur_, kToClipboard);
+        flags_.extend = false;
+        cur_->BlockMarking = 0;
+        flags_.fullRepaint = flags_.clipboardChanged = true;
+        return Stage::Go;
+    }
+
+    Stage CopyBlockToClipboard(const Call&) {
+        CopyBlockTo(cur_, kToClipboard);
+        UnmarkBlock(cur_);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage PasteFromClipboard(const Call&) {
+        Windows().SetBlockShown(view_, 0);
+        PasteBlock(cur_);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage ClearBlockCommand(const Call&) {
+        if (!snap_.hadBlock) return Stage::End;
+        DropBlock();
+        return Stage::Go;
+    }
+
+    Stage AddBlockToClipboard(const Call&) {
+        CopyBlockTo(cur_, kToClipboardAppend);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage CutAndAddBlockToClipboard(const Call&) {
+        CutBlock(cur_, kToClipboardAppend);
+        return Stage::Go;
+    }
+
+    Stage MoveToBlockStart(const Call&) {
+        if (cur_->BlockBegin.offset >= 0) GoToOffset(cur_, cur_->BlockBegin.offset, 1, !Hex());
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage RecordMacroCommand(const Call&) {
+        if (ExecHooks().RecordMacro) ExecHooks().RecordMacro(cur_);
+        return Stage::Go;
+    }
+
+    Stage PlayMacroCommand(const Call&) {
+        if (ExecHooks().PlayMacro) ExecHooks().PlayMacro(cur_);
+        return Stage::Go;
+    }
+
+    Stage LeftMargin(const Call& call) {
+        LONG cell = std::max<LONG>(1, view_->CellCx);
+        LONG& left = Settings().LeftMargin;
+        if (call.command == kDecreaseLMargin) {
+            if (left < 2 * cell) return Stage::End;
+            left -= cell;
+        } else {
+            left += cell;
+        }
+        view_->Cols = std::max<LONG>(1, (wnd_->ClientCx - left) / cell);
+        quillpad::EditorSettings().LeftMargin = left;   // kept with the settings
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
+    Stage RightMargin(const Call& call) {
+        if (buf_->ViewWrap && buf_->ReadOnly && buf_->Wrapping.load()) return Stage::Go;
+        LONG& right = ExecSettings().RightMargin;
+        if (call.command == kDecreaseRMargin) {
+            if (right < 2) return Stage::Go;
+            --right;
+        } else {
+            ++right;
+        }
+        OptionsOf(wnd_).RightMargin = right;
+        quillpad::EditorSettings().RightMargin = right;
+        buf_->WrapColumn = right;
+        flags_.fullRepaint = flags_.marginChange = true;
+        wnd_->Relayout = 1;
+        return Stage::Go;
+    }
+
 
     void DropBlock() {
         OptionsOf(wnd_).PersistentBlocking = 0;
@@ -530,72 +612,104 @@ private:
     }
 
     Stage TextStage(LONG command, LONG key, LONG character) {
-        switch (command) {
-        case kTypedChar:
-            return TypedText(key, character);
-        case kComposedChar:
-            return Composed(character);
-        case kSpace:
-            if (buf_->ReadOnly) {
-                DoEditCommand(cur_, kCursorPageDown, 0, 0, 0);
-                return Stage::Go;
-            }
-            DeleteMarkedBlock(cur_);
-            TypeText(cur_, " ", 1, 0);
-            return Stage::Go;
-        case kBackSpace:
-            if (!buf_->ReadOnly) DeleteMarkedBlock(cur_);
-            DeleteLeft(cur_);
-            return Stage::Go;
-        case kDelete:
-            if (ViewMode()) return Stage::End;
-            if (!DeleteMarkedBlock(cur_)) {
-                DeleteChar(cur_);
-                Windows().InvalidateEditWindow(wnd_);
-            }
-            return Stage::Go;
-        case kDeleteWord:
-            if (!ViewMode()) DeleteWordRight(cur_);
-            return Stage::Go;
-        case kDeleteLine:
-            if (!ViewMode()) DeleteCursorLine(cur_);
-            return Stage::Go;
-        case kDeleteToEOL:
-            if (!ViewMode()) DeleteToLineEnd(cur_);
-            return Stage::Go;
-        case kTab:
-            if (flags_.blockIndented || ViewMode()) return Stage::Go;
-            TypeTab();
-            return Stage::Go;
-        case kNewLine: case kInsertNewLine:
-            if (ViewMode()) return Stage::Go;
-            DeleteMarkedBlock(cur_);
-            InsertLineBreak(cur_);
-            if (command == kInsertNewLine) {
-                MoveCursorUp(cur_, 1);
-                MoveEnd(cur_);
-            }
-            return Stage::Go;
-        case kCopyBlock:
-            if (ViewMode()) return Stage::Go;
-            Windows().SetBlockShown(view_, 0);
-            CopyBlockTo(cur_, kToCursor);
-            return Stage::Go;
-        case kMoveBlock:
-            if (ViewMode()) return Stage::Go;
-            Windows().SetBlockShown(view_, 0);
-            CutBlock(cur_, kToCursor);
-            return Stage::Go;
-        case kDeleteBlock:
-            if (ViewMode()) return Stage::Go;
-            Windows().SetBlockShown(view_, 0);
-            DeleteBlockText(cur_, 1);
-            flags_.fullRepaint = true;
-            return Stage::Go;
-        default:
+        static constexpr Handler kTextStage[] = {
+            {kTypedChar, kNoNeeds, &Executor::TypedCommand},
+            {kComposedChar, kNoNeeds, &Executor::ComposedCommand},
+            {kSpace, kNoNeeds, &Executor::SpaceKey},
+            {kBackSpace, kNoNeeds, &Executor::BackSpaceKey},
+            {kDelete, kNoNeeds, &Executor::DeleteKey},
+            {kDeleteWord, kWriteAccess, &Executor::DeleteWordCommand},
+            {kDeleteLine, kWriteAccess, &Executor::DeleteLineCommand},
+            {kDeleteToEOL, kWriteAccess, &Executor::DeleteToEndCommand},
+            {kTab, kNoNeeds, &Executor::TabKey},
+            {kNewLine, kWriteAccess, &Executor::NewLine},
+            {kInsertNewLine, kWriteAccess, &Executor::NewLine},
+            {kCopyBlock, kWriteAccess, &Executor::CopyBlockHere},
+            {kMoveBlock, kWriteAccess, &Executor::MoveBlockHere},
+            {kDeleteBlock, kWriteAccess, &Executor::DeleteBlockCommand},
+        };
+        return Dispatch(kTextStage, Call{command, key, character});
+    }
+
+    Stage TypedCommand(const Call& call) { return TypedText(call.key, call.character); }
+
+    Stage ComposedCommand(const Call& call) { return Composed(call.character); }
+
+    Stage SpaceKey(const Call&) {
+        if (buf_->ReadOnly) {
+            DoEditCommand(cur_, kCursorPageDown, 0, 0, 0);
             return Stage::Go;
         }
+        DeleteMarkedBlock(cur_);
+        TypeText(cur_, " ", 1, 0);
+        return Stage::Go;
     }
+
+    Stage BackSpaceKey(const Call&) {
+        if (!buf_->ReadOnly) DeleteMarkedBlock(cur_);
+        DeleteLeft(cur_);
+        return Stage::Go;
+    }
+
+    Stage DeleteKey(const Call&) {
+        if (ViewMode()) return Stage::End;
+        if (!DeleteMarkedBlock(cur_)) {
+            DeleteChar(cur_);
+            Windows().InvalidateEditWindow(wnd_);
+        }
+        return Stage::Go;
+    }
+
+    Stage DeleteWordCommand(const Call&) {
+        DeleteWordRight(cur_);
+        return Stage::Go;
+    }
+
+    Stage DeleteLineCommand(const Call&) {
+        DeleteCursorLine(cur_);
+        return Stage::Go;
+    }
+
+    Stage DeleteToEndCommand(const Call&) {
+        DeleteToLineEnd(cur_);
+        return Stage::Go;
+    }
+
+    Stage TabKey(const Call&) {
+        if (flags_.blockIndented || ViewMode()) return Stage::Go;
+        TypeTab();
+        return Stage::Go;
+    }
+
+    Stage NewLine(const Call& call) {
+        DeleteMarkedBlock(cur_);
+        InsertLineBreak(cur_);
+        if (call.command == kInsertNewLine) {
+            MoveCursorUp(cur_, 1);
+            MoveEnd(cur_);
+        }
+        return Stage::Go;
+    }
+
+    Stage CopyBlockHere(const Call&) {
+        Windows().SetBlockShown(view_, 0);
+        CopyBlockTo(cur_, kToCursor);
+        return Stage::Go;
+    }
+
+    Stage MoveBlockHere(const Call&) {
+        Windows().SetBlockShown(view_, 0);
+        CutBlock(cur_, kToCursor);
+        return Stage::Go;
+    }
+
+    Stage DeleteBlockCommand(const Call&) {
+        Windows().SetBlockShown(view_, 0);
+        DeleteBlockText(cur_, 1);
+        flags_.fullRepaint = true;
+        return Stage::Go;
+    }
+
 
     void TypeTab() {
         DeleteMarkedBlock(cur_);

@@ -338,4 +338,39 @@ TEST(PositionStack, RestoreWithRedrawBringsTheSavedTopBack) {
     EXPECT_EQ(w.cursor.TopOffset, (top - 1) * 4);
 }
 
+// A cursor whose buffer is gone moves nothing and says so.
+TEST(CursorKeys, WithoutABufferEveryKeyReportsFailure) {
+    EngineWorld w;
+    w.Load("one\ntwo\nthree\n");
+    GoToOffset(&w.cursor, 5, 0, 1);
+    w.main.BufAllocated[0] = 0;
+    const struct {
+        const char* name;
+        BOOL (*key)(EditCursor*);
+    } keys[] = {
+        {"MoveCursorDown", [](EditCursor* c) { return MoveCursorDown(c, 1); }},
+        {"MoveCursorUp", [](EditCursor* c) { return MoveCursorUp(c, 1); }},
+        {"MoveCursorLeft", MoveCursorLeft},
+        {"MoveCursorRight", MoveCursorRight},
+        {"PageDown", PageDown},
+        {"PageUp", PageUp},
+        {"MoveHome", MoveHome},
+        {"MoveEnd", MoveEnd},
+        {"MoveToWindowTop", MoveToWindowTop},
+        {"MoveToWindowBottom", MoveToWindowBottom},
+        {"CursorToDocStart", CursorToDocStart},
+        {"CursorToDocEnd", CursorToDocEnd},
+        {"MoveToLineStartIfNeeded", MoveToLineStartIfNeeded},
+        {"MoveToLineEndIfNeeded", MoveToLineEndIfNeeded},
+    };
+    for (const auto& k : keys) {
+        EXPECT_EQ(k.key(&w.cursor), 0) << k.name;
+        EXPECT_EQ(w.cursor.CursorOffset, 5) << k.name;
+        EXPECT_EQ(w.cursor.CursorLine, 2) << k.name;
+    }
+    w.main.BufAllocated[0] = 1;
+    EXPECT_EQ(PageUp(&w.cursor), 1);
+    EXPECT_EQ(MoveCursorUp(&w.cursor, 1), 1);
+}
+
 } // namespace

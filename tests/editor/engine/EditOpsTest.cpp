@@ -308,4 +308,43 @@ TEST(Pointer, DragMarksEachLineOnce) {
     EXPECT_EQ(w.cursor.MarkedCount, 5);
 }
 
+TEST(Typing, WithoutABufferTheEditKeysReportFailure) {
+    EngineWorld w;
+    w.Load("ab cd\nef");
+    Place(w, 1);
+    w.main.BufAllocated[0] = 0;
+    EXPECT_EQ(TypeText(&w.cursor, "x", 1, 0), 0);
+    EXPECT_EQ(InsertLineBreak(&w.cursor), 0);
+    EXPECT_EQ(DeleteChar(&w.cursor), 0);
+    EXPECT_EQ(MoveWordRight(&w.cursor), 0);
+    EXPECT_EQ(MoveWordLeft(&w.cursor), 0);
+    EXPECT_EQ(w.cursor.CursorOffset, 1);
+    w.main.BufAllocated[0] = 1;
+    EXPECT_EQ(w.Text(), "ab cd\nef");
+    EXPECT_EQ(TypeText(&w.cursor, "", 0, 0), 1) << "nothing to type is no failure";
+}
+
+// A full block must grow for one more byte: with no memory the insertion
+// fails, the key says so and the cursor stays where it was.
+TEST(Typing, AFailedInsertionIsReportedAndTheCursorStays) {
+    EngineWorld w;
+    Settings().LineEndMode = 2;
+    w.Load(std::string(kMaxBlockSize, 'a'));
+    Place(w, 10);
+    qp::FailAllocationAfter(0);
+    EXPECT_EQ(TypeText(&w.cursor, "x", 1, 0), 0);
+    EXPECT_EQ(w.cursor.CursorOffset, 10);
+    EXPECT_EQ(InsertLineBreak(&w.cursor), 0);
+    EXPECT_EQ(w.cursor.CursorOffset, 10);
+    EXPECT_EQ(w.cursor.CursorLine, 1);
+    qp::FailAllocationAfter(-1);
+    EXPECT_EQ(w.buf()->TextLen, kMaxBlockSize);
+    EXPECT_EQ(w.buf()->Lines, 1);
+    EXPECT_EQ(TypeText(&w.cursor, "x", 1, 0), 1);
+    EXPECT_EQ(w.cursor.CursorOffset, 11);
+    EXPECT_EQ(InsertLineBreak(&w.cursor), 1);
+    EXPECT_EQ(w.cursor.CursorLine, 2);
+    EXPECT_EQ(w.buf()->TextLen, kMaxBlockSize + 2);
+}
+
 } // namespace
