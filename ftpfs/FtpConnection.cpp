@@ -108,16 +108,13 @@ FtpControlConnection* FtpConnection::ConnectAndLogin() {
         Trace("%08x:     Resolved %08x\n", Id(), unsigned(address.s_addr));
         Trace("%08x:     New ccon...\n", Id());
     }
-    auto* control = new FtpControlConnection(server, host_->Options().timeoutSec, &host_->Stop());
-    control->Lock();
-    control->ReleaseCreationHold();
+    auto control = MakeItem<FtpControlConnection>(server, host_->Options().timeoutSec, &host_->Stop());
     if (control->GetState() != kTcpConnected) {
         if (Tracing()) Trace("%08x:     New ccon...Problem\n", Id());
-        control->Unlock();
         SetError(kFtpConnectFailed);
         return nullptr;
     }
-    control_ = control;
+    control_ = control.release();
     if (Tracing()) {
         Trace("%08x:     New ccon...OK\n", Id());
         Trace("%08x:   Logging in..\n", Id());
@@ -378,18 +375,14 @@ uint32_t FtpConnection::OpenDataChannel() {
             Trace("%08x: PASV named %s, connecting to the server at %s instead\n", Id(), FormatAddress(named).c_str(),
                   FormatAddress(address).c_str());
         }
-        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address, &host_->Stop());
-        data_->Lock();
-        data_->ReleaseCreationHold();
+        data_ = FtpDataConnection::CreateClient(o.timeoutSec, address, &host_->Stop()).release();
         if (data_->GetState() != kTcpConnected) {
             DropData();
             return kFtpConnectFailed;
         }
         return 0;
     }
-    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0, &host_->Stop());
-    data_->Lock();
-    data_->ReleaseCreationHold();
+    data_ = FtpDataConnection::CreateServer(o.timeoutSec, 0, &host_->Stop()).release();
     sockaddr_in listening{}, local{};
     if (data_->GetState() != kTcpListening || data_->GetLocalAddress(listening) != 0 ||
         !control_->Tcp()->LocalAddress(local)) {

@@ -52,9 +52,7 @@ uint32_t FtpConnection::SendProxyRequest() {
     proxy.sin_family = AF_INET;
     proxy.sin_port = htons(uint16_t(o.proxyPort));
     proxy.sin_addr = address;
-    data_ = FtpDataConnection::CreateClient(o.timeoutSec, proxy, &host_->Stop());
-    data_->Lock();
-    data_->ReleaseCreationHold();
+    data_ = FtpDataConnection::CreateClient(o.timeoutSec, proxy, &host_->Stop()).release();
     if (data_->Tcp()) data_->Tcp()->HideBytesFromTraces();
     if (data_->GetState() != kTcpConnected) {
         DropData();

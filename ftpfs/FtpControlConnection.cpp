@@ -13,12 +13,6 @@ FtpControlConnection::FtpControlConnection(const sockaddr_in& server, int timeou
     if (Tracing()) Trace("%08x: New Control Connection. Creating TCP connection\n", Id());
     tcp_ = TcpConnection::CreateClient(server, timeoutSec, stop);
     if (Tracing()) Trace("%08x:   TCP connection created\n", Id());
-    tcp_->Lock();
-    tcp_->ReleaseCreationHold();
-}
-
-FtpControlConnection::~FtpControlConnection() {
-    if (tcp_) tcp_->Unlock();
 }
 
 int32_t FtpControlConnection::GetState() { return tcp_ ? tcp_->GetState() : kTcpNotConnected; }
@@ -39,7 +33,7 @@ int FtpControlConnection::Command(const char* command, bool wantReply) {
     struct Operation {
         TcpConnection* tcp;
         ~Operation() { tcp->EndOperation(); }
-    } operation{tcp_};
+    } operation{tcp_.get()};
     tcp_->BeginOperation();
     if (command && tcp_->WriteLine(command, secret) != 0) return -1;
     if (!wantReply) return 0;

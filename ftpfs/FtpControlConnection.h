@@ -14,7 +14,6 @@ public:
 
     // `stop`: the host's end, heeded by every wait (none: not heeded).
     FtpControlConnection(const sockaddr_in& server, int timeoutSec, const StopSignal* stop = nullptr);
-    ~FtpControlConnection() override;
 
     // Sends command (nullptr: none, to read a pending reply) and, when
     // wanted, reads the reply. Answers the three-digit code, 0 when no reply
@@ -26,10 +25,10 @@ public:
     int32_t GetState();
     // The last final reply line, without CR LF.
     const char* Reply() const { return reply_; }
-    TcpConnection* Tcp() const { return tcp_; }
+    TcpConnection* Tcp() const { return tcp_.get(); }
 
 private:
-    TcpConnection* tcp_ = nullptr;  // locked by this object
+    ItemPtr<TcpConnection> tcp_;
     char reply_[kReplySize] = {};
 };
 

@@ -4,25 +4,17 @@ namespace skiffd {
 
 FtpDataConnection::FtpDataConnection(const char* className) : Item(kTypeFtpDataConnection, className) {}
 
-FtpDataConnection* FtpDataConnection::CreateClient(int timeoutSec, const sockaddr_in& address,
-                                                   const StopSignal* stop) {
-    auto* d = new FtpDataConnection("FTP Data Connection");
+ItemPtr<FtpDataConnection> FtpDataConnection::CreateClient(int timeoutSec, const sockaddr_in& address,
+                                                           const StopSignal* stop) {
+    ItemPtr<FtpDataConnection> d = AdoptItem(new FtpDataConnection("FTP Data Connection"));
     d->tcp_ = TcpConnection::CreateClient(address, timeoutSec, stop);
-    d->tcp_->Lock();
-    d->tcp_->ReleaseCreationHold();
     return d;
 }
 
-FtpDataConnection* FtpDataConnection::CreateServer(int timeoutSec, uint16_t port, const StopSignal* stop) {
-    auto* d = new FtpDataConnection("FTP Data Connection(server)");
+ItemPtr<FtpDataConnection> FtpDataConnection::CreateServer(int timeoutSec, uint16_t port, const StopSignal* stop) {
+    ItemPtr<FtpDataConnection> d = AdoptItem(new FtpDataConnection("FTP Data Connection(server)"));
     d->tcp_ = TcpConnection::CreateServer(port, timeoutSec, stop);
-    d->tcp_->Lock();
-    d->tcp_->ReleaseCreationHold();
     return d;
-}
-
-FtpDataConnection::~FtpDataConnection() {
-    if (tcp_) tcp_->Unlock();
 }
 
 int FtpDataConnection::GetLocalAddress(sockaddr_in& out) {

@@ -8,12 +8,12 @@ namespace skiffd {
 
 class FtpDataConnection : public Item {
 public:
-    // Connects to the server's data address. `stop`: the host's end.
-    static FtpDataConnection* CreateClient(int timeoutSec, const sockaddr_in& address,
-                                           const StopSignal* stop = nullptr);
+    // Connects to the server's data address. `stop`: the host's end. Both
+    // factories answer the channel locked for the caller.
+    static ItemPtr<FtpDataConnection> CreateClient(int timeoutSec, const sockaddr_in& address,
+                                                   const StopSignal* stop = nullptr);
     // Listens on the local port (0: any) for the server to connect.
-    static FtpDataConnection* CreateServer(int timeoutSec, uint16_t port, const StopSignal* stop = nullptr);
-    ~FtpDataConnection() override;
+    static ItemPtr<FtpDataConnection> CreateServer(int timeoutSec, uint16_t port, const StopSignal* stop = nullptr);
 
     // The listening socket's address: 0 when filled, -1 when not listening.
     int GetLocalAddress(sockaddr_in& out);
@@ -25,11 +25,11 @@ public:
     int Send(const void* bytes, int length, bool secret = false);
     int SendAll(const void* bytes, int length);  // as TcpConnection::SendAll
     int32_t GetState();
-    TcpConnection* Tcp() const { return tcp_; }
+    TcpConnection* Tcp() const { return tcp_.get(); }
 
 private:
     FtpDataConnection(const char* className);
-    TcpConnection* tcp_ = nullptr;  // locked by this object
+    ItemPtr<TcpConnection> tcp_;
 };
 
 }  // namespace skiffd

@@ -3,18 +3,21 @@
 // and belongs to the registry of its type, which announces it on the pipe.
 //
 // Ownership: construction leaves lock 1, hold 1 (the creation hold). The
-// creator calls Lock() and then ReleaseCreationHold(), and owns the one live
-// reference; every further holder pairs Lock() with Unlock(); the Unlock()
-// that brings the lock count down to the hold count deletes a freeable
-// object, though never while the creation hold is on (a holder that found
-// the object before its creator took its reference leaves it alive).
+// creator takes the one live reference with AdoptItem or MakeItem (Lock(),
+// then ReleaseCreationHold()), as an ItemPtr; every further holder pairs
+// Lock() with Unlock(); the Unlock() that brings the lock count down to the
+// hold count deletes a freeable object, though never while the creation
+// hold is on (a holder that found the object before its creator took its
+// reference leaves it alive).
 // Holders found through an identifier or a registry must use LockById /
 // List::LockElementAt, which refuse an object already being deleted, and
 // never read an object they have not locked.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace skiffd {
 
@@ -77,31 +80,44 @@ private:
     uint32_t id_;
 };
 
-// Owns one lock that the holder has already taken and gives it back
-// (Unlock) when it goes out of scope.
-class ItemRef {
-public:
-    ItemRef() = default;
-    explicit ItemRef(Item* adopted) : item_(adopted) {}
-    ~ItemRef() { reset(); }
-    ItemRef(ItemRef&& o) noexcept : item_(o.item_) { o.item_ = nullptr; }
-    ItemRef& operator=(ItemRef&& o) noexcept {
-        if (this != &o) {
-            reset();
-            item_ = o.item_;
-            o.item_ = nullptr;
-        }
-        return *this;
+// Gives back the one lock a holder owns (Unlock), when its pointer ends.
+struct ItemUnlocker {
+    void operator()(Item* item) const {
+        if (item) item->Unlock();
     }
-    void reset() {
-        if (item_) item_->Unlock();
-        item_ = nullptr;
-    }
-    Item* get() const { return item_; }
-    explicit operator bool() const { return item_ != nullptr; }
-
-private:
-    Item* item_ = nullptr;
 };
+
+// A pointer that owns one lock of its object: the object stays alive while
+// the pointer does. release() hands the lock to a holder that unlocks it
+// itself (a registry's list, a member documented as locked).
+template <class T>
+using ItemPtr = std::unique_ptr<T, ItemUnlocker>;
+
+// Owns one lock that the holder has already taken (LockById, TryLock).
+using ItemRef = ItemPtr<Item>;
+
+// Takes over a newly constructed item: its creator's reference (Lock, then
+// the creation hold's release) becomes the pointer's lock. Every creation
+// goes through here or MakeItem.
+template <class T>
+ItemPtr<T> AdoptItem(T* created) {
+    if (created) {
+        created->Lock();
+        created->ReleaseCreationHold();
+    }
+    return ItemPtr<T>(created);
+}
+
+// Constructs an item and adopts it.
+template <class T, class... Args>
+ItemPtr<T> MakeItem(Args&&... args) {
+    return AdoptItem(new T(std::forward<Args>(args)...));
+}
+
+// The same, shared by several holders that together own the one lock.
+template <class T, class... Args>
+std::shared_ptr<T> MakeSharedItem(Args&&... args) {
+    return std::shared_ptr<T>(MakeItem<T>(std::forward<Args>(args)...).release(), ItemUnlocker{});
+}
 
 }  // namespace skiffd

@@ -8,19 +8,13 @@ namespace skiffd {
 
 List::List(bool announce) : Item(kTypeNone, "List", true, false), announce_(announce) {}
 
-List::~List() {
-    if (overflow_) overflow_->Unlock();
-}
-
 void List::Store(Item* element) {
     std::lock_guard lock(mutex_);
     if (count_ < kSlots) {
         slots_[size_t(count_)] = element;
     } else {
         if (!overflow_) {
-            overflow_ = new List(false);
-            overflow_->Lock();
-            overflow_->ReleaseCreationHold();
+            overflow_ = MakeItem<List>(false);
         }
         overflow_->Store(element);
     }
@@ -38,9 +32,7 @@ Item* List::DropLast() {
     }
     --count_;
     if (count_ < kShrinkBelow && overflow_) {
-        List* gone = overflow_;
-        overflow_ = nullptr;
-        gone->Unlock();
+        overflow_.reset();
     }
     return last;
 }

@@ -16,7 +16,6 @@ public:
 
     // announce: send mesnewobject / mesdoneobject for added and removed elements.
     explicit List(bool announce = false);
-    ~List() override;
 
     // Appends the element (announced once).
     void Add(Item* element);
@@ -50,7 +49,7 @@ private:
     mutable std::recursive_mutex mutex_;  // guards slots_, count_ and overflow_
     std::array<Item*, kSlots> slots_{};
     int count_ = 0;
-    List* overflow_ = nullptr;
+    ItemPtr<List> overflow_;
     bool announce_;
 };
 

@@ -110,14 +110,15 @@ std::string FormatAddress(const sockaddr_in& a) {
 TcpConnection::TcpConnection(const char* className, int timeoutSec)
     : Item(kTypeTcpConnection, className), timeoutSec_(timeoutSec) {}
 
-TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop) {
-    auto* c = new TcpConnection("TCP client Connection", timeoutSec);
+ItemPtr<TcpConnection> TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop) {
+    ItemPtr<TcpConnection> owned = AdoptItem(new TcpConnection("TCP client Connection", timeoutSec));
+    TcpConnection* c = owned.get();
     c->stop_ = stop;
     if (Tracing()) Trace("%08x: Creating TCP connection to %s (%d)\n", c->Id(), FormatAddress(peer).c_str(), peer.sin_family);
     c->SetState(kTcpNotConnected);
     c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (Tracing()) Trace("%08x:   New socket %d\n", c->Id(), c->socket_);
-    if (c->socket_ < 0) return c;
+    if (c->socket_ < 0) return owned;
     if (ConnectWithin(c->socket_, peer, timeoutSec, stop)) {
         c->peer_ = peer;
         int one = 1;
@@ -127,36 +128,38 @@ TcpConnection* TcpConnection::CreateClient(const sockaddr_in& peer, int timeoutS
     } else if (Tracing()) {
         Trace("%08x:   Error connecting.\n", c->Id());
     }
-    return c;
+    return owned;
 }
 
-TcpConnection* TcpConnection::CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop) {
-    auto* c = new TcpConnection("TCP server Connection", timeoutSec);
+ItemPtr<TcpConnection> TcpConnection::CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop) {
+    ItemPtr<TcpConnection> owned = AdoptItem(new TcpConnection("TCP server Connection", timeoutSec));
+    TcpConnection* c = owned.get();
     c->stop_ = stop;
     if (Tracing()) Trace("%08x: Creating TCP server connection on port %d\n", c->Id(), port);
     c->SetState(kTcpNotConnected);
     c->socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (c->socket_ < 0) return c;
+    if (c->socket_ < 0) return owned;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(c->socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return c;
-    if (listen(c->socket_, 1) != 0) return c;
+    if (bind(c->socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return owned;
+    if (listen(c->socket_, 1) != 0) return owned;
     c->SetTimeouts(timeoutSec);
     c->SetState(kTcpListening);
-    return c;
+    return owned;
 }
 
-TcpConnection* TcpConnection::FromSocket(int fd, int timeoutSec) {
-    auto* c = new TcpConnection("TCP socket Connection", timeoutSec);
+ItemPtr<TcpConnection> TcpConnection::FromSocket(int fd, int timeoutSec) {
+    ItemPtr<TcpConnection> owned = AdoptItem(new TcpConnection("TCP socket Connection", timeoutSec));
+    TcpConnection* c = owned.get();
     if (Tracing()) Trace("%08x: Creating TCP connection using socket %d\n", c->Id(), fd);
     c->socket_ = fd;
     socklen_t len = sizeof c->peer_;
     getpeername(fd, reinterpret_cast<sockaddr*>(&c->peer_), &len);
     c->SetTimeouts(timeoutSec);
     c->SetState(kTcpConnected);
-    return c;
+    return owned;
 }
 
 TcpConnection::~TcpConnection() {

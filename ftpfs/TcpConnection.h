@@ -27,14 +27,15 @@ class TcpConnection : public Item {
 public:
     static constexpr int kMaxSend = 4096;
 
+    // Each factory answers the new connection locked for the caller.
     // Connects to peer, waiting at most timeoutSec (also the later send and
     // receive time-out). State 3 when connected, else 1. `stop`: the
     // owning host's end (SetStopSignal).
-    static TcpConnection* CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop = nullptr);
+    static ItemPtr<TcpConnection> CreateClient(const sockaddr_in& peer, int timeoutSec, const StopSignal* stop = nullptr);
     // Listens on the local port (0: any free port). State 2, else 1.
-    static TcpConnection* CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop = nullptr);
+    static ItemPtr<TcpConnection> CreateServer(uint16_t port, int timeoutSec, const StopSignal* stop = nullptr);
     // Wraps a connected socket (taken over). State 3.
-    static TcpConnection* FromSocket(int socket, int timeoutSec);
+    static ItemPtr<TcpConnection> FromSocket(int socket, int timeoutSec);
 
     int32_t GetState();
     void SetState(int32_t state);

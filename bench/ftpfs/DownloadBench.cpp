@@ -37,14 +37,10 @@ void DownloadThroughFtpConnection(benchmark::State& state, int32_t traceLevel) {
     HostOptions o;
     o.passive = true;
     o.timeoutSec = 60;
-    auto* host = new ConnectionHost(kHostFtpServer, "127.0.0.1", s.server->Port(), o);
-    host->Lock();
-    host->ReleaseCreationHold();
+    auto* host = MakeItem<ConnectionHost>(kHostFtpServer, "127.0.0.1", s.server->Port(), o).release();
     std::vector<char> buffer(65535);
     for (auto _ : state) {
-        auto* c = new FtpConnection(host, "127.0.0.1", s.server->Port(), s.server->User(), s.server->Password(), true);
-        c->Lock();
-        c->ReleaseCreationHold();
+        auto* c = MakeItem<FtpConnection>(host, "127.0.0.1", s.server->Port(), s.server->User(), s.server->Password(), true).release();
         int64_t got = 0;
         if (c->OpenFile(s.server->RemotePath(s.name), 0, kOpenRead) == 0) {
             TransferResult r;

@@ -60,9 +60,7 @@ void BM_PropertyChangeToTwoMonitors(benchmark::State& state) {
             });
         }
         while (server.ClientCount() < 2) std::this_thread::yield();
-        auto* host = new HostCon(kHostFtpServer, "h", 21, HostOptions{});
-        host->Lock();
-        host->ReleaseCreationHold();
+        auto* host = MakeItem<HostCon>(kHostFtpServer, "h", 21, HostOptions{}).release();
         int64_t i = 0;
         for (auto _ : state) AnnounceProperty(*host, 13, ++i);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

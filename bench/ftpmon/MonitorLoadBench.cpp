@@ -122,15 +122,11 @@ void BM_ChangesToConnView(benchmark::State& state) {
     std::vector<HostCon*> hosts;
     std::vector<FtpConnection*> connections;
     for (int h = 0; h < kHosts; ++h) {
-        auto* host = new HostCon(kHostFtpServer, "10.0.0." + std::to_string(h + 1), 21, HostOptions{});
-        host->Lock();
-        host->ReleaseCreationHold();
+        auto* host = MakeItem<HostCon>(kHostFtpServer, "10.0.0." + std::to_string(h + 1), 21, HostOptions{}).release();
         hosts.push_back(host);
     }
     for (int c = 0; c < kConnections; ++c) {
-        auto* connection = new FtpConnection(hosts[size_t(c % kHosts)], "10.0.0.1", 21, "u", "", false);
-        connection->Lock();
-        connection->ReleaseCreationHold();
+        auto* connection = MakeItem<FtpConnection>(hosts[size_t(c % kHosts)], "10.0.0.1", 21, "u", "", false).release();
         connections.push_back(connection);
         AnnounceProperty(*connection, kPropState, int64_t(0));
     }

@@ -4,7 +4,7 @@
 #include "FileWriters.h"
 #include "DirectoryRequests.h"
 #include "FtpDirectory.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "OpenFileHandle.h"
 #include "RemotePaths.h"
 #include "RequestHandlers.h"

@@ -56,15 +56,14 @@ uint32_t AttachHost(std::string_view deviceText, std::string_view parameterText,
     args.name = meta ? device.subHost : std::string(1, device.letter) + ":";
     if (HostCon::ComposedLoginUser(args).size() > HostCon::kFieldMax) return kInvalidParameter;
 
-    auto* host = new HostCon(args);
-    host->Lock();
-    host->ReleaseCreationHold();  // the reference of the drive table or the sub-host list
+    HostConPtr host = MakeItem<HostCon>(args);  // the reference of the drive table or the sub-host list
     const uint32_t id = host->Id();
     if (meta) {
-        meta->AddSubHost(host, true);
-    } else if (!SetDriveHost(drive, host)) {
-        host->Unlock();  // attached by another request meanwhile
-        return kInvalidDrive;
+        meta->AddSubHost(host.release(), true);
+    } else if (SetDriveHost(drive, host.get())) {
+        host.release();
+    } else {
+        return kInvalidDrive;  // attached by another request meanwhile
     }
     if (hostId) *hostId = id;
     return 0;

@@ -20,7 +20,7 @@
 #include "DirCacheList.h"
 #include "FtpConnection.h"
 #include "HostConServices.h"
-#include "ItemPtr.h"
+#include "Item.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -98,9 +98,7 @@ HostConPtr HostCon::MakeSubHost(const std::string& element) {
     args.name = SubHostName(element);
     if (!SplitElement(element, args.host, args.port, args.user, args.password)) return nullptr;
     if (ComposedLoginUser(args).size() > kFieldMax) return nullptr;
-    auto* sub = new HostCon(args);
-    sub->Lock();
-    sub->ReleaseCreationHold();  // the list's reference
+    HostCon* sub = MakeItem<HostCon>(args).release();  // the list's reference
     AddSubHost(sub, false);
     return LockedSelf(sub);
 }

@@ -39,33 +39,28 @@ void HostCon::MakeConnection() {
     // Counted by StartConnectionThread; the connection's destructor counts it off.
     // It logs in only once this thread holds its reference: a monitor may
     // find it in the registry from the start.
-    auto* connection = new FtpConnection(this, hostName_, port_, user_, password_, false);
-    connection->Lock();
-    connection->ReleaseCreationHold();
+    ItemPtr<FtpConnection> connection = MakeItem<FtpConnection>(this, hostName_, port_, user_, password_, false);
     // A host behind an HTTP proxy has no login: its connections are made per transfer.
     if (type_ == kHostFtpServer && !connection->ConnectAndLogin()) {
         // Kept in an empty pool with its error, so that a monitor goes on
         // showing why the host cannot be used (the next request logs it in
         // anew); dropped when the pool has a connection.
-        bool kept;
         {
             std::lock_guard lock(poolMutex_);
             lastFailure_ = connection->Error();
             lastFailureReply_ = connection->ErrorText();
             ++failedConnections_;
             ++poolChanges_;
-            kept = pool_.empty() && !stopping_;
-            if (kept) {
-                pool_.push_back(connection);
+            if (pool_.empty() && !stopping_) {
+                pool_.push_back(connection.get());
                 AnnounceProperty(*this, 7, int64_t(pool_.size()));
-                connection->SetState(kConnIdle);
+                connection.release()->SetState(kConnIdle);  // the pool's reference now
             }
         }
         poolChanged_.notify_all();
-        if (!kept) connection->Unlock();
-        return;
+        return;  // one not kept is unlocked here
     }
-    PutConnection(connection);
+    PutConnection(connection.release());
     std::lock_guard lock(poolMutex_);
     ++poolChanges_;
     poolChanged_.notify_all();

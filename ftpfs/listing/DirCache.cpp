@@ -3,7 +3,7 @@
 #include "CancelToken.h"
 #include "ConnectionFailure.h"
 #include "FtpDirectory.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "ListingTrace.h"
 
 #include <cstring>

@@ -4,7 +4,6 @@
 #pragma once
 #include "DirEntry.h"
 #include "Item.h"
-#include "ItemPtr.h"
 
 #include <atomic>
 #include <cstdint>

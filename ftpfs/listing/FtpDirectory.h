@@ -5,7 +5,7 @@
 #include "DirCache.h"
 #include "DirEntry.h"
 #include "ListingHost.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "ListingTrace.h"
 
 #include <atomic>

@@ -1,6 +1,8 @@
 // DOS-style wildcard match of a file name, case-insensitive: "*" stands for
 // any run of characters, "?" for one character or for nothing at the end of
-// the name, and a trailing ".*" also matches names without a dot.
+// the name, and a trailing ".*" also matches names without a dot. The walk
+// is the file system's (os2/internal/WildcardMatch.h), with the dot an
+// ordinary character.
 #pragma once
 #include <string>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "EaStore.h"
 #include "FileStatus.h"
 #include "PathNames.h"
-#include "WildcardMatch.h"
+#include "os2/internal/WildcardMatch.h"
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

@@ -1,6 +1,6 @@
-#include "WildcardMatch.h"
+#include "os2/internal/WildcardMatch.h"
+
 #include <cctype>
-#include <string>
 
 namespace os2::fs {
 namespace {
@@ -9,7 +9,10 @@ bool SameChar(char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-bool Match(std::string_view p, std::string_view n) {
+}  // namespace
+
+bool WalkWildcard(std::string_view p, std::string_view n, NameDots dots) {
+    const bool extension = dots == NameDots::Extension;
     // Iterative match with one backtrack point for the last "*".
     size_t pi = 0, ni = 0, starP = std::string_view::npos, starN = 0;
     while (ni < n.size() || pi < p.size()) {
@@ -21,19 +24,15 @@ bool Match(std::string_view p, std::string_view n) {
                 continue;
             }
             if (c == '?') {
-                // "?" may also match nothing at the end or before a dot.
-                if (ni < n.size() && n[ni] != '.') {
-                    ++pi, ++ni;
-                    continue;
-                }
-                if (ni == n.size() || n[ni] == '.') {
-                    ++pi;
-                    continue;
-                }
-            } else if (c == '.' && ni == n.size() && pi + 1 == p.size()) {
+                if (ni < n.size() && !(extension && n[ni] == '.')) ++ni;  // else it stands for nothing
+                ++pi;
+                continue;
+            }
+            if (extension && c == '.' && ni == n.size() && pi + 1 == p.size()) {
                 ++pi;  // "name." matches "name"
                 continue;
-            } else if (ni < n.size() && SameChar(c, n[ni])) {
+            }
+            if (ni < n.size() && SameChar(c, n[ni])) {
                 ++pi, ++ni;
                 continue;
             }
@@ -48,14 +47,12 @@ bool Match(std::string_view p, std::string_view n) {
     return true;
 }
 
-}  // namespace
-
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     if (pattern == "*" || pattern == "*.*") return true;
-    if (Match(pattern, name)) return true;
+    if (WalkWildcard(pattern, name, NameDots::Extension)) return true;
     // "abc.*" also finds "abc", which has no extension at all.
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
-        return Match(pattern.substr(0, pattern.size() - 2), name);
+        return WalkWildcard(pattern.substr(0, pattern.size() - 2), name, NameDots::Extension);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include "../../../tests/editor/engine/EditorWorld.h"
 #include "CursorMoves.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
@@ -20,27 +21,8 @@ constexpr LONG kLines = 2000000;
 constexpr LONG kTargetSize = 100 * 1000 * 1000;
 
 // One main window with one edit window and a buffer holding the big text.
-struct BigText {
-    MainWindow main;
-    EditWindow window;
-    TextView view;
-    EditCursor cursor;
-    EditBuffer buffer;
-
-    BigText() {
-        MainWnds[0] = &main;
-        MainWndAllocated[0] = 1;
-        main.EditWnds[0] = &window;
-        main.TextViews[0] = &view;
-        main.EditCursors[0] = &cursor;
-        main.EWndAllocated[0] = 1;
-        main.EditBuffers[0] = &buffer;
-        main.BufAllocated[0] = 1;
-        cursor.eBuf = 0;
-        view.CellCx = 8;
-        view.CellCy = 14;
-        view.Rows = 25;
-        view.Cols = 80;
+struct BigText : EditorWorld {
+    BigText() : EditorWorld(25, 80) {
         window.ClientCx = 640;
         window.ClientCy = 350;
         std::string text;

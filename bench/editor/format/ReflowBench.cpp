@@ -4,6 +4,7 @@
 // edit stays flat as the text grows.
 #include <benchmark/benchmark.h>
 #include <string>
+#include "../../../tests/editor/engine/EditorWorld.h"
 #include "CursorMoves.h"
 #include "EngineContext.h"
 #include "EngineSettings.h"
@@ -14,26 +15,8 @@
 
 namespace {
 
-struct World {
-    MainWindow main;
-    EditWindow window;
-    TextView view;
-    EditCursor cursor;
-    EditBuffer buffer;
-    World() {
-        MainWnds[0] = &main;
-        MainWndAllocated[0] = 1;
-        main.EditWnds[0] = &window;
-        main.TextViews[0] = &view;
-        main.EditCursors[0] = &cursor;
-        main.EWndAllocated[0] = 1;
-        main.EditBuffers[0] = &buffer;
-        main.BufAllocated[0] = 1;
-        cursor.eBuf = 0;
-        view.Rows = 25;
-        view.Cols = 80;
-        qp::InstallReflowHooks();
-    }
+struct World : EditorWorld {
+    World() : EditorWorld(25, 80) { qp::InstallReflowHooks(); }
     std::string Text() {
         std::string s(static_cast<size_t>(buffer.TextLen), '\0');
         CopyTextOut(&buffer, 0, buffer.TextLen, s.data());

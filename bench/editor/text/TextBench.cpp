@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include "../../../tests/editor/engine/EditorWorld.h"
 #include "BlockCommands.h"
 #include "CursorMoves.h"
 #include "EditExecutor.h"
@@ -57,38 +58,17 @@ public:
 };
 
 // Main window 0 with one edit window on buffer 0.
-struct World {
-    MainWindow main;
-    EditWindow window;
-    TextView view;
-    EditCursor cursor;
-    EditBuffer buffer;
+struct World : EditorWorld {
     BenchServices services;
 
-    World() {
-        MainWnds[0] = &main;
-        MainWndAllocated[0] = 1;
-        main.EditWnds[0] = &window;
-        main.TextViews[0] = &view;
-        main.EditCursors[0] = &cursor;
-        main.EWndAllocated[0] = main.BufAllocated[0] = 1;
-        main.EditBuffers[0] = &buffer;
-        cursor.eBuf = 0;
-        view.Rows = 40;
-        view.Cols = 120;
-        view.CellCx = 8;
-        view.CellCy = 14;
+    World() : EditorWorld(40, 120) {
         SetWindowServices(&services);
         quillpad::EditorSettings() = quillpad::DefaultSettings(false);
         ApplyEditorSettings();
         ResetBufferText(&buffer);
         ResetEditCursor(&cursor);
     }
-    ~World() {
-        SetWindowServices(nullptr);
-        MainWndAllocated[0] = 0;
-        MainWnds[0] = nullptr;
-    }
+    ~World() { SetWindowServices(nullptr); }
     void Fill(const std::string& text) {
         FillBufferText(&buffer, text.data(), static_cast<LONG>(text.size()));
         ResetEditCursor(&cursor);

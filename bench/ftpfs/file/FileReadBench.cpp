@@ -11,7 +11,7 @@
 #include "FileTestHost.h"
 #include "FtpConnection.h"
 #include "FtpFile.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "Trace.h"
 
 #include <benchmark/benchmark.h>

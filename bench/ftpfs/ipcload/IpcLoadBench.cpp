@@ -7,7 +7,7 @@
 #include "FtpTestServer.h"
 #include "IpcAnnouncer.h"
 #include "IpcServer.h"
-#include "MountedFtpDrive.h"
+#include "MountedDrive.h"
 #include "PipeMonitor.h"
 #include "Registries.h"
 #include "Trace.h"
@@ -35,11 +35,11 @@ void BM_CopyThroughMount(benchmark::State& state) {
         state.SkipWithError("pyftpdlib is missing");
         return;
     }
-    MountedFtpDrive drive;
+    MountedDrive drive;
     IpcServer ipc(kIpcPipeName);
     ipc.Start();
-    if (!drive.Attach({"PA"}, "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" +
-                                  ftp->Password())) {
+    if (!drive.Attach(
+            {"-o", "PA", "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" + ftp->Password()})) {
         state.SkipWithError(drive.Why().c_str());
         return;
     }
@@ -47,9 +47,7 @@ void BM_CopyThroughMount(benchmark::State& state) {
     std::atomic<long> received{0}, announced{0};
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<PipeMonitor>> monitors;
-    auto* item = new ConnectionHost(kHostFtpServer, "load", 21, HostOptions{});
-    item->Lock();
-    item->ReleaseCreationHold();
+    auto* item = MakeItem<ConnectionHost>(kHostFtpServer, "load", 21, HostOptions{}).release();
     if (monitored) {
         for (int i = 0; i < 2; ++i) {
             monitors.push_back(std::make_unique<PipeMonitor>(kIpcPipeName));
@@ -71,11 +69,12 @@ void BM_CopyThroughMount(benchmark::State& state) {
             }
         });
     }
-    const std::string content = RandomBytes(kFileSize, 1);
+    const std::string content = PatternText(kFileSize, 1);
     auto start = std::chrono::steady_clock::now();
     long receivedAtStart = received.load();
     for (auto _ : state) {
-        if (!WriteWhole(drive.At("load.bin"), content) || ReadWhole(drive.At("load.bin")).size() != content.size()) {
+        if (!WriteFileText(drive.At("load.bin"), content) ||
+            ReadFileText(drive.At("load.bin")).size() != content.size()) {
             state.SkipWithError("copy failed");
             break;
         }

@@ -1,6 +1,7 @@
 // The script driver of the engine. Text arguments are the rest of the line
 // with C escapes (\n \r \t \\ \xNN).
 #include "EngineDriver.h"
+#include "EditorWorld.h"
 #include "DriverText.h"
 #include "FindDriver.h"
 #include <cctype>
@@ -53,35 +54,17 @@ namespace {
 
 // The world the script works in: main window 0, edit window 0, buffer 0,
 // with both executors and dialogs that answer from the script.
-struct World {
+struct World : EditorWorld {
     static constexpr HWND kClient = 100;
-    MainWindow main;
-    EditWindow window;
-    TextView view;
-    EditCursor cursor;
-    EditBuffer buffer;
     RecordingWindowServices services;
     ScriptedDialogs dialogs;
     ScriptedQuestions questions;
 
-    World() {
+    World() : EditorWorld(25, 80) {
         setenv("TW_DISPLAY", "headless", 0);
         qp::InstallReflowHooks();
-        MainWnds[0] = &main;
-        MainWndAllocated[0] = 1;
-        main.EditWnds[0] = &window;
-        main.TextViews[0] = &view;
-        main.EditCursors[0] = &cursor;
-        main.EWndAllocated[0] = 1;
-        main.EditBuffers[0] = &buffer;
-        main.BufAllocated[0] = 1;
         main.EWndCount = main.BufCount = 1;
-        cursor.eBuf = 0;
         window.EBuf = view.EBuf = 0;
-        view.CellCx = 8;
-        view.CellCy = 14;
-        view.Rows = 25;
-        view.Cols = 80;
         window.ClientCy = 25 * view.CellCy;
         window.ClientCx = 80 * view.CellCx;
         window.hWndClient = kClient;
@@ -106,8 +89,6 @@ struct World {
         delete main.HexViews[0];
         main.HexViews[0] = nullptr;
         qp::Release(cursor.ColumnData);
-        MainWnds[0] = nullptr;
-        MainWndAllocated[0] = 0;
     }
     HexView& Hex() { return *main.HexViews[0]; }
 

@@ -20,12 +20,7 @@ struct Probe : Item {
     ~Probe() override { ++*destroyed; }
 };
 
-Probe* MakeOwned(std::atomic<int>* destroyed) {
-    auto* p = new Probe(destroyed);
-    p->Lock();
-    p->ReleaseCreationHold();
-    return p;
-}
+Probe* MakeOwned(std::atomic<int>* destroyed) { return MakeItem<Probe>(destroyed).release(); }
 
 }  // namespace
 
@@ -46,6 +41,23 @@ TEST(Item, OwnershipProtocolLeavesOneReference) {
     EXPECT_EQ(destroyed, 0);
     p->Unlock();
     EXPECT_EQ(destroyed, 1);
+}
+
+// The factories' pointer is the creator's one reference: its end deletes,
+// a holder's lock taken meanwhile keeps the object alive.
+TEST(Item, AdoptedPointerIsTheCreatorsReference) {
+    std::atomic<int> destroyed{0};
+    {
+        ItemPtr<Probe> p = MakeItem<Probe>(&destroyed);
+        EXPECT_EQ(p->LockCount(), 1);
+        EXPECT_EQ(p->HoldCount(), 0);
+        ItemRef holder(Item::LockById(p->Id(), kTypeFtpFile));
+        ASSERT_TRUE(holder);
+        p.reset();
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(AdoptItem<Probe>(nullptr));
 }
 
 TEST(Item, ReleasingTheCreationHoldWithoutALockDeletesAtOnce) {

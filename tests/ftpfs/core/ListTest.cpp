@@ -20,9 +20,7 @@ struct ListFixture : ::testing::Test {
     List* list = nullptr;
     std::vector<std::unique_ptr<Element>> elements;
     void SetUp() override {
-        list = new List(true);
-        list->Lock();
-        list->ReleaseCreationHold();
+        list = MakeItem<List>(true).release();
     }
     void TearDown() override { list->Unlock(); }
     void Fill(int n) {

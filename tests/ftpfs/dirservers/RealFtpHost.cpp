@@ -20,9 +20,7 @@ RealFtpHost::RealFtpHost(int port, std::string user, std::string password, bool 
     HostOptions options;
     options.passive = passive;
     options.timeoutSec = 30;
-    hostCon_ = new ConnectionHost(kHostFtpServer, "127.0.0.1", port, options);
-    hostCon_->Lock();
-    hostCon_->ReleaseCreationHold();
+    hostCon_ = MakeItem<ConnectionHost>(kHostFtpServer, "127.0.0.1", port, options).release();
 }
 
 RealFtpHost::~RealFtpHost() {
@@ -41,9 +39,7 @@ FtpConnection* RealFtpHost::TakeFtp() {
             c->Unlock();
         }
     }
-    auto* c = new FtpConnection(hostCon_, "127.0.0.1", port_, user_, password_, true);
-    c->Lock();
-    c->ReleaseCreationHold();
+    auto* c = MakeItem<FtpConnection>(hostCon_, "127.0.0.1", port_, user_, password_, true).release();
     if (!c->ConnectAndLogin()) {
         c->Unlock();
         return nullptr;

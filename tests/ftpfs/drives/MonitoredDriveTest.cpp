@@ -6,7 +6,7 @@
 // pyftpdlib or FUSE is missing.
 #include "FtpTestServer.h"
 #include "IpcServer.h"
-#include "MountedFtpDrive.h"
+#include "MountedDrive.h"
 #include "PipeMonitor.h"
 #include "Registries.h"
 #include "Trace.h"
@@ -42,12 +42,12 @@ TEST(MonitoredDrive, MonitorsFollowCopiesAndOneThatNeverReadsHoldsNothingUp) {
     SetTraceLevel(0);
     auto ftp = FtpTestServer::Start(ServerKind::PyFtpd);
     if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
-    MountedFtpDrive drive;  // the pipe below lives in its folder
+    MountedDrive drive;  // the pipe below lives in its folder
     IpcServer ipc(kIpcPipeName, 64 * 1024);
     ipc.Start();
-    if (!drive.Attach({"PA"}, "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" +
-                                  ftp->Password())) {
-        if (drive.FuseMissing()) TW_SKIP_WITHOUT_PEER() << drive.Why();
+    if (!drive.Attach(
+            {"-o", "PA", "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" + ftp->Password()})) {
+        if (!FuseMissing().empty()) TW_SKIP_WITHOUT_PEER() << drive.Why();
         FAIL() << drive.Why();
     }
 
@@ -98,9 +98,9 @@ TEST(MonitoredDrive, MonitorsFollowCopiesAndOneThatNeverReadsHoldsNothingUp) {
     auto start = std::chrono::steady_clock::now();
     bool allCopied = true;
     for (int i = 0; i < kFiles; ++i) {
-        const std::string content = RandomBytes(256 * 1024, unsigned(i));
+        const std::string content = PatternText(256 * 1024, unsigned(i));
         const std::string name = "copy" + std::to_string(i) + ".bin";
-        allCopied = WriteWhole(drive.At(name), content) && ReadWhole(drive.At(name)) == content && allCopied;
+        allCopied = WriteFileText(drive.At(name), content) && ReadFileText(drive.At(name)) == content && allCopied;
     }
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(allCopied);

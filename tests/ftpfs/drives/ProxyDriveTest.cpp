@@ -3,7 +3,7 @@
 // read whole and at an offset, and a file written reads back. Skipped where
 // squid, pyftpdlib or FUSE is missing.
 #include "FtpTestServer.h"
-#include "MountedFtpDrive.h"
+#include "MountedDrive.h"
 #include "SquidProxy.h"
 #include "Trace.h"
 
@@ -26,14 +26,14 @@ TEST(ProxyDrive, ListsReadsAndWritesThroughSquid) {
     auto ftp = FtpTestServer::Start(ServerKind::PyFtpd);
     if (!ftp) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
     // .bin: squid's gateway moves text types in ASCII mode (CR LF lines).
-    const std::string content = RandomBytes(300000, 1);
+    const std::string content = PatternText(300000, 1);
     ftp->WriteFile("pub/data.bin", content);
     ftp->WriteFile("pub/sub dir/inner.bin", "in");
 
-    MountedFtpDrive drive;
-    if (!drive.Attach({"PR=http://127.0.0.1:" + std::to_string(squid->Port())},
-                      "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" + ftp->Password())) {
-        if (drive.FuseMissing()) TW_SKIP_WITHOUT_PEER() << drive.Why();
+    MountedDrive drive;
+    if (!drive.Attach({"-o", "PR=http://127.0.0.1:" + std::to_string(squid->Port()),
+                       "127.0.0.1:" + std::to_string(ftp->Port()) + ";" + ftp->User() + ";" + ftp->Password()})) {
+        if (!FuseMissing().empty()) TW_SKIP_WITHOUT_PEER() << drive.Why();
         FAIL() << drive.Why();
     }
 
@@ -43,9 +43,9 @@ TEST(ProxyDrive, ListsReadsAndWritesThroughSquid) {
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_EQ(names, (std::set<std::string>{"data.bin", "sub dir"}));
     EXPECT_TRUE(fs::is_directory(drive.At("pub/sub dir")));
-    EXPECT_EQ(ReadWhole(drive.At("pub/sub dir/inner.bin")), "in");
+    EXPECT_EQ(ReadFileText(drive.At("pub/sub dir/inner.bin")), "in");
 
-    EXPECT_TRUE(ReadWhole(drive.At("pub/data.bin")) == content) << "whole file";
+    EXPECT_TRUE(ReadFileText(drive.At("pub/data.bin")) == content) << "whole file";
     int fd = open(drive.At("pub/data.bin").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     for (off_t at : {off_t(250000), off_t(4097), off_t(299990)}) {
@@ -57,10 +57,10 @@ TEST(ProxyDrive, ListsReadsAndWritesThroughSquid) {
     }
     close(fd);
 
-    const std::string written = RandomBytes(200000, 2);
-    ASSERT_TRUE(WriteWhole(drive.At("pub/new.bin"), written));
+    const std::string written = PatternText(200000, 2);
+    ASSERT_TRUE(WriteFileText(drive.At("pub/new.bin"), written));
     EXPECT_TRUE(ftp->ReadFile("pub/new.bin") == written) << "stored on the server";
-    EXPECT_TRUE(ReadWhole(drive.At("pub/new.bin")) == written) << "read back through the proxy";
+    EXPECT_TRUE(ReadFileText(drive.At("pub/new.bin")) == written) << "read back through the proxy";
 }
 
 }  // namespace

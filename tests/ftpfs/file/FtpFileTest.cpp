@@ -4,7 +4,7 @@
 
 #include "FileTestHost.h"
 #include "FtpTestServer.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "Trace.h"
 
 #include <gtest/gtest.h>

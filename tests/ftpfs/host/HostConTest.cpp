@@ -44,10 +44,7 @@ protected:
         a.port = server->Port();
         a.user = server->User();
         a.password = server->Password();
-        auto* host = new HostCon(a);
-        host->Lock();
-        host->ReleaseCreationHold();
-        return HostConPtr(host);
+        return MakeItem<HostCon>(a);
     }
     // The reply to PWD on a connection.
     static std::string Pwd(FtpConnection* c) {

@@ -173,9 +173,7 @@ TEST_F(MetaDrive, AttachAndDetachANamedSubHost) {
 }
 
 TEST(ResolvePath, DriveLettersSeparatorsAndTrailingSlash) {
-    HostCon* host = new HostCon(kHostFtpServer, "h", 21, HostOptions{});
-    host->Lock();
-    host->ReleaseCreationHold();
+    HostCon* host = MakeItem<HostCon>(kHostFtpServer, "h", 21, HostOptions{}).release();
     ASSERT_TRUE(SetDriveHost(DriveIndex('Q'), host));
     struct Case {
         std::string path;

@@ -69,9 +69,7 @@ TEST(MonitorDuringLogin, PollingMonitorsNeverFreeAConnectionStillLoggingIn) {
     args.port = server.Port();
     args.user = "joe";
     args.password = "wrong";
-    auto* host = new HostCon(args);
-    host->Lock();
-    host->ReleaseCreationHold();
+    auto* host = MakeItem<HostCon>(args).release();
 
     std::atomic<bool> done{false};  // set by the test thread, read by the monitors
     std::atomic<int> polls{0};

@@ -38,9 +38,7 @@ public:
 };
 
 HostCon* MakeHost(const std::string& name, int port = 21) {
-    auto* h = new HostCon(kHostFtpServer, name, port, HostOptions{});
-    h->Lock();
-    h->ReleaseCreationHold();
+    auto* h = MakeItem<HostCon>(kHostFtpServer, name, port, HostOptions{}).release();
     return h;
 }
 

@@ -58,12 +58,8 @@ protected:
         o.proxyHost = "127.0.0.1";
         o.proxyPort = squid->Port();
         o.timeoutSec = 30;
-        auto* host = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
-        host->Lock();
-        host->ReleaseCreationHold();
-        auto* c = new FtpConnection(host, "127.0.0.1", ftp->Port(), ftp->User(), ftp->Password(), false);
-        c->Lock();
-        c->ReleaseCreationHold();
+        auto* host = MakeItem<ConnectionHost>(kHostHttpProxy, "127.0.0.1", ftp->Port(), o).release();
+        auto* c = MakeItem<FtpConnection>(host, "127.0.0.1", ftp->Port(), ftp->User(), ftp->Password(), false).release();
         std::string page;
         if (c->OpenListing(directory) == 0) {
             char buffer[4096];

@@ -58,15 +58,23 @@ std::string FuseMissing() {
 MountedDrive::MountedDrive() {
     root_ = TempDir("drives");
     scratch_ = TempDir("scratch");
+    runtime_ = TempDir("runtime");  // mkdtemp makes it 0700, as a runtime folder must be
+    if (const char* before = std::getenv("TW_RUNTIME_DIR")) runtimeBefore_ = before;
+    if (!runtime_.empty()) setenv("TW_RUNTIME_DIR", runtime_.c_str(), 1);
 }
 
 MountedDrive::~MountedDrive() {
+    if (frontEnd_) frontEnd_->DetachAll();  // while the loop still serves the closes
     frontEnd_.reset();
     daemon_.reset();
     skiffd::DetachAllDrives();
     std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
+    for (const std::string* folder : {&root_, &scratch_, &runtime_})
+        if (!folder->empty()) std::filesystem::remove_all(*folder, ignored);
+    if (runtimeBefore_)
+        setenv("TW_RUNTIME_DIR", runtimeBefore_->c_str(), 1);
+    else
+        unsetenv("TW_RUNTIME_DIR");
 }
 
 bool MountedDrive::Attach(const std::vector<std::string>& words, char letter) {
@@ -165,9 +173,16 @@ std::string ReadFileText(const std::string& path) {
     return out.str();
 }
 
-void WriteFileText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+bool WriteFileText(const std::string& path, const std::string& text) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return close(fd) == 0 && done == text.size();
 }
 
 std::string Sha256Of(const std::string& path) {
@@ -176,9 +191,9 @@ std::string Sha256Of(const std::string& path) {
     return output.substr(0, output.find(' '));
 }
 
-std::string PatternText(size_t size) {
+std::string PatternText(size_t size, uint32_t seed) {
     std::string s(size, '\0');
-    uint32_t x = 12345;
+    uint32_t x = seed;
     for (auto& c : s) {
         x = x * 1103515245u + 12345u;
         c = char(x >> 16);

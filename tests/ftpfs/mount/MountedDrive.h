@@ -1,8 +1,10 @@
 // A drive of the real daemon mounted through the FUSE front end, for tests
 // that use it with ordinary Linux tools: the daemon's request loop with all
-// its request handlers runs in the test process, next to the front end.
+// its request handlers runs in the test process, next to the front end. The
+// drive has a runtime folder of its own (TW_RUNTIME_DIR, for the daemon's
+// pipe and the table of attached drives) while it lives.
 //   MountedDrive drive;
-//   if (!drive.Attach(port, "127.0.0.1:2121;test;secret")) TW_SKIP_WITHOUT_PEER() << drive.Why();
+//   if (!drive.Attach({"-o", "PA", "127.0.0.1:2121;test;secret"})) ...
 //   RunTool({"cp", "a", drive.At("pub/a")});
 #pragma once
 #include "KernelTestDriver.h"
@@ -10,7 +12,9 @@
 
 #include "os2/internal/FsdFrontEnd.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,8 @@ namespace ftptest {
 
 class MountedDrive {
 public:
-    MountedDrive();
-    ~MountedDrive();  // detaches, stops the daemon, removes the temporary folders
+    MountedDrive();   // sets TW_RUNTIME_DIR to a folder of its own
+    ~MountedDrive();  // detaches, stops the daemon, removes the temporary folders, restores TW_RUNTIME_DIR
 
     // Attaches `letter` with the attach command words (options with -o,
     // then the host part). False when FUSE is missing (Why() says so) or
@@ -35,7 +39,8 @@ public:
     const std::string& DriveRoot() const { return root_; }
 
 private:
-    std::string root_, scratch_, mount_, why_;
+    std::string root_, scratch_, runtime_, mount_, why_;
+    std::optional<std::string> runtimeBefore_;
     char letter_ = 'X';
     std::unique_ptr<RunningDaemon> daemon_;
     std::unique_ptr<os2::FsdFrontEnd> frontEnd_;
@@ -58,8 +63,10 @@ int WaitToolWithin(int pid, int timeoutMs);
 
 // File helpers.
 std::string ReadFileText(const std::string& path);
-void WriteFileText(const std::string& path, const std::string& text);
+// Writes the text as the whole file; false on any failure (also of the close).
+bool WriteFileText(const std::string& path, const std::string& text);
 std::string Sha256Of(const std::string& path);
-std::string PatternText(size_t size);
+// `size` bytes that are no short repeat, the same for the same seed.
+std::string PatternText(size_t size, uint32_t seed = 12345);
 
 }  // namespace ftptest

@@ -43,9 +43,7 @@ protected:
         HostOptions o;
         o.passive = GetParam().passive;
         o.timeoutSec = 30;
-        host = new ConnectionHost(kHostFtpServer, "127.0.0.1", server->Port(), o);
-        host->Lock();
-        host->ReleaseCreationHold();
+        host = MakeItem<ConnectionHost>(kHostFtpServer, "127.0.0.1", server->Port(), o).release();
     }
     void TearDown() override {
         if (host) host->Unlock();

@@ -4,6 +4,7 @@
 #include "Trace.h"
 
 #include <arpa/inet.h>
+#include <utility>
 #include <netinet/in.h>
 
 inline sockaddr_in Loopback(uint16_t port) {
@@ -14,18 +15,15 @@ inline sockaddr_in Loopback(uint16_t port) {
     return a;
 }
 
-// Takes the creator's reference of a new item (Lock, ReleaseCreationHold)
-// and gives it back at the end of the scope.
+// The creator's reference of a new item (AdoptItem), given back at the end
+// of the scope; `p` is the item.
 template <class T>
 struct Owned {
+    skiffd::ItemPtr<T> ref;
     T* p;
-    explicit Owned(T* item) : p(item) {
-        p->Lock();
-        p->ReleaseCreationHold();
-    }
-    ~Owned() { p->Unlock(); }
+    explicit Owned(T* created) : Owned(skiffd::AdoptItem(created)) {}
+    explicit Owned(skiffd::ItemPtr<T> adopted) : ref(std::move(adopted)), p(ref.get()) {}
     T* operator->() const { return p; }
-    Owned(const Owned&) = delete;
 };
 
 // Quiet traces for a test; the level stays the default unless changed.

@@ -5,7 +5,7 @@
 
 #include "../net/NetTestUtil.h"
 #include "FtpTestServer.h"
-#include "ItemPtr.h"
+#include "Item.h"
 #include "SquidProxy.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +26,11 @@ public:
         o.timeoutSec = 30;
         o.proxyHost = "127.0.0.1";
         o.proxyPort = proxyPort;
-        host_ = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftpPort, o);
-        host_->Lock();
-        host_->ReleaseCreationHold();
+        host_ = MakeItem<ConnectionHost>(kHostHttpProxy, "127.0.0.1", ftpPort, o).release();
     }
     ~ProxyFileHost() override { host_->Unlock(); }
     FtpConnection* TakeFileConnection() override {
-        auto* c = new FtpConnection(host_, "127.0.0.1", ftpPort_, "test", "secret", false);
-        c->Lock();
-        c->ReleaseCreationHold();
+        auto* c = MakeItem<FtpConnection>(host_, "127.0.0.1", ftpPort_, "test", "secret", false).release();
         return c;
     }
     void PutFileConnection(FtpConnection* c) override { c->Unlock(); }

@@ -54,18 +54,14 @@ protected:
         o.timeoutSec = 30;
         o.proxyHost = "127.0.0.1";
         o.proxyPort = squid->Port();
-        host = new ConnectionHost(kHostHttpProxy, "127.0.0.1", ftp->Port(), o);
-        host->Lock();
-        host->ReleaseCreationHold();
+        host = MakeItem<ConnectionHost>(kHostHttpProxy, "127.0.0.1", ftp->Port(), o).release();
     }
     void TearDown() override {
         if (host) host->Unlock();
     }
 
     FtpConnection* Connect(const std::string& user = "test", const std::string& password = "secret") {
-        auto* c = new FtpConnection(host, "127.0.0.1", ftp->Port(), user, password, false);
-        c->Lock();
-        c->ReleaseCreationHold();
+        auto* c = MakeItem<FtpConnection>(host, "127.0.0.1", ftp->Port(), user, password, false).release();
         return c;
     }
     // The file from position on, read through the proxy; rc the open's answer.
