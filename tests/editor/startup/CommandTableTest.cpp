@@ -96,7 +96,8 @@ TEST(CommandTable, EditingCommandNamesStandForTheirStoredIds) {
     // Every built-in name below the text commands is one of the above.
     const CommandEntry* builtin = BuiltinCommands();
     for (int i = 0; i < kBuiltinCommandCount; ++i) {
-        if (builtin[i].id < kFirstTextCommand)
+        if (builtin[i].id < kFirstTextCommand) {
             EXPECT_TRUE(editingIds.count(builtin[i].id)) << builtin[i].name << " " << builtin[i].id;
+        }
     }
 }
