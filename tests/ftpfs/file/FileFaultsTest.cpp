@@ -191,6 +191,36 @@ TEST_F(Faults, ATransferThatBreaksOffIsAnErrorNeverAShortFile) {
     EXPECT_EQ(client.Close(h), 0);
 }
 
+// The same far into a long file, where a receiving thread reads ahead:
+// the read that reaches the break fails, every byte before it is right.
+TEST_F(Faults, ABreakWhileReceivingAheadIsAnErrorAtItsPlace) {
+    faulty.files["long"] = PatternBytes(3000000, 5);
+    const std::string& content = faulty.files["long"];
+    for (ReadFault fault : {ReadFault::Abort426, ReadFault::DropControl, ReadFault::CompleteThen451}) {
+        SCOPED_TRACE(int(fault));
+        faulty.readFault = fault;
+        faulty.breakAfter = 2000000;
+        FileHandle h;
+        ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+        std::string got;
+        EXPECT_EQ(client.ReadAll(h, got, 65535), 5);
+        if (fault != ReadFault::CompleteThen451) {
+            EXPECT_LE(got.size(), size_t(2000000));
+        }
+        EXPECT_LT(got.size(), content.size());
+        EXPECT_GT(got.size(), size_t(1000000)) << "the reads before the break were served";
+        EXPECT_EQ(Digest(got), Digest(content.substr(0, got.size())));
+        EXPECT_EQ(client.Close(h), 0);
+    }
+    faulty.readFault = ReadFault::None;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string got;
+    EXPECT_EQ(client.ReadAll(h, got), 0);
+    EXPECT_EQ(Digest(got), Digest(content));
+    EXPECT_EQ(client.Close(h), 0);
+}
+
 TEST_F(Faults, AWriteBackTheServerDoesNotStoreFailsTheClose) {
     for (StoreFault fault : {StoreFault::FailAfterData, StoreFault::RefuseAtOpen}) {
         SCOPED_TRACE(int(fault));
