@@ -15,9 +15,9 @@
 # Needs root (vsftpd and the mounts), /dev/fuse, vsftpd and curl; rclone is
 # timed when there (apt-get install rclone).
 #   BENCH_RUNS=5 rounds, BENCH_ENTRIES=10000, BENCH_ONLY="read write ls"
-#   BENCH_BASELINE=DIR also reads with the skiffd of another build (DIR
-#   holds its skiffd), at level 0, timed in the same rounds: a change's
-#   gain measured side by side.
+#   BENCH_BASELINE=DIR also reads with the skiffd of another build tree (DIR
+#   is its bin folder: its skiffd finds its own libraries), at level 0,
+#   timed in the same rounds: a change's gain measured side by side.
 set -euo pipefail
 [ -n "${BENCH_DEBUG:-}" ] && set -x
 BIN=${1:?usage: MountBench.sh BUILD/bin [megabytes]}
