@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace skiffd;
 using ftptest::ScriptedFtpServer;
@@ -28,7 +30,7 @@ std::string NameArgument(const std::string& line) {
 }
 
 // How the scripted server fails.
-enum class ReadFault { None, Abort426, DropControl, CompleteThen451 };
+enum class ReadFault { None, Abort426, DropControl, CompleteThen451, Stall };
 enum class StoreFault { None, FailAfterData, RefuseAtOpen };
 
 // A small server with the files of `files`, listed in ls form, that fails
@@ -41,6 +43,7 @@ struct FaultyServer {
     std::atomic<StoreFault> storeFault{StoreFault::None};
     std::atomic<bool> refuseAppend{false};
     std::atomic<bool> breakListing{false};  // the listing stops after its first line
+    std::atomic<int> stallMs{-1};  // how long the last stalled transfer waited for the client to close it
     std::mutex mutex;
     std::map<std::string, std::string> stored;
 
@@ -80,6 +83,17 @@ struct FaultyServer {
             s.CloseData();
             s.Send("451 local error in processing\r\n");
             break;
+        case ReadFault::Stall: {
+            // Sends a part, then nothing until the client closes the data
+            // connection (or 20 s pass).
+            s.SendData(content.substr(0, breakAfter));
+            const auto start = std::chrono::steady_clock::now();
+            s.ReceiveData(20000);
+            stallMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            s.CloseData();
+            s.Send("426 transfer aborted\r\n");
+            break;
+        }
         }
     }
     void Store(ScriptedSession& s, const std::string& name) {
@@ -218,6 +232,33 @@ TEST_F(Faults, ABreakWhileReceivingAheadIsAnErrorAtItsPlace) {
     std::string got;
     EXPECT_EQ(client.ReadAll(h, got), 0);
     EXPECT_EQ(Digest(got), Digest(content));
+    EXPECT_EQ(client.Close(h), 0);
+}
+
+// A reader that closes while the server has stopped sending: the close
+// cuts the receiving thread's wait short instead of waiting for the
+// connection's time-out, and the next open reads the file whole.
+TEST_F(Faults, ClosingWhileTheServerStallsEndsTheReceivingAtOnce) {
+    faulty.files["long"] = PatternBytes(3000000, 6);
+    faulty.readFault = ReadFault::Stall;
+    faulty.breakAfter = 1000000;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string piece;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(client.Read(h, 65535, piece), 0);
+        EXPECT_EQ(piece, faulty.files["long"].substr(size_t(i) * 65535, 65535));
+    }
+    EXPECT_EQ(client.Close(h), 0);
+    // The server's wait ended by our close (it would give up after 20 s).
+    for (int i = 0; i < 200 && faulty.stallMs.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(faulty.stallMs.load(), 0);
+    EXPECT_LT(faulty.stallMs.load(), 10000);
+    faulty.readFault = ReadFault::None;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string got;
+    EXPECT_EQ(client.ReadAll(h, got), 0);
+    EXPECT_EQ(Digest(got), Digest(faulty.files["long"]));
     EXPECT_EQ(client.Close(h), 0);
 }
 
