@@ -412,22 +412,22 @@ int FtpConnection::ReceiveData(void* buffer, int size) {
     return proxyBody_ ? proxyBody_->Read(buffer, size) : data_->Receive(buffer, size);
 }
 
-int FtpConnection::Read(void* buffer, int size) {
+TransferResult FtpConnection::Read(void* buffer, int size) {
     iovec one{buffer, size_t(size > 0 ? size : 0)};
     return ReadV(&one, 1);
 }
 
-int FtpConnection::ReadV(const iovec* buffers, int count) {
+TransferResult FtpConnection::ReadV(const iovec* buffers, int count) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
-        return -1;
+        return TransferResult::Failure();
     }
     if (openMode_ != kOpenRead) {
         SetError(kFtpReadOnWrite);
-        return -1;
+        return TransferResult::Failure();
     }
     // OpenTransfer logs in first where the connection was lost.
-    if (OpenTransfer() != 0) return -1;
+    if (OpenTransfer() != 0) return TransferResult::Failure();
     int n = !data_ ? -1
             : proxyBody_ ? proxyBody_->Read(buffers[0].iov_base, int(buffers[0].iov_len))
                          : data_->ReceiveV(buffers, count);
@@ -435,43 +435,44 @@ int FtpConnection::ReadV(const iovec* buffers, int count) {
         // A receive that failed (time-out, reset) is no end of the data.
         CloseTransfer();
         SetError(kFtpDataBroken);
-        return -1;
+        return TransferResult::Failure();
     }
-    if (n == 0) {
-        int code = CloseTransfer();
-        return code > 0 ? -code : -1;
-    }
-    bytes_ += n;
-    position_ += n;
-    int64_t elapsed = int64_t(MillisecondsNow() - startTime_);
-    if (elapsed - lastReport_ > 100) {
-        lastReport_ = elapsed;
-        AnnounceProperty(*this, kPropBytes, bytes_);
-        AnnounceProperty(*this, kPropMillis, elapsed);
-        AnnounceProperty(*this, kPropPosition, position_);
-    }
-    ClearError();
-    return n;
+    if (n == 0) return TransferResult::EndedWith(CloseTransfer());
+    NoteMoved(n);
+    return TransferResult::Moved(n);
 }
 
-int FtpConnection::Write(const void* bytes, int length) {
+template <typename SendFn> TransferResult FtpConnection::Upload(SendFn send) {
     if (path_.empty()) {
         SetError(kFtpNoTransfer);
-        return -1;
+        return TransferResult::Failure();
     }
-    if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return -1;
+    if (host_ && host_->Type() == kHostFtpServer && !ConnectAndLogin()) return TransferResult::Failure();
     brokenUploadReply_ = 0;
     if (OpenTransfer() != 0) {
         const int reply = brokenUploadReply_;
-        return reply > 0 && !IsCompletion(reply) ? -reply : -1;
+        return TransferResult::Failure(reply > 0 && !IsCompletion(reply) ? reply : 0);
     }
-    int n = data_ ? data_->Send(bytes, length) : -1;
+    int n = data_ ? send() : -1;
     if (n < 1) {
         int code = CloseTransfer();
-        if (code > 0 && !IsCompletion(code)) return -code;
+        if (code > 0 && !IsCompletion(code)) return TransferResult::Failure(code);
         SetError(kFtpDataBroken);
-        return -1;
+        return TransferResult::Failure();
     }
+    NoteMoved(n);
+    return TransferResult::Moved(n);
+}
+
+TransferResult FtpConnection::Write(const void* bytes, int length) {
+    return Upload([&] { return data_->Send(bytes, length); });
+}
+
+TransferResult FtpConnection::WriteAll(const void* bytes, int length) {
+    return Upload([&] { return data_->SendAll(bytes, length); });
+}
+
+void FtpConnection::NoteMoved(int n) {
     bytes_ += n;
     position_ += n;
     int64_t elapsed = int64_t(MillisecondsNow() - startTime_);
@@ -482,7 +483,6 @@ int FtpConnection::Write(const void* bytes, int length) {
         AnnounceProperty(*this, kPropPosition, position_);
     }
     ClearError();
-    return n;
 }
 
 int FtpConnection::CloseTransfer() {

@@ -13,6 +13,7 @@
 #include "ConnectionHost.h"
 #include "HttpBodyReader.h"
 #include "Item.h"
+#include "TransferResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,16 +68,21 @@ public:
     // Opens (or reopens) the transfer described by path, position and mode.
     // 0, the error code, or -1 when the login failed on an FTP server host.
     int64_t OpenTransfer();
-    // Bytes read (> 0); -1 on an error; at the end of the data minus the
-    // final reply code (-226 for a complete transfer). A transfer that
-    // breaks off answers -1 (or minus the server's failure code), never a
-    // count or a completion.
-    int Read(void* buffer, int size);
+    // The bytes read (moved, > 0); at the end of the data complete with
+    // the final 2xx reply (226 for a whole file). A transfer that breaks
+    // off fails (with the server's reply code when it sent one), never
+    // answers a count or a completion.
+    TransferResult Read(void* buffer, int size);
     // The same into several buffers, filled in order with one receive.
-    int ReadV(const iovec* buffers, int count);
-    // Bytes sent (> 0, at most 4096; loop on the count); -1 or minus the
-    // server's failure code when the upload broke off.
-    int Write(const void* bytes, int length);
+    TransferResult ReadV(const iovec* buffers, int count);
+    // The bytes sent (moved, > 0, maybe fewer than length: loop on the
+    // count); a failure (with the server's reply code when it sent one)
+    // when the upload broke off.
+    TransferResult Write(const void* bytes, int length);
+    // The same for all `length` bytes at once (a file's upload): the checks
+    // once, then as few sends as the socket takes. Moved `length`, or a
+    // failure as Write's (the bytes may have gone in part).
+    TransferResult WriteAll(const void* bytes, int length);
     // Closes the transfer: the final reply code, 0 when none was open.
     int CloseTransfer();
     // Sends a command on the control connection; with reconnect, a failed
@@ -113,6 +119,11 @@ private:
     void DropData();
     void DropControl();
     void StartStatistics();
+    // Counts n bytes moved and announces bytes, time and position to the
+    // monitors at most every 100 ms.
+    void NoteMoved(int n);
+    // Write and WriteAll: `send` sends on the open data connection.
+    template <typename SendFn> TransferResult Upload(SendFn send);
     // The transfer after the common checks of OpenTransfer; remembered is
     // 0, or 0xEE04 when a broken data connection was replaced.
     int64_t OpenFtpTransfer(uint32_t remembered);

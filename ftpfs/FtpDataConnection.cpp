@@ -36,6 +36,7 @@ int FtpDataConnection::ReceiveV(const iovec* buffers, int count) { return tcp_ ?
 int FtpDataConnection::Send(const void* bytes, int length, bool secret) {
     return tcp_ ? tcp_->Send(bytes, length, secret) : -1;
 }
+int FtpDataConnection::SendAll(const void* bytes, int length) { return tcp_ ? tcp_->SendAll(bytes, length) : -1; }
 int32_t FtpDataConnection::GetState() { return tcp_ ? tcp_->GetState() : kTcpNotConnected; }
 
 }  // namespace skiffd

@@ -23,6 +23,7 @@ public:
     int Receive(void* buffer, int size);
     int ReceiveV(const iovec* buffers, int count);
     int Send(const void* bytes, int length, bool secret = false);
+    int SendAll(const void* bytes, int length);  // as TcpConnection::SendAll
     int32_t GetState();
     TcpConnection* Tcp() const { return tcp_; }
 

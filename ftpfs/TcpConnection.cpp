@@ -259,6 +259,31 @@ int TcpConnection::Send(const void* bytes, int length, bool secret) {
     return int(sent);
 }
 
+int TcpConnection::SendAll(const void* bytes, int length) {
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    if (TracingBits(kTraceBytes)) {
+        for (int sent = 0; sent < length;) {
+            int n = Send(from + sent, length - sent);
+            if (n < 1) return -1;
+            sent += n;
+        }
+        return length;
+    }
+    if (state_ != kTcpConnected) return -1;
+    for (int sent = 0; sent < length;) {
+        ssize_t n = send(socket_, from + sent, size_t(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLOUT)) continue;
+        state_ = kTcpNotConnected;
+        return -1;
+    }
+    return length;
+}
+
 int TcpConnection::Receive(void* buffer, int size) {
     iovec one{buffer, size_t(size > 0 ? size : 0)};
     return ReceiveV(&one, 1);

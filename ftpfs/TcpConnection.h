@@ -55,6 +55,11 @@ public:
     // Sends at most 4096 bytes once; answers the count, -1 when not
     // connected or on error. secret: the bytes are never byte-traced.
     int Send(const void* bytes, int length, bool secret = false);
+    // Sends all `length` bytes (a file's upload): in as few calls as the
+    // socket takes, waiting while it is full; with byte tracing on, as
+    // Send's pieces, so the trace reads as theirs. The count, or -1 when
+    // the connection failed (its bytes are lost then).
+    int SendAll(const void* bytes, int length);
     // One receive of at most size bytes: the count, 0 at the end of the
     // stream, -1 when not connected or on error (time-out included).
     int Receive(void* buffer, int size);

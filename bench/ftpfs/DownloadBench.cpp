@@ -47,8 +47,8 @@ void DownloadThroughFtpConnection(benchmark::State& state, int32_t traceLevel) {
         c->ReleaseCreationHold();
         int64_t got = 0;
         if (c->OpenFile(s.server->RemotePath(s.name), 0, kOpenRead) == 0) {
-            int n;
-            while ((n = c->Read(buffer.data(), int(buffer.size()))) > 0) got += n;
+            TransferResult r;
+            while ((r = c->Read(buffer.data(), int(buffer.size()))).MovedBytes()) got += r.bytes;
         }
         c->Unlock();
         if (got != s.size) state.SkipWithError("short download");

@@ -53,11 +53,11 @@ bool FtpListingStream::Open(const std::string& directory) {
 
 int FtpListingStream::Read(uint8_t* buffer, int size) {
     if (!open_ || ended_) return 0;
-    int count = connection_.Read(buffer, size);
-    if (count > 0) return count;
-    // The end answers minus the final reply: only a 2xx completes the listing.
+    const TransferResult r = connection_.Read(buffer, size);
+    if (r.MovedBytes()) return r.bytes;
+    // Only an end with a 2xx reply completes the listing.
     ended_ = true;
-    complete_ = count < 0 && Is2xx(-count);
+    complete_ = r.Completed();
     if (!complete_) NoteConnectionFailure(kAnswerNotReady);
     return complete_ ? 0 : -1;
 }

@@ -64,40 +64,41 @@ void FtpFile::LearnedEnd(int64_t end) {
     sizeKnown_ = true;
 }
 
-int FtpFile::SkipTo(int64_t offset) {
-    if (!connection_) return -1;
-    if (sizeKnown_ && serverSize_ <= offset) return -1;
+TransferResult FtpFile::SkipTo(int64_t offset) {
+    if (!connection_) return TransferResult::Failure();
+    if (sizeKnown_ && serverSize_ <= offset) return TransferResult::Failure();
     if (!reader_.Reading() || reader_.Position() > offset) {
         CloseTransfer();
-        return connection_->OpenFile(path_, offset, kOpenRead) == 0 ? 0 : -1;
+        return connection_->OpenFile(path_, offset, kOpenRead) == 0 ? TransferResult{} : TransferResult::Failure();
     }
     // Forward on the open transfer: reading on is cheaper than a new one.
     uint8_t discard[4096];
     while (reader_.Position() < offset) {
-        int n = reader_.Read(discard, int(std::min<int64_t>(offset - reader_.Position(), sizeof discard)));
-        if (n > 0) continue;
-        if (n < -1 && Is2xx(-n)) {
+        const TransferResult r =
+            reader_.Read(discard, int(std::min<int64_t>(offset - reader_.Position(), sizeof discard)));
+        if (r.MovedBytes()) continue;
+        if (r.Completed()) {
             if (!sizeKnown_) LearnedEnd(reader_.Position());
-            return n;  // the file ends before the offset
+            return r;  // the file ends before the offset
         }
-        return -1;
+        return TransferResult::Failure();
     }
-    return 0;
+    return {};
 }
 
-int FtpFile::ReadInto(uint8_t* into, int64_t offset, int count, int& got) {
+TransferResult FtpFile::ReadInto(uint8_t* into, int64_t offset, int count, int& got) {
     got = 0;
-    if (int rc = SkipTo(offset)) return rc;
+    if (const TransferResult r = SkipTo(offset); !r.Ongoing()) return r;
     while (got < count) {
-        int n = reader_.Read(into + got, count - got);
-        if (n <= 0) return n < 0 ? n : -1;
-        got += n;
+        const TransferResult r = reader_.Read(into + got, count - got);
+        if (!r.MovedBytes()) return r.Ongoing() ? TransferResult::Failure() : r;
+        got += r.bytes;
     }
-    return 0;
+    return TransferResult::Moved(got);
 }
 
-int FtpFile::FillPages(int64_t offset, int64_t count) {
-    if (count <= 0) return 0;
+TransferResult FtpFile::FillPages(int64_t offset, int64_t count) {
+    if (count <= 0) return {};
     const int64_t end = offset + count;
     pages_.Grow(FilePages::IndexOf(end) + 1);
     for (size_t i = FilePages::IndexOf(offset); FilePages::StartOf(i) < end; ++i) {
@@ -110,7 +111,7 @@ int FtpFile::FillPages(int64_t offset, int64_t count) {
             // The bytes in front of the valid range exist on the server;
             // a partial front is dropped, the page stays as it was.
             int got = 0;
-            if (int rc = ReadInto(buffer, pageStart, page.start, got)) return rc < -1 ? rc : -1;
+            if (const TransferResult r = ReadInto(buffer, pageStart, page.start, got); !r.Ongoing()) return r;
             page.length = uint16_t(page.length + page.start);
             page.start = 0;
         }
@@ -119,38 +120,39 @@ int FtpFile::FillPages(int64_t offset, int64_t count) {
         // (also past `end`): the next read, which starts mid-page, finds the
         // page complete and need not go through the read-ahead buffer.
         while (page.length < want && connection_ && reader_.Reading() && reader_.Position() == pageStart + page.End()) {
-            if (int rc = FillRun(i, end)) return StoppedAt(rc, pageStart + page.length);
+            if (const TransferResult r = FillRun(i, end); !r.Ongoing()) return StoppedAt(r, pageStart + page.length);
         }
         if (page.length < want) {
             int got = 0;
-            int rc = ReadInto(buffer + page.length, pageStart + page.length, want - page.length, got);
+            const TransferResult r = ReadInto(buffer + page.length, pageStart + page.length, want - page.length, got);
             page.length = uint16_t(page.length + got);
-            if (rc != 0) return StoppedAt(rc, pageStart + page.length);
+            if (!r.Ongoing()) return StoppedAt(r, pageStart + page.length);
         }
     }
     if (lowestCached_ == -1 || lowestCached_ > offset) lowestCached_ = offset;
     highestCached_ = std::max(highestCached_, end);
     if (!sizeKnown_ && highestCached_ >= size_) size_ = serverSize_ = highestCached_;
-    return 0;
+    return {};
 }
 
-int FtpFile::StoppedAt(int rc, int64_t reached) {
+TransferResult FtpFile::StoppedAt(TransferResult end, int64_t reached) {
     highestCached_ = std::max(highestCached_, reached);
     // Only a transfer that ended normally marks the end of the file; a
     // broken one leaves the size as it was.
-    if (rc < -1 && Is2xx(-rc) && !sizeKnown_) LearnedEnd(reached);
-    return rc < -1 ? rc : -1;
+    if (end.Completed() && !sizeKnown_) LearnedEnd(reached);
+    return end;
 }
 
-int FtpFile::FillRun(size_t first, int64_t end) {
+TransferResult FtpFile::FillRun(size_t first, int64_t end) {
     iovec buffers[kRunPages];
     FilePage& head = pages_[first];
     buffers[0] = iovec{pages_.Buffer(first) + head.length, size_t(FilePage::kSize - head.length)};
     int count = 1;
     for (size_t i = first + 1; count < kRunPages && FilePages::StartOf(i) < end && pages_[i].Empty(); ++i, ++count)
         buffers[count] = iovec{pages_.Buffer(i), size_t(FilePage::kSize)};
-    int n = reader_.ReadV(buffers, count);
-    if (n <= 0) return n < 0 ? n : -1;
+    const TransferResult r = reader_.ReadV(buffers, count);
+    if (!r.MovedBytes()) return r.Ongoing() ? TransferResult::Failure() : r;
+    int n = r.bytes;
     const int headPiece = int(std::min<int64_t>(n, FilePage::kSize - head.length));
     head.length = uint16_t(head.length + headPiece);
     n -= headPiece;
@@ -162,7 +164,7 @@ int FtpFile::FillRun(size_t first, int64_t end) {
     }
     // What came past `end` is in the pages too.
     highestCached_ = std::max(highestCached_, reader_.Position());
-    return 0;
+    return {};
 }
 
 void FtpFile::ReleaseBehind() {
@@ -205,9 +207,9 @@ int FtpFile::ReadPages(uint8_t* out, int count) {
         int64_t want = count;
         if (sizeKnown_ && position_ + want > size_) want = size_ - position_;
         const bool wasKnown = sizeKnown_;
-        if (int rc = FillPages(position_, want)) {
+        if (const TransferResult r = FillPages(position_, want); !r.Ongoing()) {
             // The end came before the wanted bytes: read up to it.
-            if (!wasKnown && sizeKnown_ && rc < -1 && Is2xx(-rc)) continue;
+            if (!wasKnown && sizeKnown_ && r.Completed()) continue;
             return -1;
         }
         for (int64_t done = 0; done < want;) {

@@ -119,26 +119,29 @@ public:
 
 private:
     // Fills every byte of [offset, offset + count) into the pages from the
-    // server: 0, else -1 or minus the final reply code of a transfer that
-    // ended before (minus a 2xx code: the end of the file was reached).
-    int FillPages(int64_t offset, int64_t count);
+    // server: ongoing once all are there; complete when the transfer ended
+    // before them (the end of the file was reached); else failed.
+    TransferResult FillPages(int64_t offset, int64_t count);
     // Receives into the rest of page `first` (where the open transfer
     // stands) and the empty pages after it that begin before `end` (up to
-    // kRunPages pages), straight from the socket: 0 once bytes came, else
-    // what ReadInto answers.
-    int FillRun(size_t first, int64_t end);
+    // kRunPages pages), straight from the socket: ongoing once bytes came,
+    // else how the transfer ended.
+    TransferResult FillRun(size_t first, int64_t end);
     static constexpr int kRunPages = 16;
-    // A fill that stopped at `reached` with rc: the value FillPages answers.
-    int StoppedAt(int rc, int64_t reached);
-    // Reads `count` bytes from the transfer at `offset` into page memory.
-    int ReadInto(uint8_t* into, int64_t offset, int count, int& got);
-    // Makes the open read transfer stand at offset: 0, else not 0.
-    int SkipTo(int64_t offset);
+    // A fill that stopped at `reached` with the transfer's end: what
+    // FillPages answers.
+    TransferResult StoppedAt(TransferResult end, int64_t reached);
+    // Reads `count` bytes from the transfer at `offset` into page memory
+    // (`got` of them came): ongoing when all came, else how it ended.
+    TransferResult ReadInto(uint8_t* into, int64_t offset, int count, int& got);
+    // Makes the open read transfer stand at offset: ongoing; complete when
+    // the file ends before the offset; else failed.
+    TransferResult SkipTo(int64_t offset);
     // The end of the file was reached at `end` (a 2xx final reply).
     void LearnedEnd(int64_t end);
-    // Copies written bytes into the pages: 0, or a failure value.
+    // Copies written bytes into the pages: 0, or -1 on failure.
     int StorePages(const uint8_t* bytes, int64_t offset, int count);
-    // Sends bytes at the end straight to the server: 0, or a failure value.
+    // Sends bytes at the end straight to the server: 0, or -1 on failure.
     int StreamToServer(const uint8_t* bytes, int count);
     // A write or append transfer stands at the server size: 0, else not 0.
     int ReopenForAppend();
@@ -153,8 +156,8 @@ private:
     // The end of an upload with the server's final reply (or minus 1):
     // the temporary file is renamed over the file, or removed.
     void FinishUpload(int result);
-    // A send of the upload failed (n: what Write answered).
-    void UploadBroke(int n);
+    // A send of the upload failed (how: what Write answered).
+    void UploadBroke(TransferResult how);
     // The temporary name of the file's uploads.
     std::string TemporaryPath() const;
     // Deletes the temporary file of an upload that did not replace the file.

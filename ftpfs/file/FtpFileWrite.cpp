@@ -21,7 +21,7 @@ int FtpFile::Write(const void* bytes, int count) {
     // A write-back stores the whole file: its true end must be known first.
     if (LearnEnd() != 0) return -1;
     if (size_ < position_ && SetSize(position_) < 0) return -1;
-    if (int rc = StorePages(static_cast<const uint8_t*>(bytes), position_, count)) return rc < 0 ? rc : -1;
+    if (StorePages(static_cast<const uint8_t*>(bytes), position_, count) != 0) return -1;
     position_ += count;
     return count;
 }
@@ -129,10 +129,10 @@ void FtpFile::FinishUpload(int result) {
     RemoveTemporary(temporary);
 }
 
-void FtpFile::UploadBroke(int n) {
+void FtpFile::UploadBroke(TransferResult how) {
     writeFailed_ = true;
     // A send that failed has ended the transfer with the server's reply.
-    if (connection_->Path().empty()) FinishUpload(n < -1 ? -n : -1);
+    if (connection_->Path().empty()) FinishUpload(how.reply > 0 ? how.reply : -1);
     else CloseTransfer();
 }
 
@@ -148,13 +148,13 @@ int FtpFile::ReopenForAppend() {
 
 int FtpFile::StreamToServer(const uint8_t* bytes, int count) {
     for (int sent = 0; sent < count;) {
-        int n = connection_->Write(bytes + sent, count - sent);
-        if (n < 1) {
-            UploadBroke(n);
-            return n < 0 ? n : -1;
+        const TransferResult r = connection_->WriteAll(bytes + sent, count - sent);
+        if (!r.MovedBytes()) {
+            UploadBroke(r);
+            return -1;
         }
-        sent += n;
-        serverSize_ += n;
+        sent += r.bytes;
+        serverSize_ += r.bytes;
     }
     size_ = serverSize_;
     pages_.Grow(FilePages::IndexOf(size_) + 1);
@@ -184,9 +184,9 @@ int FtpFile::StorePages(const uint8_t* bytes, int64_t offset, int count) {
         // Each page keeps one contiguous valid range: a gap between the old
         // range and the written piece is read from the server first.
         if (const FilePage& old = pages_[index]; !old.Empty() && old.End() < g) {
-            if (int rc = FillPages(pageStart, g)) return rc;
+            if (!FillPages(pageStart, g).Ongoing()) return -1;
         } else if (!old.Empty() && g + h < old.start) {
-            if (int rc = FillPages(pageStart, old.start)) return rc;
+            if (!FillPages(pageStart, old.start).Ongoing()) return -1;
         }
         FilePage& page = pages_[index];  // after the fills, which may grow the table
         if (page.Empty()) {
@@ -229,13 +229,13 @@ int FtpFile::WriteBack() {
         mode = kOpenAppend;
     }
     if (Tracing()) Trace("%08x:   openacc=%i start=%lld\n", Id(), mode, (long long)start);
-    if (FillPages(start, size_ - start) != 0) return -1;
+    if (!FillPages(start, size_ - start).Ongoing()) return -1;
     CloseTransfer();
     if (writeFailed_) return -1;
     // The length lets an HTTP proxy upload declare where its body ends.
     if (OpenUpload(start, mode, size_ - start) != 0) {
         // A server that refuses the append still takes the whole file.
-        if (mode != kOpenAppend || FillPages(0, size_) != 0) return -1;
+        if (mode != kOpenAppend || !FillPages(0, size_).Ongoing()) return -1;
         CloseTransfer();
         start = 0;
         if (OpenUpload(0, kOpenWrite, size_) != 0) return -1;
@@ -244,13 +244,10 @@ int FtpFile::WriteBack() {
         const FilePage& page = pages_[FilePages::IndexOf(at)];
         const int64_t inPage = at % FilePage::kSize;
         const int piece = int(std::min(FilePage::kSize - inPage, size_ - at));
-        for (int sent = 0; sent < piece;) {
-            int n = connection_->Write(page.bytes.get() + inPage + sent, piece - sent);
-            if (n < 1) {
-                UploadBroke(n);
-                return -1;
-            }
-            sent += n;
+        const TransferResult r = connection_->WriteAll(page.bytes.get() + inPage, piece);
+        if (!r.MovedBytes()) {
+            UploadBroke(r);
+            return -1;
         }
         at += piece;
     }

@@ -9,21 +9,21 @@ bool TransferReader::Reading() const {
     return Buffered() > 0 || (!connection_->Path().empty() && connection_->Mode() == kOpenRead);
 }
 
-int TransferReader::Read(void* into, int count) {
+TransferResult TransferReader::Read(void* into, int count) {
     if (Buffered() == 0) {
         if (!ahead_) ahead_ = std::make_unique_for_overwrite<uint8_t[]>(kAheadSize);
-        int n = connection_->Read(ahead_.get(), kAheadSize);
-        if (n <= 0) return n;
+        const TransferResult r = connection_->Read(ahead_.get(), kAheadSize);
+        if (!r.MovedBytes()) return r;
         start_ = 0;
-        end_ = n;
+        end_ = r.bytes;
     }
     const int piece = std::min(count, Buffered());
     std::memcpy(into, ahead_.get() + start_, size_t(piece));
     start_ += piece;
-    return piece;
+    return TransferResult::Moved(piece);
 }
 
-int TransferReader::ReadV(const iovec* buffers, int count) {
+TransferResult TransferReader::ReadV(const iovec* buffers, int count) {
     if (Buffered() == 0) return connection_->ReadV(buffers, count);
     int copied = 0;
     for (int i = 0; i < count && Buffered() > 0; ++i) {
@@ -32,7 +32,7 @@ int TransferReader::ReadV(const iovec* buffers, int count) {
         start_ += piece;
         copied += piece;
     }
-    return copied;
+    return TransferResult::Moved(copied);
 }
 
 }  // namespace skiffd

@@ -18,12 +18,12 @@ public:
     bool Reading() const;
     // Offset in the file of the next byte Read gives.
     int64_t Position() const { return connection_->Position() - Buffered(); }
-    // Up to `count` bytes: the count (> 0); else what FtpConnection::Read
-    // answers at the end or on failure (-1, or minus the final reply code).
-    int Read(void* into, int count);
+    // Up to `count` bytes: moved (> 0); else what FtpConnection::Read
+    // answers at the end or on failure.
+    TransferResult Read(void* into, int count);
     // The same into several buffers: what the read-ahead buffer holds, or
     // else one receive straight into them (no copy through it).
-    int ReadV(const iovec* buffers, int count);
+    TransferResult ReadV(const iovec* buffers, int count);
     // Forgets the read-ahead bytes (before the transfer is closed or replaced).
     void Discard() { start_ = end_ = 0; }
 

@@ -157,6 +157,8 @@ FsSequenceRef FsCtlChannel::StartInOrder(std::span<FsRequest* const> requests) {
     return t;
 }
 
+bool FsCtlChannel::IsAnswered(const FsSequence& sequence) { return sequence.stage.load() == FsSequence::Answered; }
+
 FsTransactResult FsCtlChannel::WaitInOrder(FsSequence& sequence, size_t& answered, uint32_t timeoutMs,
                                            FsInterrupt* interrupt) {
     auto& s = *state_;
@@ -350,9 +352,10 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     }
     FsRequest& request = *t->members[t->at];
     std::memcpy(request.record, pair.pRecord, FS_REQUEST_RECORD_SIZE);
+    // A request that handed its bytes in (a write) wants none back.
     if (!request.out.empty())
         std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
-    else
+    else if (request.in.empty())
         request.data.assign(pair.pData, pair.pData + std::min<size_t>(request.answerSize, FS_REQUEST_DATA_SIZE));
     const bool failed = (pair.pRecord[kReturnCodeAt] | pair.pRecord[kReturnCodeAt + 1]) != 0;
     std::lock_guard lock(s.mutex);

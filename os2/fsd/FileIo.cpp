@@ -70,10 +70,32 @@ int StopReadAhead(FuseDrive& drive, FileHandle& handle) {
     return EINTR;
 }
 
+namespace {
+
+// Hands the staged run to the daemon once the run on its way has been
+// answered (waited for): 0, or the errno of the handle's failure.
+int KickWrites(FuseDrive& drive, FileHandle& handle) {
+    WriteBehind& behind = handle.behind;
+    if (APIRET rc = behind.Settle(drive.Requests(), handle.file)) return ErrnoOf(rc);
+    if (!behind.Staged()) return 0;
+    if (SeekTo(drive, handle, behind.StagedAt()) != 0) behind.Fail(ERROR_WRITE_FAULT);
+    behind.StartStaged(drive.Requests(), handle.file);
+    return behind.Failure() ? ErrnoOf(behind.Failure()) : 0;
+}
+
+}  // namespace
+
+int SettleWrites(FuseDrive& drive, FileHandle& handle) {
+    if (int err = KickWrites(drive, handle)) return err;
+    if (APIRET rc = handle.behind.Settle(drive.Requests(), handle.file)) return ErrnoOf(rc);
+    return 0;
+}
+
 int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, ReadAnswer& answer) {
     answer.lock = std::unique_lock(handle.lock);
     answer.bytes = {};
     if (!handle.open) return EIO;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (offset < 0) return EINVAL;
     if (offset >= kPositionLimit) return EOVERFLOW;
     size = size_t(std::min<int64_t>(int64_t(size), kPositionLimit - offset));
@@ -103,24 +125,36 @@ int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t*
     written = 0;
     if (!handle.open) return EIO;
     if (offset < 0) return EINVAL;
-    if (int err = StopReadAhead(drive, handle)) return err;
     if (handle.append) {
+        // Each write goes to the end the daemon knows: what is staged goes first.
+        if (int err = SettleWrites(drive, handle)) return err;
+        if (int err = StopReadAhead(drive, handle)) return err;
         // The kernel's idea of the end may be a stale hint: the daemon seeks there itself.
         if (APIRET rc = drive.Requests().Seek(handle.file, 0, kSeekFromEnd)) return ErrnoOf(rc);
         offset = handle.file.Position();
+    } else if (int err = StopReadAhead(drive, handle)) {
+        return err;
     }
     if (offset + int64_t(size) > kPositionLimit) return EFBIG;
+    WriteBehind& behind = handle.behind;
+    if (APIRET rc = behind.Failure()) return ErrnoOf(rc);
     handle.written = true;
     handle.flushed = false;
-    while (written < size) {
-        if (int err = SeekTo(drive, handle, offset + int64_t(written))) return written ? 0 : err;
-        uint16_t piece = uint16_t(std::min(size - written, kRecordPiece));
-        uint16_t n = 0;
-        APIRET rc = drive.Requests().Write(handle.file, bytes + written, piece, n);
-        if (rc) return written ? 0 : ErrnoOf(rc);
-        written += n;
-        if (n < piece) break;
+    if (!behind.Stage(offset, bytes, size)) {
+        // The staged run is full, or the write goes elsewhere: the run goes first.
+        if (int err = KickWrites(drive, handle)) return err;
+        if (!behind.Stage(offset, bytes, size)) {
+            // Larger than a run, or beyond the budget: written now, as one sequence.
+            if (int err = SettleWrites(drive, handle)) return err;
+            if (int err = SeekTo(drive, handle, offset)) return err;
+            APIRET rc = drive.Requests().WriteInOrder(handle.file, bytes, size, written);
+            return written ? 0 : ErrnoOf(rc);
+        }
     }
+    // With no run on its way the staged one goes now; else it grows meanwhile.
+    if (!behind.Busy())
+        if (int err = KickWrites(drive, handle)) return err;
+    written = size;
     return 0;
 }
 
@@ -128,6 +162,10 @@ int WriteBack(FuseDrive& drive, FileHandle& handle) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (!handle.Writable()) return 0;
+    // A program's close() flushes: its buffers go now, not at the release later.
+    const int failed = SettleWrites(drive, handle);
+    handle.behind.Free();
+    if (failed) return failed;
     if (int err = StopReadAhead(drive, handle)) return err;
     return ErrnoOf(CommitOrLater(drive, handle.file));
 }
@@ -136,6 +174,7 @@ int Truncate(FuseDrive& drive, FileHandle& handle, int64_t size) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
     if (size > kPositionLimit) return EFBIG;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (int err = StopReadAhead(drive, handle)) return err;
     handle.written = true;
     handle.flushed = false;
@@ -172,6 +211,8 @@ int CopyWholeFile(FuseDrive& drive, NodeId inNode, int64_t inOffset, uint64_t in
     if (!drive.Nodes().PathOf(inNode, inLinux) || !drive.Nodes().PathOf(outNode, outLinux)) return EOPNOTSUPP;
     if (DrivePath(drive.Letter(), inLinux, source) || DrivePath(drive.Letter(), outLinux, target)) return EOPNOTSUPP;
     std::scoped_lock lock(in->lock, out->lock);
+    if (int err = SettleWrites(drive, *in)) return err;
+    if (int err = SettleWrites(drive, *out)) return err;
     if (StopReadAhead(drive, *in) || StopReadAhead(drive, *out)) return EINTR;
     if (!in->open || !out->open || !out->Writable() || out->written || out->file.Size() != 0 ||
         length < in->file.Size())

@@ -34,7 +34,15 @@ int ReadAt(FuseDrive& drive, FileHandle& handle, int64_t offset, size_t size, Re
 // forgets it). 0, or EINTR when the wait was interrupted.
 int SettleReadAhead(FuseDrive& drive, FileHandle& handle);
 int StopReadAhead(FuseDrive& drive, FileHandle& handle);
-// Writes the bytes at `offset` (at the end for O_APPEND handles).
+// With the handle's lock held, before any other request on the handle:
+// hands the staged writes to the daemon and waits for them (WriteBehind.h).
+// 0, or the errno of a write the daemon failed (this one or an earlier
+// one: it stays with the handle).
+int SettleWrites(FuseDrive& drive, FileHandle& handle);
+// Writes the bytes at `offset` (at the end for O_APPEND handles). A write
+// that fits the handle's write-behind is answered once its bytes are
+// copied: its failure answers the next request on the handle (the flush
+// at close() among them).
 int WriteAt(FuseDrive& drive, FileHandle& handle, int64_t offset, const uint8_t* bytes, size_t size,
             size_t& written);
 // FS_COMMIT: the changes go to the server now; EIO when they did not.

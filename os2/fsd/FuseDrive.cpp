@@ -80,6 +80,8 @@ void FuseDrive::Unmount() {
     // programs may close it normally for a while.
     for (auto& handle : handles_.Files()) {
         std::lock_guard lock(handle->lock);
+        SettleWrites(*this, *handle);
+        handle->behind.Free();
         StopReadAhead(*this, *handle);
         if (handle->open && handle->Writable()) requests_.Commit(handle->file);
     }
@@ -93,6 +95,8 @@ void FuseDrive::Unmount() {
     // kernel still held open, so that written data reaches the server.
     for (auto& handle : handles_.TakeAll()) {
         std::lock_guard lock(handle->lock);
+        SettleWrites(*this, *handle);
+        handle->behind.Free();
         StopReadAhead(*this, *handle);
         if (handle->open) requests_.Close(handle->file);
         handle->open = false;

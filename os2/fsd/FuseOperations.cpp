@@ -68,6 +68,7 @@ fuse_entry_param Entry(NodeId node, const struct stat& st) {
 int OpenFileStat(FuseDrive& drive, FileHandle& handle, struct stat& st) {
     std::lock_guard lock(handle.lock);
     if (!handle.open) return EIO;
+    if (int err = SettleWrites(drive, handle)) return err;
     if (int err = SettleReadAhead(drive, handle)) return err;
     EntryInfo info;
     if (APIRET rc = drive.Requests().FileInfo(handle.file, info)) return ErrnoOf(rc);
@@ -266,6 +267,9 @@ void OnRelease(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
     FuseDrive& drive = DriveOf(req);
     if (std::shared_ptr<FileHandle> handle = drive.Handles().TakeFile(fi->fh)) {
         std::lock_guard lock(handle->lock);
+        // A failed write was answered at the flush: the close goes on.
+        SettleWrites(drive, *handle);
+        handle->behind.Free();
         StopReadAhead(drive, *handle);
         if (handle->open) drive.Requests().Close(handle->file);
         handle->open = false;

@@ -167,7 +167,7 @@ APIRET KernelRequests::Read(OpenFile& file, uint8_t* buffer, uint16_t length, ui
     return NO_ERROR;
 }
 
-PendingRead::~PendingRead() {
+PendingSequence::~PendingSequence() {
     if (!sequence_ || waited_) return;
     // Nobody waits for it any more: the daemon stops, and its copies into
     // the buffers end before they go.
@@ -176,7 +176,7 @@ PendingRead::~PendingRead() {
     channel_->WaitInOrder(*sequence_, answered, 0);
 }
 
-void KernelRequests::BuildReads(PendingRead& pending, const OpenFile& file, uint8_t* buffer, size_t size) const {
+void KernelRequests::BuildReads(PendingSequence& pending, const OpenFile& file, uint8_t* buffer, size_t size) const {
     namespace f = rec::Read;
     const size_t count = (size + kDataBufferSize - 1) / kDataBufferSize;
     pending.channel_ = &channel_;
@@ -193,7 +193,7 @@ void KernelRequests::BuildReads(PendingRead& pending, const OpenFile& file, uint
     }
 }
 
-APIRET KernelRequests::ReadResult(PendingRead& pending, FsTransactResult result, size_t answered, OpenFile& file,
+APIRET KernelRequests::ReadResult(PendingSequence& pending, FsTransactResult result, size_t answered, OpenFile& file,
                                   size_t& got) {
     namespace f = rec::Read;
     got = 0;
@@ -215,24 +215,24 @@ APIRET KernelRequests::ReadResult(PendingRead& pending, FsTransactResult result,
 
 APIRET KernelRequests::ReadInOrder(OpenFile& file, uint8_t* buffer, size_t size, size_t& got) const {
     got = 0;
-    PendingRead pending;
+    PendingSequence pending;
     BuildReads(pending, file, buffer, size);
     size_t answered = 0;
     FsTransactResult result = channel_.TransactInOrder(pending.members_, answered, 0, RequestInterrupt::Current());
     return ReadResult(pending, result, answered, file, got);
 }
 
-std::unique_ptr<PendingRead> KernelRequests::StartReadInOrder(const OpenFile& file, uint8_t* buffer,
+std::unique_ptr<PendingSequence> KernelRequests::StartReadInOrder(const OpenFile& file, uint8_t* buffer,
                                                               size_t size) const {
     if (size == 0) return nullptr;
-    auto pending = std::make_unique<PendingRead>();
+    auto pending = std::make_unique<PendingSequence>();
     BuildReads(*pending, file, buffer, size);
     pending->sequence_ = channel_.StartInOrder(pending->members_);
     if (!pending->sequence_) return nullptr;
     return pending;
 }
 
-APIRET KernelRequests::FinishReadInOrder(PendingRead& pending, OpenFile& file, size_t& got) const {
+APIRET KernelRequests::FinishReadInOrder(PendingSequence& pending, OpenFile& file, size_t& got) const {
     assert(pending.sequence_ && !pending.waited_);
     size_t answered = 0;
     FsTransactResult result = channel_.WaitInOrder(*pending.sequence_, answered, 0, RequestInterrupt::Current());
@@ -249,6 +249,77 @@ APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t leng
     APIRET rc = FileTransact(record, none, f::Sffsi, file, std::span<const uint8_t>(bytes, length), {}, kNoAnswerData);
     if (rc == NO_ERROR) written = std::min<uint16_t>(record.U16(f::Length), length);
     return rc;
+}
+
+void KernelRequests::BuildWrites(PendingSequence& pending, const OpenFile& file, const uint8_t* bytes,
+                                 size_t size) const {
+    namespace f = rec::Write;
+    const size_t count = (size + kDataBufferSize - 1) / kDataBufferSize;
+    pending.channel_ = &channel_;
+    pending.requests_ = std::vector<FsRequest>(count);
+    pending.members_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = std::min(size - i * kDataBufferSize, kDataBufferSize);
+        RequestRecord record = FileRecord(FS_WRITE, f::Sffsi, f::Sffsd, file);
+        record.SetU16(f::Length, uint16_t(length));
+        std::memcpy(pending.requests_[i].record, record.data(), kRecordSize);
+        // The daemon takes the bytes from the caller's buffer itself.
+        pending.requests_[i].in = std::span<const uint8_t>(bytes + i * kDataBufferSize, length);
+        pending.members_[i] = &pending.requests_[i];
+    }
+}
+
+APIRET KernelRequests::WriteResult(PendingSequence& pending, FsTransactResult result, size_t answered,
+                                   OpenFile& file, size_t& written) {
+    namespace f = rec::Write;
+    written = 0;
+    auto& requests = pending.requests_;
+    if (answered) std::memcpy(file.sffsi.data(), requests[answered - 1].record + f::Sffsi, kSffsiSize);
+    for (size_t i = 0; i < answered; ++i) {
+        RequestRecord record(requests[i].record);
+        if (record.ReturnCode() != NO_ERROR) return record.ReturnCode();
+        const size_t length = requests[i].in.size();
+        const size_t n = std::min<size_t>(record.U16(f::Length), length);
+        written += n;
+        // The daemon answers a write it cannot take whole with an error;
+        // a short answer would leave what follows out of place.
+        if (n < length) return ERROR_WRITE_FAULT;
+    }
+    if (result != FsTransactResult::Answered) return result == FsTransactResult::Interrupted ? ERROR_INTERRUPT : ERROR_NOT_READY;
+    return NO_ERROR;
+}
+
+APIRET KernelRequests::WriteInOrder(OpenFile& file, const uint8_t* bytes, size_t size, size_t& written) const {
+    written = 0;
+    if (size == 0) return NO_ERROR;
+    PendingSequence pending;
+    BuildWrites(pending, file, bytes, size);
+    size_t answered = 0;
+    FsTransactResult result = channel_.TransactInOrder(pending.members_, answered, 0, RequestInterrupt::Current());
+    APIRET rc = WriteResult(pending, result, answered, file, written);
+    return written ? NO_ERROR : rc;
+}
+
+std::unique_ptr<PendingSequence> KernelRequests::StartWriteInOrder(const OpenFile& file, const uint8_t* bytes,
+                                                                   size_t size) const {
+    if (size == 0) return nullptr;
+    auto pending = std::make_unique<PendingSequence>();
+    BuildWrites(*pending, file, bytes, size);
+    pending->sequence_ = channel_.StartInOrder(pending->members_);
+    if (!pending->sequence_) return nullptr;
+    return pending;
+}
+
+bool KernelRequests::Answered(const PendingSequence& pending) {
+    return pending.sequence_ && FsCtlChannel::IsAnswered(*pending.sequence_);
+}
+
+APIRET KernelRequests::FinishWriteInOrder(PendingSequence& pending, OpenFile& file, size_t& written) const {
+    assert(pending.sequence_ && !pending.waited_);
+    size_t answered = 0;
+    FsTransactResult result = channel_.WaitInOrder(*pending.sequence_, answered, 0, RequestInterrupt::Current());
+    pending.waited_ = true;
+    return WriteResult(pending, result, answered, file, written);
 }
 
 APIRET KernelRequests::Seek(OpenFile& file, int32_t offset, uint16_t origin) const {

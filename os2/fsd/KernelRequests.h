@@ -65,16 +65,17 @@ struct Allocation {
     uint16_t bytesPerSector = 0;
 };
 
-// FS_READs handed to the daemon as one sequence that it serves while the
-// front end does other work (KernelRequests::StartReadInOrder). Dropped
+// FS_READs or FS_WRITEs handed to the daemon as one sequence that it
+// serves while the front end does other work (KernelRequests::
+// StartReadInOrder, StartWriteInOrder). Dropped
 // before it was finished, it gives the rest up and waits for the answer
 // being copied into the buffer, so the buffer may go right after.
-class PendingRead {
+class PendingSequence {
 public:
-    PendingRead() = default;
-    PendingRead(const PendingRead&) = delete;
-    PendingRead& operator=(const PendingRead&) = delete;
-    ~PendingRead();
+    PendingSequence() = default;
+    PendingSequence(const PendingSequence&) = delete;
+    PendingSequence& operator=(const PendingSequence&) = delete;
+    ~PendingSequence();
 
 private:
     friend class KernelRequests;
@@ -111,10 +112,22 @@ public:
     // `buffer` meanwhile, and the finish (once per start) waits for them
     // with the current thread's interrupt and updates the file's areas.
     // The file's areas must not be used for other requests in between.
-    std::unique_ptr<PendingRead> StartReadInOrder(const OpenFile& file, uint8_t* buffer, size_t size) const;
-    APIRET FinishReadInOrder(PendingRead& pending, OpenFile& file, size_t& got) const;
+    std::unique_ptr<PendingSequence> StartReadInOrder(const OpenFile& file, uint8_t* buffer, size_t size) const;
+    APIRET FinishReadInOrder(PendingSequence& pending, OpenFile& file, size_t& got) const;
     // FS_WRITE of at most 65535 bytes at the file's position.
     APIRET Write(OpenFile& file, const uint8_t* bytes, uint16_t length, uint16_t& written) const;
+    // `size` bytes at the file's position as FS_WRITEs of at most 65535
+    // bytes each, one sequence as ReadInOrder's. `written`: the bytes the
+    // daemon took up to its first failure or short answer; the failure's
+    // code when no byte was taken.
+    APIRET WriteInOrder(OpenFile& file, const uint8_t* bytes, size_t size, size_t& written) const;
+    // WriteInOrder in two halves, as StartReadInOrder: the bytes must stay
+    // until the finish. The finish answers the first failure even after
+    // bytes were taken (the caller told its program of them already).
+    std::unique_ptr<PendingSequence> StartWriteInOrder(const OpenFile& file, const uint8_t* bytes, size_t size) const;
+    APIRET FinishWriteInOrder(PendingSequence& pending, OpenFile& file, size_t& written) const;
+    // True once the daemon has answered a started sequence (its finish would not wait).
+    static bool Answered(const PendingSequence& pending);
     APIRET Seek(OpenFile& file, int32_t offset, uint16_t origin) const;
     APIRET NewSize(OpenFile& file, uint32_t size) const;
     APIRET Commit(OpenFile& file) const;
@@ -139,9 +152,15 @@ public:
 
 private:
     // The records of a read sequence of `size` bytes into `buffer`.
-    void BuildReads(PendingRead& pending, const OpenFile& file, uint8_t* buffer, size_t size) const;
+    void BuildReads(PendingSequence& pending, const OpenFile& file, uint8_t* buffer, size_t size) const;
+    // The records of a write sequence of `size` bytes from `bytes`.
+    void BuildWrites(PendingSequence& pending, const OpenFile& file, const uint8_t* bytes, size_t size) const;
+    // What the answered members of a write sequence give: the bytes taken
+    // and the first failure (NO_ERROR when every member took all its bytes).
+    static APIRET WriteResult(PendingSequence& pending, FsTransactResult result, size_t answered, OpenFile& file,
+                              size_t& written);
     // What the answered members of a read sequence give.
-    static APIRET ReadResult(PendingRead& pending, FsTransactResult result, size_t answered, OpenFile& file,
+    static APIRET ReadResult(PendingSequence& pending, FsTransactResult result, size_t answered, OpenFile& file,
                              size_t& got);
     // `in` and `out`: file bytes handed in and answered without passing
     // through data. `answerSize`: the bytes of the answered data block

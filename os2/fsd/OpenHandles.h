@@ -4,6 +4,7 @@
 #include "KernelRequests.h"
 #include "NodeTable.h"
 #include "ReadAhead.h"
+#include "WriteBehind.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +31,7 @@ struct FileHandle {
     // daemon's position past the one `file` holds: the next read seeks.
     bool positionLost = false;
     ReadAhead ahead;       // settled or stopped before any other request on the handle
+    WriteBehind behind;    // settled before any other request on the handle
     // Flushed since its last write: a program's close() flushes before the
     // kernel releases the handle, and that release comes later, on its own.
     std::atomic<bool> flushed{false};

@@ -63,7 +63,7 @@ public:
 private:
     struct Chunk {
         std::vector<uint8_t> bytes;  // its buffer (declared before `pending`, which writes into it)
-        std::unique_ptr<PendingRead> pending;  // on its way: not yet waited for
+        std::unique_ptr<PendingSequence> pending;  // on its way: not yet waited for
         int64_t at = 0;        // file offset of bytes[0]
         size_t asked = 0;      // bytes asked of the daemon
         size_t length = 0;     // bytes received (once settled)

@@ -86,8 +86,8 @@ void BM_read_ftpconnection(benchmark::State& state) {
         FtpConnection* c = host.TakeFtp();
         int64_t got = 0;
         if (c && c->OpenFile(s.server->RemotePath(s.name), 0, kOpenRead) == 0) {
-            int n;
-            while ((n = c->Read(buffer.data(), int(buffer.size()))) > 0) got += n;
+            TransferResult r;
+            while ((r = c->Read(buffer.data(), int(buffer.size()))).MovedBytes()) got += r.bytes;
         }
         if (c) host.PutFtp(c);
         if (got != s.size) state.SkipWithError("short download");

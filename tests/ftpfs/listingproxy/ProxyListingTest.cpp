@@ -67,9 +67,9 @@ protected:
         std::string page;
         if (c->OpenListing(directory) == 0) {
             char buffer[4096];
-            int n;
-            while ((n = c->Read(buffer, sizeof buffer)) > 0) page.append(buffer, size_t(n));
-            if (n != -200) page.clear();
+            TransferResult n;
+            while ((n = c->Read(buffer, sizeof buffer)).MovedBytes()) page.append(buffer, size_t(n.bytes));
+            if (n != TransferResult::Complete(200)) page.clear();
         }
         c->Unlock();
         host->Unlock();

@@ -1,6 +1,7 @@
 // A mounted drive when things go wrong: a server that drops the
-// connection in the middle of a read, a pool with one connection, a detach
-// while a program holds a file open.
+// connection in the middle of a read, a server killed in the middle of a
+// write, a pool with one connection, a detach while a program holds a file
+// open.
 #include "FtpTestServer.h"
 #include "MountedDrive.h"
 #include "ScriptedFtpServer.h"
@@ -116,6 +117,28 @@ TEST_F(DriveOfPyftpd, WithOneConnectionAReadWaitsForTheOpenFile) {
     reader.join();
     EXPECT_EQ(second, "second file");
     EXPECT_EQ(std::string(first, 10), "first file");
+}
+
+// Writes are answered before the server has their bytes: a server that
+// dies meanwhile must reach the program as EIO at a later write or at
+// the close, never as a saved file.
+TEST_F(DriveOfPyftpd, AServerKilledInTheMiddleOfAWriteIsEioNeverASavedFile) {
+    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=5", Host()}));
+    const std::string piece = PatternText(1 << 20);
+    int fd = open(drive.At("dying.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, piece.data(), piece.size()), ssize_t(piece.size()));
+    server->Kill();
+    int writeError = 0;
+    for (int i = 0; i < 64 && writeError == 0; ++i)
+        if (write(fd, piece.data(), piece.size()) < 0) writeError = errno;
+    const int closed = close(fd);
+    const int closeError = errno;
+    if (writeError != 0) {
+        EXPECT_EQ(writeError, EIO);
+    }
+    EXPECT_EQ(closed, -1) << "the close said the file was saved";
+    EXPECT_EQ(closeError, EIO);
 }
 
 TEST_F(DriveOfPyftpd, DetachingWhileAFileIsOpenWritesItBack) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -189,6 +190,40 @@ TEST(OverwriteOnPyftpd, AFullDiskLeavesTheOldContentWhole) {
     std::string listing;
     RunTool({"ls", "-A", full}, &listing);
     EXPECT_EQ(listing, "keep.bin\n");
+}
+
+// A new file written with large writes onto a disk that runs full: the
+// writes were answered before the server refused them, so a later write or
+// the close must say so.
+TEST(WriteBehindOnPyftpd, AFullDiskFailsALaterWriteOrTheClose) {
+    if (std::string why = FuseMissing(); !why.empty()) GTEST_SKIP() << why;
+    if (geteuid() != 0) GTEST_SKIP() << "a tmpfs is mounted only as root";
+    auto server = FtpTestServer::Start(ServerKind::PyFtpd);
+    if (!server) GTEST_SKIP() << FtpTestServer::LastError();
+    server->WriteFile("small/.made", "");
+    const std::string small = server->LocalPath("small");
+    ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k"), 0) << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    MountedDrive drive;
+    ASSERT_TRUE(drive.Attach({"-o", "PA", "-o", "T=5",
+                              "127.0.0.1:" + std::to_string(server->Port()) + ";" + server->User() + ";" +
+                                  server->Password()}));
+    const std::string piece = PatternText(1 << 20);
+    int fd = open(drive.At(server->RemotePath("small/big.bin").substr(1)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    int writeError = 0;
+    for (int i = 0; i < 4 && writeError == 0; ++i)
+        if (write(fd, piece.data(), piece.size()) < 0) writeError = errno;
+    const int closed = close(fd);
+    const int closeError = errno;
+    if (writeError != 0) {
+        EXPECT_TRUE(writeError == EIO || writeError == ENOSPC) << std::strerror(writeError);
+    }
+    EXPECT_EQ(closed, -1) << "the close said 4 MB were saved on a 512 KB disk";
+    EXPECT_TRUE(closeError == EIO || closeError == ENOSPC) << std::strerror(closeError);
 }
 
 }  // namespace

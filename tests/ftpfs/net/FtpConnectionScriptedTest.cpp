@@ -100,16 +100,16 @@ void ServeDownloadStart(ScriptedSession& s, const std::string& retrReply = "150 
     s.AcceptData();
 }
 
-std::string ReadAll(FtpConnection& c, int& last) {
+std::string ReadAll(FtpConnection& c, TransferResult& last) {
     std::string out;
     char buf[1000];
     for (;;) {
-        int n = c.Read(buf, sizeof buf);
-        if (n <= 0) {
-            last = n;
+        const TransferResult r = c.Read(buf, sizeof buf);
+        if (!r.MovedBytes()) {
+            last = r;
             return out;
         }
-        out.append(buf, size_t(n));
+        out.append(buf, size_t(r.bytes));
     }
 }
 
@@ -259,9 +259,9 @@ TEST_F(Fixture, PassiveReplyNamingAnotherHostConnectsToTheServer) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "payload");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     SetTraceLog("", "", 0);
     // The trace says where it connects: the server's address, the passive port.
     std::ifstream in(log);
@@ -300,13 +300,13 @@ TEST_F(Fixture, ReadAtPositionZeroStillSendsRestAndRefusedRestSkipsForward) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "0123456789");
     EXPECT_TRUE(seen.Has("REST 0"));
     ASSERT_EQ(c->OpenFile("/f", 4, kOpenRead), 0u);
     EXPECT_EQ(c->RestState(), 0);
     EXPECT_EQ(ReadAll(*c.p, last), "456789");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     EXPECT_EQ(c->State(), kConnInUse);
     EXPECT_TRUE(c->Path().empty());
 }
@@ -321,7 +321,7 @@ TEST_F(Fixture, AcceptedRestBeginsAtThePosition) {
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 7, kOpenRead), 0u);
     EXPECT_EQ(c->RestState(), 1);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "789");
     EXPECT_EQ(c->Position(), 10);
 }
@@ -335,10 +335,10 @@ TEST_F(Fixture, AppendAtPositionZeroSendsStor) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/up", 0, kOpenAppend), 0u);
-    EXPECT_EQ(c->Write("abc", 3), 3);
+    EXPECT_EQ(c->Write("abc", 3), TransferResult::Moved(3));
     EXPECT_EQ(c->CloseTransfer(), 226);
     ASSERT_EQ(c->OpenFile("/up", 3, kOpenAppend), 0u);
-    EXPECT_EQ(c->Write("def", 3), 3);
+    EXPECT_EQ(c->Write("def", 3), TransferResult::Moved(3));
     EXPECT_EQ(c->CloseTransfer(), 226);
     EXPECT_TRUE(seen.Has("STOR /up"));
     EXPECT_TRUE(seen.Has("APPE /up"));
@@ -357,9 +357,9 @@ TEST_F(Fixture, ServerClosingMidTransferIsNoCompletion) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "part");
-    EXPECT_EQ(last, -426);
+    EXPECT_EQ(last, TransferResult::Failure(426));
 }
 
 TEST_F(Fixture, TransferBrokenOffByUsEndsAlsoWhenTheServerAnswersWithASecond1xx) {
@@ -379,16 +379,16 @@ TEST_F(Fixture, TransferBrokenOffByUsEndsAlsoWhenTheServerAnswersWithASecond1xx)
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     char buf[100];
-    ASSERT_EQ(c->Read(buf, sizeof buf), 100);
+    ASSERT_EQ(c->Read(buf, sizeof buf), TransferResult::Moved(100));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c->CloseTransfer(), 150);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(seen.Has("NOOP"));
     // The next transfer gets its own replies.
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "second");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
 }
 
 TEST_F(Fixture, SilentDataConnectionTimesOut) {
@@ -401,7 +401,7 @@ TEST_F(Fixture, SilentDataConnectionTimesOut) {
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     auto start = std::chrono::steady_clock::now();
     char buf[100];
-    EXPECT_EQ(c->Read(buf, sizeof buf), -1);
+    EXPECT_EQ(c->Read(buf, sizeof buf), TransferResult::Failure());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(c->Error(), uint32_t(kFtpDataBroken));
 }
@@ -428,9 +428,9 @@ TEST_F(Fixture, BrokenUploadFailsInsteadOfAppendingBlind) {
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/up", 0, kOpenWrite), 0u);
     std::string block(4096, 'u');
-    int result = 0;
-    for (int i = 0; i < 5000 && result >= 0; ++i) result = c->Write(block.data(), int(block.size()));
-    EXPECT_LT(result, 0);
+    TransferResult result;
+    for (int i = 0; i < 5000 && !result.Failed(); ++i) result = c->Write(block.data(), int(block.size()));
+    EXPECT_TRUE(result.Failed());
     EXPECT_FALSE(seen.Has("APPE"));
     EXPECT_FALSE(seen.Has("STOR"));
 }
@@ -469,9 +469,9 @@ TEST_F(Fixture, ActiveModeTakesOnlyTheServersConnection) {
     Owned<ConnectionHost> host(MakeHost(false));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "good");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
 }
 
 TEST_F(Fixture, SendCommandReconnectsOnceAfterTheServerDropped) {
@@ -497,14 +497,14 @@ TEST_F(Fixture, TransferStateErrorsTable) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     char buf[8];
-    EXPECT_EQ(c->Read(buf, 8), -1);
+    EXPECT_EQ(c->Read(buf, 8), TransferResult::Failure());
     EXPECT_EQ(c->Error(), uint32_t(kFtpNoTransfer));
-    EXPECT_EQ(c->Write("x", 1), -1);
+    EXPECT_EQ(c->Write("x", 1), TransferResult::Failure());
     EXPECT_EQ(c->Error(), uint32_t(kFtpNoTransfer));
     ASSERT_EQ(c->OpenFile("/up", 0, kOpenWrite), 0u);
     EXPECT_EQ(c->OpenFile("/other", 0, kOpenRead), uint32_t(kFtpTransferOpen));
     EXPECT_EQ(c->OpenListing("/"), uint32_t(kFtpTransferOpen));
-    EXPECT_EQ(c->Read(buf, 8), -1);
+    EXPECT_EQ(c->Read(buf, 8), TransferResult::Failure());
     EXPECT_EQ(c->Error(), uint32_t(kFtpReadOnWrite));
     EXPECT_EQ(c->CloseTransfer(), 226);
 
@@ -527,7 +527,7 @@ TEST_F(Fixture, ListingSendsCwdAndTheListingKind) {
     ASSERT_EQ(c->OpenListing("/dir/sub/"), 0u);
     EXPECT_EQ(c->Path(), "/dir/sub");
     EXPECT_EQ(c->ChangedDirectory(), 1);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "a\r\nb\r\n");
     EXPECT_TRUE(seen.Has("CWD /dir/sub"));
     EXPECT_TRUE(seen.Has("NLST"));
@@ -548,7 +548,7 @@ TEST_F(Fixture, StatesAndStatisticsAreAnnounced) {
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last).size(), content.size());
     auto states = announcer.Values(c->Id(), kPropState);
     // connecting, logging in, back to connecting, back to in use; opening, in use, transfer; in use at the end
@@ -594,7 +594,7 @@ TEST_F(Fixture, PathsWithSecretsAreMaskedInTraces) {
     testing::internal::CaptureStdout();
     skiffd::SetTraceToStdout(true);
     ASSERT_EQ(c->OpenFile("/joe=hidden@host/f", 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     ReadAll(*c.p, last);
     skiffd::SetTraceToStdout(false);
     std::string out = testing::internal::GetCapturedStdout();
@@ -625,13 +625,13 @@ TEST_F(Fixture, ServerThatDroppedTheControlConnectionIsLoggedInAgain) {
     });
     Owned<ConnectionHost> host(MakeHost(true));
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
-    int last = 0;
+    TransferResult last;
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     EXPECT_EQ(ReadAll(*c.p, last), "first");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u) << std::hex << c->Error();
     EXPECT_EQ(ReadAll(*c.p, last), "second");
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     EXPECT_EQ(server.Sessions(), 2);
 }
 
@@ -671,17 +671,17 @@ TEST_F(Fixture, BrokenDownloadIsReopenedAtItsPositionAndAnnounced) {
     Owned<FtpConnection> c(new FtpConnection(host.p, "127.0.0.1", server.Port(), "joe", "pw", false));
     ASSERT_EQ(c->OpenFile("/f", 0, kOpenRead), 0u);
     char buf[8];
-    int n = c->Read(buf, 8);
+    const TransferResult n = c->Read(buf, 8);
     clientRead = true;
-    ASSERT_EQ(n, 8);
+    ASSERT_EQ(n, TransferResult::Moved(8));
     // Wait until the reset has arrived, so the next read finds the channel broken.
     pollfd p{c->Control()->Tcp()->Socket(), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 30000), 1);  // the 426 is there, so is the reset
     std::string rest;
-    int last = 0;
+    TransferResult last;
     rest = ReadAll(*c.p, last);
     EXPECT_EQ(std::string(buf, 8) + rest, content);
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     EXPECT_TRUE(seen.Has("REST 8"));
     auto errors = announcer.Values(c->Id(), kPropError);
     EXPECT_NE(std::find(errors.begin(), errors.end(), int64_t(kFtpDataBroken)), errors.end());

@@ -53,24 +53,24 @@ protected:
     FtpConnection* Connect(const std::string& password) {
         return new FtpConnection(host, "127.0.0.1", server->Port(), server->User(), password, true);
     }
-    std::string ReadAll(FtpConnection& c, int& last) {
+    std::string ReadAll(FtpConnection& c, TransferResult& last) {
         std::string out;
         std::vector<char> buf(65536);
         for (;;) {
-            int n = c.Read(buf.data(), int(buf.size()));
-            if (n <= 0) {
-                last = n;
+            const TransferResult r = c.Read(buf.data(), int(buf.size()));
+            if (!r.MovedBytes()) {
+                last = r;
                 return out;
             }
-            out.append(buf.data(), size_t(n));
+            out.append(buf.data(), size_t(r.bytes));
         }
     }
     void WriteAll(FtpConnection& c, const std::string& data) {
         size_t done = 0;
         while (done < data.size()) {
-            int n = c.Write(data.data() + done, int(std::min<size_t>(data.size() - done, 65536)));
-            ASSERT_GT(n, 0);
-            done += size_t(n);
+            const TransferResult r = c.Write(data.data() + done, int(std::min<size_t>(data.size() - done, 65536)));
+            ASSERT_TRUE(r.MovedBytes()) << testing::PrintToString(r);
+            done += size_t(r.bytes);
         }
     }
 };
@@ -83,9 +83,9 @@ TEST_P(Servers, DownloadsAWholeFileAndEndsWith226) {
     Owned<FtpConnection> c(Connect(server->Password()));
     ASSERT_NE(c->Control(), nullptr) << c->Error();
     ASSERT_EQ(c->OpenFile(server->RemotePath("big.bin"), 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_TRUE(ReadAll(*c.p, last) == content);
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
     EXPECT_EQ(c->Bytes(), int64_t(content.size()));
 }
 
@@ -95,9 +95,9 @@ TEST_P(Servers, RestartsAtAPosition) {
     Owned<FtpConnection> c(Connect(server->Password()));
     ASSERT_EQ(c->OpenFile(server->RemotePath("rest.bin"), 12345, kOpenRead), 0u);
     EXPECT_EQ(c->RestState(), 1);
-    int last = 0;
+    TransferResult last;
     EXPECT_TRUE(ReadAll(*c.p, last) == content.substr(12345));
-    EXPECT_EQ(last, -226);
+    EXPECT_EQ(last, TransferResult::Complete(226));
 }
 
 TEST_P(Servers, StoresAndAppends) {
@@ -112,6 +112,17 @@ TEST_P(Servers, StoresAndAppends) {
     EXPECT_TRUE(server->ReadFile("up.bin") == first + second);
 }
 
+// A file's upload hands a whole record to the data connection at once.
+TEST_P(Servers, WriteAllSendsALargePieceWhole) {
+    const std::string content = Binary(1 << 20, 5);
+    Owned<FtpConnection> c(Connect(server->Password()));
+    ASSERT_EQ(c->OpenFile(server->RemotePath("whole.bin"), 0, kOpenWrite), 0u);
+    EXPECT_EQ(c->WriteAll(content.data(), int(content.size())), TransferResult::Moved(int(content.size())));
+    EXPECT_EQ(c->Bytes(), int64_t(content.size()));
+    EXPECT_EQ(c->CloseTransfer(), 226);
+    EXPECT_TRUE(server->ReadFile("whole.bin") == content);
+}
+
 TEST_P(Servers, ListsWithListAndNlst) {
     server->WriteFile("dir/one.txt", "1");
     server->WriteFile("dir/two.txt", "22");
@@ -119,9 +130,9 @@ TEST_P(Servers, ListsWithListAndNlst) {
         host->MutableOptions().listingKind = kind;
         Owned<FtpConnection> c(Connect(server->Password()));
         ASSERT_EQ(c->OpenListing(server->RemotePath("dir/")), 0u);
-        int last = 0;
+        TransferResult last;
         std::string listing = ReadAll(*c.p, last);
-        EXPECT_EQ(last, -226);
+        EXPECT_EQ(last, TransferResult::Complete(226));
         EXPECT_NE(listing.find("one.txt"), std::string::npos) << listing;
         EXPECT_NE(listing.find("two.txt"), std::string::npos) << listing;
     }
@@ -132,7 +143,7 @@ TEST_P(Servers, ConnectionIsReusedForSeveralTransfers) {
     server->WriteFile("b.txt", "beta");
     Owned<FtpConnection> c(Connect(server->Password()));
     FtpControlConnection* control = c->Control();
-    int last = 0;
+    TransferResult last;
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(c->OpenFile(server->RemotePath("a.txt"), 0, kOpenRead), 0u);
         EXPECT_EQ(ReadAll(*c.p, last), "alpha");
@@ -149,7 +160,7 @@ TEST_P(Servers, RefusedCommandsAreEE07) {
     // The connection stays usable.
     server->WriteFile("ok.txt", "ok");
     ASSERT_EQ(c->OpenFile(server->RemotePath("ok.txt"), 0, kOpenRead), 0u);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadAll(*c.p, last), "ok");
 }
 

@@ -4,6 +4,7 @@
 #include "ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +64,31 @@ TEST(TcpConnection, SendIsCappedAt4096) {
     std::string big(10000, 'b');
     EXPECT_EQ(tcp->Send(big.data(), int(big.size())), 4096);
     EXPECT_EQ(tcp->Send(big.data(), 10), 10);
+}
+
+// A file's upload: all bytes in as few calls as the socket takes, waiting
+// while it is full; a peer that went away fails it.
+TEST(TcpConnection, SendAllSendsEverythingOrFails) {
+    QuietTraces quiet;
+    const std::string big(4 << 20, 'a');
+    std::atomic<size_t> received{0};
+    {
+        ScriptedFtpServer server([&](ScriptedSession& s) {
+            char buffer[65536];
+            ssize_t n;
+            while (received < big.size() && (n = recv(s.ControlFd(), buffer, sizeof buffer, 0)) > 0) received += size_t(n);
+        });
+        Owned<TcpConnection> tcp(TcpConnection::CreateClient(Loopback(server.Port()), 10));
+        EXPECT_EQ(tcp->SendAll(big.data(), int(big.size())), int(big.size()));
+    }
+    EXPECT_EQ(received.load(), big.size());
+
+    ScriptedFtpServer gone([](ScriptedSession& s) { s.CloseControl(); });
+    Owned<TcpConnection> tcp(TcpConnection::CreateClient(Loopback(gone.Port()), 10));
+    int result = 0;
+    for (int i = 0; i < 64 && result >= 0; ++i) result = tcp->SendAll(big.data(), int(big.size()));
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(tcp->GetState(), kTcpNotConnected);
 }
 
 TEST(TcpConnection, ConnectFailureLeavesStateOne) {

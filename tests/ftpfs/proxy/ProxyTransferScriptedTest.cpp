@@ -91,10 +91,10 @@ struct ProxyFixture : ::testing::Test {
         return new ConnectionHost(kHostHttpProxy, "ftp.example", 2121, o);
     }
     // Reads the open transfer to its end: the bytes, and the last result.
-    static std::string ReadToEnd(FtpConnection& c, int& last) {
+    static std::string ReadToEnd(FtpConnection& c, TransferResult& last) {
         std::string out;
         char buffer[1000];
-        while ((last = c.Read(buffer, sizeof buffer)) > 0) out.append(buffer, size_t(last));
+        while ((last = c.Read(buffer, sizeof buffer)).MovedBytes()) out.append(buffer, size_t(last.bytes));
         return out;
     }
 };
@@ -106,9 +106,9 @@ TEST_F(ProxyFixture, DownloadSendsTheRequestAndReadsTheBody) {
     Owned<FtpConnection> c(new FtpConnection(host.p, "ftp.example", 2121, "u", "pw", false));
     ASSERT_EQ(c->OpenFile("/pub/a b.txt", 0, kOpenRead), 0u);
     EXPECT_EQ(c->State(), kConnTransfer);
-    int last = 0;
+    TransferResult last;
     EXPECT_EQ(ReadToEnd(*c.p, last), "hello");
-    EXPECT_EQ(last, -200);
+    EXPECT_EQ(last, TransferResult::Complete(200));
     EXPECT_EQ(c->State(), kConnInUse);
     EXPECT_TRUE(c->Path().empty());
     EXPECT_EQ(c->Error(), 0u);
@@ -125,9 +125,9 @@ TEST_F(ProxyFixture, ListingAsksForTheDirectoryUrl) {
         Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> c(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(c->OpenListing(directory), 0u);
-        int last = 0;
+        TransferResult last;
         EXPECT_EQ(ReadToEnd(*c.p, last), "<html></html>");
-        EXPECT_EQ(last, -200);
+        EXPECT_EQ(last, TransferResult::Complete(200));
         std::string expected = directory.empty() ? "GET ftp://ftp.example:21/ HTTP/1.1"
                                                  : "GET ftp://ftp.example:21/pub/sub%20dir/ HTTP/1.1";
         EXPECT_EQ(seen.Head().at(0), expected) << directory;
@@ -182,9 +182,9 @@ TEST_F(ProxyFixture, ReadAtAPositionTakesTheRangeOrSkipsForward) {
         Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/f.bin", 1000, kOpenRead), 0u) << c.what;
-        int last = 0;
+        TransferResult last;
         EXPECT_EQ(ReadToEnd(*conn.p, last), file.substr(1000)) << c.what;
-        EXPECT_EQ(last, -200) << c.what;
+        EXPECT_EQ(last, TransferResult::Complete(200)) << c.what;
         EXPECT_EQ(conn->Position(), 1500) << c.what;
         // Asked from 0: a proxy may honour a range with the wrong bytes.
         EXPECT_EQ(seen.Head().at(3), "Range: bytes=0-") << c.what;
@@ -211,9 +211,9 @@ TEST_F(ProxyFixture, BodyThatBreaksOffIsNoEndOfTheFile) {
         Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
-        int last = 0;
+        TransferResult last;
         EXPECT_EQ(ReadToEnd(*conn.p, last), "hello");
-        EXPECT_EQ(last, -1) << answer;
+        EXPECT_EQ(last, TransferResult::Failure()) << answer;
         EXPECT_EQ(conn->Error(), kFtpDataBroken) << answer;
     }
 }
@@ -259,9 +259,9 @@ TEST_F(ProxyFixture, UploadEndsPromptlyWithAndWithoutADeclaredLength) {
         ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, declared), 0u);
         size_t done = 0;
         while (done < data.size()) {
-            int n = conn->Write(data.data() + done, int(data.size() - done));
-            ASSERT_GT(n, 0);
-            done += size_t(n);
+            const TransferResult r = conn->Write(data.data() + done, int(data.size() - done));
+            ASSERT_TRUE(r.MovedBytes()) << testing::PrintToString(r);
+            done += size_t(r.bytes);
         }
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(conn->CloseTransfer(), 201) << declared;
@@ -300,7 +300,7 @@ TEST_F(ProxyFixture, UploadAnswersTheProxysStatus) {
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
         ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, 3), 0u);
         conn->SetError(kFtpDataBroken);  // an earlier failure, cleared only by a 2xx
-        ASSERT_EQ(conn->Write("abc", 3), 3);
+        ASSERT_EQ(conn->Write("abc", 3), TransferResult::Moved(3));
         conn->SetError(kFtpDataBroken);
         EXPECT_EQ(conn->CloseTransfer(), c.result) << c.answer;
         EXPECT_EQ(conn->Error() == 0, c.cleared) << c.answer;
@@ -319,7 +319,7 @@ TEST_F(ProxyFixture, UploadShortOfItsDeclaredLengthFailsAtOnce) {
     Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite, 100), 0u);
-    ASSERT_EQ(conn->Write("abc", 3), 3);
+    ASSERT_EQ(conn->Write("abc", 3), TransferResult::Moved(3));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(conn->CloseTransfer(), 500);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -337,12 +337,12 @@ TEST_F(ProxyFixture, BrokenUploadIsNotStartedAgain) {
     Owned<ConnectionHost> host(ProxyHost(proxy.Port()));
     Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "", "", false));
     ASSERT_EQ(conn->OpenFile("/up.bin", 0, kOpenWrite), 0u);
-    int n = 1;
-    for (int i = 0; i < 200 && n > 0; ++i) {
+    TransferResult n = TransferResult::Moved(3);
+    for (int i = 0; i < 200 && n.MovedBytes(); ++i) {
         n = conn->Write("abc", 3);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_LT(n, 0);
+    EXPECT_TRUE(n.Failed());
     EXPECT_EQ(proxy.Sessions(), 1);
 }
 
@@ -384,7 +384,7 @@ TEST_F(ProxyFixture, PasswordNeverReachesTheTrace) {
     {
         Owned<FtpConnection> conn(new FtpConnection(host.p, "ftp.example", 21, "u", "topsecret", false));
         ASSERT_EQ(conn->OpenFile("/f", 0, kOpenRead), 0u);
-        int last = 0;
+        TransferResult last;
         EXPECT_NE(ReadToEnd(*conn.p, last).find("topsecret"), std::string::npos);
     }
     SetTraceToStdout(false);

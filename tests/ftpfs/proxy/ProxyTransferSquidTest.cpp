@@ -70,12 +70,12 @@ protected:
     }
     // The file from position on, read through the proxy; rc the open's answer.
     static std::string ReadFile(FtpConnection& c, const std::string& path, int64_t position, uint32_t& rc,
-                                int& last) {
+                                TransferResult& last) {
         std::string out;
         rc = c.OpenFile(path, position, kOpenRead);
         if (rc != 0) return out;
         char buffer[8192];
-        while ((last = c.Read(buffer, sizeof buffer)) > 0) out.append(buffer, size_t(last));
+        while ((last = c.Read(buffer, sizeof buffer)).MovedBytes()) out.append(buffer, size_t(last.bytes));
         return out;
     }
     // Writes the bytes as a new file: CloseTransfer's result (or the open's error).
@@ -83,9 +83,9 @@ protected:
         if (uint32_t rc = c.OpenFile(path, 0, kOpenWrite, declared); rc != 0) return -int(rc);
         size_t done = 0;
         while (done < bytes.size()) {
-            int n = c.Write(bytes.data() + done, int(std::min<size_t>(bytes.size() - done, 4096)));
-            if (n <= 0) return n;
-            done += size_t(n);
+            const TransferResult r = c.Write(bytes.data() + done, int(std::min<size_t>(bytes.size() - done, 4096)));
+            if (!r.MovedBytes()) return r.reply > 0 ? -r.reply : -1;
+            done += size_t(r.bytes);
         }
         return c.CloseTransfer();
     }
@@ -100,10 +100,10 @@ TEST_F(SquidTransfer, ReadsAWholeFileAndFromAnOffset) {
     Owned<FtpConnection> c(Connect());
     for (int64_t position : {int64_t(0), int64_t(54321), int64_t(199999)}) {
         uint32_t rc = 1;
-        int last = 0;
+        TransferResult last;
         std::string got = ReadFile(*c.p, "/dir/data.bin", position, rc, last);
         ASSERT_EQ(rc, 0u) << position;
-        EXPECT_EQ(last, -200) << position;
+        EXPECT_EQ(last, TransferResult::Complete(200)) << position;
         EXPECT_TRUE(got == content.substr(size_t(position))) << position << ": " << got.size() << " bytes";
         EXPECT_EQ(c->State(), kConnInUse);
     }
@@ -125,7 +125,7 @@ TEST_F(SquidTransfer, WritesANewFileThatReadsBack) {
     EXPECT_EQ(c->Error(), 0u);
     EXPECT_TRUE(ftp->ReadFile("new file.bin") == content);
     uint32_t rc = 1;
-    int last = 0;
+    TransferResult last;
     EXPECT_TRUE(ReadFile(*c.p, "/new file.bin", 0, rc, last) == content);
     EXPECT_EQ(rc, 0u);
 }
@@ -148,7 +148,7 @@ TEST_F(SquidTransfer, CredentialsThatNeedEncodingReachTheRightHost) {
     ftp->WriteFile("odd.bin", content);
     Owned<FtpConnection> c(Connect("u@x/#", "p@ss:/#?"));
     uint32_t rc = 1;
-    int last = 0;
+    TransferResult last;
     EXPECT_TRUE(ReadFile(*c.p, "/odd.bin", 0, rc, last) == content);
     EXPECT_EQ(rc, 0u);
     Owned<FtpConnection> wrong(Connect("u@x/#", "wrong"));
@@ -162,9 +162,9 @@ TEST_F(SquidTransfer, ListingIsTheProxysPage) {
     ASSERT_EQ(c->OpenListing("/listed/"), 0u);
     std::string page;
     char buffer[4096];
-    int n;
-    while ((n = c->Read(buffer, sizeof buffer)) > 0) page.append(buffer, size_t(n));
-    EXPECT_EQ(n, -200);
+    TransferResult n;
+    while ((n = c->Read(buffer, sizeof buffer)).MovedBytes()) page.append(buffer, size_t(n.bytes));
+    EXPECT_EQ(n, TransferResult::Complete(200));
     EXPECT_NE(page.find("a.bin"), std::string::npos) << page.substr(0, 400);
     EXPECT_NE(page.find("b%20c.bin"), std::string::npos) << page.substr(0, 400);
 }

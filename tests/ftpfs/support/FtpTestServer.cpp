@@ -317,6 +317,14 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(ServerKind kind) {
     return nullptr;
 }
 
+void FtpTestServer::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 FtpTestServer::~FtpTestServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);

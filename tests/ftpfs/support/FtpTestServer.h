@@ -50,6 +50,9 @@ public:
     void WriteFile(const std::string& name, const std::string& content) const;
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    // Kills the server at once (SIGKILL), as a crash would: its
+    // connections drop without a reply.
+    void Kill();
 
 private:
     FtpTestServer() = default;

@@ -216,6 +216,10 @@ uint16_t MemoryDaemon::FileRequest(RequestRecord& r, uint8_t* data) {
         uint16_t n = r.U16(rec::Write::Length);
         largest_ = std::max(largest_, n);
         if (!file.writable) return ERROR_ACCESS_DENIED;
+        if (int64_t full = failWritesAt.load(); full >= 0 && int64_t(file.position) + n > full) {
+            r.SetU16(rec::Write::Length, 0);
+            return ERROR_DISK_FULL;
+        }
         if (file.content.size() < file.position + n) file.content.resize(file.position + n, '\0');
         std::copy_n(data, n, file.content.data() + file.position);
         file.position += n;

@@ -28,9 +28,11 @@ public:
     bool Has(const std::string& path) const;
     std::string Content(const std::string& path) const;
 
-    // Faults: write-backs answer 29; reads at or past this offset answer 5.
+    // Faults: write-backs answer 29; reads at or past this offset answer 5;
+    // writes that reach this offset answer 112 (a full disk) and take nothing.
     std::atomic<bool> failWriteBack{false};
     std::atomic<int64_t> breakReadsAt{-1};
+    std::atomic<int64_t> failWritesAt{-1};
     // The label FS_FSINFO level 2 gives ("META drive" makes a META drive).
     void SetLabel(const std::string& label);
 

@@ -12,6 +12,7 @@
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/internal/FsdFrontEnd.h"
 #include "ReadAhead.h"
+#include "WriteBehind.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,74 @@ TEST_F(MountTest, ReadAheadGivesWayToWritesAndBrokenTransfers) {
     EXPECT_EQ(read(fd, got.data(), got.size()), -1);
     EXPECT_EQ(errno, EIO);
     close(fd);
+}
+
+// Large writes are answered while the daemon still takes the one before;
+// the handle holds at most two of them, and a read, a stat or a close on it
+// sees every byte written.
+TEST_F(MountTest, WritesGoBehindWithinTheirBounds) {
+    Attach();
+    const size_t piece = 1 << 20;
+    const std::string bytes = Pattern(8 * piece + 12345);
+    int fd = open(At("behind.bin").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t n = std::min(piece, bytes.size() - at);
+        ASSERT_EQ(write(fd, bytes.data() + at, n), ssize_t(n)) << at;
+        EXPECT_LE(WriteBehind::BytesHeld(), int64_t(2 * WriteBehind::kLargestRun)) << at;
+    }
+    struct stat st{};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, off_t(bytes.size()));
+    std::string back(1000, '\0');
+    ASSERT_EQ(pread(fd, back.data(), back.size(), off_t(bytes.size() - 1000)), 1000);
+    EXPECT_EQ(back, bytes.substr(bytes.size() - 1000));
+    ASSERT_EQ(close(fd), 0);
+    EXPECT_EQ(WriteBehind::BytesHeld(), 0) << "a closed file holds no write-behind";
+    EXPECT_EQ(daemon_->Content("/behind.bin"), bytes);
+    EXPECT_LE(daemon_->LargestTransfer(), 65535);
+}
+
+// A write the daemon fails after the program was told of it: the next
+// write and the close say so (ENOSPC for a full disk), and every write
+// after the failure fails too; a file written in one piece learns of it at
+// its close.
+TEST_F(MountTest, AFailedWriteBehindReachesTheNextWriteAndTheClose) {
+    Attach();
+    const size_t piece = 1 << 20;
+    const std::string bytes = Pattern(4 * piece);
+    daemon_->failWritesAt = int64_t(piece + piece / 2);
+    int fd = open(At("full.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    // The kernel may split a write of a buffer that is not page-aligned in
+    // two requests: the second one then meets the failure, and the write
+    // is short.
+    int failedAt = -1;
+    for (int i = 0; i < 4; ++i) {
+        const ssize_t n = write(fd, bytes.data() + size_t(i) * piece, piece);
+        if (n < 0) {
+            EXPECT_EQ(errno, ENOSPC) << i;
+            if (failedAt < 0) failedAt = i;
+        } else {
+            EXPECT_LT(failedAt, 0) << "write " << i << " took bytes after a failed one";
+            if (n < ssize_t(piece)) failedAt = i;
+        }
+    }
+    EXPECT_GE(failedAt, 1) << "the first write fits";
+    // One run staged and one on its way: write 1's failure reaches write 3 at the latest.
+    EXPECT_LE(failedAt, 3);
+    EXPECT_EQ(close(fd), -1);
+    EXPECT_EQ(errno, ENOSPC);
+
+    daemon_->failWritesAt = 100000;
+    fd = open(At("one.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const ssize_t n = write(fd, bytes.data(), piece);
+    EXPECT_TRUE(n > 0 || errno == ENOSPC) << n;
+    EXPECT_EQ(close(fd), -1) << "the close must not look like a saved file";
+    EXPECT_EQ(errno, ENOSPC);
+    daemon_->failWritesAt = -1;
+    EXPECT_EQ(WriteBehind::BytesHeld(), 0);
 }
 
 TEST_F(MountTest, TruncateCutsAndPadsWithZeros) {

@@ -96,6 +96,8 @@ public:
     // yet answered are not served (the daemon is told of the one it
     // serves), and WaitInOrder answers at once.
     void GiveUp(const FsSequence& sequence);
+    // True once a started sequence is over (WaitInOrder would not wait).
+    static bool IsAnswered(const FsSequence& sequence);
 
     // Process id given to a registered daemon (0 while none registered).
     uint32_t RegisteredPid() const;
