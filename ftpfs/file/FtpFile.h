@@ -180,7 +180,7 @@ private:
         bool stop = false;              // asked to end
         bool done = false;              // the thread has ended
         bool receiving = false;         // inside a receive from the server
-        int result = 0;                 // how the transfer ended: -1, or minus the final reply
+        TransferResult result;          // how the transfer ended (ongoing: the thread was stopped)
         CancelToken* token = nullptr;       // the thread's, while it runs
     };
     // The largest read served from a receiving thread (more is read by

@@ -4,7 +4,6 @@
 #include "FtpFile.h"
 
 #include "CancelToken.h"
-#include "RemotePaths.h"
 #include "Trace.h"
 
 #include <algorithm>
@@ -80,7 +79,7 @@ void FtpFile::ReceiveLoop() {
     constexpr int64_t kRunBytes = kReceiveRunPages * FilePage::kSize;
     std::unique_lock lock(r.mutex);
     r.token = &token;
-    int result = 0;
+    TransferResult result;
     for (;;) {
         // Room: all pages held stay within the span of a long read.
         r.room.wait(lock, [&] { return r.stop || r.end + kRunBytes <= lowestCached_ + kReleaseSpan; });
@@ -97,13 +96,14 @@ void FtpFile::ReceiveLoop() {
         }
         r.receiving = true;
         lock.unlock();
-        const int n = reader_.ReadV(buffers, kReceiveRunPages);
+        const TransferResult got = reader_.ReadV(buffers, kReceiveRunPages);
         lock.lock();
         r.receiving = false;
-        if (n <= 0) {
-            result = n < 0 ? n : -1;
+        if (!got.MovedBytes()) {
+            result = got.Ongoing() ? TransferResult::Failure() : got;
             break;
         }
+        const int n = got.bytes;
         int left = n;
         for (int k = 0; left > 0; ++k) {
             const int piece = std::min(left, int(buffers[k].iov_len));
@@ -157,7 +157,7 @@ bool FtpFile::ReadReceived(uint8_t* out, int count, int& got) {
     if (r.end < wanted) {
         // The transfer ended first: at the end of the file (then the reads
         // go on from the pages), or broken off (an error, never a short read).
-        const bool atEnd = r.result < -1 && Is2xx(-r.result);
+        const bool atEnd = r.result.Completed();
         lock.unlock();
         FinishReceiving();
         if (atEnd) return false;
@@ -169,7 +169,7 @@ bool FtpFile::ReadReceived(uint8_t* out, int count, int& got) {
         pieces_.push_back(pages_[FilePages::IndexOf(at)].bytes.get());
     // A transfer that ended at the end of the file is done with; one that
     // broke off stays, so that the read that reaches the break fails.
-    const bool ended = r.done && r.result < -1 && Is2xx(-r.result);
+    const bool ended = r.done && r.result.Completed();
     const int64_t received = r.end;
     lock.unlock();
     // The thread receives on meanwhile: the pages copied from lie behind its end.
@@ -211,7 +211,7 @@ void FtpFile::FinishReceiving() {
     receiving_->thread.join();
     const ReceiveAhead& r = *receiving_;
     highestCached_ = std::max(highestCached_, r.end);
-    if (r.result < -1 && Is2xx(-r.result) && !sizeKnown_) LearnedEnd(r.end);
+    if (r.result.Completed() && !sizeKnown_) LearnedEnd(r.end);
     if (!sizeKnown_ && highestCached_ >= size_) size_ = serverSize_ = highestCached_;
     receiving_.reset();
 }
