@@ -1,6 +1,10 @@
 #include "FilePages.h"
 
+#include <cstring>
+
 namespace skiffd {
+
+[[gnu::noinline]] void CopyPageBytes(uint8_t* to, const uint8_t* from, size_t count) { std::memcpy(to, from, count); }
 
 uint8_t* FilePage::Buffer() {
     if (!bytes) bytes = std::make_unique_for_overwrite<uint8_t[]>(kSize);

@@ -24,6 +24,11 @@ struct FilePage {
     uint8_t* Buffer();
 };
 
+// Copies bytes out of a page. Out of line: the compiler, knowing a piece is
+// at most a page, would copy it inline with a plain string move, which a
+// profile of a long read shows slower than the C library's copy.
+void CopyPageBytes(uint8_t* to, const uint8_t* from, size_t count);
+
 class FilePages {
 public:
     // Index of the page that holds a byte offset, and the page's first offset.

@@ -10,14 +10,6 @@
 #include <vector>
 
 namespace skiffd {
-namespace {
-
-// A page's bytes into an answer. Out of line: the compiler, knowing a piece
-// is at most a page, would copy it inline with a plain string move, which
-// a profile of a long read shows slower than the C library's copy.
-[[gnu::noinline]] void CopyPiece(uint8_t* to, const uint8_t* from, size_t count) { std::memcpy(to, from, count); }
-
-}  // namespace
 
 FtpFile::FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t openFlags, int64_t size,
                  bool sizeKnown, bool replace)
@@ -41,6 +33,7 @@ FtpFile::FtpFile(FileHost& host, std::string path, int32_t writeAccess, int32_t 
 }
 
 FtpFile::~FtpFile() {
+    StopReceiving();
     if (connection_) {
         if (WriteBack() != 0 && Tracing())
             Trace("%08x: Write-back of %s failed\n", Id(), path_.c_str());
@@ -56,6 +49,7 @@ void FtpFile::ReleaseWriterClaim() {
 }
 
 int FtpFile::CloseTransfer() {
+    StopReceiving();
     if (!connection_) return 0;
     reader_.Discard();
     const bool upload = !connection_->Path().empty() && connection_->Mode() != kOpenRead;
@@ -184,8 +178,30 @@ void FtpFile::ReleaseBehind() {
     lowestCached_ = FilePages::StartOf(to);
 }
 
+int64_t FtpFile::BytesHeld() const {
+    if (!receiving_) return pages_.BytesHeld();
+    std::lock_guard lock(receiving_->mutex);
+    return pages_.BytesHeld();
+}
+
 int FtpFile::Read(void* buffer, int count) {
     if (count <= 0) return 0;
+    streak_ = position_ == lastReadEnd_ ? streak_ + 1 : 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int got = 0;
+    if (!receiving_ || !ReadReceived(out, count, got)) {
+        if (receiving_) {
+            StopReceiving();  // the read lies elsewhere
+            ForgetReceived();
+        }
+        got = ReadPages(out, count);
+        if (got > 0) MaybeStartReceiving();
+    }
+    lastReadEnd_ = got >= 0 ? position_ : -1;
+    return got;
+}
+
+int FtpFile::ReadPages(uint8_t* out, int count) {
     for (;;) {
         if (sizeKnown_ && position_ >= size_) return 0;
         int64_t want = count;
@@ -196,13 +212,12 @@ int FtpFile::Read(void* buffer, int count) {
             if (!wasKnown && sizeKnown_ && r.Completed()) continue;
             return -1;
         }
-        auto* out = static_cast<uint8_t*>(buffer);
         for (int64_t done = 0; done < want;) {
             const int64_t at = position_ + done;
             const FilePage& page = pages_[FilePages::IndexOf(at)];
             const int64_t inPage = at % FilePage::kSize;
             const int64_t piece = std::min(FilePage::kSize - inPage, want - done);
-            CopyPiece(out + done, page.bytes.get() + inPage, size_t(piece));
+            CopyPageBytes(out + done, page.bytes.get() + inPage, size_t(piece));
             done += piece;
         }
         position_ += want;

@@ -11,6 +11,13 @@
 // error, never an end of the file. A file that is written learns its true
 // end first, so that a write-back never cuts what the listing left out.
 //
+// A file open for reading that is read on from where the last read ended
+// gets a receiving thread (FtpFileReceive.cpp): while a read copies its
+// answer out of the pages, the transfer keeps receiving the next pages,
+// at most kReleaseSpan bytes of pages in all (the memory bound of a long
+// read). A read elsewhere, any other use of the file and its close end the
+// thread; it also ends with the transfer.
+//
 // Thread use: one request at a time; the file requests hold OperationLock()
 // for the length of each request on the file.
 #pragma once
@@ -21,11 +28,17 @@
 #include "TransferReader.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace skiffd {
+
+class CancelToken;
 
 class FtpFile : public Item {
 public:
@@ -92,7 +105,9 @@ public:
     bool HasConnection() const { return connection_ != nullptr; }
     FileHost& Host() const { return host_; }
     // Bytes of page buffers held now (the memory bound of long reads).
-    int64_t BytesHeld() const { return pages_.BytesHeld(); }
+    int64_t BytesHeld() const;
+    // A receiving thread runs (or has ended and was not yet joined).
+    bool Receiving() const { return receiving_ != nullptr; }
 
     // Dates, times and attribute of the file at open (FS_FILEINFO).
     DirEntry info;
@@ -149,6 +164,53 @@ private:
     void RemoveTemporary(const std::string& temporary);
     // Frees pages far behind the reading point (files read only).
     void ReleaseBehind();
+    // The reading of the pages without a receiving thread: what Read answers.
+    int ReadPages(uint8_t* out, int count);
+
+    // The receiving thread (FtpFileReceive.cpp). What it shares with the
+    // reads is guarded by `mutex`: the page table, lowestCached_ and the
+    // fields below.
+    struct ReceiveAhead {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable moved;  // bytes came, or the thread ended
+        std::condition_variable room;   // pages behind were let go, or a stop is asked
+        int64_t validFrom = 0;          // the pages hold every byte of [validFrom, end)
+        int64_t end = 0;                // where the transfer stands
+        bool stop = false;              // asked to end
+        bool done = false;              // the thread has ended
+        bool receiving = false;         // inside a receive from the server
+        TransferResult result;          // how the transfer ended (ongoing: the thread was stopped)
+        CancelToken* token = nullptr;       // the thread's, while it runs
+    };
+    // The largest read served from a receiving thread (more is read by
+    // the request itself): far below what the room lets it receive ahead.
+    static constexpr int64_t kLargestReceivedRead = 256 * 1024;
+    static constexpr int kReceiveRunPages = 32;
+    // After a read: starts a receiving thread for a file read on from
+    // where the last read ended, when its transfer is open.
+    void MaybeStartReceiving();
+    // Starts it when the pages hold every byte from the position to where
+    // the transfer stands (the thread fills on from there).
+    void StartReceiving();
+    // The thread's loop: receives into the pages while there is room.
+    void ReceiveLoop();
+    // Serves a read from the receiving thread's pages: true with `got` (a
+    // count, 0 at the end, -1 when the transfer broke off before the wanted
+    // bytes or the request was given up); false when the read lies
+    // elsewhere (the caller stops the thread and reads itself).
+    bool ReadReceived(uint8_t* out, int count, int& got);
+    // Asks the thread to end, and waits for it: the connection, the reader
+    // and the pages are the request's again.
+    void StopReceiving();
+    // Lets go of every page (a read elsewhere after the thread stopped: what
+    // it received ahead lies behind or beyond, and the new read starts anew).
+    void ForgetReceived();
+    // Joins the ended thread and keeps what it learned.
+    void FinishReceiving();
+    // ReleaseBehind while a receiving thread runs (its mutex held): frees
+    // the pages more than kKeepBehind behind the position.
+    void ReleaseBehindReceived();
 
     FileHost& host_;
     ItemRef hostHold_;
@@ -171,6 +233,10 @@ private:
     bool diskFull_ = false;       // an upload failed for want of space
     std::string uploadPath_;      // the temporary name of the upload open now, or ""
     FilePages pages_;
+    std::unique_ptr<ReceiveAhead> receiving_;  // while a receiving thread runs
+    std::vector<const uint8_t*> pieces_;       // a received read's page buffers
+    int64_t lastReadEnd_ = -1;                 // where the last read ended
+    int streak_ = 0;                           // reads in a row that went on from there
     std::mutex operation_;
     std::atomic<bool> closed_{false};  // set by the first FS_CLOSE
     std::atomic<bool> writerClaim_{false};

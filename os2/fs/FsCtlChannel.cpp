@@ -356,7 +356,7 @@ APIRET FsCtlChannel::RequestDone(const FSREQUESTPAIR& pair) {
     if (!request.out.empty())
         std::memcpy(request.out.data(), pair.pData, std::min<size_t>(request.out.size(), FS_REQUEST_DATA_SIZE));
     else if (request.in.empty())
-        request.data.assign(pair.pData, pair.pData + FS_REQUEST_DATA_SIZE);
+        request.data.assign(pair.pData, pair.pData + std::min<size_t>(request.answerSize, FS_REQUEST_DATA_SIZE));
     const bool failed = (pair.pRecord[kReturnCodeAt] | pair.pRecord[kReturnCodeAt + 1]) != 0;
     std::lock_guard lock(s.mutex);
     s.serving.erase(t->CurrentId());

@@ -56,8 +56,9 @@ uint32_t OpenFile::Size() const { return Le32(sffsi.data() + rec::sffsi::Size); 
 uint32_t OpenFile::Position() const { return Le32(sffsi.data() + rec::sffsi::Position); }
 
 APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data,
-                                  std::span<const uint8_t> in, std::span<uint8_t> out) {
+                                  std::span<const uint8_t> in, std::span<uint8_t> out, size_t answerSize) {
     FsRequest request;
+    request.answerSize = answerSize;
     std::memcpy(request.record, record.data(), kRecordSize);
     request.data = std::move(data);
     request.in = in;
@@ -73,8 +74,8 @@ APIRET KernelRequests::TransactOn(FsCtlChannel& channel, RequestRecord& record, 
 }
 
 APIRET KernelRequests::Transact(RequestRecord& record, std::vector<uint8_t>& data, std::span<const uint8_t> in,
-                                std::span<uint8_t> out) const {
-    return TransactOn(channel_, record, data, in, out);
+                                std::span<uint8_t> out, size_t answerSize) const {
+    return TransactOn(channel_, record, data, in, out, answerSize);
 }
 
 static RequestRecord NewRecord(FsFunction function) {
@@ -98,8 +99,9 @@ RequestRecord KernelRequests::FileRecord(FsFunction function, size_t sffsiAt, si
 }
 
 APIRET KernelRequests::FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt,
-                                    OpenFile& file, std::span<const uint8_t> in, std::span<uint8_t> out) const {
-    APIRET rc = Transact(record, data, in, out);
+                                    OpenFile& file, std::span<const uint8_t> in, std::span<uint8_t> out,
+                                    size_t answerSize) const {
+    APIRET rc = Transact(record, data, in, out, answerSize);
     // The daemon keeps the size and the position in the system area after
     // every request (a request that was not answered left it as it was).
     Take(record, sffsiAt, file.sffsi);
@@ -116,7 +118,7 @@ APIRET KernelRequests::Attach(FsCtlChannel& channel, const std::string& device, 
     record.SetU16(f::DataLength, uint16_t(parameter.size() + 1));
     std::vector<uint8_t> data(parameter.begin(), parameter.end());
     data.push_back(0);
-    APIRET rc = TransactOn(channel, record, data);
+    APIRET rc = TransactOn(channel, record, data, {}, {}, kNoAnswerData);
     if (rc == NO_ERROR) {
         Take(record, f::Vpfsd, handles.vpfsd);
         Take(record, f::Cdfsd, handles.cdfsd);
@@ -132,7 +134,7 @@ APIRET KernelRequests::Detach(FsCtlChannel& channel, const std::string& device, 
     Put(record, f::Vpfsd, handles.vpfsd.data(), kVpfsdSize);
     Put(record, f::Cdfsd, handles.cdfsd.data(), kCdfsdSize);
     std::vector<uint8_t> data;
-    return TransactOn(channel, record, data);
+    return TransactOn(channel, record, data, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::Open(const std::string& path, uint32_t mode, uint16_t flag, OpenFile& file) const {
@@ -143,7 +145,7 @@ APIRET KernelRequests::Open(const std::string& path, uint32_t mode, uint16_t fla
     record.SetU16(f::Flag, flag);
     if (!record.SetText(f::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
     std::vector<uint8_t> data;
-    APIRET rc = Transact(record, data);
+    APIRET rc = Transact(record, data, {}, {}, kNoAnswerData);
     if (rc == NO_ERROR) {
         Take(record, f::Sffsi, file.sffsi);
         Take(record, f::Sffsd, file.sffsd);
@@ -244,7 +246,7 @@ APIRET KernelRequests::Write(OpenFile& file, const uint8_t* bytes, uint16_t leng
     record.SetU16(f::Length, length);
     std::vector<uint8_t> none;
     written = 0;
-    APIRET rc = FileTransact(record, none, f::Sffsi, file, std::span<const uint8_t>(bytes, length));
+    APIRET rc = FileTransact(record, none, f::Sffsi, file, std::span<const uint8_t>(bytes, length), {}, kNoAnswerData);
     if (rc == NO_ERROR) written = std::min<uint16_t>(record.U16(f::Length), length);
     return rc;
 }
@@ -326,7 +328,7 @@ APIRET KernelRequests::Seek(OpenFile& file, int32_t offset, uint16_t origin) con
     record.SetI32(f::Offset, offset);
     record.SetU16(f::Type, origin);
     std::vector<uint8_t> data;
-    return FileTransact(record, data, f::Sffsi, file);
+    return FileTransact(record, data, f::Sffsi, file, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::NewSize(OpenFile& file, uint32_t size) const {
@@ -334,7 +336,7 @@ APIRET KernelRequests::NewSize(OpenFile& file, uint32_t size) const {
     RequestRecord record = FileRecord(FS_NEWSIZE, f::Sffsi, f::Sffsd, file);
     record.SetU32(f::Size, size);
     std::vector<uint8_t> data;
-    return FileTransact(record, data, f::Sffsi, file);
+    return FileTransact(record, data, f::Sffsi, file, {}, {}, kNoAnswerData);
 }
 
 // FS_COMMIT and FS_CLOSE share one layout.
@@ -343,7 +345,7 @@ APIRET KernelRequests::CloseOrCommit(FsFunction function, OpenFile& file) const 
     RequestRecord record = FileRecord(function, f::Sffsi, f::Sffsd, file);
     record.SetU16(f::Type, kFinalClose);
     std::vector<uint8_t> data;
-    return FileTransact(record, data, f::Sffsi, file);
+    return FileTransact(record, data, f::Sffsi, file, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::Commit(OpenFile& file) const { return CloseOrCommit(FS_COMMIT, file); }
@@ -364,7 +366,7 @@ APIRET KernelRequests::FileInfo(OpenFile& file, EntryInfo& info) const {
         record.SetU16(f::Level, level);
         record.SetU16(f::DataSize, uint16_t(InfoSizeOf(level)));
         std::vector<uint8_t> data;
-        APIRET rc = FileTransact(record, data, f::Sffsi, file);
+        APIRET rc = FileTransact(record, data, f::Sffsi, file, {}, {}, InfoSizeOf(level));
         if (LevelRefused(rc, level)) continue;
         if (rc == NO_ERROR) {
             if (data.size() < InfoSizeOf(level)) return ERROR_READ_FAULT;
@@ -385,7 +387,7 @@ APIRET KernelRequests::PathInfo(const std::string& path, EntryInfo& info) const 
         record.SetU16(f::DataSize, uint16_t(InfoSizeOf(level)));
         if (!record.SetText(f::Path, path)) return ERROR_FILENAME_EXCED_RANGE;
         std::vector<uint8_t> data;
-        APIRET rc = Transact(record, data);
+        APIRET rc = Transact(record, data, {}, {}, InfoSizeOf(level));
         if (LevelRefused(rc, level)) continue;
         if (rc == NO_ERROR) {
             if (data.size() < InfoSizeOf(level)) return ERROR_READ_FAULT;
@@ -458,7 +460,7 @@ void KernelRequests::FindClose(const std::array<uint8_t, kFsfsdSize>& fsfsd) con
     RequestRecord record = NewRecord(FS_FINDCLOSE);
     Put(record, f::Fsfsd, fsfsd.data(), kFsfsdSize);
     std::vector<uint8_t> data;
-    Transact(record, data);
+    Transact(record, data, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::List(const std::string& directory, std::vector<EntryInfo>& entries) const {
@@ -489,7 +491,7 @@ APIRET KernelRequests::PathOnly(FsFunction function, size_t cdfsdAt, size_t root
     record.SetU16(rootEndAt, kNoRootEnd);
     if (!record.SetText(pathAt, path)) return ERROR_FILENAME_EXCED_RANGE;
     std::vector<uint8_t> data;
-    return Transact(record, data);
+    return Transact(record, data, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::Delete(const std::string& path) const {
@@ -511,7 +513,7 @@ APIRET KernelRequests::Move(const std::string& source, const std::string& target
     record.SetU16(f::TargetRootEnd, kNoRootEnd);
     if (APIRET rc = TwoPaths(record, f::Source, source, f::Target, target)) return rc;
     std::vector<uint8_t> data;
-    return Transact(record, data);
+    return Transact(record, data, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::Copy(const std::string& source, const std::string& target, uint16_t flags) const {
@@ -522,7 +524,7 @@ APIRET KernelRequests::Copy(const std::string& source, const std::string& target
     record.SetU16(f::TargetRootEnd, kNoRootEnd);
     if (APIRET rc = TwoPaths(record, f::Source, source, f::Target, target)) return rc;
     std::vector<uint8_t> data;
-    return Transact(record, data);
+    return Transact(record, data, {}, {}, kNoAnswerData);
 }
 
 APIRET KernelRequests::FsInfoAllocation(Allocation& allocation) const {
@@ -532,7 +534,7 @@ APIRET KernelRequests::FsInfoAllocation(Allocation& allocation) const {
     record.SetU16(f::DataSize, 18);
     record.SetU16(f::Level, 1);
     std::vector<uint8_t> data;
-    APIRET rc = Transact(record, data);
+    APIRET rc = Transact(record, data, {}, {}, 18);
     if (rc != NO_ERROR) return rc;
     if (data.size() < 18) return ERROR_READ_FAULT;
     allocation.sectorsPerUnit = Le32(data.data() + 4);
@@ -549,7 +551,7 @@ APIRET KernelRequests::FsInfoLabel(std::string& label) const {
     record.SetU16(f::DataSize, 17);
     record.SetU16(f::Level, 2);
     std::vector<uint8_t> data;
-    APIRET rc = Transact(record, data);
+    APIRET rc = Transact(record, data, {}, {}, 17);
     if (rc != NO_ERROR) return rc;
     if (data.size() < 17) return ERROR_READ_FAULT;
     size_t length = std::min<size_t>(data[4], 12);

@@ -162,18 +162,23 @@ private:
     // What the answered members of a read sequence give.
     static APIRET ReadResult(PendingSequence& pending, FsTransactResult result, size_t answered, OpenFile& file,
                              size_t& got);
-    // `in` and `out`: file bytes handed in and answered without passing through data.
+    // `in` and `out`: file bytes handed in and answered without passing
+    // through data. `answerSize`: the bytes of the answered data block
+    // that come back in data (kNoAnswerData: the answer is all in the record).
+    static constexpr size_t kNoAnswerData = 0;
     APIRET Transact(RequestRecord& record, std::vector<uint8_t>& data, std::span<const uint8_t> in = {},
-                    std::span<uint8_t> out = {}) const;
+                    std::span<uint8_t> out = {}, size_t answerSize = kDataBufferSize) const;
     static APIRET TransactOn(FsCtlChannel& channel, RequestRecord& record, std::vector<uint8_t>& data,
-                             std::span<const uint8_t> in = {}, std::span<uint8_t> out = {});
+                             std::span<const uint8_t> in = {}, std::span<uint8_t> out = {},
+                             size_t answerSize = kDataBufferSize);
     RequestRecord PathRecord(FsFunction function, size_t cdfsdAt) const;
     // A request whose only argument is a path (FS_DELETE, FS_MKDIR, FS_RMDIR).
     APIRET PathOnly(FsFunction function, size_t cdfsdAt, size_t rootEndAt, size_t pathAt, const std::string& path) const;
     RequestRecord FileRecord(FsFunction function, size_t sffsiAt, size_t sffsdAt, const OpenFile& file) const;
     APIRET CloseOrCommit(FsFunction function, OpenFile& file) const;
     APIRET FileTransact(RequestRecord& record, std::vector<uint8_t>& data, size_t sffsiAt, OpenFile& file,
-                        std::span<const uint8_t> in = {}, std::span<uint8_t> out = {}) const;
+                        std::span<const uint8_t> in = {}, std::span<uint8_t> out = {},
+                        size_t answerSize = kDataBufferSize) const;
     APIRET FindFirst(const std::string& pattern, std::vector<EntryInfo>& entries, std::array<uint8_t, kFsfsdSize>& fsfsd) const;
     APIRET FindNext(std::array<uint8_t, kFsfsdSize>& fsfsd, std::vector<EntryInfo>& entries) const;
     void FindClose(const std::array<uint8_t, kFsfsdSize>& fsfsd) const;

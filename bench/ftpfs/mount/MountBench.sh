@@ -15,6 +15,9 @@
 # Needs root (vsftpd and the mounts), /dev/fuse, vsftpd and curl; rclone is
 # timed when there (apt-get install rclone).
 #   BENCH_RUNS=5 rounds, BENCH_ENTRIES=10000, BENCH_ONLY="read write ls"
+#   BENCH_BASELINE=DIR also reads with the skiffd of another build tree (DIR
+#   is its bin folder: its skiffd finds its own libraries), at level 0,
+#   timed in the same rounds: a change's gain measured side by side.
 set -euo pipefail
 [ -n "${BENCH_DEBUG:-}" ] && set -x
 BIN=${1:?usage: MountBench.sh BUILD/bin [megabytes]}
@@ -87,11 +90,11 @@ URL="ftp://127.0.0.1:$PORT/pub"
 # --- the mounts --------------------------------------------------------------
 # Two daemons, each with a runtime folder of its own: trace level 0 (no
 # log) on X:, the default level 37 with a log file on Y:.
-start_skiffd() { # name letter level [logfile]
-    local name=$1 letter=$2 level=$3 log=${4:-}
+start_skiffd() { # name letter level [logfile [bindir]]
+    local name=$1 letter=$2 level=$3 log=${4:-} bin=${5:-$BIN}
     mkdir -p "$WORK/$name/runtime" "$WORK/$name/drives"; chmod 0700 "$WORK/$name/runtime"
     TW_RUNTIME_DIR="$WORK/$name/runtime" TW_DRIVE_ROOT="$WORK/$name/drives" \
-        "$BIN/skiffd" --attach "$letter:" -o PA "127.0.0.1:$PORT;anonymous;bench@example.org" \
+        "$bin/skiffd" --attach "$letter:" -o PA "127.0.0.1:$PORT;anonymous;bench@example.org" \
         "$log" "$level" >"$WORK/$name.out" 2>&1 & PIDS+=($!)
     eval "${name^^}_PID=$!"
     wait_for 10 mountpoint -q "$WORK/$name/drives/$letter" || { cat "$WORK/$name.out"; skip "skiffd did not mount $letter:"; }
@@ -100,6 +103,11 @@ start_skiffd() { # name letter level [logfile]
 start_skiffd quiet X 0 ""
 start_skiffd traced Y 37 "$WORK/traced.log"
 QUIET=$WORK/quiet/drives/X/pub TRACED=$WORK/traced/drives/Y/pub
+BASELINE=${BENCH_BASELINE:-}
+if [ -n "$BASELINE" ]; then
+    [ -x "$BASELINE/skiffd" ] || skip "BENCH_BASELINE=$BASELINE holds no skiffd"
+    start_skiffd baseline B 0 "" "$BASELINE"
+fi
 reattach() {
     TW_RUNTIME_DIR="$WORK/quiet/runtime" "$BIN/skiffattach" -d X: >/dev/null &&
         TW_RUNTIME_DIR="$WORK/quiet/runtime" "$BIN/skiffattach" X: -o PA "127.0.0.1:$PORT;anonymous;bench@example.org" >/dev/null &&
@@ -157,6 +165,7 @@ for part in $ONLY; do
         [ "$HAVE_CEILING" = 1 ] && add read_ceiling "$CEILING_PID" true "cat $WORK/ceiling/big.bin"
         add read_skiffd_level0 "$QUIET_PID" true "cat $QUIET/big.bin"
         add read_skiffd_level37 "$TRACED_PID" true "cat $TRACED/big.bin"
+        [ -n "$BASELINE" ] && add read_baseline "$BASELINE_PID" true "cat $WORK/baseline/drives/B/pub/big.bin"
         add read_curl "" true "curl -s $URL/big.bin -o /dev/null"
         [ "$HAVE_RCLONE" = 1 ] && add read_rclone "$RCLONE_PID" true "cat $WORK/rclone/pub/big.bin"
         ;;
@@ -240,6 +249,7 @@ print("speed ratios (medians):")
 ratio("read: skiffd / ceiling", "read_skiffd_level0", "read_ceiling", "0.8")
 ratio("read: skiffd / rclone", "read_skiffd_level0", "read_rclone", "2")
 ratio("read: skiffd / curl", "read_skiffd_level0", "read_curl")
+ratio("read: skiffd / baseline build", "read_skiffd_level0", "read_baseline")
 ratio("read: level 37 / level 0", "read_skiffd_level37", "read_skiffd_level0", "0.9")
 ratio("write: skiffd / curl -T", "write_skiffd_level0", "write_curl", "0.6")
 ratio("write: skiffd / rclone", "write_skiffd_level0", "write_rclone", "1.5")

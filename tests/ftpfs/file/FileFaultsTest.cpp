@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace skiffd;
 using ftptest::ScriptedFtpServer;
@@ -28,7 +30,7 @@ std::string NameArgument(const std::string& line) {
 }
 
 // How the scripted server fails.
-enum class ReadFault { None, Abort426, DropControl, CompleteThen451 };
+enum class ReadFault { None, Abort426, DropControl, CompleteThen451, Stall };
 enum class StoreFault { None, FailAfterData, RefuseAtOpen };
 
 // A small server with the files of `files`, listed in ls form, that fails
@@ -41,6 +43,7 @@ struct FaultyServer {
     std::atomic<StoreFault> storeFault{StoreFault::None};
     std::atomic<bool> refuseAppend{false};
     std::atomic<bool> breakListing{false};  // the listing stops after its first line
+    std::atomic<int> stallMs{-1};  // how long the last stalled transfer waited for the client to close it
     std::mutex mutex;
     std::map<std::string, std::string> stored;
 
@@ -80,6 +83,17 @@ struct FaultyServer {
             s.CloseData();
             s.Send("451 local error in processing\r\n");
             break;
+        case ReadFault::Stall: {
+            // Sends a part, then nothing until the client closes the data
+            // connection (or 20 s pass).
+            s.SendData(content.substr(0, breakAfter));
+            const auto start = std::chrono::steady_clock::now();
+            s.ReceiveData(20000);
+            stallMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            s.CloseData();
+            s.Send("426 transfer aborted\r\n");
+            break;
+        }
         }
     }
     void Store(ScriptedSession& s, const std::string& name) {
@@ -188,6 +202,63 @@ TEST_F(Faults, ATransferThatBreaksOffIsAnErrorNeverAShortFile) {
     std::string got;
     EXPECT_EQ(client.ReadAll(h, got), 0);
     EXPECT_EQ(got, faulty.files["data"]);
+    EXPECT_EQ(client.Close(h), 0);
+}
+
+// The same far into a long file, where a receiving thread reads ahead:
+// the read that reaches the break fails, every byte before it is right.
+TEST_F(Faults, ABreakWhileReceivingAheadIsAnErrorAtItsPlace) {
+    faulty.files["long"] = PatternBytes(3000000, 5);
+    const std::string& content = faulty.files["long"];
+    for (ReadFault fault : {ReadFault::Abort426, ReadFault::DropControl, ReadFault::CompleteThen451}) {
+        SCOPED_TRACE(int(fault));
+        faulty.readFault = fault;
+        faulty.breakAfter = 2000000;
+        FileHandle h;
+        ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+        std::string got;
+        EXPECT_EQ(client.ReadAll(h, got, 65535), 5);
+        if (fault != ReadFault::CompleteThen451) {
+            EXPECT_LE(got.size(), size_t(2000000));
+        }
+        EXPECT_LT(got.size(), content.size());
+        EXPECT_GT(got.size(), size_t(1000000)) << "the reads before the break were served";
+        EXPECT_EQ(Digest(got), Digest(content.substr(0, got.size())));
+        EXPECT_EQ(client.Close(h), 0);
+    }
+    faulty.readFault = ReadFault::None;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string got;
+    EXPECT_EQ(client.ReadAll(h, got), 0);
+    EXPECT_EQ(Digest(got), Digest(content));
+    EXPECT_EQ(client.Close(h), 0);
+}
+
+// A reader that closes while the server has stopped sending: the close
+// cuts the receiving thread's wait short instead of waiting for the
+// connection's time-out, and the next open reads the file whole.
+TEST_F(Faults, ClosingWhileTheServerStallsEndsTheReceivingAtOnce) {
+    faulty.files["long"] = PatternBytes(3000000, 6);
+    faulty.readFault = ReadFault::Stall;
+    faulty.breakAfter = 1000000;
+    FileHandle h;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string piece;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(client.Read(h, 65535, piece), 0);
+        EXPECT_EQ(piece, faulty.files["long"].substr(size_t(i) * 65535, 65535));
+    }
+    EXPECT_EQ(client.Close(h), 0);
+    // The server's wait ended by our close (it would give up after 20 s).
+    for (int i = 0; i < 200 && faulty.stallMs.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(faulty.stallMs.load(), 0);
+    EXPECT_LT(faulty.stallMs.load(), 10000);
+    faulty.readFault = ReadFault::None;
+    ASSERT_EQ(client.Open("X:\\long", kReadOnly, kOpenExisting, h), 0);
+    std::string got;
+    EXPECT_EQ(client.ReadAll(h, got), 0);
+    EXPECT_EQ(Digest(got), Digest(faulty.files["long"]));
     EXPECT_EQ(client.Close(h), 0);
 }
 

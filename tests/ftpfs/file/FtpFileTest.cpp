@@ -117,6 +117,74 @@ TEST_F(FtpFileOnServer, WritesAcrossPageEdgesKeepEveryByte) {
     }
 }
 
+// A file read on from where it stood gets a receiving thread; its pages
+// stay within the same bound, and a read elsewhere (behind, far ahead, or
+// after the thread was stopped) still gets the file's own bytes.
+TEST_F(FtpFileOnServer, TheReceivingThreadKeepsTheBoundAndFollowsSeeks) {
+    const std::string content = PatternBytes(4000000, 11);
+    server->WriteFile("large", content);
+    ItemPtr<FtpFile> file = Open("large", 0, int64_t(content.size()), false, false);
+    ASSERT_TRUE(file->HasConnection());
+    std::string piece(65535, '\0');
+    auto readAt = [&](int64_t at, int count) {
+        file->SetPosition(at);
+        int n = file->Read(piece.data(), count);
+        EXPECT_EQ(n, count) << "at " << at;
+        EXPECT_EQ(piece.substr(0, size_t(std::max(n, 0))), content.substr(size_t(at), size_t(count))) << "at " << at;
+    };
+    readAt(0, 65535);
+    EXPECT_FALSE(file->Receiving()) << "one read gets only what it asked for";
+    readAt(65535, 65535);
+    EXPECT_TRUE(file->Receiving());
+    int64_t most = 0;
+    for (int64_t at = 131070; at < 2000000; at += 65535) {
+        readAt(at, 65535);
+        most = std::max(most, file->BytesHeld());
+    }
+    EXPECT_LE(most, FtpFile::kReleaseSpan + 65535 + 2 * FilePage::kSize);
+    readAt(1990000, 1000);  // a little behind, still in the pages
+    readAt(100, 5000);      // far behind: the thread stops, the transfer reopens
+    EXPECT_FALSE(file->Receiving());
+    readAt(5100, 65535);
+    readAt(70635, 65535);  // going on from there starts it again
+    EXPECT_TRUE(file->Receiving());
+    readAt(3900000, 65535);  // far ahead
+    int64_t rest = 0;
+    std::string tail = ReadToEnd(*file, rest);
+    EXPECT_EQ(Digest(tail), Digest(content.substr(3965535)));
+    EXPECT_TRUE(file->SizeKnown());
+    EXPECT_EQ(file->Size(), int64_t(content.size()));
+}
+
+// A reader that stops early and closes: the thread ends with the file and
+// the connection goes back whole (the next file on it reads at once).
+TEST_F(FtpFileOnServer, ClosingMidTransferEndsTheThreadAndKeepsTheConnection) {
+    const std::string content = PatternBytes(6000000, 12);
+    server->WriteFile("large", content);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ItemPtr<FtpFile> file = Open("large", 0, int64_t(content.size()), false, false);
+        ASSERT_TRUE(file->HasConnection());
+        std::string piece(65535, '\0');
+        for (int i = 0; i < 3 + round; ++i) ASSERT_EQ(file->Read(piece.data(), 65535), 65535);
+        EXPECT_TRUE(file->Receiving());
+        EXPECT_EQ(piece, content.substr(size_t(65535) * size_t(2 + round), 65535));
+    }
+    ItemPtr<FtpFile> file = Open("large", 0, int64_t(content.size()), false, false);
+    int64_t most = 0;
+    EXPECT_EQ(Digest(ReadToEnd(*file, most)), Digest(content));
+}
+
+// A file open for writing never receives ahead: its pages may change.
+TEST_F(FtpFileOnServer, AWritableFileReadsWithoutAReceivingThread) {
+    const std::string content = PatternBytes(500000, 13);
+    server->WriteFile("rw", content);
+    ItemPtr<FtpFile> file = Open("rw", 2, int64_t(content.size()), false, false);
+    std::string piece(65535, '\0');
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(file->Read(piece.data(), 65535), 65535);
+    EXPECT_FALSE(file->Receiving());
+}
+
 TEST_F(FtpFileOnServer, AFileOpenedForReadingIsNeverStored) {
     server->WriteFile("ro", "read only");
     {

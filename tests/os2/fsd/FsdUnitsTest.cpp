@@ -175,3 +175,30 @@ TEST(FsCtlChannelSequences, StartedNowWaitedForLater) {
     EXPECT_EQ(channel.WaitInOrder(*sequence, answered, 0, &interrupt), os2::FsTransactResult::Interrupted);
     EXPECT_EQ(channel.QueuedCount(), 0u);
 }
+
+// An answer brings back the bytes of the daemon's block that the request
+// uses: all of them by default, a few for an information request, none for
+// one whose answer is all in its record.
+TEST(FsCtlChannelAnswers, CopyBackOnlyTheBytesTheRequestUses) {
+    os2::FsCtlChannel& channel = os2::FsCtlChannel::ForRoute("ANSWER-TEST");
+    std::vector<uint8_t> record(kRecordSize), block(kDataBufferSize);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+    for (size_t size : {size_t(kDataBufferSize), size_t(18), size_t(0)}) {
+        SCOPED_TRACE(size);
+        os2::FsRequest request;
+        request.answerSize = size;
+        request.data.assign(40, 0xAB);  // what the caller handed in
+        os2::FsRequest* one[] = {&request};
+        os2::FsSequenceRef sequence = channel.StartInOrder(one);
+        ASSERT_TRUE(sequence);
+        FSREQUESTPAIR pair{record.data(), block.data()};
+        ASSERT_EQ(channel.GetRequest(pair), NO_ERROR);
+        EXPECT_EQ(block[39], 0xAB) << "the data went in";
+        block[39] = uint8_t(39 * 7 + 1);
+        ASSERT_EQ(channel.RequestDone(pair), NO_ERROR);
+        size_t answered = 0;
+        EXPECT_EQ(channel.WaitInOrder(*sequence, answered, 0), os2::FsTransactResult::Answered);
+        ASSERT_EQ(request.data.size(), size);
+        EXPECT_TRUE(std::equal(request.data.begin(), request.data.end(), block.begin()));
+    }
+}

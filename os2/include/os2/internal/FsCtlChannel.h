@@ -47,8 +47,10 @@ private:
 };
 
 // One request in flight: the record and the data buffer that the daemon
-// reads and writes back. The data vector is resized to the full 65535 bytes
-// while the daemon holds it and keeps that size in the answer.
+// reads and writes back. The answer copies the first `answerSize` bytes of
+// the daemon's block back into data (the bytes the request's answer uses;
+// none for a request whose answer is all in its record), so data has that
+// size after it.
 // A caller that moves file bytes can spare the copies through `data`: the
 // daemon then gets its data block from `in`, and the first `out.size()`
 // bytes of the block it answers with go straight to `out` (data is left as
@@ -58,6 +60,7 @@ struct FsRequest {
     std::vector<uint8_t> data;
     std::span<const uint8_t> in;
     std::span<uint8_t> out;
+    size_t answerSize = FS_REQUEST_DATA_SIZE;
 };
 
 class FsCtlChannel {
