@@ -1,7 +1,7 @@
 // The answers of the engine's seams: EditorQuestions (message dialog,
-// reflow question, sort, translation, Save As, Ctrl key) and, where the
-// text commands' executor is present, its EditorDialogs (the small
-// dialogs, file names, the code-page table). A Save As through the first
+// reflow question, sort, translation, Save As, Ctrl key) and the text
+// commands' executor's EditorDialogs (the small dialogs, file names, the
+// code-page table). A Save As through the first
 // asks the Save As dialog and saves through the windows; a file name through the second asks the
 // same dialog and hands the name back.
 #include "EngineQuestions.h"
@@ -72,11 +72,9 @@ EngineAnswers engineAnswers;
 
 }  // namespace
 
-#if __has_include("exec/EditorDialogs.h")
 #include "exec/EditorDialogs.h"
 #include "exec/TextExecutor.h"
 #include "exec/TextWorkers.h"
-#define QP_TEXT_COMMAND_DIALOGS 1
 
 namespace {
 
@@ -113,12 +111,9 @@ public:
 TextCommandAnswers textCommandAnswers;
 
 }  // namespace
-#endif
 
 void InstallEditorDialogs() {
     SetEditorQuestions(&engineAnswers);
-#ifdef QP_TEXT_COMMAND_DIALOGS
     SetEditorDialogs(&textCommandAnswers);
     Workers().DropSearchDialogs = DropSearchDialogs;
-#endif
 }
