@@ -1,4 +1,4 @@
-#include "BlockCheck.h"
+#include "ftpmon/BlockCheck.h"
 
 namespace connview {
 

@@ -1,12 +1,12 @@
 // The client of the FTP Connections frame. Window word 0 may hold a window
 // procedure that then gets every message not answered here.
-#include "ConnWindow.h"
-#include "ContainerRecord.h"
-#include "ErrorBoxes.h"
-#include "ModuleState.h"
-#include "PendingTexts.h"
-#include "PipeClient.h"
-#include "WindowMessages.h"
+#include "ftpmon/ConnWindow.h"
+#include "ftpmon/ContainerRecord.h"
+#include "ftpmon/ErrorBoxes.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/PendingTexts.h"
+#include "ftpmon/PipeClient.h"
+#include "ftpmon/WindowMessages.h"
 #include "os2/pmcontainer.h"
 
 namespace connview {

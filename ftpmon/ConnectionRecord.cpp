@@ -1,10 +1,10 @@
-#include "ConnectionRecord.h"
-#include "HostRecord.h"
-#include "ModuleState.h"
-#include "ModuleStrings.h"
-#include "PendingTexts.h"
-#include "StringIds.h"
-#include "WindowMessages.h"
+#include "ftpmon/ConnectionRecord.h"
+#include "ftpmon/HostRecord.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/ModuleStrings.h"
+#include "ftpmon/PendingTexts.h"
+#include "ftpmon/StringIds.h"
+#include "ftpmon/WindowMessages.h"
 #include <cstring>
 
 namespace connview {

@@ -4,8 +4,8 @@
 // properties return true when the record's text is to be rebuilt
 // (UpdateStatus).
 #pragma once
-#include "ContainerRecord.h"
-#include "StatusText.h"
+#include "ftpmon/ContainerRecord.h"
+#include "ftpmon/StatusText.h"
 
 namespace connview {
 

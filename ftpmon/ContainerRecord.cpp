@@ -1,8 +1,8 @@
-#include "ContainerRecord.h"
-#include "MirrorList.h"
-#include "ModuleState.h"
-#include "PendingTexts.h"
-#include "WindowMessages.h"
+#include "ftpmon/ContainerRecord.h"
+#include "ftpmon/MirrorList.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/PendingTexts.h"
+#include "ftpmon/WindowMessages.h"
 #include <cstring>
 
 namespace connview {

@@ -4,7 +4,7 @@
 // is painted by the window thread, so once the record is in the container
 // only the window thread replaces it (PendingTexts, ShowText).
 #pragma once
-#include "MirrorItem.h"
+#include "ftpmon/MirrorItem.h"
 #include "os2/pmcontainer.h"
 #include "os2/pmwin.h"
 #include <atomic>

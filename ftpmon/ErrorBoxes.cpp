@@ -1,6 +1,6 @@
-#include "ErrorBoxes.h"
-#include "ModuleState.h"
-#include "ModuleStrings.h"
+#include "ftpmon/ErrorBoxes.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/ModuleStrings.h"
 #include <algorithm>
 #include <cstdio>
 #include <deque>

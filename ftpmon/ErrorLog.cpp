@@ -1,5 +1,5 @@
-#include "ErrorLog.h"
-#include "ModuleState.h"
+#include "ftpmon/ErrorLog.h"
+#include "ftpmon/ModuleState.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include <cstdio>

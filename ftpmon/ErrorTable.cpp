@@ -1,4 +1,4 @@
-#include "ErrorTable.h"
+#include "ftpmon/ErrorTable.h"
 
 namespace connview {
 

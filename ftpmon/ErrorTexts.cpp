@@ -1,4 +1,4 @@
-#include "ErrorTexts.h"
+#include "ftpmon/ErrorTexts.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/pmwin.h"

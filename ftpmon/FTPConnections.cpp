@@ -1,9 +1,9 @@
 // FTPConnections: opens the window on a thread of its own and waits until
 // it is up (or its thread has given up).
-#include "ConnWindow.h"
-#include "ErrorLog.h"
-#include "HandleBlock.h"
-#include "ModuleState.h"
+#include "ftpmon/ConnWindow.h"
+#include "ftpmon/ErrorLog.h"
+#include "ftpmon/HandleBlock.h"
+#include "ftpmon/ModuleState.h"
 #include "os2/doscalls.h"
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "HandleBlock.h"
-#include "ModuleState.h"
-#include "ModuleStrings.h"
+#include "ftpmon/HandleBlock.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/ModuleStrings.h"
 #include "os2/doscalls.h"
 #include "os2/pmwin.h"
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "HostRecord.h"
-#include "HostText.h"
-#include "ModuleStrings.h"
-#include "StringIds.h"
+#include "ftpmon/HostRecord.h"
+#include "ftpmon/HostText.h"
+#include "ftpmon/ModuleStrings.h"
+#include "ftpmon/StringIds.h"
 #include <algorithm>
 #include <cstring>
 

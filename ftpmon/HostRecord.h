@@ -1,7 +1,7 @@
 // The record of a host connection (object type 1): a drive's host at the
 // top of the tree, or a host under its META drive.
 #pragma once
-#include "ContainerRecord.h"
+#include "ftpmon/ContainerRecord.h"
 #include <vector>
 
 namespace connview {

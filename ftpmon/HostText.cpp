@@ -1,4 +1,4 @@
-#include "HostText.h"
+#include "ftpmon/HostText.h"
 
 namespace connview {
 

@@ -1,8 +1,8 @@
 // The reader thread: applies the daemon's messages to the tree until the
 // pipe ends, then closes the window.
-#include "ConnWindow.h"
-#include "ModuleState.h"
-#include "PipeClient.h"
+#include "ftpmon/ConnWindow.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/PipeClient.h"
 #include "os2/doscalls.h"
 
 namespace connview {

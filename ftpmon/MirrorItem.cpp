@@ -1,4 +1,4 @@
-#include "MirrorItem.h"
+#include "ftpmon/MirrorItem.h"
 #include <cstring>
 
 namespace connview {

@@ -1,4 +1,4 @@
-#include "MirrorList.h"
+#include "ftpmon/MirrorList.h"
 
 namespace connview {
 

@@ -5,7 +5,7 @@
 // may take again (calls into the overflow list take that list's mutex in
 // turn).
 #pragma once
-#include "MirrorItem.h"
+#include "ftpmon/MirrorItem.h"
 #include <mutex>
 
 namespace connview {

@@ -1,4 +1,4 @@
-#include "ModuleState.h"
+#include "ftpmon/ModuleState.h"
 #include "os2/doscalls.h"
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // thread writes the window's fields, the caller of FTPConnections and the
 // reader thread read them; every field that crosses threads is atomic.
 #pragma once
-#include "ModuleThread.h"
+#include "ftpmon/ModuleThread.h"
 #include "connview/ConnView.h"
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "ModuleStrings.h"
-#include "ModuleState.h"
-#include "StringIds.h"
+#include "ftpmon/ModuleStrings.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/StringIds.h"
 #include "os2/pmwin.h"
 #include "os2/resources.h"
 #include <mutex>

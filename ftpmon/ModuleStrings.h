@@ -1,7 +1,7 @@
 // CONNVIEW's strings and pointers, loaded from its own module the first
 // time they are needed and kept for the life of the module.
 #pragma once
-#include "StatusText.h"
+#include "ftpmon/StatusText.h"
 #include "os2/types.h"
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ModuleThread.h"
+#include "ftpmon/ModuleThread.h"
 #include <algorithm>
 #include <unistd.h>
 

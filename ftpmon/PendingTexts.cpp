@@ -1,6 +1,6 @@
-#include "PendingTexts.h"
-#include "ContainerRecord.h"
-#include "WindowMessages.h"
+#include "ftpmon/PendingTexts.h"
+#include "ftpmon/ContainerRecord.h"
+#include "ftpmon/WindowMessages.h"
 
 namespace connview {
 

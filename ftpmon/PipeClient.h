@@ -3,7 +3,7 @@
 // daemon's messages to the mirrors and asks for the properties of each new
 // object (reader thread).
 #pragma once
-#include "PipeMessage.h"
+#include "ftpmon/PipeMessage.h"
 #include "os2/types.h"
 
 namespace connview {

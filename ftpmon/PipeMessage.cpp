@@ -1,5 +1,5 @@
-#include "PipeMessage.h"
-#include "IpcProtocol.h"
+#include "ftpmon/PipeMessage.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 #include <cstring>
 
 namespace connview {

@@ -1,6 +1,6 @@
 // SetFTPGlobalVars: the file manager hands over its blocks.
-#include "BlockCheck.h"
-#include "ModuleState.h"
+#include "ftpmon/BlockCheck.h"
+#include "ftpmon/ModuleState.h"
 #include "os2/pmwin.h"
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "StatusText.h"
-#include "ErrorTable.h"
-#include "ModuleState.h"
-#include "StringIds.h"
+#include "ftpmon/StatusText.h"
+#include "ftpmon/ErrorTable.h"
+#include "ftpmon/ModuleState.h"
+#include "ftpmon/StringIds.h"
 #include <cstdio>
 
 namespace connview {

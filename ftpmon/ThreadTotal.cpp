@@ -1,4 +1,4 @@
-#include "ThreadTotal.h"
+#include "ftpmon/ThreadTotal.h"
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "ftpmon/WindowPlacement.h"
 
 namespace connview {
 

@@ -1,5 +1,5 @@
 // Opening CONNVIEW's window and waiting for its end.
-#include "ConnectionsWindow.h"
+#include "host/ConnectionsWindow.h"
 #include "os2/errors.h"
 #include "os2/pmwin.h"
 

@@ -4,7 +4,7 @@
 // open), and its end awaited on a thread of its own, which tells the
 // program's window thread through an object window.
 #pragma once
-#include "HostBlocks.h"
+#include "host/HostBlocks.h"
 #include "connview/ConnView.h"
 #include "os2/doscalls.h"
 #include "os2/pmwin.h"

@@ -1,5 +1,5 @@
 // Loading TARNCORE and resolving its exports.
-#include "CoreModule.h"
+#include "host/CoreModule.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 

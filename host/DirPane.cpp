@@ -1,8 +1,8 @@
 // A directory pane: its windows, their layout, the notifications of its
 // containers and the messages the libraries post to its object window.
-#include "DirPane.h"
-#include "HostApp.h"
-#include "HostIds.h"
+#include "host/DirPane.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/pmcontainer.h"

@@ -1,5 +1,5 @@
 // Loading QUILLPAD and resolving its exports by ordinal.
-#include "EditorModule.h"
+#include "host/EditorModule.h"
 #include "os2/internal/DriveTable.h"
 #include <dlfcn.h>
 #include <cstdlib>

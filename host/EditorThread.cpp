@@ -1,6 +1,6 @@
 // The editor's thread of the program.
-#include "EditorThread.h"
-#include "HostApp.h"
+#include "host/EditorThread.h"
+#include "host/HostApp.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmwin.h"
 #include <cstring>

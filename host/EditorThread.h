@@ -5,8 +5,8 @@
 // on this thread; when the editor has closed, the next files get a new
 // thread.
 #pragma once
-#include "EditorModule.h"
-#include "HostBlocks.h"
+#include "host/EditorModule.h"
+#include "host/HostBlocks.h"
 #include "os2/doscalls.h"
 #include <atomic>
 #include <string>

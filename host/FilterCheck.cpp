@@ -1,6 +1,6 @@
 // Filter texts: at most 127 characters; a comparison needs a value, and a
 // date needs its three parts.
-#include "FilterCheck.h"
+#include "host/FilterCheck.h"
 #include <algorithm>
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // The filter dialog of the active pane ("Filte~r...").
-#include "FilterCheck.h"
-#include "HostApp.h"
-#include "HostIds.h"
+#include "host/FilterCheck.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
 #include "os2/pmdlg.h"
 
 using namespace host;

@@ -1,9 +1,9 @@
 // The program object: start-up, commands and the services the windows share.
-#include "HostApp.h"
+#include "host/HostApp.h"
 #include <cstdio>
-#include "FilterCheck.h"
-#include "HostIds.h"
-#include "MenuTable.h"
+#include "host/FilterCheck.h"
+#include "host/HostIds.h"
+#include "host/MenuTable.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/internal/Display.h"

@@ -3,13 +3,13 @@
 // its dialogs and its saved state. It lives on the program's main thread,
 // which owns every window here; other threads reach it by posted messages.
 #pragma once
-#include "ConnectionsWindow.h"
-#include "CoreModule.h"
-#include "DirPane.h"
-#include "EditorModule.h"
-#include "EditorThread.h"
-#include "HostBlocks.h"
-#include "MainWindow.h"
+#include "host/ConnectionsWindow.h"
+#include "host/CoreModule.h"
+#include "host/DirPane.h"
+#include "host/EditorModule.h"
+#include "host/EditorThread.h"
+#include "host/HostBlocks.h"
+#include "host/MainWindow.h"
 #include <atomic>
 #include <memory>
 #include <string>

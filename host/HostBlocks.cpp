@@ -1,5 +1,5 @@
 // Allocation and defaults of the program's blocks.
-#include "HostBlocks.h"
+#include "host/HostBlocks.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"

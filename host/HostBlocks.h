@@ -1,7 +1,7 @@
 // The file manager's blocks as the stand-in program owns them: allocated,
 // filled with the program's defaults and handed to the libraries.
 #pragma once
-#include "CoreModule.h"
+#include "host/CoreModule.h"
 #include <memory>
 #include <string>
 #include <vector>

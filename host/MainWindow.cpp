@@ -1,9 +1,9 @@
 // Window procedures of the program's main window, its info bar and its
 // object window.
-#include "MainWindow.h"
-#include "HostApp.h"
-#include "HostIds.h"
-#include "MenuTable.h"
+#include "host/MainWindow.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
+#include "host/MenuTable.h"
 #include "os2/pmgpi.h"
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The program's menu table and the action bar made from it.
-#include "MenuTable.h"
+#include "host/MenuTable.h"
 #include "os2/pmhelp.h"
-#include "CoreModule.h"
-#include "HostApp.h"
-#include "HostIds.h"
+#include "host/CoreModule.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
 #include <vector>
 
 using namespace host;

@@ -2,8 +2,8 @@
 // (name, size, date and time in the national formats, attributes, and the
 // .LONGNAME and .SUBJECT EAs) for the files of the folder that pass the
 // pane's filter.
-#include "DirPane.h"
-#include "HostApp.h"
+#include "host/DirPane.h"
+#include "host/HostApp.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/pmcontainer.h"

@@ -2,8 +2,8 @@
 // drives too) and the folders of a branch, read when the branch is first
 // opened. A branch not read yet holds a stand-in child so that it shows it
 // can open.
-#include "DirPane.h"
-#include "HostApp.h"
+#include "host/DirPane.h"
+#include "host/HostApp.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/pmcontainer.h"

@@ -1,7 +1,7 @@
 // "~Print..." and --print: TARNCORE's print dialog, modeless, for files.
-#include "HostApp.h"
-#include "CoreModule.h"
-#include "MenuTable.h"
+#include "host/HostApp.h"
+#include "host/CoreModule.h"
+#include "host/MenuTable.h"
 #include "tarncore/PrintRequest.h"
 #include "os2/pmdlg.h"
 #include <climits>

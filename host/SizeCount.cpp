@@ -2,8 +2,8 @@
 // a counted thread of its own, into SizeQuery, with the pane's operation
 // dialog showing the progress and its "~Stop" button setting the pane's
 // stop request. The end is posted back to the main thread.
-#include "HostApp.h"
-#include "HostIds.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include <cstring>

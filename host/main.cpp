@@ -16,7 +16,7 @@
 // standard output once the program is idle, and again when it ends; --exit
 // ends it then instead of running the window. --screenshot writes the
 // desktop once idle, and again at each SIGUSR1.
-#include "HostApp.h"
+#include "host/HostApp.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
 #include "os2/pmcontainer.h"

@@ -1,13 +1,13 @@
 // AddAbout and AboutDlgProc: the items "Close w/o Save" and "About..." of
 // the file manager's system menu, and the procedure of its modeless about
 // window (the template is the program's).
-#include "DialogPlacement.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "PresColors.h"
-#include "SystemMenu.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/DialogPlacement.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/PresColors.h"
+#include "shared/SystemMenu.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmgpi.h"
 

@@ -1,11 +1,11 @@
 // AppMalloc, FreeAppMem and HeapLock: sub-allocation from the file manager's
 // private heaps. Nothing in a heap changes without holding its mutex.
 #include "tarncore/AppHeap.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "SubHeap.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/SubHeap.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 

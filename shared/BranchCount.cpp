@@ -4,12 +4,12 @@
 // the file information dialog and the pane's operation dialog. Totals
 // switch to kilobytes before a 32-bit sum would overflow. Symbolic links to
 // folders are counted as folders and never walked, so a link loop ends.
-#include "BranchCount.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/BranchCount.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/internal/LinkInfo.h"

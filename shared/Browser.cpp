@@ -1,8 +1,8 @@
 // StartBrowser: hands an address to the user's web browser as the one
 // argument of its command line, never through a shell.
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/prf.h"

@@ -1,8 +1,8 @@
 // The input hook of the bubble help and the hit test that picks the help
 // entry under the pointer.
-#include "BubbleHelp.h"
-#include "Globals.h"
-#include "MessagePosts.h"
+#include "shared/BubbleHelp.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
 #include "tarncore/BlockRefs.h"
 
 namespace tw {

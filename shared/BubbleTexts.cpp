@@ -1,6 +1,6 @@
 // The fixed help table of the main window's controls. Its order matters:
 // split controls and client windows answer the ids of their neighbours.
-#include "BubbleHelp.h"
+#include "shared/BubbleHelp.h"
 
 namespace tw {
 namespace {

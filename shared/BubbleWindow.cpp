@@ -1,9 +1,9 @@
 // The "BubbleHelp" window: waits for the pointer to rest, measures and
 // places the bubble above (or below) its control, paints the rounded box
 // with its pointer, and hides itself after the display time or at a click.
-#include "BubbleHelp.h"
-#include "Globals.h"
-#include "MessagePosts.h"
+#include "shared/BubbleHelp.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
 #include "tarncore/BlockRefs.h"
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Wall clock with a test override.
-#include "Clock.h"
+#include "shared/Clock.h"
 #include <atomic>
 #include <ctime>
 #include <mutex>

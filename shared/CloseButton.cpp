@@ -4,7 +4,7 @@
 // program's bitmaps; choosing it sends the dialog command 21002, its Cancel.
 // Each frame finds its own button by id, so that open dialogs never place
 // each other's buttons.
-#include "Globals.h"
+#include "shared/Globals.h"
 #include "os2/pmwin.h"
 #include "os2/pmgpi.h"
 #include "os2/resources.h"

@@ -1,8 +1,8 @@
 // CommaFormat: a number with the national thousands separator, scaled to
 // kilobytes or megabytes with one fractional digit and the unit letter by
 // the size unit of the settings.
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include <cstring>
 
 namespace tw {

@@ -1,11 +1,11 @@
 // KybdDialogs: the keys that all of the file manager's dialogs share
 // (Alt+arrows between the main window's panes, F2 to F9), and the Window
 // List entry a dialog gets when F9 makes it a window of its own.
-#include "DialogPlacement.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/DialogPlacement.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 
 extern "C" void APIENTRY SetModKeys(USHORT flags);
 

@@ -1,6 +1,6 @@
 // AppSetFocus, CenterDialog and CenterWindow.
-#include "DialogPlacement.h"
-#include "Globals.h"
+#include "shared/DialogPlacement.h"
+#include "shared/Globals.h"
 #include <cstdlib>
 
 using namespace tw;

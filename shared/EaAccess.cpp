@@ -1,11 +1,11 @@
 // Reading and writing single EAs. Every length that a file's EA gives is
 // bounded by the value's real size and by the caller's capacity.
 #include "tarncore/EaAccess.h"
-#include "EaLists.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
+#include "shared/EaLists.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
 #include "os2/pmwin.h"
 #include <cstring>
 

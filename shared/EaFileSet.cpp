@@ -1,12 +1,12 @@
 // The whole EA set of a file: listing, copying and removing it, the code-page
 // EA and the EA size. Every EA is listed, however many names the file has.
 #include "tarncore/EaAccess.h"
-#include "EaLists.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/EaLists.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include "os2/pmcontainer.h"
 #include "tarncore/AppHeap.h"
 #include <cstdlib>

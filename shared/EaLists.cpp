@@ -1,9 +1,9 @@
 // EA list builders, walker and the two system calls behind every EA export.
-#include "EaLists.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "shared/EaLists.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include <cstring>
 #include <new>
 

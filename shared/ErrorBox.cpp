@@ -1,9 +1,9 @@
 // ShowErrorBox: a plain message box owned by the main client.
-#include "ErrorBox.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/ErrorBox.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 
 namespace tw {
 

@@ -1,9 +1,9 @@
 // GetOS2Error and GetPMError: return codes and window-system errors as text.
 // Each thread has its own result texts, so one thread's call never changes
 // the text another thread is reading.
-#include "Globals.h"
-#include "SystemMessages.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/SystemMessages.h"
+#include "shared/TextUtil.h"
 #include "os2/pmwin.h"
 #include "os2/errors.h"
 #include <cstring>

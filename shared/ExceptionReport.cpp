@@ -1,8 +1,8 @@
 // The exception report of "tw_except.log". It is written on the faulting
 // thread from its handler, so it uses fixed buffers and plain writes only.
-#include "Clock.h"
-#include "ExceptionTrap.h"
-#include "TextUtil.h"
+#include "shared/Clock.h"
+#include "shared/ExceptionTrap.h"
+#include "shared/TextUtil.h"
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Installing and removing the thread's handler, and the handler itself.
-#include "ExceptionTrap.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "TextUtil.h"
-#include "ThreadTable.h"
+#include "shared/ExceptionTrap.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/TextUtil.h"
+#include "shared/ThreadTable.h"
 #include <cerrno>
 #include <cstring>
 #include <ctime>

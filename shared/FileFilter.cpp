@@ -1,8 +1,8 @@
 // DoFilter: whether a file passes a filter text such as "*.TXT;-A*;>10000".
 // The terms are taken from the right: name patterns, excluding patterns,
 // and size or date comparisons.
-#include "FilterMatch.h"
-#include "Globals.h"
+#include "shared/FilterMatch.h"
+#include "shared/Globals.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Name patterns of the file filter.
-#include "FilterMatch.h"
+#include "shared/FilterMatch.h"
 
 namespace tw {
 namespace {

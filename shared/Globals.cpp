@@ -1,5 +1,5 @@
 // Storage of the kept blocks.
-#include "Globals.h"
+#include "shared/Globals.h"
 #include <cstring>
 
 namespace tw {

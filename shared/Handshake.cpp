@@ -1,8 +1,8 @@
 // SetDLLGlobalVars: keeps the file manager's blocks and checks that they have
 // the layout this library was built for.
-#include "Globals.h"
-#include "LogFiles.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/TextUtil.h"
 #include "os2/pmwin.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"

@@ -1,8 +1,8 @@
 // HelpDlgDllHelp and DisplayHelpPanel: help panels of the file manager's
 // help through the help manager.
-#include "Globals.h"
-#include "LogFiles.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/TextUtil.h"
 #include "os2/pmhelp.h"
 
 using namespace tw;

@@ -1,8 +1,8 @@
 // The log writers and their line formats.
-#include "LogFiles.h"
-#include "Clock.h"
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/LogFiles.h"
+#include "shared/Clock.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "os2/pmwin.h"
 #include "os2/errors.h"
 #include <cerrno>

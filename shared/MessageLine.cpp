@@ -1,10 +1,10 @@
 // The message line in the info bar: SetMsgToTop shows a text coloured by its
 // class for the configured time; SetOpToTop, SetOpToHide and ResetInfoWindow
 // switch the bar between the message line and a pane's operation windows.
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 
 namespace tw {
 namespace {

@@ -1,11 +1,11 @@
 // PostErrorMsg, PostWarnMsg, PostInfoMsg and PostMessage: background failures
 // and notices of the file manager go to the message line, their history and
 // the message and operations logs.
-#include "MessagePosts.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/MessagePosts.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <atomic>

@@ -33,7 +33,7 @@ template <size_t N, size_t L> void PushHistory(char (&hist)[N][L], const char* t
 
 }  // namespace tw
 
-#include "TextUtil.h"
+#include "shared/TextUtil.h"
 #include <cstring>
 template <size_t N, size_t L> void tw::PushHistory(char (&hist)[N][L], const char* text) {
     std::memmove(hist[1], hist[0], (N - 1) * L);

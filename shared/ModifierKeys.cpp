@@ -1,9 +1,9 @@
 // SetModKeys, ResetModKeys and UpdateDirData: the labels that held
 // modifier keys put on the main window's info bar, and its directory count.
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include <cstdlib>
 
 extern "C" PSZ APIENTRY CommaFormat(ULONG value, PSZ buf, BOOL fExact, USHORT usType);

@@ -2,13 +2,13 @@
 // icon and a button set chosen by a style number. Each call works on its
 // own copy of the lines, so boxes of several threads do not show each
 // other's texts; AppData holds them too while the box is up.
-#include "MsgBox.h"
-#include "DialogPlacement.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "PresColors.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/MsgBox.h"
+#include "shared/DialogPlacement.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/PresColors.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/pmdlg.h"

@@ -3,8 +3,8 @@
 // day-half texts, orders and ready-made formats in AppData; the two
 // formatters read those fields and print with formats of their own table
 // (a format text in a shared block is never handed to printf).
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "os2/codepage.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"

@@ -1,8 +1,8 @@
 // StripPath, StripName and IsFileAscii: path texts cut in place, and the
 // test whether a file holds text.
-#include "Globals.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

@@ -1,10 +1,10 @@
 // PostMessage: an OS/2 return code about a path becomes a warning or an error
 // on the message line.
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
-#include "WindowCalls.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
+#include "shared/WindowCalls.h"
 #include <algorithm>
 
 namespace tw {

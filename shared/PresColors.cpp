@@ -1,6 +1,6 @@
 // SetFgndBkgdColor, SetPresColor and SetHiliteColor: colours of a window as
 // presentation parameters in RGB.
-#include "PresColors.h"
+#include "shared/PresColors.h"
 #include "os2/pmgpi.h"
 
 namespace {

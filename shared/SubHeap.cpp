@@ -1,5 +1,5 @@
 // First-fit sub-allocation with a map of free ranges per sub-heap.
-#include "SubHeap.h"
+#include "shared/SubHeap.h"
 #include <cstdlib>
 #include <cstring>
 #include <map>

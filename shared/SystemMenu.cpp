@@ -1,8 +1,8 @@
 // RemoveMenuItems: a dialog's system menu trimmed to Move, Size and Close,
 // the program's icon and the dialog font.
-#include "SystemMenu.h"
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/SystemMenu.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 
 namespace tw {
 

@@ -1,5 +1,5 @@
 // The system message file "OSO001.MSG" through the control program.
-#include "SystemMessages.h"
+#include "shared/SystemMessages.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <atomic>

@@ -1,5 +1,5 @@
 // printf into std::string.
-#include "TextUtil.h"
+#include "shared/TextUtil.h"
 #include <vector>
 
 namespace tw {

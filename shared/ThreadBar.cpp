@@ -1,9 +1,9 @@
 // The thread bar: a thin bar in the main window whose colour and height show
 // how many counted threads run, and the "Threads: %d" text of the info bar.
-#include "Globals.h"
-#include "TextUtil.h"
-#include "ThreadTable.h"
-#include "WindowCalls.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
+#include "shared/ThreadTable.h"
+#include "shared/WindowCalls.h"
 #include <atomic>
 
 namespace tw {

@@ -2,15 +2,15 @@
 // point. It tells the user, logs the fault, cleans up what the thread did in
 // the directory windows, and ends the thread, or the process when the user
 // interface cannot go on.
-#include "ExceptionTrap.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "MsgBox.h"
+#include "shared/ExceptionTrap.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/MsgBox.h"
 #include "tarncore/AppHeap.h"
-#include "TextUtil.h"
-#include "ThreadTable.h"
-#include "WindowCalls.h"
+#include "shared/TextUtil.h"
+#include "shared/ThreadTable.h"
+#include "shared/WindowCalls.h"
 #include <cstdlib>
 #include <unistd.h>
 

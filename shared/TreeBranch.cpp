@@ -1,8 +1,8 @@
 // CountDirs, CountSubDirs, SelectTreeRecord and ScrollTreeBranch: the
 // records of a branch of a pane's tree container counted, and a tree record
 // selected and its branch scrolled into view.
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "tarncore/TreeRecord.h"
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SearchTree, GetRecord and GetFileRecord: a record of a tree or file
 // container found by path or name with the container's prefix search, and
 // GetSelectedRecords, the selected records of a pane's file container.
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "tarncore/TreeRecord.h"

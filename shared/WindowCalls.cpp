@@ -1,6 +1,6 @@
 // The window helpers over the platform's window system.
-#include "WindowCalls.h"
-#include "Globals.h"
+#include "shared/WindowCalls.h"
+#include "shared/Globals.h"
 #include "os2/pmgpi.h"
 
 namespace tw {

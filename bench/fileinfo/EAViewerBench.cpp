@@ -3,8 +3,8 @@
 // reading the same EAs of the same files in one run. The two alternate
 // round by round (BENCH_RUNS rounds, 7 by default); the medians of wall
 // time are compared with the goal: within 2x of getfattr.
-#include "HostApp.h"
-#include "../os2/HeadlessPm.h"
+#include "host/HostApp.h"
+#include "bench/os2/HeadlessPm.h"
 #include "tarncore/tarncore.h"
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // pyftpdlib) for the download benchmarks, made once per run.
 //   SKIFFD_BENCH_MB   file size in MiB (each benchmark names its default)
 #pragma once
-#include "FtpTestServer.h"
-#include "Trace.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <cstdlib>
 #include <fcntl.h>

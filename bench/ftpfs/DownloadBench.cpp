@@ -2,9 +2,9 @@
 // run, else pyftpdlib) through FtpConnection with tracing off and at the
 // default level 37, and with curl, side by side in one run.
 //   SKIFFD_BENCH_MB   file size in MiB (default 1024)
-#include "BenchFileServer.h"
-#include "FtpConnection.h"
-#include "Trace.h"
+#include "bench/ftpfs/BenchFileServer.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

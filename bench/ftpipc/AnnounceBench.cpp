@@ -1,11 +1,11 @@
 // Announcing property changes with two monitors reading the pipe: the time
 // per announcement as the announcing worker sees it, and the messages the
 // monitors received.
-#include "HostCon.h"
-#include "IpcAnnouncer.h"
-#include "IpcServer.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/host/HostCon.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 #include "os2.h"
 
 #include <benchmark/benchmark.h>

@@ -8,12 +8,12 @@
 //   lag_ms                       from the last change to its text in all 100 records (goal: under 100)
 //   dropped                      monitors the daemon dropped for falling behind (goal: 0)
 //   changes_s                    changes announced per second
-#include "FtpConnection.h"
-#include "HostCon.h"
-#include "IpcAnnouncer.h"
-#include "IpcServer.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/host/HostCon.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <benchmark/benchmark.h>
 

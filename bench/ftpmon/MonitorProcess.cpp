@@ -7,8 +7,8 @@
 //       show the text and prints "lag <ms>".
 //   ftpmon_bench_monitor --bare         reads and decodes every message.
 // Both end at the line "quit" (or the end of standard input).
-#include "ConnViewKit.h"
-#include "IpcProtocol.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <chrono>

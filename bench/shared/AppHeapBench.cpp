@@ -1,9 +1,9 @@
 // Sub-allocation from a private heap against the C run time's heap, for the
 // small working blocks the file manager keeps there; and the cost of one
 // posted error (message line, history and log line).
-#include "Globals.h"
-#include "TextUtil.h"
-#include "../os2/HeadlessPm.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
+#include "bench/os2/HeadlessPm.h"
 #include "os2/doscalls.h"
 #include "tarncore/AppHeap.h"
 #include "tarncore/tarncore.h"

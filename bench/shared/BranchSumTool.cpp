@@ -1,7 +1,7 @@
 // tarncore_branch_sum DIR: counts a folder branch with GetBranchSum (files
 // and subfolders, no filter) and prints the directories, files and bytes;
 // the command BranchSumBench.sh times against du -s and find | wc -l.
-#include "../os2/HeadlessPm.h"
+#include "bench/os2/HeadlessPm.h"
 #include "tarncore/AppHeap.h"
 #include "tarncore/tarncore.h"
 #include "os2/internal/DriveTable.h"

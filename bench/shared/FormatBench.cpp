@@ -3,10 +3,10 @@
 // "%'.1f", the date and time texts against strftime, DoFilter against
 // fnmatch with FNM_CASEFOLD under the same rules, and the cost of a filter
 // of many "*" growing with the name's length only.
-#include "../../tests/os2/fs/Locales.h"
-#include "../../tests/shared/FormatBlocks.h"
-#include "Globals.h"
-#include "TextUtil.h"
+#include "tests/os2/fs/Locales.h"
+#include "tests/shared/FormatBlocks.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "tarncore/tarncore.h"
 #include <benchmark/benchmark.h>
 #include <clocale>

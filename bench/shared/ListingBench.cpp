@@ -1,7 +1,7 @@
 // A 10,000-file folder listed into a pane's details container and painted,
 // on the headless display, with the program's own windows.
-#include "HostApp.h"
-#include "../os2/HeadlessPm.h"
+#include "host/HostApp.h"
+#include "bench/os2/HeadlessPm.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>

@@ -1,11 +1,11 @@
 // OpenAboutBox and EditorAboutDlgProc.
-#include "AboutBox.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "EditorState.h"
+#include "editor/dialogs/AboutBox.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/startup/EditorState.h"
 #include "os2/pmdlg.h"
 #include "os2/pmgpi.h"
-#include "records/Main.h"
+#include "editor/records/Main.h"
 #include "tarncore/tarncore.h"
 
 namespace {

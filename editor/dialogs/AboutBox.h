@@ -5,7 +5,7 @@
 // editor's thread.
 #pragma once
 #include "os2/pmwin.h"
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 constexpr ULONG kAboutDialogId = 3600;
 constexpr USHORT kAboutClose = 10004, kAboutPicture = 10008, kAboutVersion = 2402, kAboutInfo = 3604,

@@ -1,21 +1,21 @@
 // The code-page character table (template 2900): its procedure, the
 // selected character, the grid in a code page, and the code page of the
 // active edit window and of the editor's message queue.
-#include "CodePageTable.h"
+#include "editor/dialogs/CodePageTable.h"
 
 #include <cstdio>
 #include <cstring>
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "EditorFonts.h"
-#include "EditorState.h"
-#include "MessageDialog.h"
-#include "Painting.h"
-#include "SmallDialogs.h"
-#include "TextStore.h"
-#include "records/Main.h"
-#include "EditorBoxes.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/MessageDialog.h"
+#include "editor/windows/Painting.h"
+#include "editor/dialogs/SmallDialogs.h"
+#include "editor/engine/TextStore.h"
+#include "editor/records/Main.h"
+#include "editor/windows/EditorBoxes.h"
 #include "os2.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The buffers dialog: its procedure, its frame subclass, the rows and
 // their buffers.
-#include "BuffersDialog.h"
+#include "editor/dialogs/BuffersDialog.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
-#include "CloseWindows.h"
-#include "CommandSeams.h"
-#include "DialogLook.h"
-#include "DialogObject.h"
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MainWindows.h"
+#include "editor/windows/CloseWindows.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogObject.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "os2/pmdlg.h"
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 constexpr ULONG kBuffersDialogId = 4200;
 constexpr USHORT kBuffersWindows = 4416, kBuffersNames = 4418, kBuffersModified = 4420, kBuffersLocked = 4422;

@@ -1,12 +1,12 @@
 // The strip, quote and fill character dialogs (templates 1770, 1760, 1650).
-#include "SmallDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 #include <cstring>
-#include "CodePageTable.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "EditorState.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/startup/EditorState.h"
 
 namespace {
 

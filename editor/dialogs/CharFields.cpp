@@ -1,6 +1,6 @@
 // The character dialogs' shared state and the linked character, decimal
 // and hexadecimal fields.
-#include "SmallDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // translation. Everything here runs on the editor's thread.
 #pragma once
 #include <string>
-#include "DialogObject.h"
+#include "editor/dialogs/DialogObject.h"
 
 constexpr ULONG kAsciiTableId = 2900, kTranslateDialogId = 4500;
 constexpr USHORT kTableCodePages = 2902, kTableSelectedChar = 2908, kTableDecimal = 2904, kTableHex = 2906,

@@ -1,13 +1,13 @@
 // The code pages the table and the translation dialog offer, and the
 // translation dialog (template 4500).
-#include "CodePageTable.h"
+#include "editor/dialogs/CodePageTable.h"
 
 #include <cstdlib>
 #include <cstring>
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "records/Main.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/records/Main.h"
 
 namespace {
 

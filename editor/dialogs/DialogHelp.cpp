@@ -1,4 +1,4 @@
-#include "DialogHelp.h"
+#include "editor/dialogs/DialogHelp.h"
 #include "os2/pmdlg.h"
 
 DialogHelpCalls& DialogHelp() {

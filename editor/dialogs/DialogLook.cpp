@@ -1,8 +1,8 @@
 // Close button, dialog font and custom colours of the editor's dialogs.
-#include "DialogLook.h"
+#include "editor/dialogs/DialogLook.h"
 
 #include <cstring>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 #include "os2.h"
 
 namespace {

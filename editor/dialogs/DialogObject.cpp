@@ -1,13 +1,13 @@
 // The running slot, DialogObjectProc, the base Run and the common part of
 // the dialog procedures.
-#include "DialogObject.h"
+#include "editor/dialogs/DialogObject.h"
 
 #include <atomic>
 #include <cstring>
-#include "DialogLook.h"
-#include "EditorState.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/startup/EditorState.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 #include "os2.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // dialog's main window slot and edit window index: a window or buffer
 // that went away meanwhile gives nulls, never a stale pointer.
 #pragma once
-#include "EditWindows.h"
+#include "editor/windows/EditWindows.h"
 
 inline EditParts TargetOf(LONG mainWindow, LONG editWindow) {
     EditParts p = PartsOf(EditWindowAt(MainWindowAt(mainWindow), editWindow));

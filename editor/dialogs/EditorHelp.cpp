@@ -1,18 +1,18 @@
 // InitHelp, ShowHelpPanel, DestroyHelp, the help message handler, the
 // subclass table of the main clients and ShowControlHelp.
-#include "EditorHelp.h"
+#include "editor/dialogs/EditorHelp.h"
 #include <cctype>
 #include <cstring>
-#include "DialogHelp.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "KeyBindings.h"
-#include "QuillpadLogs.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/KeyBindings.h"
+#include "editor/startup/QuillpadLogs.h"
 #include "os2/doscalls.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmdlg.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 namespace {
 

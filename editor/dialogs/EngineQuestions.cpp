@@ -4,21 +4,21 @@
 // code-page table). A Save As through the first
 // asks the Save As dialog and saves through the windows; a file name through the second asks the
 // same dialog and hands the name back.
-#include "EngineQuestions.h"
+#include "editor/dialogs/EngineQuestions.h"
 
 #include <cstring>
-#include "CodePageTable.h"
-#include "EditorBoxes.h"
-#include "EditorQuestions.h"
-#include "FileDialogs.h"
-#include "MessageDialog.h"
-#include "SearchDialogs.h"
-#include "SmallDialogs.h"
-#include "EditorState.h"
-#include "EngineBridge.h"
-#include "WindowServices.h"
-#include "records/EditWindow.h"
-#include "save/SaveFile.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/dialogs/FileDialogs.h"
+#include "editor/dialogs/MessageDialog.h"
+#include "editor/engine/find/dialogs/SearchDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/EngineBridge.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/records/EditWindow.h"
+#include "editor/engine/save/SaveFile.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ EngineAnswers engineAnswers;
 
 }  // namespace
 
-#include "exec/EditorDialogs.h"
-#include "exec/TextExecutor.h"
-#include "exec/TextWorkers.h"
+#include "editor/engine/exec/EditorDialogs.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "editor/engine/exec/TextWorkers.h"
 
 namespace {
 

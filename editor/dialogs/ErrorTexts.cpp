@@ -1,5 +1,5 @@
 // PMErrorText and HeapCheckReport.
-#include "ErrorTexts.h"
+#include "editor/dialogs/ErrorTexts.h"
 
 #include <malloc.h>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include "QuillpadLogs.h"
-#include "EditorState.h"
-#include "records/Main.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/startup/EditorState.h"
+#include "editor/records/Main.h"
 
 namespace {
 

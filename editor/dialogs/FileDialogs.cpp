@@ -1,14 +1,14 @@
 // The shared file-dialog record, the FileDialog object and the three
 // operations on it: a file to read, files to open, a name to save under.
-#include "FileDialogs.h"
+#include "editor/dialogs/FileDialogs.h"
 
 #include <cstring>
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "MessageDialog.h"
-#include "StartEditor.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/MessageDialog.h"
+#include "editor/startup/launch/StartEditor.h"
 #include "os2.h"
 
 namespace {

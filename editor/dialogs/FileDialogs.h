@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "DialogObject.h"
-#include "records/MainWindow.h"
+#include "editor/dialogs/DialogObject.h"
+#include "editor/records/MainWindow.h"
 
 // The shared record: its full-file field carries the start path in and
 // the chosen name out; with multiple selection its list carries the names.

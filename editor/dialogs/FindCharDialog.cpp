@@ -1,17 +1,17 @@
 // The find-character dialog (template 2680) and its search.
-#include "SmallDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 #include <cstdio>
 #include <cstring>
-#include "CodePageTable.h"
-#include "CursorMoves.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "EditorState.h"
-#include "LineScan.h"
-#include "Painting.h"
-#include "StatusLine.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/LineScan.h"
+#include "editor/windows/Painting.h"
+#include "editor/windows/StatusLine.h"
 #include "os2.h"
 
 namespace {

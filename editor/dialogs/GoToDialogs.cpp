@@ -1,12 +1,12 @@
 // The two go-to dialogs of template 1702: a line, or a byte offset in
 // decimal and hexadecimal.
-#include "SmallDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
 
 std::string DialogItemText(HWND dlg, USHORT id, LONG most) {
     std::string text(size_t(most) + 1, '\0');

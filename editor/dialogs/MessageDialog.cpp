@@ -1,14 +1,14 @@
 // The message dialog: its procedure, its placement and the four button
 // layouts, and ShowMessageDialog.
-#include "MessageDialog.h"
+#include "editor/dialogs/MessageDialog.h"
 
 #include <algorithm>
 #include <cstring>
-#include "DialogLook.h"
-#include "EditorBoxes.h"
-#include "ErrorText.h"
-#include "records/EditWindow.h"
-#include "records/Main.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/ErrorText.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/Main.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // replaces the system's message box for the editor's questions and errors.
 #pragma once
 #include <string>
-#include "DialogObject.h"
-#include "records/MainWindow.h"
+#include "editor/dialogs/DialogObject.h"
+#include "editor/records/MainWindow.h"
 
 // Template and item ids.
 constexpr ULONG kMessageDialogId = 4002;

@@ -1,17 +1,17 @@
 // OpenSettings, SettingsDlgProc and what the notebook's pages share.
-#include "SettingsNotebook.h"
+#include "editor/dialogs/SettingsNotebook.h"
 #include <algorithm>
 #include <cstring>
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "EditorHelp.h"
-#include "EditorState.h"
-#include "SettingsState.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/SettingsState.h"
 #include "os2/pmdlg.h"
 #include "os2/pmgpi.h"
-#include "records/EditWindow.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 #include "tarncore/tarncore.h"
 
 using quillpad::Editor;

@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "DialogHelp.h"
-#include "DialogTargets.h"
-#include "EditorState.h"
-#include "FontList.h"
-#include "PresParams.h"
-#include "SettingsRules.h"
-#include "SettingsState.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/FontList.h"
+#include "editor/windows/PresParams.h"
+#include "editor/dialogs/SettingsRules.h"
+#include "editor/dialogs/SettingsState.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmgpi.h"
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
 
 using quillpad::Editor;
 using quillpad::Ini;

@@ -1,9 +1,9 @@
-#include "SettingsRules.h"
+#include "editor/dialogs/SettingsRules.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include "records/MainWindow.h"
-#include "records/TextView.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/TextView.h"
 
 const char* const kMaxLineLenTexts[kMaxLineLenEntries] = {"512",  "768",  "1024", "1280", "1536", "1792",
                                                           "2048", "2304", "2560", "2816", "3072", "3328",

@@ -4,7 +4,7 @@
 // of the fixed window size, and the colour cells of the font page.
 #pragma once
 #include <string>
-#include "IniRecords.h"
+#include "editor/startup/IniRecords.h"
 #include "os2/types.h"
 
 struct MainWindow;

@@ -3,7 +3,7 @@
 // page's working colours. Internal to the settings notebook.
 #pragma once
 #include <cstdint>
-#include "SettingsNotebook.h"
+#include "editor/dialogs/SettingsNotebook.h"
 
 struct MainWindow;
 struct EditWindow;

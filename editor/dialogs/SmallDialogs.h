@@ -10,7 +10,7 @@
 // on the editor's thread.
 #pragma once
 #include <string>
-#include "DialogObject.h"
+#include "editor/dialogs/DialogObject.h"
 
 // Template and item ids.
 constexpr ULONG kGoToDialogId = 1702, kStripDialogId = 1770, kQuoteDialogId = 1760, kFillDialogId = 1650,

@@ -1,15 +1,15 @@
 // The sort dialog (template 5100): order, case, the lines and key columns
 // of the sort. While the user sets them the edit window's block follows,
 // so that the text shows what will be sorted.
-#include "SmallDialogs.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 #include <algorithm>
-#include "CursorMoves.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "DialogTargets.h"
-#include "EditorState.h"
-#include "Painting.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/Painting.h"
 
 namespace {
 

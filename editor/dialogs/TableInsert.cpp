@@ -1,10 +1,10 @@
 // Where the code-page table's Insert and double click put a character: the
 // open find or replace dialog, the open character dialog, or the text.
-#include "CodePageTable.h"
+#include "editor/dialogs/CodePageTable.h"
 
-#include "DialogTargets.h"
-#include "SmallDialogs.h"
-#include "records/Main.h"
+#include "editor/dialogs/DialogTargets.h"
+#include "editor/dialogs/SmallDialogs.h"
+#include "editor/records/Main.h"
 #include "os2/pmcombo.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Busy flags of the worker threads and the search semaphore.
-#include "BusyState.h"
+#include "editor/engine/BusyState.h"
 #include <atomic>
-#include "EngineContext.h"
+#include "editor/engine/EngineContext.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 

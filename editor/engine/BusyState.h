@@ -1,7 +1,7 @@
 // Whether an edit window's buffer is being worked on by a thread of its
 // own, and the process-wide search semaphore that find and replace post.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 // True when the cursor's buffer is allocated and a load, line wrap,

@@ -1,9 +1,9 @@
 // The clipboard as the block operations use it: one checked sequence of
 // open, read (to append), allocate, empty, set and close.
 #include <cstring>
-#include "Memory.h"
-#include "TextOperations.h"
-#include "WindowServices.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

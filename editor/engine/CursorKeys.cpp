@@ -1,11 +1,11 @@
 // The cursor keys: line, page, home and end moves with the window
 // following the cursor.
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

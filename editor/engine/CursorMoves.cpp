@@ -1,13 +1,13 @@
 // Cursor steps by line and column, the column/offset conversion with tab
 // stops, jumps to offsets and lines, and keeping the cursor in view.
-#include "CursorMoves.h"
+#include "editor/engine/CursorMoves.h"
 #include <algorithm>
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "HexNavigation.h"
-#include "LineScan.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // column/offset conversion with tabs, jumps, scrolling, bookmarks and the
 // position stack, and the cursor keys. Moves never change the text.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 // Vertical scrolling and visibility.

@@ -1,5 +1,5 @@
 // Resetting a cursor to the start of a text and removing its block.
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 
 void ResetEditCursor(EditCursor* cur, LONG) {
     if (!cur) return;

@@ -1,14 +1,14 @@
 // The editing keys: typing, line break with indentation, the deleting keys
 // and the word moves.
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

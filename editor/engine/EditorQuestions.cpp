@@ -1,7 +1,7 @@
 // The quiet stand-in for the editor's dialogs: every question is cancelled.
-#include "EditorQuestions.h"
+#include "editor/engine/EditorQuestions.h"
 #include <atomic>
-#include "WindowServices.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // process table of main windows. Every lookup checks its indexes and
 // returns null for a missing object.
 #pragma once
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "HexView.h"
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
-#include "records/TextView.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/HexView.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/TextView.h"
 
 inline MainWindow* MainOfSlot(LONG slot) { return MainWindowAt(slot); }
 

@@ -1,5 +1,5 @@
 // The process-wide values of the engine.
-#include "EngineSettings.h"
+#include "editor/engine/EngineSettings.h"
 
 LONG TrackedOffset = -1;
 LONG TrackedShift = 0;

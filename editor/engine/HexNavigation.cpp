@@ -1,10 +1,10 @@
 // Hex-mode moves and scrolling over the shared cursor offset.
-#include "HexNavigation.h"
+#include "editor/engine/HexNavigation.h"
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

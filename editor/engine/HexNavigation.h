@@ -1,7 +1,7 @@
 // Moving the cursor in hex mode, 16 bytes per row, keeping its line number
 // exact by counting the line feeds it passes.
 #pragma once
-#include "HexView.h"
+#include "editor/engine/HexView.h"
 #include "os2/types.h"
 
 void SizeHexView(HexView* hex);

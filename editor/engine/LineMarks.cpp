@@ -1,15 +1,15 @@
 // Marking lines, the saved copy of the marks and the Collector copies.
-#include "LineMarks.h"
+#include "editor/engine/LineMarks.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "LineScan.h"
-#include "Memory.h"
-#include "TextStore.h"
-#include "WindowServices.h"
-#include "records/Main.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/records/Main.h"
 
 LONG& ActiveMainSlot() {
     // The editor's active slot when the editor runs; a slot of its own for

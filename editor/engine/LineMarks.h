@@ -1,8 +1,8 @@
 // Line marks of a buffer (entry i holds i while line i is marked), their
 // saved copy, and copying lines into the Collector with its line map.
 #pragma once
-#include "EditBuffer.h"
-#include "EditCursor.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
 
 // The main window slot that is active (the Collector's source); set by the
 // window side.

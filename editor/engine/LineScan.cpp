@@ -1,11 +1,11 @@
 // Line-feed scans over the block chain, a block at a time.
-#include "LineScan.h"
+#include "editor/engine/LineScan.h"
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "TextStore.h"
+#include "editor/engine/TextStore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fast scans over the block chain for line feeds and bytes: whole blocks are counted
 // at once, so that jumps over a large text cost one pass at memory speed.
 #pragma once
-#include "EditBuffer.h"
+#include "editor/engine/EditBuffer.h"
 
 // The start of the line holding the offset (just behind the previous line
 // feed, or 0).

@@ -1,5 +1,5 @@
 // Allocation with a failure hook for the tests.
-#include "Memory.h"
+#include "editor/engine/Memory.h"
 #include <atomic>
 #include <cstdlib>
 #include <cstring>

@@ -2,11 +2,11 @@
 // them into the Collector.
 #include <cstdio>
 #include <vector>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "LineMarks.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 BOOL MarkModifiedLines(EditBuffer* buf) {
     EditCursor* cur = CursorOfBuffer(buf);

@@ -2,15 +2,15 @@
 // panes, with the block and line-mark handling of a click or a drag.
 #include <algorithm>
 #include <cstring>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "HexNavigation.h"
-#include "LineMarks.h"
-#include "Memory.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // search.
 #include <algorithm>
 #include <cstring>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "Memory.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 ReflowHooks& Reflow() {
     static ReflowHooks hooks;

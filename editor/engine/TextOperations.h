@@ -5,7 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 // Operations of the paragraph reflow, installed by the reflow code; while

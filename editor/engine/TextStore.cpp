@@ -1,12 +1,12 @@
 // The block chain of a buffer: reading through the access cache, sizing and
 // allocating blocks, the line-mark array and the buffer's empty state.
-#include "TextStore.h"
+#include "editor/engine/TextStore.h"
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include "Memory.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 LONG CountLineFeeds(const char* text, LONG length) {
     LONG n = 0;

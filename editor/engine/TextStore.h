@@ -4,9 +4,9 @@
 // adjusts positions itself.
 #pragma once
 #include <functional>
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "EngineContext.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/EngineContext.h"
 
 // Flags of the insertion and deletion primitives.
 constexpr LONG kNoUndo = 1;         // record no undo data

@@ -4,8 +4,8 @@
 // chain as it stands; any change of the text ends its use.
 #pragma once
 #include <algorithm>
-#include "EditBuffer.h"
-#include "TextStore.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/TextStore.h"
 
 class TextWalk {
 public:

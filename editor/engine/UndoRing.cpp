@@ -1,16 +1,16 @@
 // Recording changes in a buffer's undo ring: records with a 28-byte header
 // written in place, dropping the oldest records when the ring is full, and
 // group markers.
-#include "UndoRing.h"
+#include "editor/engine/UndoRing.h"
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "Memory.h"
-#include "WindowServices.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 // Set once the 90 % warning was given; cleared whenever the fill is lower.

@@ -1,8 +1,8 @@
 // The undo ring of a buffer: recording changes, groups, undo and redo, and
 // marking the lines that recorded changes touched.
 #pragma once
-#include "EditBuffer.h"
-#include "UndoRecord.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/UndoRecord.h"
 
 // The ring's limit M in bytes (UndoMaxSize KB).
 LONG UndoLimit();

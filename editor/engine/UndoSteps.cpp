@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "Memory.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The quiet stand-in for the window side, used until the editor windows
 // install theirs: nothing is drawn, boxes answer Cancel.
-#include "WindowServices.h"
+#include "editor/engine/WindowServices.h"
 #include <atomic>
-#include "EngineContext.h"
+#include "editor/engine/EngineContext.h"
 
 namespace {
 

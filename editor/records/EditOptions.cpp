@@ -1,4 +1,4 @@
-#include "EditOptions.h"
+#include "editor/records/EditOptions.h"
 
 namespace {
 EditOptions gDefaults[kEditOptionsCount];

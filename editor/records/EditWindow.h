@@ -3,8 +3,8 @@
 // window. Its state records the mouse, key, layout and close states of its
 // client; the edit switches of its index are in EditOptions.
 #pragma once
-#include "EditOptions.h"
-#include "WindowObject.h"
+#include "editor/records/EditOptions.h"
+#include "editor/records/WindowObject.h"
 
 constexpr int kEditPopupMenus = 7;
 

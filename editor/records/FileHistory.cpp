@@ -1,4 +1,4 @@
-#include "FileHistory.h"
+#include "editor/records/FileHistory.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "editor/records/Main.h"
 
 namespace {
 Main* gMain = nullptr;

@@ -8,8 +8,8 @@
 // index 20 can be written harmlessly.
 #pragma once
 #include <atomic>
-#include "FileHistory.h"
-#include "WindowObject.h"
+#include "editor/records/FileHistory.h"
+#include "editor/records/WindowObject.h"
 
 struct EditBuffer;
 struct EditCursor;

@@ -2,7 +2,7 @@
 // the current edit window and buffer, three push buttons, the undo gauge
 // and the message field.
 #pragma once
-#include "WindowObject.h"
+#include "editor/records/WindowObject.h"
 
 constexpr ULONG kStatusButtonNP = 1254;     // persistent blocking N/P
 constexpr ULONG kStatusButtonLC = 1256;     // line or column blocking L/C

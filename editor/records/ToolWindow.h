@@ -1,7 +1,7 @@
 // The toolbar of an editor main window (slots 0-9): a row of picture
 // buttons across the top of the main window's client.
 #pragma once
-#include "WindowObject.h"
+#include "editor/records/WindowObject.h"
 
 struct ToolWindow : WindowObject {
     LONG MainWnd = 0;               // slot 0-9

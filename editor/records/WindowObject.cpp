@@ -1,5 +1,5 @@
-#include "WindowObject.h"
-#include "Main.h"
+#include "editor/records/WindowObject.h"
+#include "editor/records/Main.h"
 
 WindowObject::WindowObject() {
     // The creator stores the object under creation just before it creates

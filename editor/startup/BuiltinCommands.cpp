@@ -1,8 +1,8 @@
 // The built-in command-name table: every editor command with its name,
 // toolbar hint and toolbar image, in the order the key file and the key
 // listing expect.
-#include "CommandTable.h"
-#include "records/CommandIds.h"
+#include "editor/startup/CommandTable.h"
+#include "editor/records/CommandIds.h"
 
 namespace quillpad {
 namespace {

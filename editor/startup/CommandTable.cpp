@@ -1,4 +1,4 @@
-#include "CommandTable.h"
+#include "editor/startup/CommandTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The default key table, used when the key file cannot be opened. It is
 // written in the key file's own grammar; "#n" names a command by its id
 // where the command has no name row.
-#include "KeyBindings.h"
+#include "editor/startup/KeyBindings.h"
 
 #include <cstdlib>
 #include <string>

@@ -4,7 +4,7 @@
 // INI records). The engine's and the executors' own settings are copies
 // filled from it (ApplyEditorSettings of the text-command executor).
 #pragma once
-#include "SettingsRecord.h"
+#include "editor/startup/SettingsRecord.h"
 
 namespace quillpad {
 

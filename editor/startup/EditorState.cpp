@@ -1,6 +1,6 @@
-#include "EditorState.h"
-#include "EditorSettings.h"
-#include "records/Main.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/records/Main.h"
 
 namespace quillpad {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "IniRecords.h"
-#include "KeyBindings.h"
+#include "editor/startup/IniRecords.h"
+#include "editor/startup/KeyBindings.h"
 #include "os2/types.h"
 #include "tarncore/AppData.h"
 #include "tarncore/IniData.h"

@@ -1,7 +1,7 @@
-#include "ErrorText.h"
+#include "editor/startup/ErrorText.h"
 
 #include "os2.h"
-#include "QuillpadLogs.h"
+#include "editor/startup/QuillpadLogs.h"
 
 namespace quillpad {
 

@@ -1,8 +1,8 @@
 // Reading and writing "QUILLPAD.INI" through the platform's profile calls,
 // all keys under the application "Quillpad".
 #pragma once
-#include "IniRecords.h"
-#include "Notices.h"
+#include "editor/startup/IniRecords.h"
+#include "editor/startup/Notices.h"
 
 #include <functional>
 #include <string>

@@ -2,9 +2,9 @@
 // restore state, window positions, histories, colours and print data.
 // Each is stored whole as one binary item; layouts are a file format.
 #pragma once
-#include "SettingsRecord.h"
-#include "records/EditOptions.h"
-#include "records/FindSettings.h"
+#include "editor/startup/SettingsRecord.h"
+#include "editor/records/EditOptions.h"
+#include "editor/records/FindSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "InitSettings.h"
+#include "editor/startup/InitSettings.h"
 
 #include <cstring>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 #include "os2.h"
-#include "records/EditOptions.h"
+#include "editor/records/EditOptions.h"
 
 namespace quillpad {
 namespace {

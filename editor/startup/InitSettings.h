@@ -2,8 +2,8 @@
 // of "QUILLPAD.INI" over them, and the editor-wide semaphores that the
 // load, find and autosave code wait on.
 #pragma once
-#include "IniFile.h"
-#include "records/Main.h"
+#include "editor/startup/IniFile.h"
+#include "editor/records/Main.h"
 
 namespace quillpad {
 

@@ -1,7 +1,7 @@
-#include "KeyBindings.h"
-#include "KeyCodes.h"
-#include "KeyNames.h"
-#include "TextFile.h"
+#include "editor/startup/KeyBindings.h"
+#include "editor/startup/KeyCodes.h"
+#include "editor/startup/KeyNames.h"
+#include "editor/startup/TextFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // The key file "QUILLPAD.KBD": key assignments of one to three keys, named
 // macros, and the translation of keyboard messages into command ids.
 #pragma once
-#include "CommandTable.h"
-#include "Notices.h"
+#include "editor/startup/CommandTable.h"
+#include "editor/startup/Notices.h"
 
 #include <cstdint>
 #include <string>

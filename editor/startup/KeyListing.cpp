@@ -1,7 +1,7 @@
-#include "KeyListing.h"
-#include "KeyCodes.h"
-#include "KeyNames.h"
-#include "TextFile.h"
+#include "editor/startup/KeyListing.h"
+#include "editor/startup/KeyCodes.h"
+#include "editor/startup/KeyNames.h"
+#include "editor/startup/TextFile.h"
 
 #include <cstdio>
 #include <cstring>

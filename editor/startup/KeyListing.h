@@ -1,7 +1,7 @@
 // The key listing "kbd_cmds.txt": every menu command with its name, its
 // menu text and the keys assigned to it.
 #pragma once
-#include "KeyBindings.h"
+#include "editor/startup/KeyBindings.h"
 
 #include <functional>
 #include <string>

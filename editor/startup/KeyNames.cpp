@@ -1,5 +1,5 @@
-#include "KeyNames.h"
-#include "KeyCodes.h"
+#include "editor/startup/KeyNames.h"
+#include "editor/startup/KeyCodes.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Keyboard message to command id, with the pending state of key sequences.
-#include "KeyBindings.h"
-#include "KeyCodes.h"
+#include "editor/startup/KeyBindings.h"
+#include "editor/startup/KeyCodes.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The load threads' trap. The handler runs on the faulting thread's signal
 // stack: it formats into fixed buffers and writes with plain calls; the
 // report's path was made when the trap was set.
-#include "LoadTrap.h"
+#include "editor/startup/LoadTrap.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -10,11 +10,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include "EditorState.h"
-#include "QuillpadLogs.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/QuillpadLogs.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
-#include "records/Main.h"
+#include "editor/records/Main.h"
 
 namespace quillpad {
 namespace {

@@ -1,15 +1,15 @@
-#include "QuillpadLogs.h"
+#include "editor/startup/QuillpadLogs.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 #include "os2.h"
 #include "os2/internal/ConfigDirs.h"
 #include "os2/internal/DriveTable.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 namespace quillpad {
 namespace {

@@ -1,4 +1,4 @@
-#include "SettingsRecord.h"
+#include "editor/startup/SettingsRecord.h"
 
 #include <cstring>
 

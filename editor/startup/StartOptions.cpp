@@ -1,4 +1,4 @@
-#include "StartOptions.h"
+#include "editor/startup/StartOptions.h"
 
 #include <cctype>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 
 namespace quillpad {
 

@@ -1,15 +1,15 @@
-#include "StateDump.h"
+#include "editor/startup/StateDump.h"
 
 #include <pthread.h>
 #include <cstdlib>
 #include <mutex>
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "EditorState.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/startup/EditorState.h"
 #include "os2.h"
-#include "records/EditWindow.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 namespace quillpad {
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "QuillpadLogs.h"
+#include "editor/startup/QuillpadLogs.h"
 #include "os2/types.h"
 
 namespace quillpad {

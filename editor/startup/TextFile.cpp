@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "editor/startup/TextFile.h"
 
 #include <os2.h>
 

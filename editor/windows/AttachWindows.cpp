@@ -2,12 +2,12 @@
 // always follow the frame's real parent: a frame on the desktop is
 // Detached (object and table) and counted by the main window.
 #include <algorithm>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "StatusLine.h"
-#include "WindowArrange.h"
-#include "WindowPlacement.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/WindowArrange.h"
+#include "editor/windows/WindowPlacement.h"
 #include "os2.h"
 
 using quillpad::Ini;

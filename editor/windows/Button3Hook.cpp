@@ -1,9 +1,9 @@
 // The button-3 input hook and its button-1 playback.
-#include "Button3Hook.h"
+#include "editor/windows/Button3Hook.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 
 using quillpad::Editor;
 

@@ -5,7 +5,7 @@
 // at the release on buttons, menus and main windows; a click at the press
 // (and a further release) anywhere else. Editor thread only.
 #pragma once
-#include "records/Main.h"
+#include "editor/records/Main.h"
 #include "os2.h"
 
 // What a button-3 press over a window of this class plays: kind 1 a

@@ -1,22 +1,22 @@
 // The Clipboard view: opening it, filling it from the clipboard's text,
 // moving the focus between it and the active editor window, its first
 // place and its kept place.
-#include "ClipboardView.h"
+#include "editor/windows/ClipboardView.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include "CursorMoves.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "LoadThread.h"
-#include "MainWindows.h"
-#include "Memory.h"
-#include "Painting.h"
-#include "StartWindows.h"
-#include "StatusLine.h"
-#include "TextStore.h"
-#include "WindowPlacement.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/engine/Memory.h"
+#include "editor/windows/Painting.h"
+#include "editor/windows/StartWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextStore.h"
+#include "editor/windows/WindowPlacement.h"
 #include "os2.h"
 
 using quillpad::Ini;

@@ -3,7 +3,7 @@
 // shown and after the editor's clipboard commands.
 #pragma once
 #include <string>
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // Creates the view (when it does not exist) and lays it out; FALSE when
 // there is no view afterwards.

@@ -2,8 +2,8 @@
 // waits for loads, and the hand-back to the file manager when the last
 // main window closes.
 #pragma once
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 // Closes a main window's edit windows and buffers; FALSE when the user
 // cancelled (Closing is then clear) or the slot is gone. The caller posts

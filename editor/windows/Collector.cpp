@@ -1,22 +1,22 @@
 // The Collector: opening it for a source window, placing it below the
 // source, filling it from a thread of its own, adding to it on the
 // caller's thread, and moving the focus between it and its source.
-#include "Collector.h"
+#include "editor/windows/Collector.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include "CursorMoves.h"
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "LineMarks.h"
-#include "MainWindows.h"
-#include "Painting.h"
-#include "StartWindows.h"
-#include "StatusLine.h"
-#include "TextStore.h"
-#include "WorkerThread.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/Painting.h"
+#include "editor/windows/StartWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 using quillpad::Editor;

@@ -3,7 +3,7 @@
 // remembering its source line. Its edit window i and buffer j serve the
 // source window's edit window i and buffer j.
 #pragma once
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // Creates the Collector for main window `main`'s edit window eWnd when it
 // does not exist yet; TRUE when it exists afterwards with that buffer.

@@ -1,20 +1,20 @@
 // The hand-over of commands to the three executors, the translation of a
 // key exactly once on its way to the edit client, and the main window's
 // menu commands that reach an executor.
-#include "CommandSeams.h"
+#include "editor/windows/CommandSeams.h"
 
-#include "BuffersDialog.h"
-#include "EditWindows.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "LineMarks.h"
-#include "MainCommands.h"
-#include "MainWindows.h"
-#include "QuerySave.h"
-#include "SaveFile.h"
-#include "WindowArrange.h"
-#include "records/CommandIds.h"
-#include "exec/EditExecutor.h"
+#include "editor/dialogs/BuffersDialog.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/windows/MainCommands.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/engine/save/QuerySave.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/windows/WindowArrange.h"
+#include "editor/records/CommandIds.h"
+#include "editor/engine/exec/EditExecutor.h"
 
 CommandExecutors& Executors() {
     static CommandExecutors executors;

@@ -3,11 +3,11 @@
 // executor, 901 and up to the window command executor. The last is reached
 // through this seam until its executor is installed.
 #pragma once
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "exec/TextExecutor.h"  // DoTextCommand (713-900)
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/exec/TextExecutor.h"  // DoTextCommand (713-900)
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
 
 // The window command executor (901 and up); a test may install its own.
 // Arranging, attaching and detaching run through the placement code.

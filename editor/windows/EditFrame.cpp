@@ -4,17 +4,17 @@
 // key translation ahead of the frame accelerators, and the window title.
 #include <cstdio>
 #include <cstring>
-#include "CommandSeams.h"
-#include "EditPopups.h"
-#include "EditWindows.h"
-#include "EditorBoxes.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "LoadTrap.h"
-#include "MainWindows.h"
-#include "QuillpadLogs.h"
-#include "WindowPlacement.h"
-#include "WindowObjects.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/windows/EditPopups.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/LoadTrap.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/windows/WindowPlacement.h"
+#include "editor/windows/WindowObjects.h"
 #include "os2/doscalls.h"
 #include "os2/pmdrag.h"
 

@@ -1,6 +1,6 @@
 // Selections, block clicks, ruler and margin drags, and text drag and drop
 // of an edit window's client.
-#include "EditMouse.h"
+#include "editor/windows/EditMouse.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,23 +9,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "BusyState.h"
-#include "CursorMoves.h"
-#include "EditWindows.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "LineMarks.h"
-#include "MainWindows.h"
-#include "Painting.h"
-#include "ReplaceQuery.h"
-#include "StatusLine.h"
-#include "TextOperations.h"
-#include "WindowServices.h"
-#include "Toolbar.h"
-#include "WindowObjects.h"
-#include "exec/BlockCommands.h"
-#include "exec/EditExecutor.h"
-#include "format/ViewWrap.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/Painting.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/windows/WindowObjects.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/engine/format/ViewWrap.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/pmdrag.h"

@@ -5,7 +5,7 @@
 // work file in the user's own temporary folder.
 #pragma once
 #include <string>
-#include "records/EditWindow.h"
+#include "editor/records/EditWindow.h"
 
 constexpr ULONG kAutoScrollTimer = 1;
 

@@ -2,19 +2,19 @@
 // inside a block, on a one-line block that names a path or a URL, or
 // elsewhere; by the kind of main window and the buffer's read-only state.
 // Each popup is loaded on first use and kept for the window's life.
-#include "EditPopups.h"
+#include "editor/windows/EditPopups.h"
 
 #include <cstring>
 #include <utility>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "HexView.h"
-#include "MainCommands.h"
-#include "MainWindows.h"
-#include "MenuStates.h"
-#include "StatusLine.h"
-#include "TextStore.h"
-#include "records/TextView.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/HexView.h"
+#include "editor/windows/MainCommands.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/MenuStates.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextStore.h"
+#include "editor/records/TextView.h"
 
 using quillpad::Editor;
 using quillpad::Settings;

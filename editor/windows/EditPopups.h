@@ -4,9 +4,9 @@
 // chosen by where the click lands. Editor thread only.
 #pragma once
 #include <string>
-#include "EditorIds.h"
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
 
 // What the choice looks at.
 struct PopupPlace {

@@ -1,26 +1,26 @@
 // Edit windows and buffers of a main window: creating and destroying them,
 // the free-index searches, making a window and a buffer current, showing
 // a buffer in a window and emptying a buffer for reuse.
-#include "EditWindows.h"
-#include "MenuStates.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/MenuStates.h"
 
 #include <cstring>
 #include <strings.h>
-#include "CloseWindows.h"
-#include "CommandSeams.h"
-#include "CursorMoves.h"
-#include "EditorBoxes.h"
-#include "EditorFonts.h"
-#include "EditorState.h"
-#include "HexNavigation.h"
-#include "LoadThread.h"
-#include "MainWindows.h"
-#include "Painting.h"
-#include "QuillpadLogs.h"
-#include "SearchThreads.h"
-#include "StatusLine.h"
-#include "TextStore.h"
-#include "Toolbar.h"
+#include "editor/windows/CloseWindows.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/Painting.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextStore.h"
+#include "editor/windows/Toolbar.h"
 #include "os2.h"
 
 using quillpad::Editor;

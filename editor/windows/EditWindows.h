@@ -5,12 +5,12 @@
 // Everything here runs on the editor's thread unless a comment says so.
 #pragma once
 #include <string>
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "HexView.h"
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
-#include "records/TextView.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/HexView.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/TextView.h"
 
 // The EditWindow record with its two procedures.
 struct EditWindowObject final : EditWindow {

@@ -1,8 +1,8 @@
-#include "EditorBoxes.h"
+#include "editor/windows/EditorBoxes.h"
 
-#include "EditorIds.h"
-#include "ErrorText.h"
-#include "ErrorTexts.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/ErrorText.h"
+#include "editor/dialogs/ErrorTexts.h"
 #include "tarncore/tarncore.h"
 #include <cstdio>
 

@@ -5,10 +5,10 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "EditorQuestions.h"   // the button sets kButtons*
-#include "WindowServices.h"    // the answers kAnswer*
+#include "editor/engine/EditorQuestions.h"   // the button sets kButtons*
+#include "editor/engine/WindowServices.h"    // the answers kAnswer*
 #include "os2/pmwin.h"
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // A box with the window system's styles (MB_*); returns its MBID_*.
 ULONG EditorMessageBox(HWND owner, const std::string& caption, const std::string& text, ULONG style);

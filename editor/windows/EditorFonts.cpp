@@ -1,14 +1,14 @@
-#include "EditorFonts.h"
+#include "editor/windows/EditorFonts.h"
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "FontList.h"
-#include "PaintSettings.h"
-#include "WindowServices.h"
-#include "records/MainWindow.h"
-#include "records/TextView.h"
+#include "editor/windows/FontList.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/TextView.h"
 
 namespace {
 

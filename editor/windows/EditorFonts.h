@@ -5,7 +5,7 @@
 // with. Safe from any thread: painting runs on worker threads too.
 #pragma once
 #include "os2/pmgpi.h"
-#include "records/TextView.h"
+#include "editor/records/TextView.h"
 
 // The fallback of the editor font.
 constexpr char kFallbackFontName[] = "System VIO";

@@ -2,7 +2,7 @@
 // draws through, the notices of its load threads, and its copies of the
 // settings.
 #pragma once
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // Installs the window services and the load notices (at the first start).
 void InstallEngineBridge();

@@ -1,7 +1,7 @@
-#include "FontList.h"
+#include "editor/windows/FontList.h"
 #include <cstring>
 #include <mutex>
-#include "WindowServices.h"
+#include "editor/engine/WindowServices.h"
 #include "os2/pmwin.h"
 
 namespace {

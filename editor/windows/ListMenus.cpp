@@ -2,11 +2,11 @@
 // prepared: the history (1331-1350), the buffers (2231-2250), the edit
 // windows (2261-2280) and the editor's main windows (2201-2210).
 #include <cstdio>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MenuStates.h"
-#include "records/Main.h"
-#include "records/StatusWindow.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MenuStates.h"
+#include "editor/records/Main.h"
+#include "editor/records/StatusWindow.h"
 #include "tarncore/tarncore.h"
 
 using quillpad::Editor;

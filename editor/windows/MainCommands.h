@@ -2,7 +2,7 @@
 // saving and closing buffers with the busy test, and the executor itself.
 #pragma once
 #include <string>
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 struct EditBuffer;
 struct EditCursor;

@@ -3,17 +3,17 @@
 // frame controls, the track limits, the system commands and the keys that
 // reach the frame itself.
 #include <algorithm>
-#include "PresParams.h"
+#include "editor/windows/PresParams.h"
 #include <vector>
-#include "CommandSeams.h"
-#include "EditWindows.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "EditorHelp.h"
-#include "MainWindows.h"
-#include "StatusLine.h"
-#include "WindowPlacement.h"
-#include "records/Main.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/WindowPlacement.h"
+#include "editor/records/Main.h"
 #include "os2/pmdrag.h"
 
 using quillpad::Ini;

@@ -4,15 +4,15 @@
 // context menu and the text of an empty main window.
 #include <cstdio>
 #include <cstring>
-#include "ClipboardView.h"
-#include "EditWindows.h"
-#include "EditorBoxes.h"
-#include "EditorFonts.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "QuillpadLogs.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
+#include "editor/windows/ClipboardView.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
 
 using quillpad::Editor;
 using quillpad::Format;

@@ -2,18 +2,18 @@
 // finds the object in window word 0 of the client (at WM_CREATE through
 // the Main object), the frame subclass that hands the frame's messages to
 // the object, and the creation of a main window's frame, bars and menus.
-#include "MainWindows.h"
-#include "PresParams.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/PresParams.h"
 
 #include <cstdio>
 #include <cstring>
-#include "EditorBoxes.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "QuillpadLogs.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
-#include "WindowObjects.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/windows/WindowObjects.h"
 #include "os2/bpmcc.h"
 
 using quillpad::Editor;

@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 // The MainWindow record with its two procedures.
 struct MainWindowObject final : MainWindow {

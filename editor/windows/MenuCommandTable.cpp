@@ -1,4 +1,4 @@
-#include "MenuCommandTable.h"
+#include "editor/windows/MenuCommandTable.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
 // Menu preparation: the texts that follow the state, the key texts, the
 // enabled states and check marks, and the swap of the edit-mode and
 // view-mode bars.
-#include "MenuStates.h"
+#include "editor/windows/MenuStates.h"
 
 #include <cstdio>
 #include <cstring>
-#include "EditWindows.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "KeyListing.h"
-#include "MainWindows.h"
-#include "MenuCommandTable.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
-#include "UndoRing.h"
-#include "exec/Macro.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/KeyListing.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/MenuCommandTable.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/exec/Macro.h"
 #include "os2.h"
-#include "records/StatusWindow.h"
-#include "exec/TextExecutor.h"
-#include "records/EditOptions.h"
-#include "records/Main.h"
-#include "records/TextView.h"
+#include "editor/records/StatusWindow.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "editor/records/EditOptions.h"
+#include "editor/records/Main.h"
+#include "editor/records/TextView.h"
 
 using quillpad::Editor;
 using quillpad::Settings;

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // What the enables and checks are computed from: a snapshot of the main
 // window, its current edit window and buffer, and the settings.

@@ -1,4 +1,4 @@
-#include "PaintSettings.h"
+#include "editor/windows/PaintSettings.h"
 #include <atomic>
 #include "os2/codepage.h"
 #include "os2/errors.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include "SettingsRecord.h"
+#include "editor/startup/SettingsRecord.h"
 #include "os2/types.h"
 
 // The "Colors" record: four pairs, foreground first. The values are

@@ -20,9 +20,9 @@
 // RefreshToolButtons and MessageBox. PaintingWindowServices below is the
 // painter's half of that interface for the window side to derive from.
 #pragma once
-#include "WindowServices.h"
+#include "editor/engine/WindowServices.h"
 #include "os2/pmgpi.h"
-#include "records/TextView.h"
+#include "editor/records/TextView.h"
 
 // Rows of a view drawn below the last whole row: the partly visible row
 // and one more.

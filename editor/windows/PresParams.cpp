@@ -1,10 +1,10 @@
 // SavePresParams, ApplyPresParams and ApplyMenuFont over the record.
-#include "PresParams.h"
+#include "editor/windows/PresParams.h"
 #include <cstring>
-#include "EditorState.h"
-#include "records/Main.h"
-#include "records/StatusWindow.h"
-#include "records/ToolWindow.h"
+#include "editor/startup/EditorState.h"
+#include "editor/records/Main.h"
+#include "editor/records/StatusWindow.h"
+#include "editor/records/ToolWindow.h"
 
 using namespace presparams;
 using quillpad::Ini;

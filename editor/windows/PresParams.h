@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // Offsets and sizes of the record's parts.
 namespace presparams {

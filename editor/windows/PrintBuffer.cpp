@@ -2,11 +2,11 @@
 // (hex mode, size, tab size, line count and the block) are filled, and
 // TARNCORE's print dialog opens modeless for the buffer's file, or for a
 // work file holding the Clipboard view's block.
-#include "MainCommands.h"
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "exec/BlockCommands.h"
+#include "editor/windows/MainCommands.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/engine/exec/BlockCommands.h"
 #include "os2.h"
 #include "os2/pmdlg.h"
 #include "tarncore/PrintRequest.h"

@@ -1,13 +1,13 @@
 // The restore records and the history lists. Records move as whole
 // records: a name never parts from the state stored with it.
-#include "RestoreRecords.h"
+#include "editor/windows/RestoreRecords.h"
 
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include "CursorMoves.h"
-#include "EditWindows.h"
-#include "EditorState.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
 #include "os2.h"
 
 using quillpad::Settings;

@@ -11,7 +11,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // The whole restore state (name, cursor, block, wrap) of buffer b shown in
 // edit window w goes into record w. Another record of the same name loses

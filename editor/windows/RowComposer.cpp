@@ -1,9 +1,9 @@
-#include "RowComposer.h"
+#include "editor/windows/RowComposer.h"
 #include <algorithm>
 #include <cstdio>
-#include "EngineSettings.h"
-#include "PaintSettings.h"
-#include "TextStore.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/engine/TextStore.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // Drawing the row is the row painter's.
 #pragma once
 #include <cstdint>
-#include "EngineContext.h"
-#include "RowWorkArea.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/windows/RowWorkArea.h"
 
 // A colour byte: the low byte of the foreground value in the low four
 // bits, the low byte of the background value above it, kept to 8 bits.

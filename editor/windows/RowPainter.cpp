@@ -2,10 +2,10 @@
 // colour byte, fill what lies right of the text and the left margin strip,
 // and add the vertical lines (hex pane boundaries, right margin, ruler).
 #include <algorithm>
-#include "EngineSettings.h"
-#include "Painting.h"
-#include "PaintSettings.h"
-#include "RowComposer.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/windows/Painting.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/windows/RowComposer.h"
 #include "os2/pmwin.h"
 
 namespace {

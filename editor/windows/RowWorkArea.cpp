@@ -1,6 +1,6 @@
-#include "RowWorkArea.h"
+#include "editor/windows/RowWorkArea.h"
 #include <algorithm>
-#include "Memory.h"
+#include "editor/engine/Memory.h"
 
 RowWorkArea::~RowWorkArea() { Free(); }
 

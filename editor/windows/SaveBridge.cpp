@@ -3,19 +3,19 @@
 // of an edit window's buffer, the notices of the save, and the writers of
 // the editor's logs. The editor's questions themselves are answered by its
 // dialogs (InstallEditorDialogs).
-#include "EngineBridge.h"
+#include "editor/windows/EngineBridge.h"
 
-#include "CloseWindows.h"
-#include "EditWindows.h"
-#include "EditorBoxes.h"
-#include "EditorQuestions.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "QuillpadLogs.h"
-#include "Reflow.h"
-#include "SaveFile.h"
+#include "editor/windows/CloseWindows.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/save/SaveFile.h"
 #include "os2.h"
-#include "EditorLogs.h"
+#include "editor/engine/save/EditorLogs.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // file. Both run on the editor's thread.
 #pragma once
 #include <string>
-#include "records/Main.h"
+#include "editor/records/Main.h"
 
 // A slot 0..11 with room (reused or new), or -1 after its error box.
 LONG CreateMain(Main* main, LONG capacity);

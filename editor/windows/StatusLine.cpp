@@ -3,28 +3,28 @@
 // of the main window clears it), a clearable one goes at the first tick or
 // the next editing key. The text per slot is kept under a lock because
 // worker threads report here too.
-#include "StatusLine.h"
-#include "EditorHelp.h"
-#include "PresParams.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/windows/PresParams.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include "EditWindows.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "WindowObjects.h"
-#include "CommandSeams.h"
-#include "HexView.h"
-#include "MainCommands.h"
-#include "MenuStates.h"
-#include "TextStore.h"
-#include "Toolbar.h"
-#include "exec/EditExecutor.h"
-#include "exec/Macro.h"
-#include "records/EditOptions.h"
-#include "records/TextView.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/WindowObjects.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/engine/HexView.h"
+#include "editor/windows/MainCommands.h"
+#include "editor/windows/MenuStates.h"
+#include "editor/engine/TextStore.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/engine/exec/Macro.h"
+#include "editor/records/EditOptions.h"
+#include "editor/records/TextView.h"
 #include "os2.h"
 
 using quillpad::Ini;

@@ -3,8 +3,8 @@
 // boxes, buttons and gauge of the line come with the status fields.
 #pragma once
 #include <string>
-#include "records/MainWindow.h"
-#include "records/StatusWindow.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/StatusWindow.h"
 
 struct StatusWindowObject final : StatusWindow {
     MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override;

@@ -1,12 +1,12 @@
 // Synchronized scrolling: the partner mark and the forwarding of the other
 // windows' scroll-bar messages to the partner.
-#include "SyncScroll.h"
+#include "editor/windows/SyncScroll.h"
 
 #include <cstdio>
 #include <string>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "StatusLine.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/StatusLine.h"
 #include "os2.h"
 
 namespace {

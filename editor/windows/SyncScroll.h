@@ -1,8 +1,8 @@
 // Synchronized scrolling: one edit window of a main window (the partner,
 // marked "S" in its title) follows the scrolling of the others.
 #pragma once
-#include "records/EditWindow.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/MainWindow.h"
 
 // MarkSyncScroll: makes the current edit window the partner, or ends
 // synchronized scrolling when it already is. Returns the text it formats

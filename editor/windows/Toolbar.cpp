@@ -2,23 +2,23 @@
 // by the main frame's formatting, and its buttons: the layout, hit test,
 // drawing with bevels and halftone, the disabled rules, hints and the
 // press-move-release machine that runs a button's command.
-#include "Toolbar.h"
-#include "EditorHelp.h"
-#include "PresParams.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/windows/PresParams.h"
 
 #include <cstring>
-#include "EditorBoxes.h"
-#include "EditorIds.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "WindowObjects.h"
-#include "BusyState.h"
-#include "CommandSeams.h"
-#include "EditWindows.h"
-#include "StatusLine.h"
-#include "UndoRing.h"
-#include "exec/Macro.h"
-#include "records/EditOptions.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/WindowObjects.h"
+#include "editor/engine/BusyState.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/exec/Macro.h"
+#include "editor/records/EditOptions.h"
 
 using quillpad::Ini;
 using quillpad::Settings;

@@ -4,8 +4,8 @@
 // in the status line while the pointer rests on it, and runs its command
 // when it is pressed and released on it.
 #pragma once
-#include "records/MainWindow.h"
-#include "records/ToolWindow.h"
+#include "editor/records/MainWindow.h"
+#include "editor/records/ToolWindow.h"
 
 struct ToolWindowObject final : ToolWindow {
     MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override;

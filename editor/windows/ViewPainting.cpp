@@ -2,13 +2,13 @@
 // pixels when the view scrolls, the drag feedback lines, the block display
 // and the drawing switch.
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EditorFonts.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "PaintSettings.h"
-#include "Painting.h"
-#include "RowComposer.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/windows/Painting.h"
+#include "editor/windows/RowComposer.h"
 #include "os2/pmwin.h"
 
 namespace {

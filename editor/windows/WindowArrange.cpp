@@ -1,16 +1,16 @@
 // The arrangements of edit windows and of main windows, with their
 // geometry. Moves made here run with Arranging set, so the windows' move
 // and size handlers neither save positions nor lay themselves out again.
-#include "WindowArrange.h"
+#include "editor/windows/WindowArrange.h"
 
 #include <algorithm>
 #include <vector>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
-#include "WindowPlacement.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/windows/WindowPlacement.h"
 #include "os2.h"
 
 using quillpad::Ini;

@@ -6,7 +6,7 @@
 // The arrangement kinds, in the order of MainWindow::ArrangeKind; the last
 // one applied is 1, the others 0.
 #pragma once
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 enum ArrangeKindIndex { kArrangedFullStack, kArrangedStack, kArrangedCascade, kArrangedMinimize, kArrangedTile };
 

@@ -1,7 +1,7 @@
-#include "WindowObjects.h"
+#include "editor/windows/WindowObjects.h"
 
-#include "EditorState.h"
-#include "QuillpadLogs.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/QuillpadLogs.h"
 
 #include <cstdio>
 

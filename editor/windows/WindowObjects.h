@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 #include "os2/pmwin.h"
-#include "records/Main.h"
-#include "records/WindowObject.h"
+#include "editor/records/Main.h"
+#include "editor/records/WindowObject.h"
 
 // The object the client holds, or null.
 WindowObject* ObjectOf(HWND client);

@@ -2,16 +2,16 @@
 // character cell and the window's columns and lines, the offset by slot,
 // the saved attached positions, and the edit windows' saved positions.
 // Arranging, attaching and detaching build on these.
-#include "WindowPlacement.h"
-#include "PresParams.h"
+#include "editor/windows/WindowPlacement.h"
+#include "editor/windows/PresParams.h"
 
 #include <algorithm>
-#include "ClipboardView.h"
-#include "Collector.h"
-#include "EditWindows.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "MainWindows.h"
+#include "editor/windows/ClipboardView.h"
+#include "editor/windows/Collector.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
 #include "os2.h"
 
 using quillpad::Editor;

@@ -2,7 +2,7 @@
 // window, putting it back at its place, and the saved positions. The
 // arranging, attaching and detaching operations build on these.
 #pragma once
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 // The first size and place of a main window (slots 0-9 and 11), shown,
 // LaidOut set and hevLayout posted. Returns 1.

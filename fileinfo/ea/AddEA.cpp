@@ -2,14 +2,14 @@
 // then lists a new item with an empty value, or splices an empty entry or
 // group into the selected multi-value EA of that name. Nothing is written
 // here: the user fills the value in and saves it in the viewer.
-#include "DialogPlacement.h"
-#include "EAViewer.h"
-#include "EaWords.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MsgBox.h"
-#include "PresColors.h"
-#include "TextUtil.h"
+#include "shared/DialogPlacement.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MsgBox.h"
+#include "shared/PresColors.h"
+#include "shared/TextUtil.h"
 #include "os2/codepage.h"
 #include "os2/errors.h"
 #include "os2/pmcombo.h"

@@ -9,8 +9,8 @@
 // copy of the icon's bytes and sends its result to the dialog, whose
 // thread puts it into the EA.
 #pragma once
-#include "EaValueWalk.h"
-#include "FeaSplice.h"
+#include "fileinfo/ea/EaValueWalk.h"
+#include "fileinfo/ea/FeaSplice.h"
 #include "os2/dosea.h"
 #include "os2/pmwin.h"
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Showing the selected EA by its type, the two layouts of the EA list
 // (wide for single values, narrowed beside the type lists for multi-value
 // EAs) and the view and edit modes of the value field.
-#include "EAViewer.h"
-#include "EaWords.h"
-#include "Globals.h"
-#include "PresColors.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/Globals.h"
+#include "shared/PresColors.h"
+#include "shared/TextUtil.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"
 #include <cstring>

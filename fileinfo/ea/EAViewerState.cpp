@@ -1,9 +1,9 @@
 // The viewer's module data, its item records and list handles, and the
 // small helpers its parts share (status line, colours, sounds).
-#include "EAViewer.h"
-#include "Globals.h"
-#include "PresColors.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "shared/Globals.h"
+#include "shared/PresColors.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "tarncore/BlockRefs.h"

@@ -2,15 +2,15 @@
 // an edited element into the selected item and writing one item. Writes go
 // straight to the file as one-entry lists, write-through; ".LONGNAME" and
 // ".SUBJECT" are mirrored into the file manager's current file record.
-#include "EAViewer.h"
-#include "EaLists.h"
-#include "EaWords.h"
-#include "ErrorBox.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "MsgBox.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "shared/EaLists.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/ErrorBox.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/MsgBox.h"
 #include "tarncore/AppHeap.h"
-#include "TextUtil.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"

@@ -1,6 +1,6 @@
 // The value-length rule, bounded by the value on every step.
-#include "EaValueWalk.h"
-#include "EaWords.h"
+#include "fileinfo/ea/EaValueWalk.h"
+#include "fileinfo/ea/EaWords.h"
 #include <cstring>
 
 namespace tw::ea {

@@ -1,6 +1,6 @@
 // Splices of EA values.
-#include "FeaSplice.h"
-#include "EaWords.h"
+#include "fileinfo/ea/FeaSplice.h"
+#include "fileinfo/ea/EaWords.h"
 #include <cstring>
 
 namespace tw::ea {

@@ -5,7 +5,7 @@
 // rely on: the value holds its real length, an element keeps its header
 // and starts where the old one started, and the value walks again.
 #pragma once
-#include "EaValueWalk.h"
+#include "fileinfo/ea/EaValueWalk.h"
 #include <string>
 #include <vector>
 

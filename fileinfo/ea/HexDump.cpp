@@ -1,5 +1,5 @@
 // The hex dump rows and their positions.
-#include "HexDump.h"
+#include "fileinfo/ea/HexDump.h"
 #include <cstring>
 
 namespace tw::ea {

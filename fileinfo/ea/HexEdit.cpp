@@ -2,11 +2,11 @@
 // cursor kept on one byte (hex digit or character), and the keys that
 // change the bytes. The cursor's MLE messages go to the MLE's own
 // procedure, past the subclass, so that they do not come back here.
-#include "EAViewer.h"
-#include "ErrorBox.h"
-#include "HexDump.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "shared/ErrorBox.h"
+#include "fileinfo/ea/HexDump.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"

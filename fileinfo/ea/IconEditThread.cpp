@@ -4,11 +4,11 @@
 // read (created exclusively, never a name that another process chose);
 // the changed bytes are posted back to the dialog, whose thread splices
 // them into the EA it still shows (a late result for another EA is dropped).
-#include "EAViewer.h"
-#include "EaWords.h"
-#include "Globals.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/Globals.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmfiledlg.h"

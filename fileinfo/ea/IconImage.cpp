@@ -1,6 +1,6 @@
 // Icon data read within its bounds.
-#include "IconImage.h"
-#include "EaWords.h"
+#include "fileinfo/ea/IconImage.h"
+#include "fileinfo/ea/EaWords.h"
 
 namespace tw::ea {
 namespace {

@@ -2,10 +2,10 @@
 // the icon button 12018 (over the value field), and icon files imported
 // into the selected icon EA. Every offset and size of the data was checked
 // by IconImages against its length before anything here reads it.
-#include "EAViewer.h"
-#include "IconImage.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/IconImage.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmgpi.h"
 #include <cstring>

@@ -1,10 +1,10 @@
 // Multi-value EAs in the viewer: the Type list holds the groups of the
 // value, the Data type list the entries of the selected group (8 of each
 // at most), and the selected entry is shown by its type.
-#include "EAViewer.h"
-#include "EaWords.h"
-#include "Globals.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"
 

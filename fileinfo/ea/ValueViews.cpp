@@ -2,12 +2,12 @@
 // text of a single value is its own text; the whole-value view of a
 // multi-value EA lists the texts of its entries, walked by their structure,
 // each followed by a blank line (that view is read-only).
-#include "EAViewer.h"
-#include "EaWords.h"
-#include "ErrorBox.h"
-#include "Globals.h"
-#include "MsgBox.h"
-#include "TextUtil.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/ea/EaWords.h"
+#include "shared/ErrorBox.h"
+#include "shared/Globals.h"
+#include "shared/MsgBox.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"

@@ -1,12 +1,12 @@
 // FileInfoDlg: the file information dialog 27000 (modeless, one at a
 // time): its start, notifications and the Set button's states, its
 // buttons and keys, and closing.
-#include "DialogPlacement.h"
-#include "FileInfo.h"
-#include "Globals.h"
-#include "MessagePosts.h"
-#include "PresColors.h"
-#include "TextUtil.h"
+#include "shared/DialogPlacement.h"
+#include "fileinfo/info/FileInfo.h"
+#include "shared/Globals.h"
+#include "shared/MessagePosts.h"
+#include "shared/PresColors.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/pmdlg.h"

@@ -3,11 +3,11 @@
 // changed (the attributes, and the title or subject only when that field
 // was edited, so that a value read as several entries or cut to the field
 // is never written back in its shortened form).
-#include "FileInfo.h"
-#include "Globals.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
-#include "TextUtil.h"
+#include "fileinfo/info/FileInfo.h"
+#include "shared/Globals.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"

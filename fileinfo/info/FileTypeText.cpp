@@ -1,8 +1,8 @@
 // The file type texts of the file information dialog: the kind of program
 // a file is, by its executable header and extension, and the desktop
 // shell's association type of its extension in the user profile.
-#include "FileInfo.h"
-#include "TextUtil.h"
+#include "fileinfo/info/FileInfo.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "os2/prf.h"
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The options a host connection takes from its attach parameter.
 #pragma once
-#include "AttachParameter.h"
-#include "HostOptions.h"
+#include "ftpfs/attach/AttachParameter.h"
+#include "ftpfs/ftp/HostOptions.h"
 
 namespace skiffd {
 

@@ -1,9 +1,9 @@
-#include "DaemonMain.h"
+#include "ftpfs/daemon/DaemonMain.h"
 
-#include "Registries.h"
-#include "Resolver.h"
-#include "RequestLoop.h"
-#include "Trace.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/net/Resolver.h"
+#include "ftpfs/requests/RequestLoop.h"
+#include "ftpfs/trace/Trace.h"
 #include "os2/internal/FsCtlChannel.h"
 
 #include <atomic>

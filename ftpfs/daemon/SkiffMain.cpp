@@ -2,16 +2,16 @@
 // (os2/fsd) that mounts its drives.
 //   skiffd [--drive-root DIR] [--attach X: [-o KEY[=VALUE]]... HOST]...
 //          [logfile [tracelevel [rotationfile maxsize]]]
-#include "AttachHost.h"
-#include "DirCache.h"
-#include "DaemonMain.h"
-#include "DirectoryRequests.h"
-#include "DriveRequests.h"
-#include "DriveTable.h"
-#include "FileRequests.h"
-#include "FsdOptions.h"
-#include "IpcServer.h"
-#include "LoginProbe.h"
+#include "ftpfs/host/AttachHost.h"
+#include "ftpfs/listing/DirCache.h"
+#include "ftpfs/daemon/DaemonMain.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/host/DriveRequests.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/file/FileRequests.h"
+#include "os2/fsd/FsdOptions.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "ftpfs/host/LoginProbe.h"
 
 #include "os2/errors.h"
 #include "os2/internal/FsCtlChannel.h"

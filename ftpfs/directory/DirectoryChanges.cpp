@@ -1,10 +1,10 @@
-#include "DirectoryChanges.h"
+#include "ftpfs/directory/DirectoryChanges.h"
 
-#include "ConnectionFailure.h"
-#include "DirectorySearch.h"
-#include "FtpDirectory.h"
-#include "ListingTrace.h"
-#include "RemotePaths.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/directory/DirectorySearch.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/directory/RemotePaths.h"
 
 namespace skiffd {
 namespace {

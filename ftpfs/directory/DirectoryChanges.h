@@ -7,7 +7,7 @@
 // Paths are remote paths (resolved, beginning with '/'). The answers are
 // OS/2 return codes: 0, 3, 5, 21, 123, 266.
 #pragma once
-#include "DirectoryHost.h"
+#include "ftpfs/directory/DirectoryHost.h"
 
 #include <cstdint>
 #include <string>

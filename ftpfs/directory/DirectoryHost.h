@@ -1,7 +1,7 @@
 // What the directory requests need from a host and its FTP connections:
 // commands on a pooled, logged-in connection, and the host's listing cache.
 #pragma once
-#include "ListingHost.h"
+#include "ftpfs/listing/ListingHost.h"
 
 #include <string>
 

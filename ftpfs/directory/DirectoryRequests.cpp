@@ -1,10 +1,10 @@
-#include "DirectoryRequests.h"
+#include "ftpfs/directory/DirectoryRequests.h"
 
-#include "ConnectionFailure.h"
-#include "DirectoryChanges.h"
-#include "DirectorySearch.h"
-#include "ListingTrace.h"
-#include "RequestHandlers.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/directory/DirectoryChanges.h"
+#include "ftpfs/directory/DirectorySearch.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/requests/RequestHandlers.h"
 
 #include <atomic>
 #include <cctype>

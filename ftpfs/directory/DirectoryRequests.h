@@ -5,8 +5,8 @@
 // The drive layer installs the resolver that turns a drive path into a host
 // and a remote path; until it does, every path request answers 21.
 #pragma once
-#include "DirectoryHost.h"
-#include "RequestRecord.h"
+#include "ftpfs/directory/DirectoryHost.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <memory>
 #include <string>

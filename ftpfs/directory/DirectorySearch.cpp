@@ -1,6 +1,6 @@
-#include "DirectorySearch.h"
+#include "ftpfs/directory/DirectorySearch.h"
 
-#include "ListingTrace.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 namespace skiffd {
 namespace {

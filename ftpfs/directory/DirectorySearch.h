@@ -2,8 +2,8 @@
 // named by its item identifier in the search handle, alive from the first
 // request to the close.
 #pragma once
-#include "FindBuffer.h"
-#include "FtpDirectory.h"
+#include "ftpfs/listing/FindBuffer.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "FtpDirectoryConnection.h"
+#include "ftpfs/directory/FtpDirectoryConnection.h"
 
-#include "ConnectionFailure.h"
-#include "RemotePaths.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/directory/RemotePaths.h"
 
 namespace skiffd {
 

@@ -1,9 +1,9 @@
 // The daemon's FTP connection as the directory requests and the listing
 // cache use it: commands with replies, and a listing transfer read to its end.
 #pragma once
-#include "DirCache.h"
-#include "DirectoryHost.h"
-#include "FtpConnection.h"
+#include "ftpfs/listing/DirCache.h"
+#include "ftpfs/directory/DirectoryHost.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "RemotePaths.h"
+#include "ftpfs/directory/RemotePaths.h"
 
 namespace skiffd {
 

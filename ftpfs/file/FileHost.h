@@ -10,8 +10,8 @@
 // take `dynamic_cast<FileHost*>(path.host)`; a host that is not a FileHost
 // answers 21 (not ready) to every file request on its drive.
 #pragma once
-#include "DirectoryHost.h"
-#include "FtpConnection.h"
+#include "ftpfs/directory/DirectoryHost.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // The information requests: FS_FILEINFO of an open file, FS_PATHINFO and
 // FS_FILEATTRIBUTE of a path (from the parent's cached listing).
-#include "DirectoryRequests.h"
-#include "FileRequests.h"
-#include "FtpDirectory.h"
-#include "OpenFileHandle.h"
-#include "RemotePaths.h"
-#include "Trace.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/file/FileRequests.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "ftpfs/file/OpenFileHandle.h"
+#include "ftpfs/directory/RemotePaths.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "FilePages.h"
+#include "ftpfs/file/FilePages.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
-#include "FileRequests.h"
+#include "ftpfs/file/FileRequests.h"
 
-#include "ConnectionFailure.h"
-#include "FileWriters.h"
-#include "DirectoryRequests.h"
-#include "FtpDirectory.h"
-#include "Item.h"
-#include "OpenFileHandle.h"
-#include "RemotePaths.h"
-#include "RequestHandlers.h"
-#include "Trace.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/file/FileWriters.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/file/OpenFileHandle.h"
+#include "ftpfs/directory/RemotePaths.h"
+#include "ftpfs/requests/RequestHandlers.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 

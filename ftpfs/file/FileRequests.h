@@ -29,7 +29,7 @@
 // Requests on one handle must come one at a time in the order of the
 // caller; the handlers still serialise the requests on a file.
 #pragma once
-#include "RequestRecord.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <cstdint>
 

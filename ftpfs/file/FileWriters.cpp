@@ -1,4 +1,4 @@
-#include "FileWriters.h"
+#include "ftpfs/file/FileWriters.h"
 
 #include <mutex>
 #include <set>

@@ -1,9 +1,9 @@
-#include "FtpFile.h"
+#include "ftpfs/file/FtpFile.h"
 
-#include "FileWriters.h"
-#include "Registries.h"
-#include "RemotePaths.h"
-#include "Trace.h"
+#include "ftpfs/file/FileWriters.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/directory/RemotePaths.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cstring>

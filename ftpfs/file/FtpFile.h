@@ -21,11 +21,11 @@
 // Thread use: one request at a time; the file requests hold OperationLock()
 // for the length of each request on the file.
 #pragma once
-#include "DirEntry.h"
-#include "FilePages.h"
-#include "FileHost.h"
-#include "Item.h"
-#include "TransferReader.h"
+#include "ftpfs/listing/DirEntry.h"
+#include "ftpfs/file/FilePages.h"
+#include "ftpfs/file/FileHost.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/file/TransferReader.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,10 +1,10 @@
 // The receiving thread of FtpFile: a file read on from where it stood keeps
 // its transfer receiving into the pages ahead of the reads, so that the
 // copy of one answer and the receive of the next overlap.
-#include "FtpFile.h"
+#include "ftpfs/file/FtpFile.h"
 
-#include "CancelToken.h"
-#include "Trace.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <chrono>

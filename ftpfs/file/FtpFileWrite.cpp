@@ -1,11 +1,11 @@
 // The writing half of FtpFile: writes into dirty pages or straight to the
 // server at the end, size changes, and the write-back.
-#include "FtpFile.h"
+#include "ftpfs/file/FtpFile.h"
 
-#include "RemotePaths.h"
+#include "ftpfs/directory/RemotePaths.h"
 
 #include <cstdio>
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "OpenFileHandle.h"
+#include "ftpfs/file/OpenFileHandle.h"
 
 namespace skiffd {
 

@@ -1,8 +1,8 @@
 // An open file named by the handle data (sffsd) of a request, locked for
 // the request and with the file's operation lock held.
 #pragma once
-#include "FtpFile.h"
-#include "RequestRecord.h"
+#include "ftpfs/file/FtpFile.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <cstdint>
 #include <mutex>

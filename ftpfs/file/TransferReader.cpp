@@ -1,4 +1,4 @@
-#include "TransferReader.h"
+#include "ftpfs/file/TransferReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // read-ahead buffer: the page cache asks for a page at a time, and one
 // receive per page would cost a system call (and a socket check) per 4 KiB.
 #pragma once
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
 #include <cstdint>
 #include <memory>

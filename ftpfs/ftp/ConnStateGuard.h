@@ -3,7 +3,7 @@
 // in) for the length of a scope and puts the saved one back, announced, on
 // every way out.
 #pragma once
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
 namespace skiffd {
 

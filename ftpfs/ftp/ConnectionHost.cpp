@@ -1,7 +1,7 @@
-#include "ConnectionHost.h"
+#include "ftpfs/ftp/ConnectionHost.h"
 
-#include "IpcAnnouncer.h"
-#include "Registries.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/items/Registries.h"
 
 namespace skiffd {
 

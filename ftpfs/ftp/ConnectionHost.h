@@ -4,9 +4,9 @@
 // code of this library sees it only through this base, and tests of the
 // connections alone use a ConnectionHost as a bare stand-in host.
 #pragma once
-#include "HostOptions.h"
-#include "Item.h"
-#include "StopSignal.h"
+#include "ftpfs/ftp/HostOptions.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/net/StopSignal.h"
 
 #include <atomic>
 #include <string>

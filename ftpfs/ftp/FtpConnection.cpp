@@ -1,11 +1,11 @@
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "ConnStateGuard.h"
-#include "FtpReplyParser.h"
-#include "IpcAnnouncer.h"
-#include "Registries.h"
-#include "Resolver.h"
-#include "Trace.h"
+#include "ftpfs/ftp/ConnStateGuard.h"
+#include "ftpfs/ftp/FtpReplyParser.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/net/Resolver.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <arpa/inet.h>
 #include <cctype>

@@ -7,13 +7,13 @@
 // For a host reached through an HTTP proxy the same object carries the
 // proxy requests (FtpConnectionProxy.cpp) instead of an FTP login.
 #pragma once
-#include "FtpControlConnection.h"
-#include "FtpDataConnection.h"
-#include "FtpReplyCodes.h"
-#include "ConnectionHost.h"
-#include "HttpBodyReader.h"
-#include "Item.h"
-#include "TransferResult.h"
+#include "ftpfs/ftp/FtpControlConnection.h"
+#include "ftpfs/ftp/FtpDataConnection.h"
+#include "ftpfs/ftp/FtpReplyCodes.h"
+#include "ftpfs/ftp/ConnectionHost.h"
+#include "ftpfs/http/HttpBodyReader.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/ftp/TransferResult.h"
 
 #include <cstdint>
 #include <memory>

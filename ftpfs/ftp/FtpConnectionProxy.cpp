@@ -2,12 +2,12 @@
 // is one request for an "ftp://" URL on a fresh TCP connection to the
 // proxy. Downloads (files and listings) are GET with a byte range, uploads
 // PUT; there is no FTP login on such a host.
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "ConnStateGuard.h"
-#include "HttpProxyRequest.h"
-#include "HttpResponseHead.h"
-#include "Trace.h"
+#include "ftpfs/ftp/ConnStateGuard.h"
+#include "ftpfs/http/HttpProxyRequest.h"
+#include "ftpfs/http/HttpResponseHead.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "FtpControlConnection.h"
+#include "ftpfs/ftp/FtpControlConnection.h"
 
-#include "FtpReplyParser.h"
-#include "Trace.h"
+#include "ftpfs/ftp/FtpReplyParser.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The FTP control channel: command lines out, numbered replies in.
 #pragma once
-#include "Item.h"
-#include "TcpConnection.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/net/TcpConnection.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "FtpDataConnection.h"
+#include "ftpfs/ftp/FtpDataConnection.h"
 
 namespace skiffd {
 

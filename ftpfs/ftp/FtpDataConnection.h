@@ -1,8 +1,8 @@
 // The FTP data channel of one transfer: a client of the server's passive
 // address, or a listening socket announced with PORT.
 #pragma once
-#include "Item.h"
-#include "TcpConnection.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/net/TcpConnection.h"
 
 namespace skiffd {
 

@@ -1,4 +1,4 @@
-#include "FtpReplyParser.h"
+#include "ftpfs/ftp/FtpReplyParser.h"
 
 #include <arpa/inet.h>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "TransferResult.h"
+#include "ftpfs/ftp/TransferResult.h"
 
 #include <ostream>
 

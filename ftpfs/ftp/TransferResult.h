@@ -5,7 +5,7 @@
 // A transfer that breaks off is a failure, never an end: only a complete
 // end marks where the data stops.
 #pragma once
-#include "FtpReplyCodes.h"
+#include "ftpfs/ftp/FtpReplyCodes.h"
 
 #include <iosfwd>
 

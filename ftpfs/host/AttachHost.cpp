@@ -1,9 +1,9 @@
-#include "AttachHost.h"
+#include "ftpfs/host/AttachHost.h"
 
-#include "AttachHostOptions.h"
-#include "AttachParameter.h"
-#include "DriveTable.h"
-#include "Trace.h"
+#include "ftpfs/attach/AttachHostOptions.h"
+#include "ftpfs/attach/AttachParameter.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/trace/Trace.h"
 
 namespace skiffd {
 

@@ -1,11 +1,11 @@
-#include "DriveRequests.h"
+#include "ftpfs/host/DriveRequests.h"
 
-#include "AttachHost.h"
-#include "AttachParameter.h"
-#include "DriveTable.h"
-#include "RequestHandlers.h"
-#include "ResolvePath.h"
-#include "Trace.h"
+#include "ftpfs/host/AttachHost.h"
+#include "ftpfs/attach/AttachParameter.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/requests/RequestHandlers.h"
+#include "ftpfs/host/ResolvePath.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cstring>

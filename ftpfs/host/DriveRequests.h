@@ -2,7 +2,7 @@
 // drive), FS_FSINFO (size and label), FS_VERIFYUNCNAME and FS_PROCESSNAME,
 // read from and answered in the request record.
 #pragma once
-#include "RequestRecord.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 namespace skiffd {
 

@@ -1,4 +1,4 @@
-#include "DriveTable.h"
+#include "ftpfs/host/DriveTable.h"
 
 #include <array>
 #include <cctype>

@@ -2,7 +2,7 @@
 // holds one reference of its host (the one its attach made); lookups lock
 // the host for the caller, so a detach meanwhile never frees it under them.
 #pragma once
-#include "HostCon.h"
+#include "ftpfs/host/HostCon.h"
 
 namespace skiffd {
 

@@ -1,7 +1,7 @@
-#include "HostCon.h"
+#include "ftpfs/host/HostCon.h"
 
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cctype>

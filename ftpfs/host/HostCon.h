@@ -15,12 +15,12 @@
 // on a thread of its own); no host mutex is held while a listing is loaded
 // or the server is asked about a directory.
 #pragma once
-#include "ConnectionHost.h"
-#include "OneShotThreads.h"
-#include "DirCacheList.h"
-#include "FtpConnection.h"
-#include "HostConServices.h"
-#include "Item.h"
+#include "ftpfs/ftp/ConnectionHost.h"
+#include "ftpfs/threads/OneShotThreads.h"
+#include "ftpfs/listing/DirCacheList.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/host/HostConServices.h"
+#include "ftpfs/items/Item.h"
 
 #include <condition_variable>
 #include <cstdint>

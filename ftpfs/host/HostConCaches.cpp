@@ -1,10 +1,10 @@
 // What a host remembers of its server: the directories known to exist (the
 // cwdlist) and the listings last used (the DirCacheList), and the META
 // drive's root listing of its sub-hosts.
-#include "HostCon.h"
+#include "ftpfs/host/HostCon.h"
 
-#include "ConnectionFailure.h"
-#include "Trace.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 

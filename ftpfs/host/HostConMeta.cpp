@@ -1,9 +1,9 @@
 // META drives: the first element of a path, "[user[=password]@]host[;port]",
 // names a sub-host, which the drive makes on first use below that element
 // and keeps until the element is removed (FS_RMDIR at the drive's root).
-#include "HostCon.h"
+#include "ftpfs/host/HostCon.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <cstdlib>
 #include <mutex>

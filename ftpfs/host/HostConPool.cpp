@@ -5,12 +5,12 @@
 // A login that fails is tried once more and then given up: whoever waits
 // for a connection is answered within two logins' time, whatever the
 // server does, and learns why (ConnectionFailure.h).
-#include "HostCon.h"
+#include "ftpfs/host/HostCon.h"
 
-#include "CancelToken.h"
-#include "ConnectionFailure.h"
-#include "IpcAnnouncer.h"
-#include "Trace.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/trace/Trace.h"
 
 namespace skiffd {
 

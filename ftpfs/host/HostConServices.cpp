@@ -1,7 +1,7 @@
-#include "HostConServices.h"
+#include "ftpfs/host/HostConServices.h"
 
-#include "FtpDirectoryConnection.h"
-#include "HostCon.h"
+#include "ftpfs/directory/FtpDirectoryConnection.h"
+#include "ftpfs/host/HostCon.h"
 
 namespace skiffd {
 

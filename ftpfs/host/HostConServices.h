@@ -4,7 +4,7 @@
 // and its known directories. Every HostCon owns one; resolving a path hands
 // it out as ResolvedPath::host (a FileHost, so the file requests' cast works).
 #pragma once
-#include "FileHost.h"
+#include "ftpfs/file/FileHost.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "LoginProbe.h"
+#include "ftpfs/host/LoginProbe.h"
 
-#include "CancelToken.h"
-#include "ConnectionFailure.h"
-#include "DriveTable.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/host/DriveTable.h"
 
 #include <chrono>
 #include <condition_variable>

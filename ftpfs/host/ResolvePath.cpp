@@ -1,8 +1,8 @@
-#include "ResolvePath.h"
+#include "ftpfs/host/ResolvePath.h"
 
-#include "DriveTable.h"
-#include "RemotePaths.h"
-#include "RequestRecord.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/directory/RemotePaths.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <algorithm>
 

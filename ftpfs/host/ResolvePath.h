@@ -3,8 +3,8 @@
 // host's server ("/start/dir/name"). On a META drive the first element
 // selects (and, below it, makes) the sub-host.
 #pragma once
-#include "DirectoryRequests.h"
-#include "HostCon.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/host/HostCon.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "HttpBodyReader.h"
+#include "ftpfs/http/HttpBodyReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // declared length; taking the chunk lines or a cut-off body for file
 // content would corrupt the file, so they are decoded and checked here.
 #pragma once
-#include "HttpResponseHead.h"
+#include "ftpfs/http/HttpResponseHead.h"
 
 #include <cstdint>
 #include <string>

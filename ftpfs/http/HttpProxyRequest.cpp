@@ -1,6 +1,6 @@
-#include "HttpProxyRequest.h"
+#include "ftpfs/http/HttpProxyRequest.h"
 
-#include "UrlCodec.h"
+#include "ftpfs/http/UrlCodec.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "HttpResponseHead.h"
+#include "ftpfs/http/HttpResponseHead.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <cctype>
 #include <cstdlib>

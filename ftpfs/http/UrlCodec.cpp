@@ -1,4 +1,4 @@
-#include "UrlCodec.h"
+#include "ftpfs/http/UrlCodec.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "IpcClient.h"
+#include "ftpfs/ipc/IpcClient.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 namespace skiffd {
 

@@ -1,10 +1,10 @@
-#include "IpcServer.h"
+#include "ftpfs/ipc/IpcServer.h"
 
-#include "AttachParameter.h"
-#include "FtpConnection.h"
-#include "HostCon.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/attach/AttachParameter.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/host/HostCon.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <chrono>

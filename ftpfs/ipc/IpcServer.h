@@ -8,10 +8,10 @@
 // monitor; an enumeration queues its items while it holds the registry, so
 // a monitor sees an object's creation before its listing and its end after.
 #pragma once
-#include "IpcAnnouncer.h"
-#include "IpcClient.h"
-#include "IpcProtocol.h"
-#include "OneShotThreads.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/ipc/IpcClient.h"
+#include "ftpfs/protocol/IpcProtocol.h"
+#include "ftpfs/threads/OneShotThreads.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "IpcAnnouncer.h"
+#include "ftpfs/items/IpcAnnouncer.h"
 
 #include <atomic>
 

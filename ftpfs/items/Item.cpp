@@ -1,8 +1,8 @@
-#include "Item.h"
+#include "ftpfs/items/Item.h"
 
-#include "List.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/items/List.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
-#include "List.h"
+#include "ftpfs/items/List.h"
 
-#include "IpcAnnouncer.h"
+#include "ftpfs/items/IpcAnnouncer.h"
 
 #include <strings.h>
 

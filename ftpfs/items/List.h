@@ -2,7 +2,7 @@
 // and up live in a chained overflow list. Registries are Lists that announce
 // what enters and leaves them. A List does not lock its elements.
 #pragma once
-#include "Item.h"
+#include "ftpfs/items/Item.h"
 
 #include <array>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Registries.h"
+#include "ftpfs/items/Registries.h"
 
 #include <array>
 #include <cassert>

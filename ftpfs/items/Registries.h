@@ -1,7 +1,7 @@
 // The eight registries, one per object type: every live object of type n is
 // in Registry(n). They are created once and never destroyed.
 #pragma once
-#include "List.h"
+#include "ftpfs/items/List.h"
 
 namespace skiffd {
 

@@ -1,10 +1,10 @@
-#include "DirCache.h"
+#include "ftpfs/listing/DirCache.h"
 
-#include "CancelToken.h"
-#include "ConnectionFailure.h"
-#include "FtpDirectory.h"
-#include "Item.h"
-#include "ListingTrace.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/requests/ConnectionFailure.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 #include <cstring>
 

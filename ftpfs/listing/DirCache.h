@@ -2,8 +2,8 @@
 // (or the HTTP proxy, or a META drive) delivered it. Directory searches and
 // file lookups read it instead of asking the server again.
 #pragma once
-#include "DirEntry.h"
-#include "Item.h"
+#include "ftpfs/listing/DirEntry.h"
+#include "ftpfs/items/Item.h"
 
 #include <atomic>
 #include <cstdint>

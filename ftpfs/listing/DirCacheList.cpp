@@ -1,7 +1,7 @@
-#include "DirCacheList.h"
+#include "ftpfs/listing/DirCacheList.h"
 
-#include "CancelToken.h"
-#include "ListingTrace.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 namespace skiffd {
 

@@ -4,8 +4,8 @@
 // start one background reload, whose result is swapped in unless a change
 // in the directory made it out of date meanwhile.
 #pragma once
-#include "DirCache.h"
-#include "OneShotThreads.h"
+#include "ftpfs/listing/DirCache.h"
+#include "ftpfs/threads/OneShotThreads.h"
 
 #include <atomic>
 #include <condition_variable>

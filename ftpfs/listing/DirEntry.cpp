@@ -1,4 +1,4 @@
-#include "DirEntry.h"
+#include "ftpfs/listing/DirEntry.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The two DOS-style layouts: the OS/2 ftpd server's (lines begin with a
 // blank) and the Microsoft FTP server's (lines begin with the date).
-#include "ListingParser.h"
-#include "ListingTrace.h"
-#include "ListingWords.h"
+#include "ftpfs/listing/ListingParser.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/listing/ListingWords.h"
 
 namespace skiffd {
 namespace {

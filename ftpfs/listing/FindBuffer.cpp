@@ -1,7 +1,7 @@
-#include "FindBuffer.h"
+#include "ftpfs/listing/FindBuffer.h"
 
-#include "ListingTrace.h"
-#include "MatchWildcard.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/listing/MatchWildcard.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Fills the data buffer of a directory search with the entries of an
 // FtpDirectory that match its pattern and attribute.
 #pragma once
-#include "FtpDirectory.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
 #include <cstddef>
 #include <cstdint>

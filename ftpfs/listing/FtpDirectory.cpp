@@ -1,6 +1,6 @@
-#include "FtpDirectory.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
-#include "ListingTrace.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 #include <ctime>
 #include <strings.h>

@@ -2,11 +2,11 @@
 // into directory entries: first "." and "..", then one per usable line.
 // One directory belongs to one search or lookup, used by one thread at a time.
 #pragma once
-#include "DirCache.h"
-#include "DirEntry.h"
-#include "ListingHost.h"
-#include "Item.h"
-#include "ListingTrace.h"
+#include "ftpfs/listing/DirCache.h"
+#include "ftpfs/listing/DirEntry.h"
+#include "ftpfs/listing/ListingHost.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 // Lines of the HTML index page that an HTTP proxy makes of an FTP listing:
 // one link per entry, followed by the date and the size as text.
-#include "ListingParser.h"
-#include "ListingTrace.h"
-#include "ListingWords.h"
-#include "MonthTable.h"
+#include "ftpfs/listing/ListingParser.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/listing/ListingWords.h"
+#include "ftpfs/listing/MonthTable.h"
 
 #include <string>
 #include <vector>

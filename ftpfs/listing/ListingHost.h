@@ -1,8 +1,8 @@
 // What the listing code needs from a host: its cached listings, the check
 // whether a path is a directory, and how its listings are made.
 #pragma once
-#include "DirCache.h"
-#include "ListingParser.h"
+#include "ftpfs/listing/DirCache.h"
+#include "ftpfs/listing/ListingParser.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ListingParser.h"
+#include "ftpfs/listing/ListingParser.h"
 
-#include "ListingTrace.h"
+#include "ftpfs/listing/ListingTrace.h"
 
 namespace skiffd {
 

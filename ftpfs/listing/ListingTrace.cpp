@@ -1,6 +1,6 @@
-#include "ListingTrace.h"
+#include "ftpfs/listing/ListingTrace.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <cstdarg>
 #include <cstdio>

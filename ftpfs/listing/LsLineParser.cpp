@@ -1,8 +1,8 @@
 // The Unix "ls -l" layout and its relatives (AIX, Novell, HP-UX, IPS).
-#include "ListingParser.h"
-#include "ListingTrace.h"
-#include "ListingWords.h"
-#include "MonthTable.h"
+#include "ftpfs/listing/ListingParser.h"
+#include "ftpfs/listing/ListingTrace.h"
+#include "ftpfs/listing/ListingWords.h"
+#include "ftpfs/listing/MonthTable.h"
 
 namespace skiffd {
 namespace {

@@ -1,4 +1,4 @@
-#include "MatchWildcard.h"
+#include "ftpfs/listing/MatchWildcard.h"
 
 #include "os2/internal/WildcardMatch.h"
 

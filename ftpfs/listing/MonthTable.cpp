@@ -1,4 +1,4 @@
-#include "MonthTable.h"
+#include "ftpfs/listing/MonthTable.h"
 
 namespace skiffd {
 

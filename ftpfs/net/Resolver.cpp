@@ -1,4 +1,4 @@
-#include "Resolver.h"
+#include "ftpfs/net/Resolver.h"
 
 #include "os2.h"
 

@@ -1,4 +1,4 @@
-#include "StopSignal.h"
+#include "ftpfs/net/StopSignal.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

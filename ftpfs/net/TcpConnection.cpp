@@ -1,7 +1,7 @@
-#include "TcpConnection.h"
+#include "ftpfs/net/TcpConnection.h"
 
-#include "CancelToken.h"
-#include "Trace.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -11,8 +11,8 @@
 // grace period. A wait that ends so leaves the connection broken (state 1):
 // what the peer sends late must never be taken for a later answer.
 #pragma once
-#include "Item.h"
-#include "StopSignal.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/net/StopSignal.h"
 
 #include <cstdint>
 #include <netinet/in.h>

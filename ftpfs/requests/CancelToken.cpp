@@ -1,4 +1,4 @@
-#include "CancelToken.h"
+#include "ftpfs/requests/CancelToken.h"
 
 #include <cstdint>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
-#include "ConnectionFailure.h"
+#include "ftpfs/requests/ConnectionFailure.h"
 
-#include "CancelToken.h"
-#include "FtpReplyCodes.h"
+#include "ftpfs/requests/CancelToken.h"
+#include "ftpfs/ftp/FtpReplyCodes.h"
 
 namespace skiffd {
 

@@ -1,6 +1,6 @@
-#include "RequestHandlers.h"
+#include "ftpfs/requests/RequestHandlers.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 #include "os2/errors.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // daemon (attach and paths, files, directories) install their handlers at
 // start-up; a code without a handler answers 50 (not supported).
 #pragma once
-#include "RequestRecord.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 namespace skiffd {
 

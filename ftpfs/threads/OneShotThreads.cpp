@@ -1,4 +1,4 @@
-#include "OneShotThreads.h"
+#include "ftpfs/threads/OneShotThreads.h"
 
 #include <exception>
 

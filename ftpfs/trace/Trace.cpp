@@ -6,7 +6,7 @@
 // and on a crash signal. Without the writer (tests, tools) each line is
 // written before Trace returns. Either way lines of concurrent threads never
 // interleave and only one thread at a time writes and rotates the log.
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include "os2/internal/ThreadIds.h"
 

@@ -1,8 +1,8 @@
 // Our stand-in for the dialog-control library: its radio button, which
 // is the standard auto radio button under a class name of its own, and
 // its shaded box, a decoration drawn here.
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/bpmcc.h"
 #include "os2/pmdlg.h"
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Text on the clipboard for the controls that cut and paste.
-#include "ClipboardText.h"
+#include "os2/dialogs/ClipboardText.h"
 #include "os2/doscalls.h"
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // the field; the drop-down kinds keep it hidden on the desktop and show it
 // under the field as a popup. The popup never keeps the focus: a click in
 // it picks an item, closes it and gives the focus back to the field.
-#include "ControlSupport.h"
-#include "DialogState.h"
-#include "../pm/WindowSystem.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/dialogs/DialogState.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/pmcombo.h"
 #include "os2/pmdlg.h"
 #include <algorithm>

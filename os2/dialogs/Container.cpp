@@ -1,8 +1,8 @@
 // The container control (WC_CONTAINER, "#37"): its window procedure, which
 // hands every message to the part of the control that does it, and the
 // life of a container's state.
-#include "../pm/WindowSystem.h"
-#include "ContainerState.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/dialogs/ContainerState.h"
 #include "os2/pmdlg.h"
 #include "os2/pmdrag.h"
 

@@ -2,7 +2,7 @@
 // collapsing, and the CN_ notifications that go with them. State changes
 // first, notifications after: an owner may change the container from its
 // notification, so a record is looked up again before each one.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <utility>
 
 namespace os2::dlg::cnr {

@@ -1,5 +1,5 @@
 // Details view columns and the texts they show.
-#include "ContainerFields.h"
+#include "os2/dialogs/ContainerFields.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

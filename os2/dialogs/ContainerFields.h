@@ -2,7 +2,7 @@
 // container hands out, the columns inserted in their order, and the text a
 // column shows for a record.
 #pragma once
-#include "ContainerRecords.h"
+#include "os2/dialogs/ContainerRecords.h"
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -1,7 +1,7 @@
 // The container's font: the one its PP_FONTNAMESIZE presentation parameter
 // names ("8.Helv": points, a dot, the face), else the presentation space's
 // default font.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>

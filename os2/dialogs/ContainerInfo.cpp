@@ -1,5 +1,5 @@
 // The container's settings (CNRINFO) and the details view's columns.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <algorithm>
 #include <cstring>
 

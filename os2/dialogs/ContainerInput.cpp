@@ -2,7 +2,7 @@
 // Home, End and the page keys, '+' and '-' (or Right and Left in the tree)
 // expand and collapse, Enter and a double click send CN_ENTER, a click
 // selects, a click on a tree button opens or closes the branch.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <algorithm>
 
 namespace os2::dlg::cnr {

@@ -1,7 +1,7 @@
 // Where each record of the current view goes: rows for the tree, name,
 // text and details views (columns of rows with CV_FLOW), a grid for the
 // icon view; the window's parts, scroll bars and hit testing.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <algorithm>
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // and freeing records, their emphasis, queries and searches. Every record
 // pointer a program hands in is looked up first; one the container did not
 // allocate (or that is in the wrong state) gets the message's error answer.
-#include "ContainerState.h"
+#include "os2/dialogs/ContainerState.h"
 #include <algorithm>
 #include <unordered_set>
 #include <cctype>

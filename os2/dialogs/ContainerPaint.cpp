@@ -1,9 +1,9 @@
 // Painting a container: its title, the details headings, and of the
 // records only those that lie in the area to repaint, in the system colours
 // (or the container's presentation parameters).
-#include "../pm/PointerImages.h"
-#include "../pm/controls/ControlPaint.h"
-#include "ContainerState.h"
+#include "os2/pm/PointerImages.h"
+#include "os2/pm/controls/ControlPaint.h"
+#include "os2/dialogs/ContainerState.h"
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // The records of one container and their tree.
-#include "ContainerRecords.h"
+#include "os2/dialogs/ContainerRecords.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // Everything here runs on the container's own thread (its window
 // procedure), so the state takes no lock.
 #pragma once
-#include "ContainerFields.h"
-#include "ContainerRecords.h"
+#include "os2/dialogs/ContainerFields.h"
+#include "os2/dialogs/ContainerRecords.h"
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -2,7 +2,7 @@
 // by handle under one lock, the WM_CONTROL notification to the owner,
 // handing the window text on to the entry field inside them, and painting.
 #pragma once
-#include "../pm/controls/ControlPaint.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmwin.h"
 #include <memory>
 #include <mutex>

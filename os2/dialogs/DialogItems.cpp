@@ -1,5 +1,5 @@
 // Helpers for the items of a dialog, found by id among its children.
-#include "DialogState.h"
+#include "os2/dialogs/DialogState.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // is a frame window subclassed with the dialog manager's own procedure,
 // which hands every message to the program's dialog procedure; what that
 // one leaves to WinDefDlgProc goes on to the frame.
-#include "DialogState.h"
+#include "os2/dialogs/DialogState.h"
 #include "os2/internal/ResourceTemplates.h"
 #include "os2/resources.h"
-#include "../pm/WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <mutex>
 #include <unordered_map>
 

@@ -2,7 +2,7 @@
 // have WS_TABSTOP, arrows within a group (an item with WS_GROUP starts
 // one), mnemonics ("~" in an item's text), Enter for the focused or the
 // default push button and Esc for cancel.
-#include "DialogState.h"
+#include "os2/dialogs/DialogState.h"
 #include <cctype>
 #include <cstring>
 #include <string>

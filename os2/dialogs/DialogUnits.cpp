@@ -1,6 +1,6 @@
 // Dialog units: a quarter of the dialog font's average character width
 // across, an eighth of its character height up.
-#include "DialogState.h"
+#include "os2/dialogs/DialogState.h"
 #include "os2/pmgpi.h"
 
 namespace os2::dlg {

@@ -3,10 +3,10 @@
 // (password) styles, clipboard cut/copy/paste, and EN_ notifications to
 // its owner. The text lives here; WinSetWindowText and WinQueryWindowText
 // reach it through WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS.
-#include "ClipboardText.h"
-#include "ControlSupport.h"
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/ClipboardText.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>

@@ -3,10 +3,10 @@
 // message to the program's pfnDlgProc or to WinDefFileDlgProc, which keeps
 // the lists in step with the current directory, pattern and type filter
 // and turns OK into the chosen names of the FILEDLG record.
-#include "DialogState.h"
-#include "FileDialogState.h"
+#include "os2/dialogs/DialogState.h"
+#include "os2/dialogs/FileDialogState.h"
 #include "os2/internal/DriveTable.h"
-#include "../pm/WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The file dialog's view of the file system: drive-form paths, directory
 // listings through DosFindFirst/DosFindNext and the .TYPE EA of a file.
-#include "FileDialogState.h"
+#include "os2/dialogs/FileDialogState.h"
 #include "os2/dosea.h"
 #include "os2/errors.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The standard file dialog's template (dialog units), or a program's own
 // template for FDS_CUSTOM.
-#include "FileDialogState.h"
+#include "os2/dialogs/FileDialogState.h"
 #include "os2/resources.h"
 
 namespace os2::dlg {

@@ -2,8 +2,8 @@
 // window that serves the HM_ messages, and the help manager's part in
 // WM_HELP routing (the frame's default processing calls HelpRequest
 // through the hooks of the window system).
-#include "HelpInstance.h"
-#include "../pm/Hooks.h"
+#include "os2/dialogs/HelpInstance.h"
+#include "os2/pm/Hooks.h"
 #include "os2/internal/DriveTable.h"
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Help tables: the rows of a program's table in memory or as RT_HELPTABLE
 // and RT_HELPSUBTABLE resources (layouts in os2/resources.h).
-#include "HelpInstance.h"
+#include "os2/dialogs/HelpInstance.h"
 #include "os2/resources.h"
 
 namespace os2::help {

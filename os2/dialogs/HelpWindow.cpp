@@ -4,8 +4,8 @@
 // Tab and Shift+Tab pick a link, Enter follows it, Backspace goes back,
 // the arrows scroll; a click on a link follows it. The client's window
 // text is the page as plain text.
-#include "HelpInstance.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/HelpInstance.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // single or multiple selection, sorted inserts, searching, a vertical
 // scroll bar of its own (a child with the id FID_VERTSCROLL), and LN_
 // notifications to its owner.
-#include "ControlSupport.h"
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cctype>

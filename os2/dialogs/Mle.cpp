@@ -2,13 +2,13 @@
 // edits every road into the text goes through, scrolling and painting.
 // The messages that only set or query live in MleMessages.cpp; keys and
 // the mouse in MleInput.cpp.
-#include "MleWindow.h"
-#include "ClipboardText.h"
-#include "ControlSupport.h"
-#include "MleFormat.h"
-#include "PresFont.h"
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/MleWindow.h"
+#include "os2/dialogs/ClipboardText.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/dialogs/MleFormat.h"
+#include "os2/dialogs/PresFont.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>

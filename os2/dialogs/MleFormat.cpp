@@ -1,5 +1,5 @@
 // Line ends of a multi-line entry field's text on the way in and out.
-#include "MleFormat.h"
+#include "os2/dialogs/MleFormat.h"
 #include "os2/pmmle.h"
 
 namespace os2::dlg {

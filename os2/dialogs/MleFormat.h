@@ -1,7 +1,7 @@
 // Line ends of a multi-line entry field's text on the way in and out:
 // the text keeps LF alone; the import/export formats give other forms.
 #pragma once
-#include "MleText.h"
+#include "os2/dialogs/MleText.h"
 #include <string>
 #include <string_view>
 

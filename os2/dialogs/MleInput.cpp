@@ -1,6 +1,6 @@
 // Keys and the mouse in the multi-line entry field: moving and selecting,
 // typing, the edit keys, the clipboard keys, and selecting with button 1.
-#include "MleWindow.h"
+#include "os2/dialogs/MleWindow.h"
 #include <algorithm>
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // The multi-line entry field's MLM_ messages and window parameters: text,
 // selection, limits, states, line queries, import and export, search.
-#include "MleWindow.h"
-#include "MleFormat.h"
+#include "os2/dialogs/MleWindow.h"
+#include "os2/dialogs/MleFormat.h"
 #include <algorithm>
 #include <cstring>
 

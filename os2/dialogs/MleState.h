@@ -4,7 +4,7 @@
 // program's: the EA viewer keeps its data there), and are used only on
 // the window's own thread.
 #pragma once
-#include "MleText.h"
+#include "os2/dialogs/MleText.h"
 #include "os2/pmmle.h"
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // The text of a multi-line entry field and its shown lines.
-#include "MleText.h"
+#include "os2/dialogs/MleText.h"
 #include <algorithm>
 
 namespace os2::dlg {

@@ -1,7 +1,7 @@
 // The parts of the multi-line entry field's window that its message,
 // key and mouse handlers share. All run on the window's own thread.
 #pragma once
-#include "MleState.h"
+#include "os2/dialogs/MleState.h"
 #include "os2/pmdlg.h"
 #include "os2/pmmle.h"
 #include <string>

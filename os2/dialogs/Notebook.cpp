@@ -1,11 +1,11 @@
 // The notebook (WC_NOTEBOOK, "#40"): pages with their windows, major and
 // minor tabs, status texts, page buttons, page turns that the owner may
 // refuse, and the keys that turn pages and lead Tab into and out of them.
-#include "ControlSupport.h"
-#include "NotebookLayout.h"
-#include "PresFont.h"
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/dialogs/NotebookLayout.h"
+#include "os2/dialogs/PresFont.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Where a notebook puts its page, tabs, status line and page buttons.
-#include "NotebookLayout.h"
+#include "os2/dialogs/NotebookLayout.h"
 #include <algorithm>
 
 namespace os2::dlg {

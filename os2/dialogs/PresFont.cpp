@@ -1,5 +1,5 @@
 // The font a control draws with, from its presentation parameters.
-#include "PresFont.h"
+#include "os2/dialogs/PresFont.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -3,8 +3,8 @@
 // drags move from increment to increment. Positions are worked out along
 // the shaft's axis from its home end, so that the four orientations share
 // one piece of arithmetic.
-#include "ControlSupport.h"
-#include "../pm/WindowSystem.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/pmdlg.h"
 #include "os2/pmslider.h"
 #include <algorithm>

@@ -2,8 +2,8 @@
 // child, subclassed for the spin keys and the numeric-only filter) beside
 // a pair of arrows. The value, the limits or the array of texts, and the
 // master-servant links live here; the text lives in the entry field.
-#include "ControlSupport.h"
-#include "../pm/WindowSystem.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/pmdlg.h"
 #include "os2/pmspin.h"
 #include <algorithm>

@@ -2,10 +2,10 @@
 // colours, bitmaps or the owner's drawing, with one selected cell that
 // keys and clicks move (VN_SELECT) and Enter or a double click choose
 // (VN_ENTER).
-#include "ControlSupport.h"
-#include "PresFont.h"
-#include "../pm/WindowSystem.h"
-#include "../pm/controls/ControlPaint.h"
+#include "os2/dialogs/ControlSupport.h"
+#include "os2/dialogs/PresFont.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/pmvalueset.h"
 #include <algorithm>
 #include <cstring>

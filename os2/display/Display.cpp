@@ -1,5 +1,5 @@
 // Choosing and keeping the process's display backend.
-#include "HeadlessDisplay.h"
+#include "os2/display/HeadlessDisplay.h"
 #include <cairo.h>
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "EndSignals.h"
+#include "os2/display/EndSignals.h"
 
 #include "os2/internal/PmInput.h"
 

@@ -2,7 +2,7 @@
 // One thread of its own owns every SDL call: it turns SDL's keyboard,
 // mouse and window events into PM input, presents the desktop image when
 // it changed, and keeps the desktop clipboard's text.
-#include "EndSignals.h"
+#include "os2/display/EndSignals.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include "os2/pmwin.h"

@@ -1,5 +1,5 @@
 // Event semaphores: a post count that waits watch; posting wakes every waiter.
-#include "SemTable.h"
+#include "os2/dos/SemTable.h"
 #include "os2/internal/ThreadIds.h"
 
 using namespace os2;

@@ -3,7 +3,7 @@
 // reports and walks the calling thread's chain. What no handler takes goes
 // to whatever handled the signal before us (the sanitizer, or the default
 // action), so that a fault nobody expects still ends the process loudly.
-#include "ThreadRecord.h"
+#include "os2/dos/ThreadRecord.h"
 #include <atomic>
 #include <csignal>
 #include <cstdio>

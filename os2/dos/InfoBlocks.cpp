@@ -1,6 +1,6 @@
 // DosGetInfoBlocks: the thread's TIB from its record, and one process block
 // built from /proc at first use.
-#include "ThreadRecord.h"
+#include "os2/dos/ThreadRecord.h"
 #include <fstream>
 #include <iterator>
 #include <string>

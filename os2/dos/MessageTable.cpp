@@ -1,4 +1,4 @@
-#include "MessageTable.h"
+#include "os2/dos/MessageTable.h"
 #include <algorithm>
 #include <iterator>
 

@@ -1,5 +1,5 @@
 // DosGetMessage and its helpers over our own message table.
-#include "MessageTable.h"
+#include "os2/dos/MessageTable.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 #include <cctype>

@@ -1,7 +1,7 @@
 // Mutex semaphores: owned by one thread at a time, requests nest on the
 // owner; a mutex whose owner ended holding it reports ERROR_SEM_OWNER_DIED.
-#include "SemTable.h"
-#include "ThreadRecord.h"
+#include "os2/dos/SemTable.h"
+#include "os2/dos/ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Muxwait semaphores: a list of events or of mutexes waited on together,
 // for any one of them or for all. A wait for all mutexes takes them all at
 // one time, under the semaphore lock, or none.
-#include "SemTable.h"
+#include "os2/dos/SemTable.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "NamedPipe.h"
+#include "os2/dos/NamedPipe.h"
 #include "os2/internal/RuntimeFolder.h"
 #include "os2/dosfiles.h"
 #include "os2/internal/ThreadIds.h"

@@ -1,6 +1,6 @@
 // The named-pipe calls, and the "\PIPE\" opener through which DosOpen makes
 // client ends.
-#include "NamedPipe.h"
+#include "os2/dos/NamedPipe.h"
 #include "os2/dosfiles.h"
 #include <chrono>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // process may read through its handle (they are all the owner process), but
 // only the creating handle's close ends the queue, so that a part that
 // opened it to write a notice does not take it from its creator.
-#include "ThreadRecord.h"
+#include "os2/dos/ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
 #include <cctype>

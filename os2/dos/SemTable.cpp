@@ -1,7 +1,7 @@
 // Semaphore handles and names, and the one wait loop that all semaphore
 // waits share (time-outs, kill requests and the window system's pump).
-#include "SemTable.h"
-#include "ThreadRecord.h"
+#include "os2/dos/SemTable.h"
+#include "os2/dos/ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
 #include <cctype>

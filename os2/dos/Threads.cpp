@@ -2,7 +2,7 @@
 // table: 1 is the main thread, others take the lowest free id, so that an id
 // is reused soon after its thread ended, as the file manager's thread table
 // (indexed by id) expects.
-#include "ThreadRecord.h"
+#include "os2/dos/ThreadRecord.h"
 #include "os2/internal/ThreadIds.h"
 #include <algorithm>
 #include <cstdio>

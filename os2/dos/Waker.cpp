@@ -1,6 +1,6 @@
 // The per-thread wake-up of semaphore waits and the pump hook.
 #include "os2/internal/WaitHook.h"
-#include "ThreadRecord.h"
+#include "os2/dos/ThreadRecord.h"
 
 namespace os2 {
 

@@ -5,9 +5,9 @@
 // (32-bit OS/2 program, library or device driver) or an "LE" header
 // (virtual device driver); a ".COM" file without a header is a DOS
 // program. Every other file, Linux programs included, has no type.
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "SysCalls.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <cstring>

@@ -1,5 +1,5 @@
 // DosQueryCtryInfo: the locale's national settings in the platform's record.
-#include "NationalSettings.h"
+#include "os2/fs/NationalSettings.h"
 #include "os2/codepage.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"

@@ -1,4 +1,4 @@
-#include "Crc32.h"
+#include "os2/fs/Crc32.h"
 #include <array>
 
 namespace os2::fs {

@@ -1,6 +1,6 @@
 // The current drive and the current directory of each drive.
-#include "ErrnoCodes.h"
-#include "PathNames.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"

@@ -1,5 +1,5 @@
-#include "DiskFile.h"
-#include "ErrnoCodes.h"
+#include "os2/fs/DiskFile.h"
+#include "os2/fs/ErrnoCodes.h"
 #include "os2/errors.h"
 #include <cerrno>
 #include <fcntl.h>

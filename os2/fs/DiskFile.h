@@ -1,7 +1,7 @@
 // A disk file (or folder) opened by DosOpen: one Linux open file
 // description with the share-mode markers of ShareLocks.h on it.
 #pragma once
-#include "SysCalls.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/internal/FileObject.h"
 #include <atomic>
 #include <string>

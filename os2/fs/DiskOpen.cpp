@@ -1,13 +1,13 @@
 // and attributes of a new file, its EAs.
-#include "PortDevice.h"
+#include "os2/fs/PortDevice.h"
 #include "os2/internal/DiskOpen.h"
-#include "DiskFile.h"
-#include "PortDevice.h"
-#include "EaWriter.h"
-#include "ErrnoCodes.h"
-#include "FileStatus.h"
-#include "PathNames.h"
-#include "ShareLocks.h"
+#include "os2/fs/DiskFile.h"
+#include "os2/fs/PortDevice.h"
+#include "os2/fs/EaWriter.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/FileStatus.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/ShareLocks.h"
 #include "os2/errors.h"
 #include <cerrno>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // EA calls: the EA parts of the information calls and DosEnumAttribute.
-#include "EaCalls.h"
-#include "DiskFile.h"
-#include "EaLists.h"
-#include "EaStore.h"
-#include "EaWriter.h"
-#include "PathNames.h"
+#include "os2/fs/EaCalls.h"
+#include "os2/fs/DiskFile.h"
+#include "os2/fs/EaLists.h"
+#include "os2/fs/EaStore.h"
+#include "os2/fs/EaWriter.h"
+#include "os2/fs/PathNames.h"
 #include "os2/errors.h"
 #include <strings.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "EaLists.h"
+#include "os2/fs/EaLists.h"
 #include "os2/errors.h"
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
 // FEA2LIST, GEA2LIST and DENA2 buffers to and from EA records, with every
 // offset and length checked against the buffer's size.
 #pragma once
-#include "EaStore.h"
+#include "os2/fs/EaStore.h"
 #include "os2/dosea.h"
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "EaStore.h"
-#include "Crc32.h"
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "SysCalls.h"
+#include "os2/fs/EaStore.h"
+#include "os2/fs/Crc32.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "EaWriter.h"
-#include "EaLists.h"
-#include "EaStore.h"
+#include "os2/fs/EaWriter.h"
+#include "os2/fs/EaLists.h"
+#include "os2/fs/EaStore.h"
 #include "os2/errors.h"
 #include <unistd.h>
 

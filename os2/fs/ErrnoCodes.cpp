@@ -1,4 +1,4 @@
-#include "ErrnoCodes.h"
+#include "os2/fs/ErrnoCodes.h"
 #include "os2/errors.h"
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 // Calls on an open file handle: pointer, size, flush, byte-range locks,
 // duplicates and the handle type.
-#include "DiskFile.h"
-#include "ErrnoCodes.h"
+#include "os2/fs/DiskFile.h"
+#include "os2/fs/ErrnoCodes.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include <cerrno>

@@ -1,12 +1,12 @@
 // Path and file information: status (level 1), status with the EA list
 // size (level 2), EAs by name (level 3), the full name (level 5), and the
 // setting side of levels 1 and 2.
-#include "DiskFile.h"
-#include "EaCalls.h"
-#include "FileStatus.h"
-#include "PathNames.h"
-#include "ShareLocks.h"
-#include "SysCalls.h"
+#include "os2/fs/DiskFile.h"
+#include "os2/fs/EaCalls.h"
+#include "os2/fs/FileStatus.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/ShareLocks.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

@@ -1,7 +1,7 @@
-#include "FileStatus.h"
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "SysCalls.h"
+#include "os2/fs/FileStatus.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/errors.h"
 #include <cerrno>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // of the matching entries of one folder and hands them out in buffers of
 // level 1 (FILEFINDBUF3), 2 (FILEFINDBUF4 with the EA list size) or 3 (the
 // EAs a GEA2LIST names, in place of cbList).
-#include "EaLists.h"
-#include "EaStore.h"
-#include "FileStatus.h"
-#include "PathNames.h"
+#include "os2/fs/EaLists.h"
+#include "os2/fs/EaStore.h"
+#include "os2/fs/FileStatus.h"
+#include "os2/fs/PathNames.h"
 #include "os2/internal/WildcardMatch.h"
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"

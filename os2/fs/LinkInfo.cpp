@@ -1,6 +1,6 @@
 // IsSymbolicLink over lstat.
 #include "os2/internal/LinkInfo.h"
-#include "PathNames.h"
+#include "os2/fs/PathNames.h"
 #include <string>
 #include <sys/stat.h>
 

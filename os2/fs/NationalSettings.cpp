@@ -1,5 +1,5 @@
 // National settings from the Linux locale.
-#include "NationalSettings.h"
+#include "os2/fs/NationalSettings.h"
 #include "os2/codepage.h"
 #include <cstdlib>
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "PathNames.h"
+#include "os2/fs/PathNames.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"

@@ -1,9 +1,9 @@
 // The profile calls over ProfileStore: handles, the user and system
 // profiles, and the last error of each thread.
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "ProfileDefaults.h"
-#include "ProfileStore.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/ProfileDefaults.h"
+#include "os2/fs/ProfileStore.h"
 #include "os2/errors.h"
 #include "os2/internal/ConfigDirs.h"
 #include "os2/internal/HandleTable.h"

@@ -1,5 +1,5 @@
-#include "ProfileDefaults.h"
-#include "NationalSettings.h"
+#include "os2/fs/ProfileDefaults.h"
+#include "os2/fs/NationalSettings.h"
 #include <cstdlib>
 
 namespace os2::fs {

@@ -1,8 +1,8 @@
-#include "ProfileFile.h"
-#include "Crc32.h"
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "SysCalls.h"
+#include "os2/fs/ProfileFile.h"
+#include "os2/fs/Crc32.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/errors.h"
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "ProfileStore.h"
-#include "ErrnoCodes.h"
-#include "PathNames.h"
-#include "SysCalls.h"
+#include "os2/fs/ProfileStore.h"
+#include "os2/fs/ErrnoCodes.h"
+#include "os2/fs/PathNames.h"
+#include "os2/fs/SysCalls.h"
 #include "os2/errors.h"
 #include <algorithm>
 #include <cerrno>

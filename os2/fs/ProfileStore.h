@@ -3,7 +3,7 @@
 // each write takes the lock file "<profile>.lck", applies itself to the
 // current contents and writes the whole profile durably.
 #pragma once
-#include "ProfileFile.h"
+#include "os2/fs/ProfileFile.h"
 #include <functional>
 #include <memory>
 #include <mutex>

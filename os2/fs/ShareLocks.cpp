@@ -1,4 +1,4 @@
-#include "ShareLocks.h"
+#include "os2/fs/ShareLocks.h"
 #include "os2/errors.h"
 #include <fcntl.h>
 

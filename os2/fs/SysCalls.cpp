@@ -1,4 +1,4 @@
-#include "SysCalls.h"
+#include "os2/fs/SysCalls.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>

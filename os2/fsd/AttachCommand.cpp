@@ -1,4 +1,4 @@
-#include "AttachCommand.h"
+#include "os2/fsd/AttachCommand.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "AttachPipe.h"
+#include "os2/fsd/AttachPipe.h"
 
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"

@@ -4,7 +4,7 @@
 //   skiffattach -d X:
 // A USER without a PASSWORD takes the password from $FTPPASSWORD, so that it
 // need not stand on a command line.
-#include "AttachCommand.h"
+#include "os2/fsd/AttachCommand.h"
 
 #include "os2/internal/FsAttach.h"
 

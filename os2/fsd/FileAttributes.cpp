@@ -1,4 +1,4 @@
-#include "FileAttributes.h"
+#include "os2/fsd/FileAttributes.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 // no permissions, so they are made up: the owner is the user who runs the
 // daemon, directories are 0755, files 0644, read-only files 0444.
 #pragma once
-#include "KernelRequests.h"
-#include "NodeTable.h"
+#include "os2/fsd/KernelRequests.h"
+#include "os2/fsd/NodeTable.h"
 
 #include <ctime>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "FileIo.h"
+#include "os2/fsd/FileIo.h"
 
-#include "FsdErrno.h"
-#include "FsdNames.h"
+#include "os2/fsd/FsdErrno.h"
+#include "os2/fsd/FsdNames.h"
 
 #include "os2/errors.h"
 

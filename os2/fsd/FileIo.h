@@ -3,7 +3,7 @@
 // of 32 bits, so larger calls are split and offsets from 4 GiB on are
 // refused (EFBIG, EOVERFLOW), never cut short.
 #pragma once
-#include "FuseDrive.h"
+#include "os2/fsd/FuseDrive.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "FsdErrno.h"
+#include "os2/fsd/FsdErrno.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 #include "os2/internal/FsdFrontEnd.h"
 
-#include "AttachPipe.h"
-#include "FuseDrive.h"
-#include "KernelRequests.h"
+#include "os2/fsd/AttachPipe.h"
+#include "os2/fsd/FuseDrive.h"
+#include "os2/fsd/KernelRequests.h"
 
 #include "os2/errors.h"
 #include "os2/internal/AttachedDrives.h"

@@ -1,4 +1,4 @@
-#include "FsdNames.h"
+#include "os2/fsd/FsdNames.h"
 
 #include "os2/fsdrecord.h"
 

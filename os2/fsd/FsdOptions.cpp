@@ -1,4 +1,4 @@
-#include "FsdOptions.h"
+#include "os2/fsd/FsdOptions.h"
 
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/internal/FsdFrontEnd.h"

@@ -3,7 +3,7 @@
 //   --drive-root DIR                    mount drives under DIR
 //   --attach X: [-o KEY[=VALUE]]... HOST  attach a drive at start (repeatable)
 #pragma once
-#include "AttachCommand.h"
+#include "os2/fsd/AttachCommand.h"
 
 #include <string>
 #include <vector>

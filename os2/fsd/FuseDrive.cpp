@@ -1,7 +1,7 @@
-#include "FuseDrive.h"
+#include "os2/fsd/FuseDrive.h"
 
-#include "FileIo.h"
-#include "FuseOperations.h"
+#include "os2/fsd/FileIo.h"
+#include "os2/fsd/FuseOperations.h"
 
 #include <fuse_lowlevel.h>
 

@@ -10,10 +10,10 @@
 // served. Requests still running then get the request grace and are given
 // up (interrupted) after it.
 #pragma once
-#include "KernelRequests.h"
-#include "NodeTable.h"
-#include "OpenHandles.h"
-#include "RequestInterrupt.h"
+#include "os2/fsd/KernelRequests.h"
+#include "os2/fsd/NodeTable.h"
+#include "os2/fsd/OpenHandles.h"
+#include "os2/fsd/RequestInterrupt.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,12 +1,12 @@
 // Every operation is an inner function that answers an errno (0 for
 // success) and one fuse_reply_* call on its result.
-#include "FuseOperations.h"
+#include "os2/fsd/FuseOperations.h"
 
-#include "FileAttributes.h"
-#include "FsdErrno.h"
-#include "FsdNames.h"
-#include "FuseDrive.h"
-#include "FileIo.h"
+#include "os2/fsd/FileAttributes.h"
+#include "os2/fsd/FsdErrno.h"
+#include "os2/fsd/FsdNames.h"
+#include "os2/fsd/FuseDrive.h"
+#include "os2/fsd/FileIo.h"
 
 #include "os2/errors.h"
 

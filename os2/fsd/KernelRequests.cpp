@@ -1,6 +1,6 @@
-#include "KernelRequests.h"
+#include "os2/fsd/KernelRequests.h"
 
-#include "RequestInterrupt.h"
+#include "os2/fsd/RequestInterrupt.h"
 #include "os2/dosfsctl.h"
 #include "os2/errors.h"
 

@@ -1,4 +1,4 @@
-#include "NodeTable.h"
+#include "os2/fsd/NodeTable.h"
 
 #include <vector>
 

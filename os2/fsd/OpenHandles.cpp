@@ -1,4 +1,4 @@
-#include "OpenHandles.h"
+#include "os2/fsd/OpenHandles.h"
 
 #include <chrono>
 namespace os2::fsd {

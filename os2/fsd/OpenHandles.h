@@ -1,10 +1,10 @@
 // The files and directories that the kernel holds open on one mounted
 // drive, by the handle number FUSE keeps for them (fuse_file_info::fh).
 #pragma once
-#include "KernelRequests.h"
-#include "NodeTable.h"
-#include "ReadAhead.h"
-#include "WriteBehind.h"
+#include "os2/fsd/KernelRequests.h"
+#include "os2/fsd/NodeTable.h"
+#include "os2/fsd/ReadAhead.h"
+#include "os2/fsd/WriteBehind.h"
 
 #include <atomic>
 #include <condition_variable>

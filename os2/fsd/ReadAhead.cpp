@@ -1,4 +1,4 @@
-#include "ReadAhead.h"
+#include "os2/fsd/ReadAhead.h"
 
 #include "os2/errors.h"
 

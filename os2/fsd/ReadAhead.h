@@ -14,7 +14,7 @@
 //
 // Not thread-safe: the handle's lock guards it (OpenHandles.h).
 #pragma once
-#include "KernelRequests.h"
+#include "os2/fsd/KernelRequests.h"
 
 #include <cstdint>
 #include <memory>

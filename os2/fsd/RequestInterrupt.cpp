@@ -1,4 +1,4 @@
-#include "RequestInterrupt.h"
+#include "os2/fsd/RequestInterrupt.h"
 
 #include <fuse_lowlevel.h>
 

@@ -1,4 +1,4 @@
-#include "WriteBehind.h"
+#include "os2/fsd/WriteBehind.h"
 
 #include <atomic>
 #include <cstring>

@@ -21,7 +21,7 @@
 //
 // Not thread-safe: the handle's lock guards it (OpenHandles.h).
 #pragma once
-#include "KernelRequests.h"
+#include "os2/fsd/KernelRequests.h"
 
 #include "os2/errors.h"
 

@@ -1,5 +1,5 @@
 // Colour tables, colours, mixes, patterns and line types of a PS.
-#include "PresentationSpace.h"
+#include "os2/gpi/PresentationSpace.h"
 
 using namespace os2;
 using namespace os2::gpi;

@@ -1,7 +1,7 @@
 // Bitmaps: creation, their bits, setting them into memory PSs, bit block
 // transfers with raster operations, and WinDrawBitmap.
-#include "Bitmap.h"
-#include "PresentationSpace.h"
+#include "os2/gpi/Bitmap.h"
+#include "os2/gpi/PresentationSpace.h"
 #include "os2/internal/BitmapAccess.h"
 #include <cstring>
 #include <new>

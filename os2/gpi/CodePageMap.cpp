@@ -1,7 +1,7 @@
 // The display's view of the control program's code-page tables: the same
 // character for every byte that input and translation see, with the blanks
 // and symbols a screen shows for control bytes.
-#include "CodePageMap.h"
+#include "os2/gpi/CodePageMap.h"
 #include "os2/codepage.h"
 #include "os2/errors.h"
 #include <map>

@@ -1,4 +1,4 @@
-#include "ColorTable.h"
+#include "os2/gpi/ColorTable.h"
 #include "os2/internal/SysColors.h"
 #include <atomic>
 #include <climits>

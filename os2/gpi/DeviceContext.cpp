@@ -1,8 +1,8 @@
 // Device contexts and the creation of presentation spaces on them, with
 // the display's capabilities that DevQueryCaps reports.
-#include "Bitmap.h"
-#include "PresentationSpace.h"
-#include "../spl/PrinterHooks.h"
+#include "os2/gpi/Bitmap.h"
+#include "os2/gpi/PresentationSpace.h"
+#include "os2/spl/PrinterHooks.h"
 
 namespace os2::gpi {
 

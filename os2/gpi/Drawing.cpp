@@ -1,7 +1,7 @@
 // Lines, boxes, single pixels and areas. Lines are one pixel wide and
 // include both end points; boxes include both corners; areas are filled
 // through a cairo mask with the PS's fill rule.
-#include "PresentationSpace.h"
+#include "os2/gpi/PresentationSpace.h"
 #include <cairo.h>
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "FontCatalog.h"
-#include "FreeTypeFaces.h"
+#include "os2/gpi/FontCatalog.h"
+#include "os2/gpi/FreeTypeFaces.h"
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>

@@ -1,8 +1,8 @@
 // Font calls: enumeration, logical fonts, char sets, metrics, code pages.
-#include "CodePageMap.h"
-#include "LogicalFont.h"
-#include "PresentationSpace.h"
-#include "../spl/PrinterHooks.h"
+#include "os2/gpi/CodePageMap.h"
+#include "os2/gpi/LogicalFont.h"
+#include "os2/gpi/PresentationSpace.h"
+#include "os2/spl/PrinterHooks.h"
 #include <algorithm>
 #include <cstring>
 #include <strings.h>

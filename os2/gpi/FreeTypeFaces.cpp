@@ -1,4 +1,4 @@
-#include "FreeTypeFaces.h"
+#include "os2/gpi/FreeTypeFaces.h"
 #include <fontconfig/fontconfig.h>
 #include <cstdlib>
 #include <map>

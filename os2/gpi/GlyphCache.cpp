@@ -1,6 +1,6 @@
-#include "GlyphCache.h"
-#include "CodePageMap.h"
-#include "FreeTypeFaces.h"
+#include "os2/gpi/GlyphCache.h"
+#include "os2/gpi/CodePageMap.h"
+#include "os2/gpi/FreeTypeFaces.h"
 #include <map>
 #include <tuple>
 

@@ -2,7 +2,7 @@
 // coverage masks, so that drawing a row of text copies masks and never
 // calls FreeType. Sets are shared and never change once built.
 #pragma once
-#include "FontCatalog.h"
+#include "os2/gpi/FontCatalog.h"
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // A logical font of a PS (GpiCreateLogFont): which font of the catalog it
 // came to, its style and code page, and the glyphs a PS last drew with.
 #pragma once
-#include "FontCatalog.h"
-#include "GlyphCache.h"
+#include "os2/gpi/FontCatalog.h"
+#include "os2/gpi/GlyphCache.h"
 #include <memory>
 
 namespace os2::spl {

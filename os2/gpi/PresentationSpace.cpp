@@ -1,6 +1,6 @@
-#include "PresentationSpace.h"
-#include "Bitmap.h"
-#include "Region.h"
+#include "os2/gpi/PresentationSpace.h"
+#include "os2/gpi/Bitmap.h"
+#include "os2/gpi/Region.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/WindowPS.h"
 #include <algorithm>

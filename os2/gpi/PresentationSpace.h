@@ -8,8 +8,8 @@
 #include "os2/pmgpi.h"
 #include "os2/internal/HandleTable.h"
 #include "os2/internal/Surface.h"
-#include "ColorTable.h"
-#include "Raster.h"
+#include "os2/gpi/ColorTable.h"
+#include "os2/gpi/Raster.h"
 #include <map>
 #include <memory>
 #include <mutex>

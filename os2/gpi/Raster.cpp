@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "os2/gpi/Raster.h"
 
 namespace os2::gpi {
 

@@ -1,7 +1,7 @@
 // Region objects behind HRGN handles. A region set as a PS's clip region
 // belongs to that PS until it is unset, as on PM.
 #pragma once
-#include "RegionMath.h"
+#include "os2/gpi/RegionMath.h"
 #include "os2/internal/HandleTable.h"
 #include <atomic>
 #include <mutex>

@@ -1,8 +1,8 @@
 // Rectangle lists of region objects and clip areas, on the window system's
 // region, so that what a window is told to paint and what its PS may paint
 // are worked out by the same arithmetic.
-#include "RegionMath.h"
-#include "../pm/Region.h"
+#include "os2/gpi/RegionMath.h"
+#include "os2/pm/Region.h"
 #include "os2/pmgpi.h"
 
 namespace os2::gpi {

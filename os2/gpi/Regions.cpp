@@ -1,6 +1,6 @@
 // Region calls and the clip region, clip rectangles and clip box of a PS.
-#include "PresentationSpace.h"
-#include "Region.h"
+#include "os2/gpi/PresentationSpace.h"
+#include "os2/gpi/Region.h"
 
 using namespace os2;
 using namespace os2::gpi;

@@ -2,9 +2,9 @@
 // the current font in the PS's code page; the pen starts at the baseline
 // and moves right by each character's width (or by the caller's
 // increments with CHS_VECTOR).
-#include "LogicalFont.h"
-#include "TextOutput.h"
-#include "../spl/PrinterHooks.h"
+#include "os2/gpi/LogicalFont.h"
+#include "os2/gpi/TextOutput.h"
+#include "os2/spl/PrinterHooks.h"
 
 using namespace os2;
 using namespace os2::gpi;

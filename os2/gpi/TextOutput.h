@@ -1,7 +1,7 @@
 // Drawing a string with the PS's current font, shared by the Gpi character
 // calls and WinDrawText.
 #pragma once
-#include "PresentationSpace.h"
+#include "os2/gpi/PresentationSpace.h"
 #include <vector>
 
 namespace os2::gpi {

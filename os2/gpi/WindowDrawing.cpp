@@ -1,6 +1,6 @@
 // Window drawing helpers that fill and frame rectangles through a PS:
 // WinFillRect, WinInvertRect and WinDrawBorder.
-#include "PresentationSpace.h"
+#include "os2/gpi/PresentationSpace.h"
 #include "os2/internal/SysColors.h"
 
 using namespace os2;

@@ -2,8 +2,8 @@
 // mnemonics, word breaks and the extent query. As on PM, a call draws one
 // line and returns how many characters it used, so that callers loop for
 // more lines.
-#include "LogicalFont.h"
-#include "TextOutput.h"
+#include "os2/gpi/LogicalFont.h"
+#include "os2/gpi/TextOutput.h"
 #include <cstring>
 #include <string>
 

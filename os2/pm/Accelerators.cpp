@@ -1,7 +1,7 @@
 // Accelerator tables and their translation of WM_CHAR into WM_COMMAND,
 // WM_SYSCOMMAND or WM_HELP; also the system's own keys of every frame.
-#include "Accelerators.h"
-#include "WindowSystem.h"
+#include "os2/pm/Accelerators.h"
+#include "os2/pm/WindowSystem.h"
 #include <cctype>
 #include <cstring>
 

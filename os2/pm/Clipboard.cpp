@@ -1,8 +1,8 @@
 // The clipboard: one owner at a time (WinOpenClipbrd waits for the one
 // before), formats with their data, CF_TEXT in the process code page and,
 // with a desktop, bridged to the desktop's clipboard as UTF-8.
-#include "CodePageText.h"
-#include "WindowSystem.h"
+#include "os2/pm/CodePageText.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/doscalls.h"
 #include "os2/internal/Display.h"
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // Characters typed, translated and pasted, through the control program's
 // code-page tables: the ones the display draws with, so that a byte typed is
 // the byte whose character is drawn.
-#include "CodePageText.h"
+#include "os2/pm/CodePageText.h"
 #include "os2/codepage.h"
 #include <map>
 #include <mutex>

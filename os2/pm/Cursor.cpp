@@ -1,5 +1,5 @@
 // WinCreateCursor, WinShowCursor, WinDestroyCursor, WinQueryCursorInfo.
-#include "Cursor.h"
+#include "os2/pm/Cursor.h"
 #include "os2/internal/Display.h"
 
 namespace os2::pm {

@@ -1,7 +1,7 @@
 // The text cursor (one for the whole desktop, as in PM), drawn by inverting
 // its rectangle on the desktop; painting hides it meanwhile.
 #pragma once
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 
 namespace os2::pm {
 

@@ -1,5 +1,5 @@
 // What a window does with a message its procedure does not handle.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>

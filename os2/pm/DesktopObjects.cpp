@@ -5,7 +5,7 @@
 // and its settings open as the properties window of the Linux desktop's
 // file manager (the freedesktop FileManager1 interface on the session
 // bus), where the desktop offers one.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/doscalls.h"
 #include "os2/internal/DriveTable.h"
 #include <cctype>

@@ -1,7 +1,7 @@
 // Last error of each anchor block, and the error information block that
 // WinGetErrorInfo hands out: ERRINFO, then the offsets of the message
 // strings, then the strings.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>

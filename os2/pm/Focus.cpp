@@ -1,6 +1,6 @@
 // Activation of top-level frames and the keyboard focus.
-#include "Focus.h"
-#include "WindowSystem.h"
+#include "os2/pm/Focus.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>

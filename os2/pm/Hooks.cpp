@@ -1,6 +1,6 @@
 // WinSetHook/WinReleaseHook: input hooks and journal playback, per queue
 // or (hmq 0) for the whole system.
-#include "Hooks.h"
+#include "os2/pm/Hooks.h"
 #include "os2/pmhelp.h"
 #include <algorithm>
 #include <atomic>

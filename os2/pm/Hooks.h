@@ -1,6 +1,6 @@
 // Input and journal hooks of a queue (WinSetHook).
 #pragma once
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 
 namespace os2::pm {
 

@@ -1,12 +1,12 @@
 // Keyboard and mouse input: key state, WM_CHAR, mouse messages with clicks,
 // double clicks, motion starts, chords, drags and context menus, capture,
 // pointers and alarms.
-#include "CodePageText.h"
-#include "Focus.h"
-#include "Hooks.h"
-#include "Painting.h"
-#include "SwitchList.h"
-#include "WindowSystem.h"
+#include "os2/pm/CodePageText.h"
+#include "os2/pm/Focus.h"
+#include "os2/pm/Hooks.h"
+#include "os2/pm/Painting.h"
+#include "os2/pm/SwitchList.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/codepage.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"

@@ -2,8 +2,8 @@
 // and a row of buttons, run modally for its owner. The box returns the id
 // of the button pressed; the Help button sends WM_HELP with the box's id to
 // the owner and keeps the box open.
-#include "WindowSystem.h"
-#include "controls/ControlPaint.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 #include <cstring>
 #include <sstream>

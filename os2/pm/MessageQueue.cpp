@@ -1,9 +1,9 @@
 // Anchor blocks, message queues, posting, sending and the message loop.
-#include "WindowSystem.h"
-#include "Cursor.h"
-#include "Painting.h"
-#include "Hooks.h"
-#include "drag/DesktopDrop.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/Cursor.h"
+#include "os2/pm/Painting.h"
+#include "os2/pm/Hooks.h"
+#include "os2/pm/drag/DesktopDrop.h"
 #include "os2/internal/PmInput.h"
 #include "os2/internal/Display.h"
 #include <functional>

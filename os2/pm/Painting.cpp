@@ -1,7 +1,7 @@
 // Update regions and painting: WinBeginPaint/WinEndPaint, WinGetPS,
 // invalidation, WinUpdateWindow and WinScrollWindow.
-#include "Painting.h"
-#include "Cursor.h"
+#include "os2/pm/Painting.h"
+#include "os2/pm/Cursor.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/WindowPS.h"
 #include "os2/pmgpi.h"

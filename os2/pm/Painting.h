@@ -1,6 +1,6 @@
 // Presentation spaces handed to windows (WinGetPS, WinBeginPaint).
 #pragma once
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 
 namespace os2::pm {
 

@@ -1,9 +1,9 @@
 // Pointers loaded from resources or made from bitmaps. The display shows
 // system shapes; a loaded pointer keeps its resource, a made one its
 // picture, for those who draw it themselves.
-#include "WindowSystem.h"
-#include "PointerImages.h"
-#include "controls/ControlPaint.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/PointerImages.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include "os2/internal/BitmapAccess.h"
 #if __has_include("os2/resources.h")
 #include "os2/resources.h"

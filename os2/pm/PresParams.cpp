@@ -1,7 +1,7 @@
 // Presentation parameters: a window's own values, else its owners' (as PM
 // inherits them), WM_PRESPARAMCHANGED to the window and the windows that
 // inherit from it.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <cstring>
 #include <functional>
 

@@ -1,6 +1,6 @@
 // Rectangle-set arithmetic for update, visible and clip regions, on cairo's
 // region type.
-#include "Region.h"
+#include "os2/pm/Region.h"
 #include <algorithm>
 #include <cairo.h>
 

@@ -1,7 +1,7 @@
 // Semaphore waits for window threads. The control program's waits already
 // call the thread's pump (installed with its message queue), so these serve
 // messages sent to the caller's windows while they wait.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/doscalls.h"
 
 APIRET APIENTRY WinWaitEventSem(HEV hev, ULONG ulTimeout) { return DosWaitEventSem(hev, ulTimeout); }

@@ -1,6 +1,6 @@
 // The task list: entries the desktop can switch to.
-#include "SwitchList.h"
-#include "WindowSystem.h"
+#include "os2/pm/SwitchList.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // The system-modal window: one top-level window that alone takes keys and
 // pointer input while it is set. The input code asks InputAllowedTo.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 
 namespace os2::pm {
 

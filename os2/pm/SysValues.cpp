@@ -1,5 +1,5 @@
 // System values (WinQuerySysValue) and system colours (WinQuerySysColor).
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/internal/Display.h"
 #if __has_include("os2/internal/SysColors.h")
 #include "os2/internal/SysColors.h"

@@ -1,8 +1,8 @@
 // The desktop and object windows and the predefined window classes.
-#include "WindowSystem.h"
-#include "controls/Frame.h"
-#include "controls/Menu.h"
-#include "controls/SystemControls.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/Frame.h"
+#include "os2/pm/controls/Menu.h"
+#include "os2/pm/controls/SystemControls.h"
 #include "os2/internal/Display.h"
 
 namespace os2::pm {

@@ -1,8 +1,8 @@
 // Timers: WM_TIMER for a window (or its queue) every dtTimeout milliseconds.
 // A timer fires no more often than the queue reads it; missed ticks are not
 // stored up, as in PM.
-#include "Timers.h"
-#include "WindowSystem.h"
+#include "os2/pm/Timers.h"
+#include "os2/pm/WindowSystem.h"
 #include <algorithm>
 
 namespace os2::pm {

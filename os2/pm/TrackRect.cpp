@@ -1,6 +1,6 @@
 // WinTrackRect: moving or sizing a rectangle by mouse or keyboard in a
 // modal loop. The window being tracked follows live.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include <algorithm>
 
 using namespace os2::pm;

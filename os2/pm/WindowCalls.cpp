@@ -1,10 +1,10 @@
 // Classes, creation and destruction, relations, words, text, enabling.
-#include "WindowSystem.h"
-#include "Cursor.h"
-#include "Focus.h"
-#include "Painting.h"
-#include "SwitchList.h"
-#include "Timers.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/Cursor.h"
+#include "os2/pm/Focus.h"
+#include "os2/pm/Painting.h"
+#include "os2/pm/SwitchList.h"
+#include "os2/pm/Timers.h"
 #include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Window positions: WinSetWindowPos and friends, minimize/maximize/restore,
 // z-order, mapping of points, update locking, rectangle helpers.
-#include "Focus.h"
-#include "Painting.h"
-#include "controls/Frame.h"
-#include "WindowSystem.h"
+#include "os2/pm/Focus.h"
+#include "os2/pm/Painting.h"
+#include "os2/pm/controls/Frame.h"
+#include "os2/pm/WindowSystem.h"
 #include <algorithm>
 
 using namespace os2::pm;

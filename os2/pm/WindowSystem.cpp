@@ -1,5 +1,5 @@
 // Global window-system state, lookups, window geometry and visibility.
-#include "WindowSystem.h"
+#include "os2/pm/WindowSystem.h"
 #include "os2/internal/Display.h"
 #if __has_include("os2/internal/WaitHook.h")
 #include "os2/internal/WaitHook.h"

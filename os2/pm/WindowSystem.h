@@ -4,7 +4,7 @@
 // Lock order: tree lock before a queue's mutex. No lock is held while a
 // window procedure runs.
 #pragma once
-#include "Region.h"
+#include "os2/pm/Region.h"
 #include "os2/pmwin.h"
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // DevPostDeviceModes: a printer's job properties, queried as its defaults
 // or chosen by the user in the "Job Properties" dialog (media and sides).
-#include "JobOptions.h"
-#include "../dialogs/DialogState.h"
+#include "os2/spl/JobOptions.h"
+#include "os2/dialogs/DialogState.h"
 #include "os2/internal/ResourceTemplates.h"
 #include "os2/internal/Spooler.h"
 #include "os2/pmdlg.h"

@@ -1,4 +1,4 @@
-#include "JobOptions.h"
+#include "os2/spl/JobOptions.h"
 #include <cstring>
 
 namespace os2::spl {

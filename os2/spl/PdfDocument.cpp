@@ -1,4 +1,4 @@
-#include "PdfDocument.h"
+#include "os2/spl/PdfDocument.h"
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -3,7 +3,7 @@
 // its text read back. Sizes and positions in points, y from the top of the
 // sheet.
 #pragma once
-#include "PrinterFonts.h"
+#include "os2/spl/PrinterFonts.h"
 #include <map>
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Printer contexts: opening on a destination, forms, and the document
 // escapes that turn the pages into one job.
-#include "PrinterDevice.h"
-#include "../gpi/Bitmap.h"
+#include "os2/spl/PrinterDevice.h"
+#include "os2/gpi/Bitmap.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

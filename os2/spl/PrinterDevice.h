@@ -2,9 +2,9 @@
 // opened on, its job options and forms, its fonts and, on a queued context,
 // the document being made. One thread uses a context at a time.
 #pragma once
-#include "JobOptions.h"
-#include "PdfDocument.h"
-#include "PrinterFonts.h"
+#include "os2/spl/JobOptions.h"
+#include "os2/spl/PdfDocument.h"
+#include "os2/spl/PrinterFonts.h"
 #include "os2/internal/Spooler.h"
 #include <memory>
 #include <string>

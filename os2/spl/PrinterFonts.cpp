@@ -1,5 +1,5 @@
-#include "PrinterFonts.h"
-#include "../gpi/CodePageMap.h"
+#include "os2/spl/PrinterFonts.h"
+#include "os2/gpi/CodePageMap.h"
 #include "os2/internal/Spooler.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

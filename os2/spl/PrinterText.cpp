@@ -1,9 +1,9 @@
 // Fonts and text of printer presentation spaces.
-#include "PrinterHooks.h"
-#include "PrinterDevice.h"
+#include "os2/spl/PrinterHooks.h"
+#include "os2/spl/PrinterDevice.h"
 #include "os2/pmspl.h"
-#include "../gpi/LogicalFont.h"
-#include "../gpi/PresentationSpace.h"
+#include "os2/gpi/LogicalFont.h"
+#include "os2/gpi/PresentationSpace.h"
 #include <cmath>
 #include <cstring>
 #include <strings.h>

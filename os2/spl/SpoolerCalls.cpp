@@ -1,7 +1,7 @@
 // SplEnumQueue and SplQueryDevice at level 3: the spooler's destinations as
 // the platform's queue and device records, packed into the caller's buffer
 // (the records first, then their texts and driver data).
-#include "JobOptions.h"
+#include "os2/spl/JobOptions.h"
 #include "os2/errors.h"
 #include "os2/internal/Spooler.h"
 #include <cstring>

@@ -1,7 +1,7 @@
 // Small reads and writes of dialog controls shared by the print dialogs,
 // and the change of the stored print settings in place.
 #pragma once
-#include "../Globals.h"
+#include "shared/Globals.h"
 #include "tarncore/PrintSettings.h"
 #include "os2/pmdlg.h"
 #include "os2/pmspin.h"

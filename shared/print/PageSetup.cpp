@@ -1,5 +1,5 @@
-#include "PageSetup.h"
-#include "DialogControls.h"
+#include "shared/print/PageSetup.h"
+#include "shared/print/DialogControls.h"
 #include "tarncore/tarncore.h"
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // and its job properties. Every change is stored at once; OK reads the
 // fields once more.
 #pragma once
-#include "PrintDialogData.h"
+#include "shared/print/PrintDialogData.h"
 #include <string>
 
 namespace tarncore::print {

@@ -4,9 +4,9 @@
 // "Printing" dialog (2964), the progress of a port job: it starts the port
 // thread with its job, shows the page and the page count the thread
 // posts, and stops the job on Cancel.
-#include "DialogControls.h"
-#include "PrintDialogData.h"
-#include "PrintJobs.h"
+#include "shared/print/DialogControls.h"
+#include "shared/print/PrintDialogData.h"
+#include "shared/print/PrintJobs.h"
 #include "tarncore/tarncore.h"
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "PortPrinting.h"
+#include "shared/print/PortPrinting.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include <algorithm>

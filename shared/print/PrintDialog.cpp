@@ -5,10 +5,10 @@
 // to the "Printing" dialog, which runs the port thread (a port), and
 // closes the dialog. Loaded modeless with a PRINTREQUEST; one dialog at a
 // time.
-#include "DialogControls.h"
-#include "PageSetup.h"
-#include "PrintDialogData.h"
-#include "PrintJobs.h"
+#include "shared/print/DialogControls.h"
+#include "shared/print/PageSetup.h"
+#include "shared/print/PrintDialogData.h"
+#include "shared/print/PrintJobs.h"
 #include "tarncore/PrintRequest.h"
 #include "tarncore/tarncore.h"
 #include "os2/errors.h"

@@ -4,7 +4,7 @@
 // forms, and the working margins. One print dialog is open at a time; the
 // few values that outlive a dialog are in PrintDialogMemory.
 #pragma once
-#include "PrinterFontList.h"
+#include "shared/print/PrinterFontList.h"
 #include "tarncore/PrintSettings.h"
 #include "os2/pmspl.h"
 #include <optional>

@@ -1,5 +1,5 @@
-#include "PrintJobs.h"
-#include "../Globals.h"
+#include "shared/print/PrintJobs.h"
+#include "shared/Globals.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/pmwin.h"

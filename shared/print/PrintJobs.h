@@ -4,8 +4,8 @@
 // mutex), reports through the file manager's message line and boxes, and
 // frees the job at its end.
 #pragma once
-#include "PortPrinting.h"
-#include "SpoolPrinting.h"
+#include "shared/print/PortPrinting.h"
+#include "shared/print/SpoolPrinting.h"
 #include "os2/pmwin.h"
 #include <atomic>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "PrinterFontList.h"
-#include "../Globals.h"
+#include "shared/print/PrinterFontList.h"
+#include "shared/Globals.h"
 #include "os2/pmdlg.h"
 #include "tarncore/tarncore.h"
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "tarncore/PrinterList.h"
-#include "PrintDialogData.h"
-#include "../Globals.h"
+#include "shared/print/PrintDialogData.h"
+#include "shared/Globals.h"
 #include "os2/errors.h"
 #include "tarncore/tarncore.h"
 #include <cstdio>

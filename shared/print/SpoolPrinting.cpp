@@ -1,6 +1,6 @@
-#include "SpoolPrinting.h"
-#include "../Globals.h"
-#include "PortPrinting.h"
+#include "shared/print/SpoolPrinting.h"
+#include "shared/Globals.h"
+#include "shared/print/PortPrinting.h"
 #include "os2/codepage.h"
 #include "os2/pmspl.h"
 #include <algorithm>

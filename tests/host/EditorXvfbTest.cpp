@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
-#include "XvfbSession.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 // Xlib after the test framework: its macros (None, Bool, Status) would
 // otherwise reach the framework's templates.
 #include <X11/Xlib.h>

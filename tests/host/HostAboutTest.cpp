@@ -1,7 +1,7 @@
 // The system menu's "About..." and "Close w/o Save", and the about window:
 // closed by Esc and its two buttons, the focus back, its handle cleared, its
 // colours and its painting.
-#include "HostWindows.h"
+#include "tests/host/HostWindows.h"
 #include "os2/prf.h"
 
 using hosttest::HostWindows;

@@ -1,8 +1,8 @@
 // The directory panes over real folders: national sizes, dates and times, a
 // filter, the menu of the exports present, the messages that move a pane,
 // selections by mouse and the tree searches.
-#include "HostWindows.h"
-#include "MenuTable.h"
+#include "tests/host/HostWindows.h"
+#include "host/MenuTable.h"
 #include "os2/doscalls.h"
 #include "os2/prf.h"
 #include <algorithm>

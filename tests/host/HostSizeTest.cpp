@@ -1,7 +1,7 @@
 // "~Size" on a counted thread: figures against an independent walk, links
 // that are counted and not followed, the switch to kilobytes past 4 GB, and
 // Stop.
-#include "HostWindows.h"
+#include "tests/host/HostWindows.h"
 #include "os2/doscalls.h"
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // The stand-in program starts, loads TARNCORE as a module, hands it its
 // blocks and shows a posted error on its message line.
-#include "../os2/fs/Locales.h"
+#include "tests/os2/fs/Locales.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>

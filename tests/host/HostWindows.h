@@ -2,9 +2,9 @@
 // display: its windows on a window thread of the test, over a folder tree
 // the test makes, with a configuration folder of its own.
 #pragma once
-#include "HostApp.h"
-#include "HostIds.h"
-#include "PmTestKit.h"
+#include "host/HostApp.h"
+#include "host/HostIds.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/PmInput.h"
 #include "os2/prf.h"
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // dialog closed by its close button, and the about box opened from the
 // system menu; what the program shows is read from its screenshots and its
 // probe.
-#include "../os2/pm/demo/XvfbSession.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <filesystem>

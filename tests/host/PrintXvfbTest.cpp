@@ -1,9 +1,9 @@
 // Printing end to end under a real X server and a real cupsd: tarnhost
 // --print FILE opens the print dialog, xdotool picks the PDF queue and
 // presses Print, and the queue gets the file's text as a PDF.
-#include "../os2/pm/demo/XvfbSession.h"
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
-#include "XvfbSession.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

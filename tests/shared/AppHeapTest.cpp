@@ -1,6 +1,6 @@
 // The private heap: block space, slots, limits, lock time-out and
 // allocations from several threads.
-#include "Blocks.h"
+#include "tests/shared/Blocks.h"
 #include "tarncore/AppHeap.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"

@@ -1,5 +1,5 @@
 // The test fixture's windows, message recording and box answering.
-#include "Blocks.h"
+#include "tests/shared/Blocks.h"
 #include "os2/pmdlg.h"
 #include <algorithm>
 #include <cstring>

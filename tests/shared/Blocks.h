@@ -8,11 +8,11 @@
 // keeps what the box showed. The program's windows record the messages
 // posted to them.
 #pragma once
-#include "Clock.h"
-#include "Globals.h"
-#include "MsgBox.h"
-#include "PmTestKit.h"
-#include "TextUtil.h"
+#include "shared/Clock.h"
+#include "shared/Globals.h"
+#include "shared/MsgBox.h"
+#include "os2/pm/testkit/PmTestKit.h"
+#include "shared/TextUtil.h"
 #include "os2/doscalls.h"
 #include "tarncore/tarncore.h"
 #include <gtest/gtest.h>

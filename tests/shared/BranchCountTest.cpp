@@ -1,7 +1,7 @@
 // GetBranchSum and CountAllFiles on folders the test makes: a count without
 // recursion sees every subfolder, the allocation unit of the drive, the
 // filter, lower-case drive letters, over-long paths, grand totals in bytes.
-#include "Blocks.h"
+#include "tests/shared/Blocks.h"
 #include "os2/internal/DriveTable.h"
 #include "tarncore/AppHeap.h"
 #include <gtest/gtest.h>

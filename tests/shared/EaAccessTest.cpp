@@ -1,7 +1,7 @@
 // The EA exports on real files: ASCII, binary, multi-value, 64 KB values,
 // many EAs, the code-page EA, removal and the support test.
-#include "Blocks.h"
-#include "EaLists.h"
+#include "tests/shared/Blocks.h"
+#include "shared/EaLists.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "tarncore/EaAccess.h"

@@ -1,6 +1,6 @@
 // GetOS2Error for a table of codes, its per-thread cache, and GetPMError.
-#include "Blocks.h"
-#include "SystemMessages.h"
+#include "tests/shared/Blocks.h"
+#include "shared/SystemMessages.h"
 #include <gtest/gtest.h>
 #include <thread>
 

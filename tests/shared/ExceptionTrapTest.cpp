@@ -1,9 +1,9 @@
 // A worker trapped by a real SIGSEGV: its report lands in "tw_except.log",
 // the user is told, and the thread ends while the process goes on. The
 // report's kind lines are checked from synthetic reports.
-#include "Blocks.h"
-#include "ExceptionTrap.h"
-#include "ThreadTable.h"
+#include "tests/shared/Blocks.h"
+#include "shared/ExceptionTrap.h"
+#include "shared/ThreadTable.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <fcntl.h>

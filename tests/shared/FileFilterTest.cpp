@@ -1,8 +1,8 @@
 // DoFilter: name patterns, excluding patterns and size and date comparisons
 // taken from the right; unsigned sizes; a pattern of many "*" on a long
 // name decided at once.
-#include "FilterMatch.h"
-#include "FormatBlocks.h"
+#include "shared/FilterMatch.h"
+#include "tests/shared/FormatBlocks.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
 // Settings and run-time blocks for the formatting services, without windows:
 // the kept IniData and AppData point at the fixture's own.
 #pragma once
-#include "Globals.h"
-#include "TextUtil.h"
+#include "shared/Globals.h"
+#include "shared/TextUtil.h"
 #include "tarncore/tarncore.h"
 #include <memory>
 

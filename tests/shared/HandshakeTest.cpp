@@ -1,6 +1,6 @@
 // SetDLLGlobalVars with good, missing, wrong-size and wrong-check blocks;
 // the warning boxes are real boxes answered by pressing their buttons.
-#include "Blocks.h"
+#include "tests/shared/Blocks.h"
 #include <gtest/gtest.h>
 
 using twtest::TestBlocks;

@@ -1,6 +1,6 @@
 // Every log line format with a fixed clock (13:05:07.42 on 24 Dec 2026).
-#include "Blocks.h"
-#include "LogFiles.h"
+#include "tests/shared/Blocks.h"
+#include "shared/LogFiles.h"
 #include <gtest/gtest.h>
 
 using twtest::TestBlocks;

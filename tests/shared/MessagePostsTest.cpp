@@ -1,8 +1,8 @@
 // Posts to the message line: classes, colours, repeats, histories, logs and
 // PostMessage's warning and error texts.
-#include "Blocks.h"
-#include "LogFiles.h"
-#include "MessagePosts.h"
+#include "tests/shared/Blocks.h"
+#include "shared/LogFiles.h"
+#include "shared/MessagePosts.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>

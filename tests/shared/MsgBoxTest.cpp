@@ -1,7 +1,7 @@
 // MsgBox as the real message dialog 4530: styles, buttons, defaults, icons
 // and answers; the lines from the program's message table; MemErrorBox.
-#include "Blocks.h"
-#include "MsgBox.h"
+#include "tests/shared/Blocks.h"
+#include "shared/MsgBox.h"
 #include "tarncore/AppHeap.h"
 #include <gtest/gtest.h>
 

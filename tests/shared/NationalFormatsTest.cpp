@@ -1,6 +1,6 @@
 // CommaFormat's cases, the date and time texts in the three orders and both
 // clocks, and GetCountryInfo from the user profile's "PM_National" keys.
-#include "FormatBlocks.h"
+#include "tests/shared/FormatBlocks.h"
 #include "os2/prf.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // StripPath, StripName, IsFileAscii, StartBrowser and UpdateDirData.
-#include "Blocks.h"
-#include "FormatBlocks.h"
+#include "tests/shared/Blocks.h"
+#include "tests/shared/FormatBlocks.h"
 #include "os2/prf.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The thread table at and past its limits, from real threads, and the
 // thread bar's colours and heights.
-#include "Blocks.h"
-#include "ThreadTable.h"
+#include "tests/shared/Blocks.h"
+#include "shared/ThreadTable.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include "FileLoad.h"
-#include "LineScan.h"
-#include "TextStore.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextStore.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <random>
 #include <string>
-#include "../../../tests/editor/engine/EditorWorld.h"
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "TextStore.h"
-#include "TextWalk.h"
-#include "UndoRing.h"
+#include "tests/editor/engine/EditorWorld.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/TextWalk.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // edit stays flat as the text grows.
 #include <benchmark/benchmark.h>
 #include <string>
-#include "../../../tests/editor/engine/EditorWorld.h"
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "Reflow.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "UndoRing.h"
+#include "tests/editor/engine/EditorWorld.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Load of a 100 MB text file of 2 million lines from the page cache into a
 // buffer. Compare with: hyperfine "vim -n -es -c q /tmp/qp_load_bench.txt".
-#include "FileLoad.h"
-#include "TextStore.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/TextStore.h"
 
 #include <benchmark/benchmark.h>
 

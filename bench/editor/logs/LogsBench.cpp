@@ -20,17 +20,17 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "EditorState.h"
-#include "LoadTrap.h"
-#include "QuillpadLogs.h"
-#include "StateDump.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/LoadTrap.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/startup/StateDump.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
-#include "records/EditWindow.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 //   a toolbar click to its command done                <= 5 ms
 #include <benchmark/benchmark.h>
 #include <memory>
-#include "EditorSession.h"
-#include "MenuStates.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
-#include "records/ToolWindow.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/windows/MenuStates.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/records/ToolWindow.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // maximised 1920 x 1080 edit window whose text has tabs, a block and marked
 // lines, and paging down through a 100 MB text of 2 million lines (each
 // page a full repaint of the view at the next top line).
-#include "../../os2/HeadlessPm.h"
+#include "bench/os2/HeadlessPm.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
-#include "EditorFonts.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "PaintSettings.h"
-#include "Painting.h"
-#include "TextStore.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/windows/Painting.h"
+#include "editor/engine/TextStore.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
-#include "EditorSession.h"
-#include "SettingsNotebook.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/dialogs/SettingsNotebook.h"
 
 namespace {
 

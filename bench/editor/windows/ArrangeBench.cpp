@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "CommandSeams.h"
-#include "EditorSession.h"
-#include "records/CommandIds.h"
+#include "editor/windows/CommandSeams.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/records/CommandIds.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "IniFile.h"
-#include "XvfbSession.h"
+#include "editor/startup/IniFile.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include "os2/internal/DriveTable.h"
 
 namespace {

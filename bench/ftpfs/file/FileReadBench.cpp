@@ -5,14 +5,14 @@
 //   read_<n>mb_ftpfile           FtpFile::Read of 65535 bytes (the page cache alone)
 //   read_<n>mb_ftpconnection     FtpConnection::Read of 65535 bytes
 //   SKIFFD_BENCH_MB   file size in MiB (default 256)
-#include "../BenchFileServer.h"
-#include "DirectoryRequests.h"
-#include "FileRequests.h"
-#include "FileTestHost.h"
-#include "FtpConnection.h"
-#include "FtpFile.h"
-#include "Item.h"
-#include "Trace.h"
+#include "bench/ftpfs/BenchFileServer.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/file/FileRequests.h"
+#include "tests/ftpfs/file/FileTestHost.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/file/FtpFile.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -3,14 +3,14 @@
 // and a generator announces property changes at 10,000 or more a second
 // (monitors:2). Compare the copy times of the two cases; "props/s" is what
 // each monitor received. Needs pyftpdlib and FUSE.
-#include "ConnectionHost.h"
-#include "FtpTestServer.h"
-#include "IpcAnnouncer.h"
-#include "IpcServer.h"
-#include "MountedDrive.h"
-#include "PipeMonitor.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/ftp/ConnectionHost.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/ftpfs/support/PipeMonitor.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <benchmark/benchmark.h>
 

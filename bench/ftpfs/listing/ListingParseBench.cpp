@@ -1,8 +1,8 @@
 // Parse rate of long "ls -l" listings walked with FtpDirectory, and of the
 // find-buffer fill on top of it (items per second = lines per second).
-#include "FindBuffer.h"
-#include "FtpDirectory.h"
-#include "Trace.h"
+#include "ftpfs/listing/FindBuffer.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <benchmark/benchmark.h>
 

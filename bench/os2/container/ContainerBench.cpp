@@ -2,7 +2,7 @@
 // connections each: inserting them all, a full repaint of the window, a
 // repaint after one record's text changed, and paging through the tree.
 // Headless desktop.
-#include "../HeadlessPm.h"
+#include "bench/os2/HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
 #include <string>

@@ -1,7 +1,7 @@
 // Multi-line entry field speed with a megabyte of text (headless desktop):
 // setting the text, typing into its start, a full repaint, exporting it
 // through a 64 KiB buffer, all with and without word wrap.
-#include "../HeadlessPm.h"
+#include "bench/os2/HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
 #include <string>

@@ -1,7 +1,7 @@
 // Window-system speed: the post/get/dispatch round trip on one thread, and
 // a full repaint of a maximized 200 x 60 cell text window whose colours
 // change every frame (headless desktop).
-#include "../HeadlessPm.h"
+#include "bench/os2/HeadlessPm.h"
 #include "os2.h"
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -15,11 +15,11 @@
 // Peak memory of this process is reported. A goal that cannot be measured
 // here (no cupsd, no cups-pdf, a tool missing) says so; the program exits
 // non-zero only when it cannot run at all.
-#include "Blocks.h"
-#include "CupsTestServer.h"
-#include "print/PortPrinting.h"
-#include "print/PrintJobs.h"
-#include "print/SpoolPrinting.h"
+#include "tests/shared/Blocks.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "shared/print/PortPrinting.h"
+#include "shared/print/PrintJobs.h"
+#include "shared/print/SpoolPrinting.h"
 #include "tarncore/PrintDefaults.h"
 #include "tarncore/PrintRequest.h"
 #include "os2/internal/Spooler.h"

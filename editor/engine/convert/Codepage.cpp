@@ -1,17 +1,17 @@
 // Every byte of the text from one code page to another.
 #include <algorithm>
 #include <string>
-#include "Conversions.h"
-#include "CursorMoves.h"
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "Rewriter.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/convert/Conversions.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/convert/Rewriter.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
 #include "os2/codepage.h"
 

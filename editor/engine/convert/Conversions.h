@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

@@ -1,12 +1,12 @@
 // The conversion threads and their starts. A start raises the edit
 // window's busy flag before the thread runs; the thread clears it last.
-#include "BusyState.h"
-#include "Conversions.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/convert/Conversions.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 namespace qp {

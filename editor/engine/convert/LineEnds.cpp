@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "Conversions.h"
-#include "CursorMoves.h"
-#include "EditorLogs.h"
-#include "EngineContext.h"
-#include "LineScan.h"
-#include "Rewriter.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/convert/Conversions.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/convert/Rewriter.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 namespace qp {
 namespace {

@@ -1,10 +1,10 @@
-#include "Rewriter.h"
+#include "editor/engine/convert/Rewriter.h"
 #include <algorithm>
 #include <new>
-#include "EngineContext.h"
-#include "LineScan.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace qp {
 

@@ -1,16 +1,16 @@
 // Copy, cut, delete, paste and move of the block, the line copies to the
 // clipboard, marking the whole text and dropping the mark, and stripping
 // line feeds and carriage returns. Column blocks go to ColumnBlocks.cpp.
-#include "BlockCommands.h"
+#include "editor/engine/exec/BlockCommands.h"
 
 #include <string>
-#include "BlockFiles.h"
-#include "ColumnText.h"
-#include "EditorSettings.h"
-#include "EngineSettings.h"
-#include "Reflow.h"
-#include "TextOperations.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockFiles.h"
+#include "editor/engine/exec/ColumnText.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/UndoRing.h"
 
 using namespace block;
 

@@ -15,7 +15,7 @@
 // anything is deleted: when the delivery fails the text stays as it was and
 // the result is 0.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 // Targets of the copies and cuts, as bits of one value.

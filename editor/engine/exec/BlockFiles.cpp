@@ -1,12 +1,12 @@
 // Writing a block to a file and reading a file for a paste, through the
 // platform's file calls, every step checked.
-#include "BlockFiles.h"
+#include "editor/engine/exec/BlockFiles.h"
 
 #include <cstring>
 #include <vector>
-#include "EditorQuestions.h"
-#include "EditorSettings.h"
-#include "EngineSettings.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineSettings.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

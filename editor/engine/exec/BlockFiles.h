@@ -2,7 +2,7 @@
 // executor.
 #pragma once
 #include <functional>
-#include "BlockShared.h"
+#include "editor/engine/exec/BlockShared.h"
 
 namespace block {
 

@@ -2,13 +2,13 @@
 // unindent, fill a column block, change the case.
 #include <cstdint>
 #include <cstring>
-#include "BlockCommands.h"
-#include "ColumnText.h"
-#include "EditorDialogs.h"
-#include "EditorSettings.h"
-#include "EngineSettings.h"
-#include "TextOperations.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/ColumnText.h"
+#include "editor/engine/exec/EditorDialogs.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/UndoRing.h"
 
 using namespace block;
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "Memory.h"
-#include "CursorMoves.h"
-#include "EditorSettings.h"
-#include "EngineContext.h"
-#include "LineScan.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 namespace block {
 

@@ -2,12 +2,12 @@
 // cut to the clipboard, a file, memory or the cursor; lifted into the
 // cursor's ColumnData and put back; inserted and deleted line by line.
 #include <cstring>
-#include "BlockCommands.h"
-#include "BlockFiles.h"
-#include "ColumnText.h"
-#include "EditorSettings.h"
-#include "TextOperations.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/BlockFiles.h"
+#include "editor/engine/exec/ColumnText.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/UndoRing.h"
 
 namespace block {
 

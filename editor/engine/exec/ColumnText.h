@@ -2,7 +2,7 @@
 // executor.
 #pragma once
 #include <vector>
-#include "BlockShared.h"
+#include "editor/engine/exec/BlockShared.h"
 
 namespace block {
 

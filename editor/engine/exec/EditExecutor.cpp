@@ -1,22 +1,22 @@
 // The fixed order of one editing command: record, snapshot, a first stage
 // for both modes, a second stage for text or hex mode, then the tail that
 // keeps the cursor visible, extends or drops the block and repaints.
-#include "EditExecutor.h"
+#include "editor/engine/exec/EditExecutor.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include "BlockCommands.h"
-#include "CursorMoves.h"
-#include "EditorSettings.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "HexNavigation.h"
-#include "LineMarks.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 LONG DeadKeyState = 0;
 

@@ -2,9 +2,9 @@
 // every typed or composed character of an edit window, with the repaints
 // that follow. Runs only on the thread that owns the editor's windows.
 #pragma once
-#include "EditCursor.h"
-#include "Macro.h"
-#include "records/CommandIds.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/exec/Macro.h"
+#include "editor/records/CommandIds.h"
 #include "os2/types.h"
 
 

@@ -5,7 +5,7 @@
 // nothing changes.
 #pragma once
 #include <string>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 struct MainWindow;

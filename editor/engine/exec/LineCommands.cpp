@@ -1,13 +1,13 @@
 // The second table of the text-command executor (text mode only): block
 // scroll, align, paragraph formatting, the Collector and the marked lines.
-#include "BlockCommands.h"
-#include "BlockShared.h"
-#include "CursorMoves.h"
-#include "LineMarks.h"
-#include "LoadThread.h"
-#include "TextCommand.h"
-#include "TextOperations.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/BlockShared.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/exec/TextCommand.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Recording the keyboard macro and replaying it through the edit window's
 // client: the replay thread only posts and waits, and gives up when its
 // window goes.
-#include "Macro.h"
+#include "editor/engine/exec/Macro.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include "BlockShared.h"
-#include "BusyState.h"
-#include "EditExecutor.h"
-#include "LoadThread.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockShared.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/UndoRing.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 

@@ -8,7 +8,7 @@
 // Recorder states: Off (no steps), Recording, Standby (steps stored) and
 // Playing (a replay runs in a window). Only one replay runs at a time.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 // One recorded call: four 32-bit fields in this order.

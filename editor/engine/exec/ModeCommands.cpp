@@ -5,13 +5,13 @@
 // buffer to view mode saves it (Yes) or reloads it (No), and a save that
 // fails leaves it in edit mode with its changes.
 #include <cstdio>
-#include "BlockCommands.h"
-#include "BlockFiles.h"
-#include "CursorMoves.h"
-#include "HexNavigation.h"
-#include "LoadThread.h"
-#include "TextCommand.h"
-#include "TextStore.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/BlockFiles.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/exec/TextCommand.h"
+#include "editor/engine/TextStore.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

@@ -1,4 +1,4 @@
-#include "PmClipboard.h"
+#include "editor/engine/exec/PmClipboard.h"
 
 #include <cstring>
 #include "os2.h"

@@ -2,17 +2,17 @@
 // (or hand an answer to a replace that waits for one) and search the find
 // character themselves.
 #include <cstdio>
-#include "BusyState.h"
-#include "EditorQuestions.h"
-#include "CursorMoves.h"
-#include "TextCommand.h"
-#include "TextOperations.h"
-#include "ReplaceQuery.h"
-#include "SearchThreads.h"
-#include "TextExecutor.h"
-#include "TextStore.h"
-#include "records/CommandIds.h"
-#include "records/FindSettings.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/exec/TextCommand.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "editor/engine/TextStore.h"
+#include "editor/records/CommandIds.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // groups, each in a file of its own. Internal to the executor.
 #pragma once
 #include <string>
-#include "EditorQuestions.h"
-#include "EditorSettings.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "TextStore.h"
-#include "records/CommandIds.h"
-#include "records/StatusWindow.h"
-#include "TextExecutor.h"
-#include "WindowServices.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextStore.h"
+#include "editor/records/CommandIds.h"
+#include "editor/records/StatusWindow.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "editor/engine/WindowServices.h"
 
 class TextCommand {
 public:

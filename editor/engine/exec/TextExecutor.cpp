@@ -2,16 +2,16 @@
 // (switches, show settings, bookmarks, undo and redo, case, jumps, the
 // small dialogs and the threads it starts), the second table in text mode,
 // and the tail that repaints and refreshes menus.
-#include "TextCommand.h"
+#include "editor/engine/exec/TextCommand.h"
 
 #include <algorithm>
 #include <cstring>
-#include "BlockCommands.h"
-#include "CursorMoves.h"
-#include "EditExecutor.h"
-#include "EngineSettings.h"
-#include "TextOperations.h"
-#include "UndoRing.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // followed by a common tail that repaints and refreshes menus. Runs only on
 // the thread that owns the editor's windows; records no macro step.
 #pragma once
-#include "EditCursor.h"
-#include "EditorDialogs.h"
-#include "TextWorkers.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/exec/EditorDialogs.h"
+#include "editor/engine/exec/TextWorkers.h"
 #include "os2/types.h"
 
 // Runs a command. Result 1 normally; 0 when a dialog was cancelled or a

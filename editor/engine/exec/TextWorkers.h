@@ -5,18 +5,18 @@
 // missing does nothing (and a save that cannot run counts as failed, so
 // that no edit is dropped for it).
 #pragma once
-#include "EditBuffer.h"
-#include "EditCursor.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
 #include <string>
-#include "Conversions.h"
-#include "QuerySave.h"
-#include "Autosave.h"
-#include "Reflow.h"
-#include "SaveFile.h"
-#include "SearchPattern.h"
-#include "SearchThreads.h"
-#include "Sort.h"
-#include "ViewWrap.h"
+#include "editor/engine/convert/Conversions.h"
+#include "editor/engine/save/QuerySave.h"
+#include "editor/engine/save/Autosave.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/engine/find/SearchPattern.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/engine/sort/Sort.h"
+#include "editor/engine/format/ViewWrap.h"
 #include "os2/types.h"
 
 struct TextView;

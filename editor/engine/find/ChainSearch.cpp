@@ -1,7 +1,7 @@
-#include "ChainSearch.h"
+#include "editor/engine/find/ChainSearch.h"
 
 #include <algorithm>
-#include "TextStore.h"
+#include "editor/engine/TextStore.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -8,7 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "EditBuffer.h"
+#include "editor/engine/EditBuffer.h"
 #include "os2/types.h"
 
 namespace qp {

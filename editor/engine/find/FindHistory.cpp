@@ -1,12 +1,12 @@
-#include "FindHistory.h"
+#include "editor/engine/find/FindHistory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
-#include "Memory.h"
-#include "TextOperations.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextOperations.h"
 
 namespace qp {
 namespace {

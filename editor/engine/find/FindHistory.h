@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "os2/types.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace qp {
 

@@ -2,21 +2,21 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include "BusyState.h"
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "LineMarks.h"
-#include "SearchMessages.h"
-#include "SearchPattern.h"
-#include "SearchThreadScope.h"
-#include "SearchThreads.h"
-#include "TextOperations.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/find/SearchMessages.h"
+#include "editor/engine/find/SearchPattern.h"
+#include "editor/engine/find/SearchThreadScope.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace qp {
 namespace {

@@ -1,14 +1,14 @@
-#include "ReplaceQuery.h"
+#include "editor/engine/find/ReplaceQuery.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "SearchMessages.h"
-#include "WindowServices.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/SearchMessages.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace qp {
 namespace {

@@ -6,7 +6,7 @@
 // waits takes an answer, and its first answer counts.
 #pragma once
 #include <string>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/pmwin.h"
 
 namespace qp {

@@ -1,13 +1,13 @@
-#include "SearchMessages.h"
+#include "editor/engine/find/SearchMessages.h"
 
 #include <atomic>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "ReplaceQuery.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace qp {
 namespace {

@@ -16,9 +16,9 @@
 // on the search semaphore before it frees its cursor or buffer; a replace
 // query open on it is destroyed with it, which answers Cancel.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/pmwin.h"
-#include "records/EditWindow.h"
+#include "editor/records/EditWindow.h"
 
 namespace qp {
 

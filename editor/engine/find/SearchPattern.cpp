@@ -1,17 +1,17 @@
-#include "SearchPattern.h"
+#include "editor/engine/find/SearchPattern.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include "ChainSearch.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "LineScan.h"
-#include "Memory.h"
-#include "TextStore.h"
-#include "WindowServices.h"
-#include "records/FindSettings.h"
+#include "editor/engine/find/ChainSearch.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/records/FindSettings.h"
 
 namespace qp {
 namespace {

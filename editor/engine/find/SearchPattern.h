@@ -13,7 +13,7 @@
 #pragma once
 #include <optional>
 #include <string>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

@@ -1,12 +1,12 @@
-#include "SearchThreadScope.h"
+#include "editor/engine/find/SearchThreadScope.h"
 
 #include <atomic>
-#include "BusyState.h"
-#include "EngineSettings.h"
-#include "ReplaceQuery.h"
-#include "SearchThreads.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 namespace qp {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 #include "os2/pmwin.h"
-#include "records/MainWindow.h"
+#include "editor/records/MainWindow.h"
 
 namespace qp {
 

@@ -17,7 +17,7 @@
 // bytes are checked again before each replacement, since the text can be
 // edited while a question is open. Buffers in view mode are left alone.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

@@ -1,11 +1,11 @@
-#include "ParagraphTools.h"
+#include "editor/engine/format/ParagraphTools.h"
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "TextOperations.h"
-#include "TextStore.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
 
 namespace qp {
 namespace {

@@ -3,7 +3,7 @@
 // the blank of a join. Indentation widths count every tab as a full tab
 // size. IsLineEnd is one of the text primitives (TextStore.h).
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

@@ -1,16 +1,16 @@
 // The paragraph reflows.
-#include "Reflow.h"
+#include "editor/engine/format/Reflow.h"
 #include <algorithm>
-#include "CursorMoves.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "LineScan.h"
-#include "ParagraphTools.h"
-#include "TextOperations.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/LineScan.h"
+#include "editor/engine/format/ParagraphTools.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 
 namespace qp {
 namespace {

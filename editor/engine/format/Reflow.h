@@ -5,7 +5,7 @@
 // indented first lines of paragraphs. A paragraph ends at an empty line; a
 // line of blanks and tabs counts as empty and is emptied.
 #pragma once
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

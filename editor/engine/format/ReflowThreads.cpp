@@ -3,16 +3,16 @@
 // no command of the window thread changes the text meanwhile; the thread
 // clears it as the very last thing it does.
 #include <atomic>
-#include "BusyState.h"
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "ParagraphTools.h"
-#include "Reflow.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/format/ParagraphTools.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace qp {
 namespace {

@@ -3,8 +3,8 @@
 // without undo records, and taken out again by UnwrapLines.
 #pragma once
 #include <functional>
-#include "EditBuffer.h"
-#include "EditCursor.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 struct TextView;

@@ -1,6 +1,6 @@
-#include "FileLoad.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 
 #include <os2.h>
 

@@ -2,8 +2,8 @@
 // thread before a load, and the read into the buffer's chain of text blocks
 // with the detection of the line-end kind, non-text content and NUL bytes.
 #pragma once
-#include "EditBuffer.h"
-#include "records/FileHistory.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/records/FileHistory.h"
 
 #include <atomic>
 #include <functional>

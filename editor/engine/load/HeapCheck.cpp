@@ -1,13 +1,13 @@
 // The heap and stack check that brackets every load and find.
 #include <cstdlib>
-#include "EditorState.h"
-#include "EngineContext.h"
-#include "LoadThread.h"
-#include "QuillpadLogs.h"
-#include "StateDump.h"
-#include "WindowServices.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/startup/StateDump.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
-#include "records/Main.h"
+#include "editor/records/Main.h"
 
 namespace qp {
 namespace {

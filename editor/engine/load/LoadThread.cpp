@@ -1,18 +1,18 @@
-#include "LoadThread.h"
+#include "editor/engine/load/LoadThread.h"
 
 #include <cstring>
 #include <thread>
-#include "EditorState.h"
-#include "ErrorText.h"
-#include "EngineContext.h"
-#include "HexNavigation.h"
-#include "LoadTrap.h"
-#include "QuillpadLogs.h"
-#include "StateDump.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/ErrorText.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/HexNavigation.h"
+#include "editor/startup/LoadTrap.h"
+#include "editor/startup/QuillpadLogs.h"
+#include "editor/startup/StateDump.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
-#include "records/Main.h"
+#include "editor/records/Main.h"
 
 namespace qp {
 namespace {

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include "EditCursor.h"
-#include "FileLoad.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/engine/load/FileLoad.h"
 
 namespace qp {
 

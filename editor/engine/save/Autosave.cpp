@@ -1,19 +1,19 @@
 // The autosave thread, the choice of autosave names and the main window's
 // answer to the autosave message.
-#include "Autosave.h"
+#include "editor/engine/save/Autosave.h"
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include "BusyState.h"
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FileNames.h"
-#include "records/Main.h"
-#include "SaveFile.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/save/FileNames.h"
+#include "editor/records/Main.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 namespace qp {

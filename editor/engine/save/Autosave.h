@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include "EditBuffer.h"
+#include "editor/engine/EditBuffer.h"
 #include "os2/types.h"
 
 struct MainWindow;

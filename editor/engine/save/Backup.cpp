@@ -1,13 +1,13 @@
 // The ".bak" backup of a saved file and the ".bakold" that holds the older
 // backup while it is made.
 #include <cstring>
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FileNames.h"
-#include "SaveFile.h"
-#include "WindowServices.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/save/FileNames.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
 
 namespace qp {

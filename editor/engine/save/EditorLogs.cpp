@@ -1,4 +1,4 @@
-#include "EditorLogs.h"
+#include "editor/engine/save/EditorLogs.h"
 #include <cstdarg>
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "FileNames.h"
+#include "editor/engine/save/FileNames.h"
 #include <algorithm>
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "QuerySave.h"
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "WindowServices.h"
+#include "editor/engine/save/QuerySave.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/WindowServices.h"
 
 namespace qp {
 

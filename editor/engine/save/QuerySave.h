@@ -1,7 +1,7 @@
 // The question before a modified buffer is closed: "Window %d - buffer %d
 // file not saved" with Yes, No and Cancel.
 #pragma once
-#include "EditBuffer.h"
+#include "editor/engine/EditBuffer.h"
 #include "os2/types.h"
 
 namespace qp {

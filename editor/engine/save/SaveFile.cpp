@@ -1,18 +1,18 @@
 // SaveFile: the text into a new file beside the target, flushed, then the
 // backup, then one rename over the target.
-#include "SaveFile.h"
+#include "editor/engine/save/SaveFile.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "Autosave.h"
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FileNames.h"
-#include "TextStore.h"
-#include "UndoRing.h"
-#include "WindowServices.h"
+#include "editor/engine/save/Autosave.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/save/FileNames.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
 #include "tarncore/EaAccess.h"
 

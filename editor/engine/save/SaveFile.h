@@ -9,7 +9,7 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "EditBuffer.h"
+#include "editor/engine/EditBuffer.h"
 #include "os2/types.h"
 
 struct MainWindow;

@@ -1,9 +1,9 @@
 // The Save command's thread: the save runs off the window thread while the
 // buffer's cursor is busy, so that no edit changes the text under it.
-#include "BusyState.h"
-#include "EngineContext.h"
-#include "SaveFile.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace qp {
 

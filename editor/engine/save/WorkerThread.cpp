@@ -1,9 +1,9 @@
-#include "WorkerThread.h"
+#include "editor/engine/save/WorkerThread.h"
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include "LoadThread.h"
-#include "records/Main.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/records/Main.h"
 #include "os2.h"
 
 namespace qp {

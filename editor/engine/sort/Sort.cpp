@@ -1,4 +1,4 @@
-#include "Sort.h"
+#include "editor/engine/sort/Sort.h"
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -7,19 +7,19 @@
 #include <numeric>
 #include <string>
 #include <vector>
-#include "BusyState.h"
-#include "CursorMoves.h"
-#include "EditorLogs.h"
-#include "EditorQuestions.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FileNames.h"
-#include "LoadThread.h"
-#include "QuerySave.h"
-#include "SaveFile.h"
-#include "TextStore.h"
-#include "WindowServices.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/save/FileNames.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/save/QuerySave.h"
+#include "editor/engine/save/SaveFile.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 namespace qp {

@@ -10,7 +10,7 @@
 #pragma once
 #include <functional>
 #include <string_view>
-#include "EditCursor.h"
+#include "editor/engine/EditCursor.h"
 #include "os2/types.h"
 
 namespace qp {

@@ -1,4 +1,4 @@
-#include "RcImages.h"
+#include "os2/gpi/rc/RcImages.h"
 #include <cairo.h>
 #include <algorithm>
 

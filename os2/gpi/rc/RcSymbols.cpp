@@ -1,4 +1,4 @@
-#include "RcSymbols.h"
+#include "os2/gpi/rc/RcSymbols.h"
 #include <map>
 
 namespace rc {

@@ -46,8 +46,8 @@
 //   BEGIN/END may also be written { and }. Positions and sizes are dialog
 //   units from the parent's bottom left; class is a name in quotes or WC_*.
 //   COMBOBOX and SPINBUTTON are shortcuts of the same form.
-#include "RcImages.h"
-#include "RcSymbols.h"
+#include "os2/gpi/rc/RcImages.h"
+#include "os2/gpi/rc/RcSymbols.h"
 #include "os2/internal/ResourceTemplates.h"
 #include <cctype>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // Buttons (WC_BUTTON, "#3"): push buttons (text or bitmap, default
 // button), check boxes and radio buttons. A push button posts WM_COMMAND
 // to its owner; the others send WM_CONTROL BN_CLICKED.
-#include "SystemControls.h"
-#include "../WindowSystem.h"
-#include "ControlPaint.h"
-#include "../PointerImages.h"
+#include "os2/pm/controls/SystemControls.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
+#include "os2/pm/PointerImages.h"
 #include "os2/pmdlg.h"
 #include <cstdlib>
 #include <cstring>

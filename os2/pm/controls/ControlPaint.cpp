@@ -1,5 +1,5 @@
 // Drawing helpers shared by the standard controls.
-#include "ControlPaint.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

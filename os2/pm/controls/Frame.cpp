@@ -2,13 +2,13 @@
 // through WM_QUERYFRAMECTLCOUNT/WM_FORMATFRAME (so that a subclassed frame
 // can add its own), moves and sizes, handles the system commands and the
 // accelerator table, and passes activation and focus on to its client.
-#include "Frame.h"
-#include "../WindowSystem.h"
-#include "../Accelerators.h"
-#include "../Hooks.h"
-#include "../SwitchList.h"
-#include "ControlPaint.h"
-#include "Menu.h"
+#include "os2/pm/controls/Frame.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/Accelerators.h"
+#include "os2/pm/Hooks.h"
+#include "os2/pm/SwitchList.h"
+#include "os2/pm/controls/ControlPaint.h"
+#include "os2/pm/controls/Menu.h"
 #include "os2/internal/Display.h"
 #include <algorithm>
 #include <cstring>

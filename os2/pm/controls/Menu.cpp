@@ -4,9 +4,9 @@
 // thread that owns the keyboard and mouse until an item is chosen or the
 // user leaves; a chosen item posts WM_COMMAND (WM_SYSCOMMAND, WM_HELP) to
 // the menu's owner after WM_MENUSELECT agrees.
-#include "Menu.h"
-#include "../WindowSystem.h"
-#include "ControlPaint.h"
+#include "os2/pm/controls/Menu.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The scroll bar (WC_SCROLLBAR, "#8"): a position in a 16-bit range, a
 // thumb sized to the visible part, arrows and page areas that send
 // WM_VSCROLL/WM_HSCROLL to the owner with the SB_ commands.
-#include "SystemControls.h"
-#include "../WindowSystem.h"
-#include "ControlPaint.h"
+#include "os2/pm/controls/SystemControls.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 
 namespace os2::pm {

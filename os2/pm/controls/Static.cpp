@@ -1,8 +1,8 @@
 // Static controls (WC_STATIC, "#5"): text with DT_ alignment in the style,
 // bitmaps and icons named "#id", filled and framed rectangles, group boxes.
-#include "SystemControls.h"
-#include "../WindowSystem.h"
-#include "ControlPaint.h"
+#include "os2/pm/controls/SystemControls.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The title bar (WC_TITLEBAR, "#9"): shows the frame's title, highlighted
 // while the frame is active; dragging it moves the frame, a double click
 // maximizes or restores.
-#include "SystemControls.h"
-#include "../WindowSystem.h"
-#include "ControlPaint.h"
+#include "os2/pm/controls/SystemControls.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/controls/ControlPaint.h"
 
 namespace os2::pm {
 

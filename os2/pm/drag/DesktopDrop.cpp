@@ -3,9 +3,9 @@
 // the window under the pointer (a posted internal message that
 // WinDispatchMsg turns into the drag conversation), because the target's
 // answers to DM_DRAGOVER decide whether it gets DM_DROP.
-#include "DesktopDrop.h"
-#include "../WindowSystem.h"
-#include "DragTarget.h"
+#include "os2/pm/drag/DesktopDrop.h"
+#include "os2/pm/WindowSystem.h"
+#include "os2/pm/drag/DragTarget.h"
 #include "os2/internal/DriveTable.h"
 #include "os2/internal/PmInput.h"
 #include <map>

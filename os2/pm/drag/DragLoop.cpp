@@ -2,7 +2,7 @@
 // pointer, asks each window under it with DM_DRAGOVER, and ends with
 // DM_DROP over a window that accepted, or DM_DRAGLEAVE when the drag is
 // refused or cancelled (Esc).
-#include "DragTarget.h"
+#include "os2/pm/drag/DragTarget.h"
 #include "os2/pmdrag.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // String handles of drag items, and the checks of an item's types and
 // rendering mechanisms ("<DRM_OS2FILE,DRF_TEXT>" or "(DRM_A,DRM_B)x(DRF_C)").
-#include "DragStrings.h"
+#include "os2/pm/drag/DragStrings.h"
 #include "os2/pmdrag.h"
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "DragTarget.h"
+#include "os2/pm/drag/DragTarget.h"
 
 namespace os2::pm {
 

@@ -1,5 +1,5 @@
 // The window test kit.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/Display.h"
 #include "os2/internal/PmInput.h"
 #include <condition_variable>

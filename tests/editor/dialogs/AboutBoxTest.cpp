@@ -2,11 +2,11 @@
 // opened again it comes back to the front, Esc and the close button end it
 // and clear only the handle of the main window that opened it.
 #include <gtest/gtest.h>
-#include "AboutBox.h"
-#include "DialogSession.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "StartWindows.h"
+#include "editor/dialogs/AboutBox.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/windows/StartWindows.h"
 
 namespace {
 

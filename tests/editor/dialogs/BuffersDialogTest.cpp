@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
-#include "BuffersDialog.h"
-#include "CommandSeams.h"
-#include "DialogSession.h"
-#include "EditorBoxes.h"
-#include "EditorState.h"
-#include "MainWindows.h"
+#include "editor/dialogs/BuffersDialog.h"
+#include "editor/windows/CommandSeams.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
 
 namespace {
 

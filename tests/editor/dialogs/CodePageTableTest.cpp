@@ -5,13 +5,13 @@
 // translation reads.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "CloseWindows.h"
-#include "CodePageTable.h"
-#include "CursorMoves.h"
-#include "DialogSession.h"
-#include "EditorState.h"
-#include "MessageDialog.h"
-#include "SmallDialogs.h"
+#include "editor/windows/CloseWindows.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/engine/CursorMoves.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/MessageDialog.h"
+#include "editor/dialogs/SmallDialogs.h"
 
 namespace {
 

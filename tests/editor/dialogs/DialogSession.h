@@ -5,7 +5,7 @@
 #pragma once
 #include <future>
 #include <string>
-#include "EditorSession.h"
+#include "tests/editor/windows/EditorSession.h"
 
 namespace qptest {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include "IniFile.h"
-#include "XvfbSession.h"
+#include "editor/startup/IniFile.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include "os2/internal/DriveTable.h"
 // Xlib after the test framework: its macros (None, Bool, Status) would
 // otherwise reach the framework's templates.

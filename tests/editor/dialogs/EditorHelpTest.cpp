@@ -11,11 +11,11 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include "AboutBox.h"
-#include "DialogSession.h"
-#include "EditorBoxes.h"
-#include "EditorHelp.h"
-#include "MainWindows.h"
+#include "editor/dialogs/AboutBox.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/windows/EditorBoxes.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/windows/MainWindows.h"
 #include "os2/internal/HelpLibrary.h"
 
 namespace {

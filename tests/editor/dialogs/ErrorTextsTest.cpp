@@ -2,10 +2,10 @@
 // system's last error, and the heap check that always stops.
 #include <gtest/gtest.h>
 #include <vector>
-#include "ErrorText.h"
-#include "ErrorTexts.h"
-#include "DialogSession.h"
-#include "PmTestKit.h"
+#include "editor/startup/ErrorText.h"
+#include "editor/dialogs/ErrorTexts.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "os2/pm/testkit/PmTestKit.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include "DialogSession.h"
-#include "EditorState.h"
-#include "FileDialogs.h"
-#include "MessageDialog.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/startup/EditorState.h"
+#include "editor/dialogs/FileDialogs.h"
+#include "editor/dialogs/MessageDialog.h"
 
 namespace {
 

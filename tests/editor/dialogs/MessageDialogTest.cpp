@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <thread>
-#include "DialogLook.h"
-#include "DialogSession.h"
-#include "MessageDialog.h"
+#include "editor/dialogs/DialogLook.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/dialogs/MessageDialog.h"
 
 namespace {
 

@@ -7,20 +7,20 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
-#include "DialogSession.h"
-#include "EditorHelp.h"
-#include "EditorState.h"
-#include "PresParams.h"
-#include "StartWindows.h"
-#include "CloseWindows.h"
-#include "PaintSettings.h"
-#include "records/StatusWindow.h"
-#include "records/ToolWindow.h"
-#include "SettingsNotebook.h"
-#include "SettingsRules.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/dialogs/EditorHelp.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/PresParams.h"
+#include "editor/windows/StartWindows.h"
+#include "editor/windows/CloseWindows.h"
+#include "editor/windows/PaintSettings.h"
+#include "editor/records/StatusWindow.h"
+#include "editor/records/ToolWindow.h"
+#include "editor/dialogs/SettingsNotebook.h"
+#include "editor/dialogs/SettingsRules.h"
 #include "os2/pmdlg.h"
-#include "records/TextView.h"
-#include "save/Autosave.h"
+#include "editor/records/TextView.h"
+#include "editor/engine/save/Autosave.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // characters, the find-character search and the sort dialog's live block.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "CursorMoves.h"
-#include "DialogSession.h"
-#include "EditorState.h"
-#include "Painting.h"
-#include "SmallDialogs.h"
-#include "StatusLine.h"
+#include "editor/engine/CursorMoves.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/Painting.h"
+#include "editor/dialogs/SmallDialogs.h"
+#include "editor/windows/StatusLine.h"
 
 namespace {
 

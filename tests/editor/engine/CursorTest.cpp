@@ -1,7 +1,7 @@
 // Cursor moves: tabs and columns, line ends, jumps, scrolling, bookmarks and
 // the position stack, and the cursor keys.
 #include <gtest/gtest.h>
-#include "EngineFixture.h"
+#include "tests/editor/engine/EngineFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Selection, typing, line breaks, the deleting keys, fills and ranges.
 #include <gtest/gtest.h>
-#include "EngineFixture.h"
-#include "TextOperations.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/TextOperations.h"
 
 namespace {
 

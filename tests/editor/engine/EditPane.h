@@ -3,8 +3,8 @@
 // does (a 640 x 350 client of 8 x 14 cells).
 #pragma once
 #include <memory>
-#include "EngineContext.h"
-#include "TextStore.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/TextStore.h"
 
 struct Pane {
     EditWindow wnd;

@@ -2,7 +2,7 @@
 // tables as the window code would: the engine's tests and benchmarks drive
 // it with no window made. Cells of 8 x 14 pixels; rows and columns as given.
 #pragma once
-#include "EngineContext.h"
+#include "editor/engine/EngineContext.h"
 
 struct EditorWorld {
     MainWindow main;

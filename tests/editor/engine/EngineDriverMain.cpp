@@ -2,7 +2,7 @@
 // arguments) and prints what they ask for. Exit status 1 when a line failed.
 #include <fstream>
 #include <iostream>
-#include "EngineDriver.h"
+#include "tests/editor/engine/EngineDriver.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return RunEngineScript(std::cin, std::cout) ? 1 : 0;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "../../os2/fs/TempDir.h"
-#include "EngineDriver.h"
+#include "tests/os2/fs/TempDir.h"
+#include "tests/editor/engine/EngineDriver.h"
 
 namespace {
 

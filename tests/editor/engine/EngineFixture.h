@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include "CursorMoves.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "Memory.h"
-#include "RecordingWindowServices.h"
-#include "TextStore.h"
-#include "UndoRing.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/Memory.h"
+#include "tests/editor/engine/RecordingWindowServices.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/UndoRing.h"
 
 struct EngineWorld {
     MainWindow main;

@@ -1,4 +1,4 @@
-#include "FindDriver.h"
+#include "tests/editor/engine/FindDriver.h"
 
 #include <atomic>
 #include <chrono>
@@ -7,23 +7,23 @@
 #include <ostream>
 #include <stdexcept>
 #include <vector>
-#include "BusyState.h"
-#include "DriverText.h"
-#include "EngineContext.h"
-#include "EditPane.h"
-#include "EngineSettings.h"
-#include "FileLoad.h"
-#include "FindHistory.h"
-#include "LineMarks.h"
-#include "LoadThread.h"
-#include "ReplaceQuery.h"
-#include "SearchMessages.h"
-#include "SearchPattern.h"
-#include "SearchThreads.h"
-#include "TextStore.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "tests/editor/engine/DriverText.h"
+#include "editor/engine/EngineContext.h"
+#include "tests/editor/engine/EditPane.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/engine/find/SearchMessages.h"
+#include "editor/engine/find/SearchPattern.h"
+#include "editor/engine/find/SearchThreads.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

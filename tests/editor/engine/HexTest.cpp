@@ -1,7 +1,7 @@
 // Hex view navigation.
 #include <gtest/gtest.h>
-#include "EngineFixture.h"
-#include "HexNavigation.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/HexNavigation.h"
 
 namespace {
 

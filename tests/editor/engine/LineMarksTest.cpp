@@ -1,8 +1,8 @@
 // Line marks, their saved copy, the Collector copies and the busy state.
 #include <gtest/gtest.h>
-#include "BusyState.h"
-#include "EngineFixture.h"
-#include "LineMarks.h"
+#include "editor/engine/BusyState.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/LineMarks.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 

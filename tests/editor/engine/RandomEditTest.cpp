@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
-#include "EngineFixture.h"
+#include "tests/editor/engine/EngineFixture.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(RandomEdits, SeveralSeedsWithASmallRing) {
 
 } // namespace
 
-#include "TextOperations.h"
+#include "editor/engine/TextOperations.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "WindowServices.h"
+#include "editor/engine/WindowServices.h"
 
 class RecordingWindowServices : public WindowServices {
 public:

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "EditorDialogs.h"
-#include "EditorQuestions.h"
-#include "EditorSettings.h"
-#include "WindowServices.h"
+#include "editor/engine/exec/EditorDialogs.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/WindowServices.h"
 
 // Dialog answers queued per dialog; a dialog without an answer is
 // cancelled, a message dialog without one answers Cancel. The same object

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "EditorQuestions.h"
-#include "WindowServices.h"
+#include "editor/engine/EditorQuestions.h"
+#include "editor/engine/WindowServices.h"
 
 class ScriptedQuestions final : public EditorQuestions {
 public:

@@ -1,8 +1,8 @@
 // The block chain and the editing primitives.
 #include <gtest/gtest.h>
-#include "EngineFixture.h"
-#include "LineMarks.h"
-#include "TextWalk.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/engine/TextWalk.h"
 #include <algorithm>
 
 namespace {

@@ -1,8 +1,8 @@
 // The undo ring: record layout, groups, wrapping, dropping and the status
 // texts.
 #include <gtest/gtest.h>
-#include "EngineFixture.h"
-#include "LineMarks.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/LineMarks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // what a damaged record reads as.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "CommandTable.h"
+#include "editor/startup/CommandTable.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
 #include <set>
 #include <string>
-#include "records/CommandIds.h"
+#include "editor/records/CommandIds.h"
 
 using namespace quillpad;
 

@@ -7,12 +7,12 @@
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "EditorState.h"
+#include "editor/startup/EditorState.h"
 #include "os2/internal/DriveTable.h"
-#include "QuillpadLogs.h"
+#include "editor/startup/QuillpadLogs.h"
 #include "os2.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 #include "tarncore/AppData.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "editor/startup/IniFile.h"
 
 #include <os2.h>
 

@@ -1,6 +1,6 @@
-#include "KeyBindings.h"
-#include "KeyCodes.h"
-#include "KeyNames.h"
+#include "editor/startup/KeyBindings.h"
+#include "editor/startup/KeyCodes.h"
+#include "editor/startup/KeyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(QuotePath, QuotesNamesWithBlanksAndUnquoteUndoesIt) {
     EXPECT_EQ(UnquotePath("\"x"), "x");
 }
 
-#include "TextFile.h"
+#include "editor/startup/TextFile.h"
 #include <fstream>
 #include <iterator>
 

@@ -1,5 +1,5 @@
-#include "KeyListing.h"
-#include "KeyCodes.h"
+#include "editor/startup/KeyListing.h"
+#include "editor/startup/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

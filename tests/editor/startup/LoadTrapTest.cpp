@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include "EditorState.h"
-#include "LoadTrap.h"
-#include "QuillpadLogs.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/LoadTrap.h"
+#include "editor/startup/QuillpadLogs.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
-#include "records/Main.h"
+#include "editor/records/Main.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The argument text of a start: options and file names.
 #include <gtest/gtest.h>
-#include "StartOptions.h"
+#include "editor/startup/StartOptions.h"
 
 namespace {
 

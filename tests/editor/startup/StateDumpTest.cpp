@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "EditBuffer.h"
-#include "EditCursor.h"
-#include "EditorState.h"
-#include "StateDump.h"
+#include "editor/engine/EditBuffer.h"
+#include "editor/engine/EditCursor.h"
+#include "editor/startup/EditorState.h"
+#include "editor/startup/StateDump.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
-#include "records/EditWindow.h"
-#include "records/Main.h"
-#include "records/MainWindow.h"
+#include "editor/records/EditWindow.h"
+#include "editor/records/Main.h"
+#include "editor/records/MainWindow.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <vector>
-#include "Button3Hook.h"
-#include "CursorMoves.h"
-#include "EngineSettings.h"
-#include "TextOperations.h"
-#include "EditorSession.h"
+#include "editor/windows/Button3Hook.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextOperations.h"
+#include "tests/editor/windows/EditorSession.h"
 #include "os2/internal/PmInput.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <atomic>
 #include <cstring>
-#include "Autosave.h"
-#include "EditorSession.h"
-#include "EngineSettings.h"
+#include "editor/engine/save/Autosave.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/EngineSettings.h"
 #include "tarncore/BlockRefs.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // frame on the desktop is Detached and counted.
 #include <gtest/gtest.h>
 #include <random>
-#include "CommandSeams.h"
-#include "EditorSession.h"
-#include "WindowArrange.h"
-#include "records/CommandIds.h"
+#include "editor/windows/CommandSeams.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/windows/WindowArrange.h"
+#include "editor/records/CommandIds.h"
 
 namespace {
 

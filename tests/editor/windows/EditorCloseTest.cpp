@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <deque>
 #include <filesystem>
-#include "CursorMoves.h"
-#include "EditorSession.h"
-#include "IniFile.h"
-#include "RestoreRecords.h"
+#include "editor/engine/CursorMoves.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/startup/IniFile.h"
+#include "editor/windows/RestoreRecords.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
-#include "EditorIds.h"
-#include "EditorSession.h"
-#include "LoadThread.h"
-#include "StatusLine.h"
+#include "editor/windows/EditorIds.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/windows/StatusLine.h"
 #include "os2/pmdrag.h"
 
 namespace {

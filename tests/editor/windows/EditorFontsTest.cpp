@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
-#include "EditorFonts.h"
-#include "FontList.h"
-#include "PaintTarget.h"
-#include "PaintWorld.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/windows/FontList.h"
+#include "tests/os2/gpi/PaintTarget.h"
+#include "tests/editor/windows/PaintWorld.h"
 
 namespace {
 

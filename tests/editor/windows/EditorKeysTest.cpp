@@ -3,12 +3,12 @@
 // composes with the next one, and the command ids reach the executor of
 // their range.
 #include <gtest/gtest.h>
-#include "CommandSeams.h"
-#include "EditorIds.h"
-#include "EditorSession.h"
-#include "LineMarks.h"
-#include "StatusLine.h"
-#include "TextOperations.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/windows/EditorIds.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextOperations.h"
 
 namespace {
 

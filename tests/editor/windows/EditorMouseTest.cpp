@@ -7,13 +7,13 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include "CursorMoves.h"
-#include "EditMouse.h"
-#include "EditorSession.h"
-#include "EngineSettings.h"
-#include "TextOperations.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/windows/EditMouse.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/TextOperations.h"
 #include "os2/internal/PmInput.h"
-#include "records/StatusWindow.h"
+#include "editor/records/StatusWindow.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include "Autosave.h"
-#include "EditorSession.h"
-#include "EngineBridge.h"
-#include "EditorIds.h"
-#include "EngineSettings.h"
+#include "editor/engine/save/Autosave.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/windows/EngineBridge.h"
+#include "editor/windows/EditorIds.h"
+#include "editor/engine/EngineSettings.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // buttons, Esc and the window's close end the run; every window and
 // buffer outlives the search that uses it.
 #include <gtest/gtest.h>
-#include "BusyState.h"
-#include "CommandSeams.h"
-#include "EditorSession.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "ReplaceQuery.h"
-#include "StatusLine.h"
-#include "records/CommandIds.h"
-#include "records/FindSettings.h"
+#include "editor/engine/BusyState.h"
+#include "editor/windows/CommandSeams.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/records/CommandIds.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
-#include "CommandSeams.h"
-#include "EditorIds.h"
-#include "EditorSession.h"
-#include "IniFile.h"
-#include "LoadThread.h"
-#include "StartWindows.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/windows/EditorIds.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/startup/IniFile.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/windows/StartWindows.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 // the views' places kept in "QUILLPAD.INI".
 #include <gtest/gtest.h>
 #include <cstring>
-#include "BusyState.h"
-#include "ClipboardView.h"
-#include "Collector.h"
-#include "CommandSeams.h"
-#include "CursorMoves.h"
-#include "EditorSession.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "LineMarks.h"
-#include "StatusLine.h"
-#include "SyncScroll.h"
-#include "records/CommandIds.h"
-#include "records/FindSettings.h"
+#include "editor/engine/BusyState.h"
+#include "editor/windows/ClipboardView.h"
+#include "editor/windows/Collector.h"
+#include "editor/windows/CommandSeams.h"
+#include "editor/engine/CursorMoves.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/LineMarks.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/SyncScroll.h"
+#include "editor/records/CommandIds.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

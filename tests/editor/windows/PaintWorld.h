@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "Memory.h"
-#include "PaintSettings.h"
-#include "RecordingWindowServices.h"
-#include "RowComposer.h"
-#include "TextStore.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/Memory.h"
+#include "editor/windows/PaintSettings.h"
+#include "tests/editor/engine/RecordingWindowServices.h"
+#include "editor/windows/RowComposer.h"
+#include "editor/engine/TextStore.h"
 
 // Lines the painter wrote to the error log.
 inline std::vector<std::string>& PaintErrorLog() {

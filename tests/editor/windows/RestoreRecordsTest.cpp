@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include "RestoreRecords.h"
-#include "records/EditOptions.h"
+#include "editor/windows/RestoreRecords.h"
+#include "editor/records/EditOptions.h"
 #include "os2.h"
 #include "os2/internal/DriveTable.h"
 

@@ -1,7 +1,7 @@
 // Row composition: the characters of text rows (tabs, visible marks, line
 // ends, window wrap, long lines) and hex rows, and the colour bytes of the
 // block, found text, marked lines, cursor mark and margin area.
-#include "PaintWorld.h"
+#include "tests/editor/windows/PaintWorld.h"
 
 namespace {
 

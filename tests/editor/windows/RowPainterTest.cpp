@@ -1,10 +1,10 @@
 // Drawing single rows on a presentation space: text and block colours,
 // the fill right of the text, the margin strip, the vertical lines, long
 // runs, and the settings that would take a row outside its client.
-#include "EditorFonts.h"
-#include "PaintTarget.h"
-#include "PaintWorld.h"
-#include "Painting.h"
+#include "editor/windows/EditorFonts.h"
+#include "tests/os2/gpi/PaintTarget.h"
+#include "tests/editor/windows/PaintWorld.h"
+#include "editor/windows/Painting.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // on a running editor (headless desktop).
 #include <gtest/gtest.h>
 #include <vector>
-#include "CommandSeams.h"
-#include "EditorSession.h"
-#include "StatusLine.h"
-#include "Toolbar.h"
-#include "exec/Macro.h"
-#include "records/EditOptions.h"
-#include "records/StatusWindow.h"
-#include "records/ToolWindow.h"
+#include "editor/windows/CommandSeams.h"
+#include "tests/editor/windows/EditorSession.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/windows/Toolbar.h"
+#include "editor/engine/exec/Macro.h"
+#include "editor/records/EditOptions.h"
+#include "editor/records/StatusWindow.h"
+#include "editor/records/ToolWindow.h"
 
 namespace {
 

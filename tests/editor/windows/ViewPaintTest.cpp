@@ -3,11 +3,11 @@
 // threads, scrolled by moving pixels, with drawing switched off and on.
 #include <atomic>
 #include <thread>
-#include "EditorFonts.h"
-#include "LineScan.h"
-#include "PaintWorld.h"
-#include "Painting.h"
-#include "PmTestKit.h"
+#include "editor/windows/EditorFonts.h"
+#include "editor/engine/LineScan.h"
+#include "tests/editor/windows/PaintWorld.h"
+#include "editor/windows/Painting.h"
+#include "os2/pm/testkit/PmTestKit.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // scroll bars' scaling, the cursor's place and the layout's divisions.
 #include <gtest/gtest.h>
 #include <string>
-#include "EditWindows.h"
-#include "EditorState.h"
-#include "MainWindows.h"
-#include "TextStore.h"
+#include "editor/windows/EditWindows.h"
+#include "editor/startup/EditorState.h"
+#include "editor/windows/MainWindows.h"
+#include "editor/engine/TextStore.h"
 
 namespace {
 

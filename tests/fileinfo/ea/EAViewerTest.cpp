@@ -1,10 +1,10 @@
 // The EA viewer on real files and their xattrs, on the headless display:
 // fixtures written with setfattr, every write checked with getfattr, keys
 // typed into the value field, boxes answered by pressing their buttons.
-#include "../../shared/Blocks.h"
-#include "EAViewer.h"
-#include "EaLists.h"
-#include "IconData.h"
+#include "tests/shared/Blocks.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "shared/EaLists.h"
+#include "tests/fileinfo/ea/IconData.h"
 #include <sys/stat.h>
 #include "os2/dosfiles.h"
 #include "os2/pmdlg.h"

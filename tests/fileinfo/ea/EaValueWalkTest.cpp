@@ -1,8 +1,8 @@
 // The value-length rule over hand-made values: every type, both header
 // forms, wrappers, counts of 0, entries that run past the end and values
 // that would make a walk run away.
-#include "EaValueWalk.h"
-#include "ValueBuilder.h"
+#include "fileinfo/ea/EaValueWalk.h"
+#include "tests/fileinfo/ea/ValueBuilder.h"
 #include <gtest/gtest.h>
 
 using namespace tw::ea;

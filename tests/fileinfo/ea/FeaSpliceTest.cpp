@@ -1,8 +1,8 @@
 // The bytes of the EA viewer's splices: an edited element put back in
 // every form an element has, an empty entry put behind the selected one,
 // and a second group that wraps a value.
-#include "FeaSplice.h"
-#include "ValueBuilder.h"
+#include "fileinfo/ea/FeaSplice.h"
+#include "tests/fileinfo/ea/ValueBuilder.h"
 #include <gtest/gtest.h>
 
 using namespace tw::ea;

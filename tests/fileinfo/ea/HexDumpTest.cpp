@@ -1,5 +1,5 @@
 // The hex dump's rows and the mapping between bytes and dump positions.
-#include "HexDump.h"
+#include "fileinfo/ea/HexDump.h"
 #include <gtest/gtest.h>
 #include <vector>
 

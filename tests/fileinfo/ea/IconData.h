@@ -1,7 +1,7 @@
 // Icon file images for the tests, laid out as ".ico" files and EAT_ICON
 // values hold them: single icons, colour icons and bitmap arrays.
 #pragma once
-#include "ValueBuilder.h"
+#include "tests/fileinfo/ea/ValueBuilder.h"
 
 namespace eatest {
 

@@ -1,7 +1,7 @@
 // Icon data read within its bounds: both info header forms, colour icons,
 // bitmap arrays of 32 and 40 pixels, chains that loop, offsets outside.
-#include "IconData.h"
-#include "IconImage.h"
+#include "tests/fileinfo/ea/IconData.h"
+#include "fileinfo/ea/IconImage.h"
 #include <gtest/gtest.h>
 
 using namespace tw::ea;

@@ -3,9 +3,9 @@
 // panel of its own in the file manager's help library, and F1 or a Help
 // button shows it there, also when the dialog's owner has a help instance
 // of its own.
-#include "../../shared/Blocks.h"
-#include "EAViewer.h"
-#include "FileInfo.h"
+#include "tests/shared/Blocks.h"
+#include "fileinfo/ea/EAViewer.h"
+#include "fileinfo/info/FileInfo.h"
 #include "os2/internal/HelpLibrary.h"
 #include "os2/pmdlg.h"
 #include "os2/pmhelp.h"

@@ -1,8 +1,8 @@
 // The file information dialog on real files and folders, on the headless
 // display: what it shows, the count of a folder's branch, Save Info's
 // lines in the query log, and Save Change writing only what was edited.
-#include "../../shared/Blocks.h"
-#include "FileInfo.h"
+#include "tests/shared/Blocks.h"
+#include "fileinfo/info/FileInfo.h"
 #include "tarncore/AppHeap.h"
 #include "os2/pmdlg.h"
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // with real xattrs; xdotool edits the selected ".SUBJECT" (Edit, typing,
 // Update, Save) and getfattr shows the new value. The screenshots show the
 // viewer and its Update button in edit mode.
-#include "../../os2/pm/demo/XvfbSession.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <chrono>

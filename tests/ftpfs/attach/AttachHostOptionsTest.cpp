@@ -1,4 +1,4 @@
-#include "AttachHostOptions.h"
+#include "ftpfs/attach/AttachHostOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AttachParameter.h"
+#include "ftpfs/attach/AttachParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The skiffd program: command line, banner, registration, and an orderly
 // end on SIGINT and SIGTERM.
-#include "DaemonMain.h"
+#include "ftpfs/daemon/DaemonMain.h"
 
-#include "TestDir.h"
+#include "tests/ftpfs/core/TestDir.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "Item.h"
+#include "ftpfs/items/Item.h"
 
-#include "RecordingAnnouncer.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "tests/ftpfs/support/RecordingAnnouncer.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

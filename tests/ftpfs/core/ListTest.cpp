@@ -1,6 +1,6 @@
-#include "List.h"
+#include "ftpfs/items/List.h"
 
-#include "RecordingAnnouncer.h"
+#include "tests/ftpfs/support/RecordingAnnouncer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "KernelTestDriver.h"
-#include "RequestHandlers.h"
-#include "RequestLoop.h"
-#include "Trace.h"
-#include "WaitUntil.h"
+#include "tests/ftpfs/support/KernelTestDriver.h"
+#include "ftpfs/requests/RequestHandlers.h"
+#include "ftpfs/requests/RequestLoop.h"
+#include "ftpfs/trace/Trace.h"
+#include "tests/support/WaitUntil.h"
 #include "os2/errors.h"
 #include "os2/internal/FsCtlChannel.h"
 

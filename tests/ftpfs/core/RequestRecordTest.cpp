@@ -1,4 +1,4 @@
-#include "RequestRecord.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
-#include "TestDir.h"
+#include "tests/ftpfs/core/TestDir.h"
 
 #include <gtest/gtest.h>
 #include <cctype>

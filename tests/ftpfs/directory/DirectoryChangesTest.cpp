@@ -1,6 +1,6 @@
-#include "DirectoryChanges.h"
+#include "ftpfs/directory/DirectoryChanges.h"
 
-#include "ScriptedHost.h"
+#include "tests/ftpfs/directory/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The directory requests as the kernel sends them: request records with
 // drive paths, answered through a resolver that maps drive X: to a host.
-#include "DirectoryRequests.h"
-#include "DirectorySearch.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/directory/DirectorySearch.h"
 
-#include "ScriptedHost.h"
+#include "tests/ftpfs/directory/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ScriptedHost.h"
+#include "tests/ftpfs/directory/ScriptedHost.h"
 
 class ScriptedConnection : public skiffd::DirectoryConnection {
 public:

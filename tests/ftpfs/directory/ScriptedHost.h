@@ -2,8 +2,8 @@
 // with the connection's number, and the reply code comes from a function
 // of the connection and the command.
 #pragma once
-#include "DirectoryHost.h"
-#include "FakeListingHost.h"
+#include "ftpfs/directory/DirectoryHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
 #include <functional>
 #include <memory>

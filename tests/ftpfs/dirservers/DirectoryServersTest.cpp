@@ -1,12 +1,12 @@
 // Listings and directory changes against real FTP servers (pyftpdlib
 // always; vsftpd and pure-ftpd where they can run): what the server lists is
 // what the walk gives, and changes land on the server's disk.
-#include "DirectoryChanges.h"
-#include "DirectorySearch.h"
-#include "FtpDirectory.h"
-#include "FtpTestServer.h"
-#include "RealFtpHost.h"
-#include "Trace.h"
+#include "ftpfs/directory/DirectoryChanges.h"
+#include "ftpfs/directory/DirectorySearch.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/dirservers/RealFtpHost.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

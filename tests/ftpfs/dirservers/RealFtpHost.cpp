@@ -1,6 +1,6 @@
-#include "RealFtpHost.h"
+#include "tests/ftpfs/dirservers/RealFtpHost.h"
 
-#include "FtpDirectoryConnection.h"
+#include "ftpfs/directory/FtpDirectoryConnection.h"
 
 using namespace skiffd;
 

@@ -2,10 +2,10 @@
 // logged-in FtpConnections, listings loaded through them into a listing
 // cache, and CWD checks.
 #pragma once
-#include "DirCacheList.h"
-#include "DirectoryHost.h"
-#include "FtpConnection.h"
-#include "ConnectionHost.h"
+#include "ftpfs/listing/DirCacheList.h"
+#include "ftpfs/directory/DirectoryHost.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/ftp/ConnectionHost.h"
 
 #include <mutex>
 #include <string>

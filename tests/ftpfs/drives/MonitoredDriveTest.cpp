@@ -4,12 +4,12 @@
 // copies must finish all the same (a monitor never holds the daemon up),
 // and the reading monitor must see every transfer. Skipped where
 // pyftpdlib or FUSE is missing.
-#include "FtpTestServer.h"
-#include "IpcServer.h"
-#include "MountedDrive.h"
-#include "PipeMonitor.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/ftpfs/support/PipeMonitor.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

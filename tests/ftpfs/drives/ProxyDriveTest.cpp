@@ -2,10 +2,10 @@
 // pyftpdlib server, used through its FUSE mount: the directory lists, files
 // read whole and at an offset, and a file written reads back. Skipped where
 // squid, pyftpdlib or FUSE is missing.
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
-#include "SquidProxy.h"
-#include "Trace.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/ftpfs/support/SquidProxy.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

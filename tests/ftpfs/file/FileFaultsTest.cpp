@@ -1,10 +1,10 @@
 // The file requests against a server that fails them: transfers that break
 // off in the middle of a read, and uploads the server does not store. The
 // kernel must see an error, never a short file or a saved one.
-#include "FileRequests.h"
-#include "FileTestHost.h"
-#include "ScriptedFtpServer.h"
-#include "Trace.h"
+#include "ftpfs/file/FileRequests.h"
+#include "tests/ftpfs/file/FileTestHost.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

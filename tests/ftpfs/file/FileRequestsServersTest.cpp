@@ -2,10 +2,10 @@
 // (pyftpdlib always; vsftpd and pure-ftpd where they can run): records go
 // through the daemon's channel to drive X:, whose host speaks to the server
 // over real connections, and every change is checked on the server's disk.
-#include "FileRequests.h"
-#include "FileTestHost.h"
-#include "FtpTestServer.h"
-#include "Trace.h"
+#include "ftpfs/file/FileRequests.h"
+#include "tests/ftpfs/file/FileTestHost.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

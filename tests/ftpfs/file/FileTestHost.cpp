@@ -1,6 +1,6 @@
-#include "FileTestHost.h"
+#include "tests/ftpfs/file/FileTestHost.h"
 
-#include "FileRequests.h"
+#include "ftpfs/file/FileRequests.h"
 
 #include <algorithm>
 #include <cstdio>

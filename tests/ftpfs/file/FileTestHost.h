@@ -3,10 +3,10 @@
 // and a client that sends the file requests as records through the daemon's
 // channel and reads their answers.
 #pragma once
-#include "DirectoryRequests.h"
-#include "FileHost.h"
-#include "KernelTestDriver.h"
-#include "RealFtpHost.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/file/FileHost.h"
+#include "tests/ftpfs/support/KernelTestDriver.h"
+#include "tests/ftpfs/dirservers/RealFtpHost.h"
 
 #include <atomic>
 #include <cstdint>

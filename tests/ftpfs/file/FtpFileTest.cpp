@@ -1,11 +1,11 @@
 // FtpFile on its own over a real server: the memory bound of a long
 // sequential read, and the page edges of writes.
-#include "FtpFile.h"
+#include "ftpfs/file/FtpFile.h"
 
-#include "FileTestHost.h"
-#include "FtpTestServer.h"
-#include "Item.h"
-#include "Trace.h"
+#include "tests/ftpfs/file/FileTestHost.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The drive requests through the kernel channel against a real server:
 // attach, detach and query (FS_ATTACH), size and label (FS_FSINFO), the
 // current directory (FS_CHDIR) and a search on the attached drive.
-#include "DirectoryRequests.h"
-#include "DriveRequests.h"
-#include "DriveTable.h"
-#include "FtpTestServer.h"
-#include "HostTestSupport.h"
-#include "Resolver.h"
-#include "Trace.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/host/DriveRequests.h"
+#include "ftpfs/host/DriveTable.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/host/HostTestSupport.h"
+#include "ftpfs/net/Resolver.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

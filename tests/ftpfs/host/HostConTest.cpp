@@ -1,10 +1,10 @@
 // A host's pool, known directories and listing cache against real servers
 // (pyftpdlib always, vsftpd where it runs).
-#include "DirectoryChanges.h"
-#include "FtpTestServer.h"
-#include "HostCon.h"
-#include "HostTestSupport.h"
-#include "Trace.h"
+#include "ftpfs/directory/DirectoryChanges.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/host/HostCon.h"
+#include "tests/ftpfs/host/HostTestSupport.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

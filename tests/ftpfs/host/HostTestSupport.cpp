@@ -1,6 +1,6 @@
-#include "HostTestSupport.h"
+#include "tests/ftpfs/host/HostTestSupport.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cstdlib>

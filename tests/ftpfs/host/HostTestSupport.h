@@ -1,10 +1,10 @@
 // Helpers of the host tests: attach parameters, FS_ATTACH records sent
 // through the kernel channel, and reading the trace log back.
 #pragma once
-#include "AttachParameter.h"
-#include "FtpTestServer.h"
-#include "KernelTestDriver.h"
-#include "RequestRecord.h"
+#include "ftpfs/attach/AttachParameter.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/KernelTestDriver.h"
+#include "ftpfs/requests/RequestRecord.h"
 
 #include <gtest/gtest.h>
 

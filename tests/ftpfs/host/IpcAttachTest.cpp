@@ -1,14 +1,14 @@
 // Attaching through the daemon's pipe with a real pipe client: the new host
 // is announced to every monitor, and its properties hold its login without
 // the password.
-#include "AttachHost.h"
-#include "DriveTable.h"
-#include "FtpTestServer.h"
-#include "HostTestSupport.h"
-#include "IpcServer.h"
-#include "PipeMonitor.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/host/AttachHost.h"
+#include "ftpfs/host/DriveTable.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/host/HostTestSupport.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "tests/ftpfs/support/PipeMonitor.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

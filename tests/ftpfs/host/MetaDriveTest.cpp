@@ -1,15 +1,15 @@
 // META drives against two real servers: the first path element names the
 // host, sub-hosts are made only below it, the root lists them, and removing
 // or detaching one leaves the drive attached.
-#include "AttachHost.h"
-#include "DirectoryRequests.h"
-#include "DriveRequests.h"
-#include "DriveTable.h"
-#include "FileRequests.h"
-#include "FtpTestServer.h"
-#include "HostTestSupport.h"
-#include "ResolvePath.h"
-#include "Trace.h"
+#include "ftpfs/host/AttachHost.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/host/DriveRequests.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/file/FileRequests.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/host/HostTestSupport.h"
+#include "ftpfs/host/ResolvePath.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // while the host's connections log in slowly and fail: a monitor's lookup
 // must never free a connection whose creator has not taken its reference
 // yet (under the sanitizers, such a free shows as a use after free).
-#include "HostCon.h"
-#include "IpcServer.h"
-#include "PipeMonitor.h"
-#include "Registries.h"
-#include "ScriptedFtpServer.h"
-#include "Trace.h"
+#include "ftpfs/host/HostCon.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "tests/ftpfs/support/PipeMonitor.h"
+#include "ftpfs/items/Registries.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The pipe server with real monitors on a real pipe: one that reads and one
 // that never does.
-#include "HostCon.h"
-#include "IpcAnnouncer.h"
-#include "IpcProtocol.h"
-#include "IpcServer.h"
-#include "PipeMonitor.h"
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/host/HostCon.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/protocol/IpcProtocol.h"
+#include "ftpfs/ipc/IpcServer.h"
+#include "tests/ftpfs/support/PipeMonitor.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 #include "os2.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The skiffd program serves its pipe: a monitor enumerates its registries and
 // the daemon still ends in order with the monitor connected.
-#include "IpcProtocol.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 #include "os2.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "DirCacheList.h"
+#include "ftpfs/listing/DirCacheList.h"
 
-#include "FakeListingHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DirCache.h"
+#include "ftpfs/listing/DirCache.h"
 
-#include "FakeListingHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
 #include <gtest/gtest.h>
 

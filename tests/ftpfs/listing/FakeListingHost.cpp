@@ -1,6 +1,6 @@
-#include "FakeListingHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
-#include "Trace.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <chrono>
 #include <cstring>

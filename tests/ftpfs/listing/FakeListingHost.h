@@ -1,8 +1,8 @@
 // A host for the listing tests: listings come from a table in memory, a
 // listing can be held back until the test lets it go, and every open is counted.
 #pragma once
-#include "DirCacheList.h"
-#include "ListingHost.h"
+#include "ftpfs/listing/DirCacheList.h"
+#include "ftpfs/listing/ListingHost.h"
 
 #include <atomic>
 #include <condition_variable>

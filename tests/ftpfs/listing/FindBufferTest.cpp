@@ -1,6 +1,6 @@
-#include "FindBuffer.h"
+#include "ftpfs/listing/FindBuffer.h"
 
-#include "FakeListingHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FtpDirectory.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
-#include "FakeListingHost.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "Registries.h"
-#include "Trace.h"
+#include "ftpfs/items/Registries.h"
+#include "ftpfs/trace/Trace.h"
 
 using namespace skiffd;
 

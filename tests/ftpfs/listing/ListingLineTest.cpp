@@ -1,5 +1,5 @@
 // Real-looking lines of every listing layout, as the servers print them.
-#include "ListingParser.h"
+#include "ftpfs/listing/ListingParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Random and hostile listing bytes: never a crash, never a read past the
 // text, every produced entry well formed. Run under the sanitizers.
-#include "FakeListingHost.h"
-#include "FtpDirectory.h"
+#include "tests/ftpfs/listing/FakeListingHost.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // proxy transfers and walked as the daemon walks them. Both peers run on
 // loopback with ports found at run time and are stopped by the fixture; the
 // test is skipped where either is missing.
-#include "FtpConnection.h"
-#include "FtpDirectory.h"
-#include "FtpTestServer.h"
-#include "SquidProxy.h"
-#include "Trace.h"
+#include "ftpfs/ftp/FtpConnection.h"
+#include "ftpfs/listing/FtpDirectory.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/SquidProxy.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // operation ends within its time-out whatever the server sends, a program
 // killed while it waits is let go at once, and a detach ends in bounded
 // time.
-#include "FtpTestServer.h"
-#include "HostileFtpServers.h"
-#include "MountedDrive.h"
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/HostileFtpServers.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // connection in the middle of a read, a server killed in the middle of a
 // write, a pool with one connection, a detach while a program holds a file
 // open.
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
 

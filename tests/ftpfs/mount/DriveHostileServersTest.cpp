@@ -1,10 +1,10 @@
 // A drive of a server that misbehaves on purpose: what it sends must never
 // take the daemon's memory, change a name into another, or lose a file.
-#include "DirCache.h"
-#include "FtpTestServer.h"
-#include "HostileFtpServers.h"
-#include "MountedDrive.h"
-#include "Registries.h"
+#include "ftpfs/listing/DirCache.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/HostileFtpServers.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "ftpfs/items/Registries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What a META drive's paths give away: the login of a sub-host stands in
 // every path below it ("user=password@host"), and the trace log, readable
 // only by its owner, never shows the password.
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
-#include "Trace.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A drive of a real FTP server used with ordinary Linux tools through the
 // mount: what the tools see must be what the server holds, byte for byte.
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
 
 #include <gtest/gtest.h>
 

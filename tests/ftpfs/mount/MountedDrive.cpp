@@ -1,13 +1,13 @@
-#include "MountedDrive.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
 
-#include "AttachCommand.h"
+#include "os2/fsd/AttachCommand.h"
 
-#include "DirectoryRequests.h"
-#include "DriveRequests.h"
-#include "DriveTable.h"
-#include "FileRequests.h"
-#include "StopSignal.h"
-#include "Trace.h"
+#include "ftpfs/directory/DirectoryRequests.h"
+#include "ftpfs/host/DriveRequests.h"
+#include "ftpfs/host/DriveTable.h"
+#include "ftpfs/file/FileRequests.h"
+#include "ftpfs/net/StopSignal.h"
+#include "ftpfs/trace/Trace.h"
 
 #include "os2/internal/FsCtlChannel.h"
 

@@ -7,8 +7,8 @@
 //   if (!drive.Attach({"-o", "PA", "127.0.0.1:2121;test;secret"})) ...
 //   RunTool({"cp", "a", drive.At("pub/a")});
 #pragma once
-#include "KernelTestDriver.h"
-#include "MissingPeer.h"
+#include "tests/ftpfs/support/KernelTestDriver.h"
+#include "tests/support/MissingPeer.h"
 
 #include "os2/internal/FsdFrontEnd.h"
 

@@ -1,6 +1,6 @@
 // The command lines of skiffd and skiffattach: help, options they do not
 // know, and a second daemon of the same user.
-#include "MountedDrive.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The daemon as a program: drives attached on its command line and with the
 // attach tool, detached with the tool and when the daemon ends, and opened
 // by another process (this test) through the platform's drive letters.
-#include "FtpTestServer.h"
-#include "HostileFtpServers.h"
-#include "MountedDrive.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/HostileFtpServers.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
 
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"

@@ -1,11 +1,11 @@
 // FtpConnection against our scripted server: logins, the passive and active
 // data channels, restarts, and servers that misbehave.
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "NetTestUtil.h"
-#include "RecordingAnnouncer.h"
-#include "Resolver.h"
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/RecordingAnnouncer.h"
+#include "ftpfs/net/Resolver.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // FtpConnection against real FTP servers, in passive and active mode.
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "FtpTestServer.h"
-#include "NetTestUtil.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <random>

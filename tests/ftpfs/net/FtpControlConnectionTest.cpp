@@ -1,10 +1,10 @@
-#include "FtpControlConnection.h"
+#include "ftpfs/ftp/FtpControlConnection.h"
 
-#include "HostileFtpServers.h"
-#include "NetTestUtil.h"
-#include "ScriptedFtpServer.h"
-#include "StopSignal.h"
-#include "CancelToken.h"
+#include "tests/ftpfs/support/HostileFtpServers.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
+#include "ftpfs/net/StopSignal.h"
+#include "ftpfs/requests/CancelToken.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // Helpers of the connection tests: loopback addresses and owned items.
 #pragma once
-#include "Item.h"
-#include "Trace.h"
+#include "ftpfs/items/Item.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <arpa/inet.h>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "TcpConnection.h"
+#include "ftpfs/net/TcpConnection.h"
 
-#include "NetTestUtil.h"
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

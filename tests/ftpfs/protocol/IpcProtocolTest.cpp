@@ -1,4 +1,4 @@
-#include "IpcProtocol.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The request texts of proxy transfers and the names they refuse.
-#include "HttpProxyRequest.h"
+#include "ftpfs/http/HttpProxyRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The head and body of a proxy's answer, read from scripted byte streams
 // that arrive in pieces of every size.
-#include "HttpBodyReader.h"
-#include "HttpResponseHead.h"
-#include "Trace.h"
+#include "ftpfs/http/HttpBodyReader.h"
+#include "ftpfs/http/HttpResponseHead.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <gtest/gtest.h>
 

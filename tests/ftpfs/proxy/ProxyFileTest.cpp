@@ -1,12 +1,12 @@
 // An open remote file (FtpFile) on an HTTP proxy host through Debian's
 // squid and a pyftpdlib server: the write-back declares its length, so the
 // proxy stores the file; reads at any position give the right bytes.
-#include "FtpFile.h"
+#include "ftpfs/file/FtpFile.h"
 
-#include "../net/NetTestUtil.h"
-#include "FtpTestServer.h"
-#include "Item.h"
-#include "SquidProxy.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "ftpfs/items/Item.h"
+#include "tests/ftpfs/support/SquidProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // FtpConnection on an HTTP proxy host against a scripted proxy on loopback:
 // the request on the wire, status handling, ranges, bodies that come in
 // chunks or break off, and uploads that must end.
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "../net/NetTestUtil.h"
-#include "RecordingAnnouncer.h"
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/RecordingAnnouncer.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <gtest/gtest.h>
 

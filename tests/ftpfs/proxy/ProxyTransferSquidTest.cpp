@@ -2,11 +2,11 @@
 // gateway reaches a pyftpdlib server: reads (also at an offset), writes read
 // back, uploads that must end, and credentials that the URL must encode.
 // Both peers run on loopback; the tests are skipped where either is missing.
-#include "FtpConnection.h"
+#include "ftpfs/ftp/FtpConnection.h"
 
-#include "../net/NetTestUtil.h"
-#include "FtpTestServer.h"
-#include "SquidProxy.h"
+#include "tests/ftpfs/net/NetTestUtil.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/support/SquidProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FtpTestServer.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -18,7 +18,7 @@
 //   if (!server) TW_SKIP_WITHOUT_PEER() << FtpTestServer::LastError();
 //   server->WriteFile("a.txt", "hello");          // lands at RemotePath("a.txt")
 #pragma once
-#include "MissingPeer.h"
+#include "tests/support/MissingPeer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "HostileFtpServers.h"
+#include "tests/ftpfs/support/HostileFtpServers.h"
 
 #include <chrono>
 #include <thread>

@@ -10,7 +10,7 @@
 //                    or without a reply), no rename over an existing name,
 //                    no rename at all.
 #pragma once
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "KernelTestDriver.h"
+#include "tests/ftpfs/support/KernelTestDriver.h"
 
 #include <chrono>
 

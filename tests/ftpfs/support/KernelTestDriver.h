@@ -2,8 +2,8 @@
 // the daemon through the FTP control channel and gives back the answers.
 // Start the daemon's request loop (RunningDaemon) before sending.
 #pragma once
-#include "RequestLoop.h"
-#include "RequestRecord.h"
+#include "ftpfs/requests/RequestLoop.h"
+#include "ftpfs/requests/RequestRecord.h"
 #include "os2/internal/FsCtlChannel.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // A monitor of the daemon's pipe for the tests: connects to a pipe name,
 // sends requests and reads messages with a deadline.
 #pragma once
-#include "IpcProtocol.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 #include "os2.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // An announcer that records what the objects announce, for the tests.
 #pragma once
-#include "IpcAnnouncer.h"
-#include "Item.h"
+#include "ftpfs/items/IpcAnnouncer.h"
+#include "ftpfs/items/Item.h"
 
 #include <mutex>
 #include <string>

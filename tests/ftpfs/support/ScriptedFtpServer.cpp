@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "tests/ftpfs/support/ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

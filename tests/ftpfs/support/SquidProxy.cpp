@@ -1,6 +1,6 @@
-#include "SquidProxy.h"
+#include "tests/ftpfs/support/SquidProxy.h"
 
-#include "FtpTestServer.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>

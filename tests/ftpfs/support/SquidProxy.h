@@ -6,7 +6,7 @@
 //   if (!squid) TW_SKIP_WITHOUT_PEER() << SquidProxy::LastError();
 //   ... PR=http://127.0.0.1:<squid->Port()> ...
 #pragma once
-#include "MissingPeer.h"
+#include "tests/support/MissingPeer.h"
 
 #include <cstdint>
 #include <memory>

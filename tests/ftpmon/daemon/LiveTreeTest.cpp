@@ -1,9 +1,9 @@
 // The live tree of a running skiffd: drives attached with skiffattach,
 // files copied through the mount, a META drive reaching two servers, a
 // login that fails, and the daemon's end.
-#include "ConnViewKit.h"
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/internal/AttachedDrives.h"

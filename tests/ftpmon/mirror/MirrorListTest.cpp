@@ -1,6 +1,6 @@
 // The mirror list: 100 elements in place, an overflow list beyond, indexes
 // kept contiguous, reference counts that delete freeable mirrors.
-#include "MirrorList.h"
+#include "ftpmon/MirrorList.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ConnViewKit.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include "os2/pmcontainer.h"

@@ -10,7 +10,7 @@
 //   ConnWindowHandle* h = pm.Run([&] { return cv.FTPConnections(); });
 //   EXPECT_TRUE(cvtest::WaitForTree(pm, h->frame, "F:  -  ftp://host/\n"));
 #pragma once
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "connview/ConnView.h"
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "FakeDaemon.h"
+#include "tests/ftpmon/support/FakeDaemon.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>
 

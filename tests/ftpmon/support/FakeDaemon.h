@@ -2,7 +2,7 @@
 // a test: it takes one monitor, records the monitor's requests and sends
 // whatever bytes the test gives it, valid messages or not.
 #pragma once
-#include "IpcProtocol.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 #include "os2.h"
 #include <atomic>
 #include <chrono>

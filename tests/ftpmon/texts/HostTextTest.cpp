@@ -1,5 +1,5 @@
 // A host's record: the URL without its user part and the record's line.
-#include "HostText.h"
+#include "ftpmon/HostText.h"
 #include <gtest/gtest.h>
 
 using namespace connview;

@@ -1,8 +1,8 @@
 // The error log's entries and place, and the thread total the window
 // thread joins and leaves.
-#include "ErrorLog.h"
-#include "ErrorTexts.h"
-#include "ThreadTotal.h"
+#include "ftpmon/ErrorLog.h"
+#include "ftpmon/ErrorTexts.h"
+#include "ftpmon/ThreadTotal.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>

@@ -1,5 +1,5 @@
 // Where the window opens: its saved place while that is plausible.
-#include "WindowPlacement.h"
+#include "ftpmon/WindowPlacement.h"
 #include <gtest/gtest.h>
 
 using namespace connview;

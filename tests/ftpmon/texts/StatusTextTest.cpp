@@ -1,7 +1,7 @@
 // A connection's texts: the templates, the speed and the error lines, with
 // the module's own strings replaced by a table.
-#include "ErrorTable.h"
-#include "StatusText.h"
+#include "ftpmon/ErrorTable.h"
+#include "ftpmon/StatusText.h"
 #include <gtest/gtest.h>
 #include <map>
 

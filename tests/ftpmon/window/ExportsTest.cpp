@@ -1,6 +1,6 @@
 // SetFTPGlobalVars over the file manager's blocks, and FTPConnections
 // without a daemon.
-#include "ConnViewKit.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>

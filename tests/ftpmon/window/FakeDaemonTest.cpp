@@ -1,7 +1,7 @@
 // A scripted daemon on a real pipe: what the monitor asks for, what it
 // shows, and what it does with messages that do not fit.
-#include "ConnViewKit.h"
-#include "FakeDaemon.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
+#include "tests/ftpmon/support/FakeDaemon.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>

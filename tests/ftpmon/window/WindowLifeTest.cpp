@@ -1,8 +1,8 @@
 // The window's life against a daemon that answers nothing: it opens, comes
 // forward on a second call, saves its place when it closes by either road,
 // tells the caller through closedEvent and opens at the saved place again.
-#include "ConnViewKit.h"
-#include "FakeDaemon.h"
+#include "tests/ftpmon/support/ConnViewKit.h"
+#include "tests/ftpmon/support/FakeDaemon.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // title follows the transfer; Alt+F4 closes the window after it was moved;
 // Tools > FTP Connections opens it again where it was left. Screenshots of
 // the X server show the tree (kept in $TW_SHOT_DIR when that is set).
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
-#include "XvfbSession.h"
-#include "XScreen.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/ftpmon/xvfb/XScreen.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>

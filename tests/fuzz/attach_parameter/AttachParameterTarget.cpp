@@ -1,5 +1,5 @@
 // The attach parameter and device come from the pipe or the kernel: any bytes.
-#include "AttachParameter.h"
+#include "ftpfs/attach/AttachParameter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Any bytes as what a server or a name may bring: a reply line and a PASV
 // reply, URL text to decode and encode again, a path to mask, and a
 // request record to dump.
-#include "FtpReplyParser.h"
-#include "RequestLoop.h"
-#include "RequestRecord.h"
-#include "Trace.h"
-#include "UrlCodec.h"
+#include "ftpfs/ftp/FtpReplyParser.h"
+#include "ftpfs/requests/RequestLoop.h"
+#include "ftpfs/requests/RequestRecord.h"
+#include "ftpfs/trace/Trace.h"
+#include "ftpfs/http/UrlCodec.h"
 
 #include <cstddef>
 #include <cstdint>

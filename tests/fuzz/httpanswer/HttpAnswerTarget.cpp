@@ -2,9 +2,9 @@
 // whose sizes the first byte picks: the head is read, then the body in the
 // framing the head names. A head never takes more bytes than it has, and a
 // body never gives more bytes than the stream holds.
-#include "HttpBodyReader.h"
-#include "HttpResponseHead.h"
-#include "Trace.h"
+#include "ftpfs/http/HttpBodyReader.h"
+#include "ftpfs/http/HttpResponseHead.h"
+#include "ftpfs/trace/Trace.h"
 
 #include <algorithm>
 #include <cstddef>

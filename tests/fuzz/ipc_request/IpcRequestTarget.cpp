@@ -1,5 +1,5 @@
 // A monitor's request is any bytes: decode it and its attach texts.
-#include "IpcProtocol.h"
+#include "ftpfs/protocol/IpcProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

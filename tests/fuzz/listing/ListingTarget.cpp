@@ -1,8 +1,8 @@
 // Any bytes as a directory listing: the first byte picks how the listing
 // was made (lines, HTML, simple list), the rest is the listing text, walked
 // to its end together with a find-buffer fill and a file lookup.
-#include "FindBuffer.h"
-#include "FtpDirectory.h"
+#include "ftpfs/listing/FindBuffer.h"
+#include "ftpfs/listing/FtpDirectory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // of replacements (and a wrap width), which may put any byte anywhere. After
 // every edit the lines laid out piece by piece must be the lines of a fresh
 // layout of the whole text, and export and import must give the text back.
-#include "MleFormat.h"
-#include "MleText.h"
+#include "os2/dialogs/MleFormat.h"
+#include "os2/dialogs/MleText.h"
 #include "os2/pmmle.h"
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The daemon's messages as the connections monitor reads them: any bytes.
 // What decodes fits its kind's layout, and a text always ends in its field.
-#include "PipeMessage.h"
+#include "ftpmon/PipeMessage.h"
 
 #include <cstddef>
 #include <cstdint>

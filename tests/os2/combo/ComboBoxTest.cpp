@@ -1,7 +1,7 @@
 // The combo box: the list box and entry field messages sent to it, the
 // notifications a dialog sees, the drop-down list opened and closed by
 // keys and clicks, and messages sent from another thread.
-#include "ComboTestSupport.h"
+#include "tests/os2/combo/ComboTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <thread>

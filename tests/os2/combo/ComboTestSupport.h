@@ -2,7 +2,7 @@
 // sending a message and reading a text, and the notifications the
 // recording dialog procedure saw.
 #pragma once
-#include "DialogTestSupport.h"
+#include "tests/os2/dialogs/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The slider: arm position, ticks and scale texts by message, keys, clicks
 // and a drag, and the notifications its dialog sees.
-#include "ComboTestSupport.h"
+#include "tests/os2/combo/ComboTestSupport.h"
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <functional>

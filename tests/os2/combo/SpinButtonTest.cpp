@@ -1,7 +1,7 @@
 // The spin button: numeric and array values, limits, the query flags, the
 // notifications a dialog sees for keys and arrow clicks, master and
 // servant, and messages sent from another thread.
-#include "ComboTestSupport.h"
+#include "tests/os2/combo/ComboTestSupport.h"
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A user at the container: keys and clicks move the cursor, select,
 // expand and collapse, and the owner hears of it in CN_ notifications;
 // emphasis set by the program is announced the same way.
-#include "ContainerTestSupport.h"
+#include "tests/os2/container/ContainerTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {

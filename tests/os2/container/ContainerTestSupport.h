@@ -1,7 +1,7 @@
 // What the container tests share: an owner window that records the
 // container's notifications, and a container with records made from texts.
 #pragma once
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <deque>
 #include <mutex>
 #include <string>

@@ -1,7 +1,7 @@
 // The container's records as a tree: inserting, ordering, querying,
 // moving, removing and freeing, also driven from another thread with its
 // own queue through WinSendMsg, as the connections monitor's reader does.
-#include "ContainerTestSupport.h"
+#include "tests/os2/container/ContainerTestSupport.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <thread>

@@ -1,8 +1,8 @@
 // The container's views: the texts of details columns, where records go
 // in the name, flow and icon views, searching and sorting, and what the
 // tree paints (checked in pixels of the headless desktop).
-#include "ContainerFields.h"
-#include "ContainerTestSupport.h"
+#include "os2/dialogs/ContainerFields.h"
+#include "tests/os2/container/ContainerTestSupport.h"
 #include "os2/internal/BitmapAccess.h"
 #include <gtest/gtest.h>
 #include <cstddef>

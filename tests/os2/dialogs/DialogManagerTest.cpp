@@ -1,6 +1,6 @@
 // Loading dialogs from templates, modal runs on the PM thread and on a
 // worker thread with its own queue, and the dialog item helpers.
-#include "DialogTestSupport.h"
+#include "tests/os2/dialogs/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>

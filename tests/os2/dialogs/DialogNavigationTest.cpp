@@ -1,5 +1,5 @@
 // Tab order, arrows within groups and mnemonics in a template with groups.
-#include "DialogTestSupport.h"
+#include "tests/os2/dialogs/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // What the dialog tests share: a dialog procedure that records what it sees.
 #pragma once
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <mutex>
 #include <string>
 #include <vector>

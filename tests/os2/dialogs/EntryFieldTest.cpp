@@ -1,6 +1,6 @@
 // The entry field: its messages in a table of cases, typing, and its
 // notifications inside a dialog.
-#include "DialogTestSupport.h"
+#include "tests/os2/dialogs/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The list box: inserts, texts, handles, selection and search, and its
 // notifications inside a dialog.
-#include "DialogTestSupport.h"
+#include "tests/os2/dialogs/DialogTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "RuntimeDirFixture.h"
+#include "tests/os2/dos/RuntimeDirFixture.h"
 #include "os2.h"
 #include <fstream>
 #include <iterator>

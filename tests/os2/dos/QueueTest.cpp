@@ -1,6 +1,6 @@
 #include "os2.h"
 #include "os2/internal/ThreadIds.h"
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>

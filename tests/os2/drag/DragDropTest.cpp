@@ -1,6 +1,6 @@
 // Drags between windows of two threads, driven by mouse and keys as a user
 // gives them, and files dropped from the Linux desktop.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The standard file dialog on a temporary directory: a name typed or
 // picked from the list, multiple selection, name and type filters, cancel,
 // moving between directories, and a program's dialog procedure in front.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/DriveTable.h"
 #include <gtest/gtest.h>
 #include <atomic>

@@ -1,6 +1,6 @@
 // DosQueryAppType over hand-made executable headers of every kind the
 // platform knows, and over files that are no programs.
-#include "TempDir.h"
+#include "tests/os2/fs/TempDir.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>

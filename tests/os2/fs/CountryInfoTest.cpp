@@ -1,6 +1,6 @@
 // DosQueryCtryInfo from locales made for the test: country, date order,
 // clock and separators in the process code page.
-#include "Locales.h"
+#include "tests/os2/fs/Locales.h"
 #include "os2/doscalls.h"
 #include "os2/errors.h"
 #include <gtest/gtest.h>

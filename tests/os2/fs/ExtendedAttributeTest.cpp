@@ -1,5 +1,5 @@
-#include "EaLists.h"
-#include "TempDir.h"
+#include "tests/os2/fs/EaLists.h"
+#include "tests/os2/fs/TempDir.h"
 #include "os2/dosea.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/os2/fs/TempDir.h"
 #include "os2/dosfiles.h"
 #include "os2/errors.h"
 #include "os2/internal/DriveTable.h"

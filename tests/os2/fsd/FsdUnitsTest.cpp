@@ -1,11 +1,11 @@
 // The front end's fixed tables: return codes to errno, the names it
 // refuses, request paths, the attach command line and the node table; the
 // driver channel's sequences that are waited for later.
-#include "AttachCommand.h"
-#include "FsdErrno.h"
-#include "FsdNames.h"
-#include "KernelRequests.h"
-#include "NodeTable.h"
+#include "os2/fsd/AttachCommand.h"
+#include "os2/fsd/FsdErrno.h"
+#include "os2/fsd/FsdNames.h"
+#include "os2/fsd/KernelRequests.h"
+#include "os2/fsd/NodeTable.h"
 
 #include "os2/errors.h"
 #include "os2/internal/FsCtlChannel.h"

@@ -1,4 +1,4 @@
-#include "MemoryDaemon.h"
+#include "tests/os2/fsd/MemoryDaemon.h"
 
 #include "os2/dosfsctl.h"
 #include "os2/errors.h"

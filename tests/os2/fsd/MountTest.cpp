@@ -1,8 +1,8 @@
 // Whole mounts of the front end, served by a daemon in memory: Linux calls
 // on the mounted drive must arrive as the right request records and their
 // answers as the right results.
-#include "MemoryDaemon.h"
-#include "MissingPeer.h"
+#include "tests/os2/fsd/MemoryDaemon.h"
+#include "tests/support/MissingPeer.h"
 
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
@@ -11,8 +11,8 @@
 #include "os2/internal/DriveTable.h"
 #include "os2/internal/FsCtlChannel.h"
 #include "os2/internal/FsdFrontEnd.h"
-#include "ReadAhead.h"
-#include "WriteBehind.h"
+#include "os2/fsd/ReadAhead.h"
+#include "os2/fsd/WriteBehind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PaintTarget.h"
+#include "tests/os2/gpi/PaintTarget.h"
 #include "os2/internal/BitmapAccess.h"
 #include <gtest/gtest.h>
 #include <cstring>

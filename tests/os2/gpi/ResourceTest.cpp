@@ -1,4 +1,4 @@
-#include "PaintTarget.h"
+#include "tests/os2/gpi/PaintTarget.h"
 #include "os2/errors.h"
 #include "os2/pmwin.h"
 #include "os2/internal/BitmapAccess.h"

@@ -1,4 +1,4 @@
-#include "PaintTarget.h"
+#include "tests/os2/gpi/PaintTarget.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 // resources: panels by id and name, contents, index, search, links and
 // Back in the help window, F1 and the Help button in a dialog, the HK_HELP
 // hook, and the notices a program gets when help is missing.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // keep one choice per group (beside a group of standard radio buttons),
 // follow arrows and mnemonics, and tell their owner; its shaded boxes
 // frame items without hiding them or taking the focus.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>

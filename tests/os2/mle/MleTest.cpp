@@ -1,7 +1,7 @@
 // The multi-line entry field: its messages in a table of cases, import and
 // export through a lent buffer, typing and the edit keys, undo, the text
 // limit, notifications to its owner, and a megabyte of text.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <mutex>

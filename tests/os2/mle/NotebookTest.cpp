@@ -2,7 +2,7 @@
 // page turns by message, by clicks on tabs and page buttons and by keys,
 // a turn the owner refuses, Tab into and out of a page, deleting pages,
 // and the page rectangle.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
 // The value set: its messages in a table of cases, colour cells as drawn,
 // owner-drawn cells, and selection by keys and clicks with VN_SELECT and
 // VN_ENTER.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>

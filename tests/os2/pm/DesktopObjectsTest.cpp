@@ -2,7 +2,7 @@
 // and folders, whose settings open as the desktop's properties window
 // through the file manager interface of the session bus (here a stand-in
 // gdbus first on PATH that records how it was called).
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>

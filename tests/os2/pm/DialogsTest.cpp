@@ -1,5 +1,5 @@
 // Message boxes and the clipboard.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/Display.h"
 #include <gtest/gtest.h>
 #include <atomic>

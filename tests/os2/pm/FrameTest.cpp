@@ -1,6 +1,6 @@
 // Frames: controls from FCF_ flags, an extra control laid out through the
 // frame-control protocol of a subclassed frame, WinCalcFrameRect.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Input: characters in the process code page, accelerators, mouse clicks,
 // focus and hooks.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/PmInput.h"
 #include <atomic>
 #include <gtest/gtest.h>

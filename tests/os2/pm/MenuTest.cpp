@@ -1,6 +1,6 @@
 // Menus: items and attributes through MM_ messages, mnemonics from the
 // keyboard, clicks, and the system menu's commands.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <mutex>

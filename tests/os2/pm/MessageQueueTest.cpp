@@ -1,6 +1,6 @@
 // Message queues: order, filters, WM_QUIT, sending within and across
 // threads, and a window thread that keeps answering while it waits.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
 // Painting: update regions, WM_PAINT rectangles, scrolling that repaints
 // only the rows it uncovers, pixels on the desktop.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>

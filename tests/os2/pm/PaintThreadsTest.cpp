@@ -3,7 +3,7 @@
 // or covers it, a window destroyed under a worker's PS leaves only a stale
 // handle, and drawing from two threads at once keeps every pixel inside the
 // window it belongs to.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 // Icons made from bitmaps (WinCreatePointerIndirect) with both forms of
 // bitmap info header, and shown on an icon button through its control data.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>

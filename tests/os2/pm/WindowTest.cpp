@@ -1,5 +1,5 @@
 // Windows: classes, words, subclass chains, relations, text, positions.
-#include "PmTestKit.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // job options in the driver data, text drawn in twips into a PDF that
 // reaches the queue as one job (title, copies), and documents that never
 // end reaching no queue.
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
 #include "os2/errors.h"
 #include "os2/pmspl.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The queues and devices of a real cupsd through SplEnumQueue and
 // SplQueryDevice, and the job properties of DevPostDeviceModes.
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
 #include "os2/errors.h"
 #include "os2/pmspl.h"
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The bubble help on the real window system: a resting pointer shows the
 // help text of the control (or of the half of a split control) under it, a
 // button hides it, and busy panes or a missing entry show nothing.
-#include "../Blocks.h"
-#include "BubbleHelp.h"
-#include "PmTestKit.h"
+#include "tests/shared/Blocks.h"
+#include "shared/BubbleHelp.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include "os2/internal/PmInput.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -2,9 +2,9 @@
 // dialogs, the trimmed system menu, centring, the shared keys and the
 // labels of held modifier keys, help of a combination box's entry field,
 // focus and colours.
-#include "../Blocks.h"
-#include "DialogPlacement.h"
-#include "PresColors.h"
+#include "tests/shared/Blocks.h"
+#include "shared/DialogPlacement.h"
+#include "shared/PresColors.h"
 #include "os2/internal/PmInput.h"
 #include "os2/pmcombo.h"
 #include "os2/pmdlg.h"

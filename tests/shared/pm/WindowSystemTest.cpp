@@ -1,8 +1,8 @@
 // TARNCORE on the platform's window system: MsgBox as a real message box
 // answered with the keyboard, and a posted error on a real message line.
-#include "../Blocks.h"
-#include "MsgBox.h"
-#include "PmTestKit.h"
+#include "tests/shared/Blocks.h"
+#include "shared/MsgBox.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>

@@ -1,7 +1,7 @@
 // Port printing byte by byte: lines per page, margins, tabs, the &-macros,
 // hex rows, the time stamp, ranges, the last byte of a file, Cancel, and a
 // reader that fails.
-#include "print/PortPrinting.h"
+#include "shared/print/PortPrinting.h"
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -259,7 +259,7 @@ TEST(PortPrinting, CountFileLinesCountsLineFeeds) {
 
 }  // namespace
 
-#include "print/PrintJobs.h"
+#include "shared/print/PrintJobs.h"
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>

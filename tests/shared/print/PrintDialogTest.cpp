@@ -1,11 +1,11 @@
 // The print dialog on the headless display with a real cupsd: its lists
 // (queues sorted, the ports after them, at most 50 files), copies typed
 // without spinning, and Print making one job.
-#include "../Blocks.h"
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
-#include "WaitUntil.h"
-#include "print/PrintJobs.h"
+#include "tests/shared/Blocks.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
+#include "tests/support/WaitUntil.h"
+#include "shared/print/PrintJobs.h"
 #include "tarncore/PrintDefaults.h"
 #include "tarncore/PrintRequest.h"
 #include "os2/pmdlg.h"

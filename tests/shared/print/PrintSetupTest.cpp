@@ -3,17 +3,17 @@
 // and size lists, Page Setup (units and their conversions, untouched
 // margins kept, ranges), the port options, and a port job through the
 // "Printing" dialog into a device file.
-#include "../Blocks.h"
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
-#include "WaitUntil.h"
-#include "print/PageSetup.h"
-#include "print/PrintJobs.h"
-#include "print/PrinterFontList.h"
+#include "tests/shared/Blocks.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
+#include "tests/support/WaitUntil.h"
+#include "shared/print/PageSetup.h"
+#include "shared/print/PrintJobs.h"
+#include "shared/print/PrinterFontList.h"
 #include "tarncore/PrintDefaults.h"
 #include "tarncore/PrintRequest.h"
 #include "tarncore/PrinterList.h"
-#include "print/PrintDialogData.h"
+#include "shared/print/PrintDialogData.h"
 #include <map>
 #include "os2/pmcombo.h"
 #include "os2/pmdlg.h"

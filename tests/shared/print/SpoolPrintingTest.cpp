@@ -1,9 +1,9 @@
 // Spooled printing: the layout on a form, hex rows, and whole jobs on a
 // real cupsd whose queue keeps the PDF as sent (pages read back with
 // pdfinfo, text with pdftotext).
-#include "CupsTestServer.h"
-#include "MissingPeer.h"
-#include "print/SpoolPrinting.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
+#include "tests/support/MissingPeer.h"
+#include "shared/print/SpoolPrinting.h"
 #include "os2/pmspl.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -3,11 +3,11 @@
 // it, which closes the dialog again. Goal: under 50 ms an open.
 #include <benchmark/benchmark.h>
 #include <string>
-#include "../../../os2/HeadlessPm.h"
-#include "CodePageTable.h"
-#include "EditorState.h"
-#include "FindHistory.h"
-#include "SearchDialogs.h"
+#include "bench/os2/HeadlessPm.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/startup/EditorState.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/dialogs/SearchDialogs.h"
 
 namespace {
 

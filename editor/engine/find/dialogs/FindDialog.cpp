@@ -1,16 +1,16 @@
 // The Find dialog (template 2600).
 #include <atomic>
-#include "CodePageTable.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "HistoryBox.h"
-#include "WindowServices.h"
-#include "SearchDialogs.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/dialogs/HistoryBox.h"
+#include "editor/engine/WindowServices.h"
+#include "editor/engine/find/dialogs/SearchDialogs.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "HistoryBox.h"
+#include "editor/engine/find/dialogs/HistoryBox.h"
 
 #include <atomic>
 #include "os2.h"
 #include "os2/pmcombo.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // field's text within the limit.
 #pragma once
 #include <string>
-#include "FindHistory.h"
+#include "editor/engine/find/FindHistory.h"
 #include "os2/pmwin.h"
 
 // Posted to the dialog when a box's entry field gets the focus (the Replace

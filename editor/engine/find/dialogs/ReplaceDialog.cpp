@@ -1,18 +1,18 @@
 // The Replace dialog (template 2700).
 #include <algorithm>
-#include "CodePageTable.h"
-#include "CursorMoves.h"
-#include "DialogHelp.h"
-#include "DialogLook.h"
-#include "EngineContext.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "HistoryBox.h"
-#include "SearchDialogs.h"
-#include "TextStore.h"
-#include "WindowServices.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "editor/engine/CursorMoves.h"
+#include "editor/dialogs/DialogHelp.h"
+#include "editor/dialogs/DialogLook.h"
+#include "editor/engine/EngineContext.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/dialogs/HistoryBox.h"
+#include "editor/engine/find/dialogs/SearchDialogs.h"
+#include "editor/engine/TextStore.h"
+#include "editor/engine/WindowServices.h"
 #include "os2.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // the editor's thread.
 #pragma once
 #include <string>
-#include "DialogObject.h"
+#include "editor/dialogs/DialogObject.h"
 
 constexpr ULONG kFindDialogId = 2600, kReplaceDialogId = 2700;
 // The Find dialog's items.

@@ -4,11 +4,11 @@
 #include <unistd.h>
 #include <cstdio>
 #include <random>
-#include "BusyState.h"
-#include "Conversions.h"
-#include "EngineFixture.h"
-#include "ScriptedQuestions.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/convert/Conversions.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "tests/editor/engine/ScriptedQuestions.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // boxes from the worker threads that ask them and answered by clicks.
 #include <gtest/gtest.h>
 #include <atomic>
-#include "Conversions.h"
-#include "EditorQuestions.h"
-#include "EngineFixture.h"
-#include "PmTestKit.h"
-#include "Reflow.h"
-#include "WorkerThread.h"
+#include "editor/engine/convert/Conversions.h"
+#include "editor/engine/EditorQuestions.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "os2/pm/testkit/PmTestKit.h"
+#include "editor/engine/format/Reflow.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace {
 

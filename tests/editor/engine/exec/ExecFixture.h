@@ -1,9 +1,9 @@
 // The engine's smallest world with the executor's process-wide state reset.
 #pragma once
-#include "EditExecutor.h"
-#include "EditorSettings.h"
-#include "TextExecutor.h"
-#include "EngineFixture.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/startup/EditorSettings.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "tests/editor/engine/EngineFixture.h"
 
 struct ExecWorld : EngineWorld {
     explicit ExecWorld(LONG slot = 0) : EngineWorld(slot) {

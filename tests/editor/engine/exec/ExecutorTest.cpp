@@ -1,7 +1,7 @@
-#include "BlockCommands.h"
-#include "LineMarks.h"
-#include "ExecFixture.h"
-#include "TextOperations.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/LineMarks.h"
+#include "tests/editor/engine/exec/ExecFixture.h"
+#include "editor/engine/TextOperations.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "ExecFixture.h"
-#include "FileLoad.h"
-#include "KeyBindings.h"
-#include "KeyCodes.h"
-#include "KeyNames.h"
+#include "tests/editor/engine/exec/ExecFixture.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/startup/KeyBindings.h"
+#include "editor/startup/KeyCodes.h"
+#include "editor/startup/KeyNames.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // not found, backwards from the full scope, Find All with and without the
 // Collector, an empty find entry, and one search at a time.
 #include <gtest/gtest.h>
-#include "SearchWorld.h"
-#include "TextExecutor.h"
-#include "records/CommandIds.h"
+#include "tests/editor/engine/find/SearchWorld.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "editor/records/CommandIds.h"
 
 namespace {
 

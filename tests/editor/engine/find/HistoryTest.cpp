@@ -3,11 +3,11 @@
 // running out, and the selection feeding the find history.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "EngineFixture.h"
-#include "FindHistory.h"
-#include "Memory.h"
-#include "TextOperations.h"
-#include "records/FindSettings.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

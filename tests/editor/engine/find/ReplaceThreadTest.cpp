@@ -3,7 +3,7 @@
 // directions, one undo per buffer, the messages, and a text or window that
 // changes under an open question.
 #include <gtest/gtest.h>
-#include "SearchWorld.h"
+#include "tests/editor/engine/find/SearchWorld.h"
 
 namespace {
 

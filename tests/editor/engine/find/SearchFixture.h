@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "EngineFixture.h"
-#include "FindHistory.h"
-#include "SearchPattern.h"
-#include "TextStore.h"
-#include "records/FindSettings.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/SearchPattern.h"
+#include "editor/engine/TextStore.h"
+#include "editor/records/FindSettings.h"
 
 // Puts the text into the buffer in blocks of the given sizes (the last
 // size repeats), as edits leave a chain: no undo, unmodified, cursor at 0.

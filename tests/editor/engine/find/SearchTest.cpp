@@ -2,7 +2,7 @@
 // block chains; the skip tables; the origin rule; column blocks.
 #include <gtest/gtest.h>
 #include <set>
-#include "SearchFixture.h"
+#include "tests/editor/engine/find/SearchFixture.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // paragraph ends, the long-paragraph question, column blocks, FormatAll and
 // the paragraph breaks.
 #include <thread>
-#include "EngineFixture.h"
-#include "ParagraphTools.h"
-#include "Reflow.h"
-#include "ScriptedQuestions.h"
-#include "TextOperations.h"
-#include "WorkerThread.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/format/ParagraphTools.h"
+#include "editor/engine/format/Reflow.h"
+#include "tests/editor/engine/ScriptedQuestions.h"
+#include "editor/engine/TextOperations.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace {
 

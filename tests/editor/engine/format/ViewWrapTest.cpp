@@ -1,11 +1,11 @@
 // The view wrap of read-only CR LF buffers: soft breaks at word bounds,
 // the limit, and the unwrap back to the very bytes.
-#include "BusyState.h"
-#include "EngineFixture.h"
-#include "records/Main.h"
-#include "ScriptedQuestions.h"
-#include "ViewWrap.h"
-#include "WorkerThread.h"
+#include "editor/engine/BusyState.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/records/Main.h"
+#include "tests/editor/engine/ScriptedQuestions.h"
+#include "editor/engine/format/ViewWrap.h"
+#include "editor/engine/save/WorkerThread.h"
 
 namespace {
 

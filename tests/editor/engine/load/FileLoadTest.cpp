@@ -1,6 +1,6 @@
-#include "FileLoad.h"
-#include "Memory.h"
-#include "TextStore.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/Memory.h"
+#include "editor/engine/TextStore.h"
 
 #include <os2.h>
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include "EngineFixture.h"
-#include "LoadThread.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/load/LoadThread.h"
 #include "os2.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Autosave names, the autosave of a buffer, and the autosave thread.
 #include <thread>
-#include "Autosave.h"
-#include "records/Main.h"
-#include "SaveFixture.h"
+#include "editor/engine/save/Autosave.h"
+#include "editor/records/Main.h"
+#include "tests/editor/engine/save/SaveFixture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include "../../../os2/fs/TempDir.h"
-#include "EditorLogs.h"
-#include "EngineFixture.h"
-#include "FileLoad.h"
-#include "SaveFile.h"
-#include "ScriptedQuestions.h"
-#include "WorkerThread.h"
+#include "tests/os2/fs/TempDir.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/load/FileLoad.h"
+#include "editor/engine/save/SaveFile.h"
+#include "tests/editor/engine/ScriptedQuestions.h"
+#include "editor/engine/save/WorkerThread.h"
 #include "os2.h"
 
 struct FileWorld : EngineWorld {

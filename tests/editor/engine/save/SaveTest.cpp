@@ -2,11 +2,11 @@
 // way a save can fail without touching the file on disk.
 #include <sys/wait.h>
 #include <unistd.h>
-#include "SaveFixture.h"
-#include "FileNames.h"
-#include "QuerySave.h"
-#include "Autosave.h"
-#include "UndoRing.h"
+#include "tests/editor/engine/save/SaveFixture.h"
+#include "editor/engine/save/FileNames.h"
+#include "editor/engine/save/QuerySave.h"
+#include "editor/engine/save/Autosave.h"
+#include "editor/engine/UndoRing.h"
 #include "tarncore/EaAccess.h"
 
 namespace {

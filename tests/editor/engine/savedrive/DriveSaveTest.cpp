@@ -2,14 +2,14 @@
 // front end. The text, its backup and its autosave copy land on the server.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Autosave.h"
-#include "EditorLogs.h"
-#include "EngineFixture.h"
-#include "FileLoad.h"
-#include "FtpTestServer.h"
-#include "MountedDrive.h"
-#include "SaveFile.h"
-#include "ScriptedQuestions.h"
+#include "editor/engine/save/Autosave.h"
+#include "editor/engine/save/EditorLogs.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/load/FileLoad.h"
+#include "tests/ftpfs/support/FtpTestServer.h"
+#include "tests/ftpfs/mount/MountedDrive.h"
+#include "editor/engine/save/SaveFile.h"
+#include "tests/editor/engine/ScriptedQuestions.h"
 
 namespace {
 

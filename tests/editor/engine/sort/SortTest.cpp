@@ -1,10 +1,10 @@
 // Sorting through the ".srt" work file: orders, keys, blocks, line ends,
 // Esc at each stage, failures, and agreement with LC_ALL=C sort.
 #include <random>
-#include "../save/SaveFixture.h"
-#include "BusyState.h"
-#include "LoadThread.h"
-#include "Sort.h"
+#include "tests/editor/engine/save/SaveFixture.h"
+#include "editor/engine/BusyState.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/sort/Sort.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // that must leave the text as it was.
 #include <sys/socket.h>
 #include <sys/un.h>
-#include "TextFixture.h"
-#include "UndoRing.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

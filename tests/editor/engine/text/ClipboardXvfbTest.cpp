@@ -4,10 +4,10 @@
 #include <signal.h>
 #include <functional>
 #include <thread>
-#include "PmClipboard.h"
-#include "PmTestKit.h"
-#include "TextFixture.h"
-#include "XvfbSession.h"
+#include "editor/engine/exec/PmClipboard.h"
+#include "os2/pm/testkit/PmTestKit.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
 #include "os2.h"
 #include "os2/internal/Display.h"
 

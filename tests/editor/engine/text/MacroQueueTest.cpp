@@ -2,9 +2,9 @@
 // to a window of a PM thread whose procedure runs each step as the edit
 // window's client does; the window may go in the middle of the replay.
 #include <atomic>
-#include "PmTestKit.h"
-#include "TextFixture.h"
-#include "UndoRing.h"
+#include "os2/pm/testkit/PmTestKit.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "editor/engine/UndoRing.h"
 #include "os2.h"
 
 namespace {

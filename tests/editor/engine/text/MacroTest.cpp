@@ -2,9 +2,9 @@
 // replay through posted messages that the test's thread handles as the
 // edit window's client would.
 #include <thread>
-#include "BusyState.h"
-#include "TextFixture.h"
-#include "UndoRing.h"
+#include "editor/engine/BusyState.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

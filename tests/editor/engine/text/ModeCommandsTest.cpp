@@ -1,8 +1,8 @@
 // Text and hex, view and edit, the file lock, the code-page EA and the
 // reload: with real files, a second process and the load thread.
-#include "XvfbSession.h"
-#include "TextFixture.h"
-#include "UndoRing.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "editor/engine/UndoRing.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The text-command executor: its two tables, the tail, the view checks,
 // the dialogs it runs and the threads it starts.
-#include "CommandTable.h"
-#include "LineMarks.h"
-#include "TextFixture.h"
-#include "UndoRing.h"
-#include "records/FindSettings.h"
-#include "records/StatusWindow.h"
+#include "editor/startup/CommandTable.h"
+#include "editor/engine/LineMarks.h"
+#include "tests/editor/engine/text/TextFixture.h"
+#include "editor/engine/UndoRing.h"
+#include "editor/records/FindSettings.h"
+#include "editor/records/StatusWindow.h"
 
 namespace {
 

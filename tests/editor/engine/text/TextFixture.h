@@ -7,15 +7,15 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include "BlockCommands.h"
-#include "EditExecutor.h"
-#include "EditorSettings.h"
-#include "EngineFixture.h"
-#include "LoadThread.h"
-#include "Macro.h"
-#include "TextExecutor.h"
-#include "ScriptedDialogs.h"
-#include "TextOperations.h"
+#include "editor/engine/exec/BlockCommands.h"
+#include "editor/engine/exec/EditExecutor.h"
+#include "editor/startup/EditorSettings.h"
+#include "tests/editor/engine/EngineFixture.h"
+#include "editor/engine/load/LoadThread.h"
+#include "editor/engine/exec/Macro.h"
+#include "editor/engine/exec/TextExecutor.h"
+#include "tests/editor/engine/ScriptedDialogs.h"
+#include "editor/engine/TextOperations.h"
 #include "os2/doscalls.h"
 #include "os2/dosfiles.h"
 

@@ -1,8 +1,8 @@
 // The demo dialog: its controls are filled at WM_INITDLG; their
 // notifications, the file dialog's outcome and, on OK, every control's
 // value go into a log that a test reads or the program prints.
-#include "DemoDialog.h"
-#include "DemoValues.h"
+#include "tests/os2/dialogs/demo/DemoDialog.h"
+#include "tests/os2/dialogs/demo/DemoValues.h"
 #include <cstdio>
 #include <cstring>
 #include <mutex>

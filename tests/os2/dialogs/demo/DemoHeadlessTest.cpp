@@ -3,8 +3,8 @@
 // double click on a tree record reaches its procedure, F1 shows the panel
 // of the focused control, the file dialog opens and cancels, and a click
 // on a notebook tab turns to that page.
-#include "DemoDialog.h"
-#include "PmTestKit.h"
+#include "tests/os2/dialogs/demo/DemoDialog.h"
+#include "os2/pm/testkit/PmTestKit.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

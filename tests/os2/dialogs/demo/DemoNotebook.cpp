@@ -2,7 +2,7 @@
 // page with a value set of colour cells framed by the dialog-control
 // library's shaded box and radio buttons. Page turns and chosen colours
 // go into the demo's log.
-#include "DemoDialog.h"
+#include "tests/os2/dialogs/demo/DemoDialog.h"
 #include <string>
 
 namespace demo {

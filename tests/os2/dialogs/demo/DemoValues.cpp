@@ -1,7 +1,7 @@
 // The values of the demo dialog's controls as log lines, in the order of
 // the dialog, so that a test compares them with what it typed.
-#include "DemoValues.h"
-#include "DemoDialog.h"
+#include "tests/os2/dialogs/demo/DemoValues.h"
+#include "tests/os2/dialogs/demo/DemoDialog.h"
 
 namespace demo {
 

@@ -5,8 +5,8 @@
 // name, ticked check boxes, a code page picked, retries spun) and OK ends
 // it with the values the demo prints; a click on a notebook tab turns to
 // its page; clicks open a drop-down list and pick from it.
-#include "XvfbSession.h"
-#include "MissingPeer.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/support/MissingPeer.h"
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -6,7 +6,7 @@
 // dialog shows, where the tree's record "Idle", the notebook's tab "Colours"
 // and the code page combo box are on the screen (X coordinates, y down), so
 // that a test can point at them.
-#include "DemoDialog.h"
+#include "tests/os2/dialogs/demo/DemoDialog.h"
 #include "os2/internal/Display.h"
 #include <climits>
 #include <cstdio>

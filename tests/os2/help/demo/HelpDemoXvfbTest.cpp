@@ -1,7 +1,7 @@
 // End to end: F1 in the help demo under Xvfb opens the help window on the
 // panel the help table names for the demo's client.
-#include "XvfbSession.h"
-#include "MissingPeer.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/support/MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <cstdio>

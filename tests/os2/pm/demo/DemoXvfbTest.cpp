@@ -1,8 +1,8 @@
 // End to end: the demo program in a real X server (Xvfb on a display it
 // picks itself), typed into with xdotool, closed with Alt+F4, and its
 // screenshot checked for the typed text.
-#include "XvfbSession.h"
-#include "MissingPeer.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/support/MissingPeer.h"
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CupsTestServer.h"
+#include "tests/os2/spl/support/CupsTestServer.h"
 #include <cups/cups.h>
 #include <chrono>
 #include <csignal>

@@ -4,19 +4,19 @@
 // Collector's switches and the wrap and view-mode rules, the text limit,
 // the column-block prefill, and the searches the buttons start.
 #include <gtest/gtest.h>
-#include "BusyState.h"
-#include "CodePageTable.h"
-#include "DialogSession.h"
-#include "records/EditOptions.h"
-#include "EngineSettings.h"
-#include "FindHistory.h"
-#include "HistoryBox.h"
-#include "ReplaceQuery.h"
-#include "SearchDialogs.h"
-#include "StatusLine.h"
-#include "TextOperations.h"
+#include "editor/engine/BusyState.h"
+#include "editor/dialogs/CodePageTable.h"
+#include "tests/editor/dialogs/DialogSession.h"
+#include "editor/records/EditOptions.h"
+#include "editor/engine/EngineSettings.h"
+#include "editor/engine/find/FindHistory.h"
+#include "editor/engine/find/dialogs/HistoryBox.h"
+#include "editor/engine/find/ReplaceQuery.h"
+#include "editor/engine/find/dialogs/SearchDialogs.h"
+#include "editor/windows/StatusLine.h"
+#include "editor/engine/TextOperations.h"
 #include "os2/pmcombo.h"
-#include "records/FindSettings.h"
+#include "editor/records/FindSettings.h"
 
 namespace {
 

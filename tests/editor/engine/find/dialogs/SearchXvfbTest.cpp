@@ -6,8 +6,8 @@
 // editor's close saves on Yes, and the file holds the replacements.
 #include <gtest/gtest.h>
 #include <filesystem>
-#include "XvfbSession.h"
-#include "XvfbScreen.h"
+#include "tests/os2/pm/demo/XvfbSession.h"
+#include "tests/os2/pm/demo/XvfbScreen.h"
 
 namespace {
 
