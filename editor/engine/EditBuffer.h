@@ -28,29 +28,29 @@ struct EditBuffer {
 
     LONG mWnd = 0;                  // owning main window 0-11
     LONG eWnd = 0;                  // edit window it was created for
-    LONG Modified = 0;
-    LONG Locked = 0;
-    LONG ReadOnly = 0;              // view mode: no undo, never modified
-    LONG FileOnDisk = 1;
-    LONG MarksSaved = 0;
-    LONG UndoFull = 0;
-    LONG NotUndoable = 0;
-    LONG WordWrap = 0;
-    LONG ViewWrap = 0;
-    LONG WndWrap = 0;
+    bool Modified = false;
+    bool Locked = false;
+    bool ReadOnly = false;              // view mode: no undo, never modified
+    bool FileOnDisk = true;
+    bool MarksSaved = false;
+    bool UndoFull = false;
+    bool NotUndoable = false;
+    bool WordWrap = false;
+    bool ViewWrap = false;
+    bool WndWrap = false;
     // Written by the line-wrap thread while it runs; read by the executors.
-    std::atomic<LONG> Wrapping{0};
-    LONG Wrapped = 0;
+    std::atomic<bool> Wrapping{false};
+    bool Wrapped = false;
     // Written by the load thread; the window thread clears it (Esc) to stop
     // the load.
-    std::atomic<LONG> LoadingFile{0};
-    LONG Reloaded = 0;
-    LONG Displayed = 0;
-    LONG LineEndIsLF = 0;
-    LONG LineEndIsCRLF = 1;
-    LONG LoadNullAsSpace = 0;
-    LONG FileIsHex = 0;
-    LONG IsText = 1;
+    std::atomic<bool> LoadingFile{false};
+    bool Reloaded = false;
+    bool Displayed = false;
+    bool LineEndIsLF = false;
+    bool LineEndIsCRLF = true;
+    bool LoadNullAsSpace = false;
+    bool FileIsHex = false;
+    bool IsText = true;
     char FileName[kFileNameSize] = {};
     LONG ShownIn[20];
     LONG WrapColumn = 78;
@@ -100,14 +100,14 @@ struct EditBuffer {
     // Ours: set once undo records were dropped or a change went unrecorded
     // since the buffer was emptied or loaded. Undoing to an empty ring then
     // does not bring the text back to the file, so Modified stays.
-    LONG UndoLost = 0;
+    bool UndoLost = false;
 
     // Ours: the load stopped before the end of the file (Esc, or the file
     // ended early); the text is not the file's and must not be saved over it.
-    LONG PartialLoad = 0;
+    bool PartialLoad = false;
     // Ours: word wrap was switched off for a ".sys" file in this buffer and
     // comes back on with the next file loaded into it.
-    LONG WrapRestore = 0;
+    bool WrapRestore = false;
 };
 
 // Puts the buffer into its empty state: one empty block, fresh undo ring,

@@ -264,11 +264,16 @@ void AddFileOperations(std::map<std::string, Op>& ops, World& w, std::ostream& o
             {"DiscardCmdEAs", &s.DiscardCmdEAs}, {"AutoLock", &s.AutoLock}, {"WrapIndent", &s.SmartWrap},
             {"SortCaseSensitive", &s.SortCaseSensitive}, {"SortAscending", &s.SortAscending},
             {"TabSize", &s.TabSize}, {"MaxLineLen", &s.MaxLineLen}, {"UndoMaxSize", &s.UndoMaxSize},
-            {"FillWithTabs", &s.FillWithTabs}, {"RightMargin", &b->WrapColumn}, {"WordWrap", &b->WordWrap},
-            {"ReadOnly", &b->ReadOnly}, {"ColumnBlocking", &OptionsOf(&w.window).ColumnBlocking},
+            {"FillWithTabs", &s.FillWithTabs}, {"RightMargin", &b->WrapColumn},
+            {"ColumnBlocking", &OptionsOf(&w.window).ColumnBlocking},
         };
+        std::map<std::string, bool*> flags = {{"WordWrap", &b->WordWrap}, {"ReadOnly", &b->ReadOnly}};
         if (name == "LineEndMode") {
             s.LineEndMode = static_cast<BYTE>(v);
+            return;
+        }
+        if (auto flag = flags.find(name); flag != flags.end()) {
+            *flag->second = v != 0;
             return;
         }
         auto it = fields.find(name);
