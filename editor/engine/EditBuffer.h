@@ -2,6 +2,7 @@
 // text blocks, its line marks and its undo ring.
 #pragma once
 #include <atomic>
+#include "editor/engine/Memory.h"
 #include "os2/types.h"
 
 constexpr LONG kMaxBlockSize = 8192;     // a text block never holds more
@@ -61,7 +62,7 @@ struct EditBuffer {
     LONG LineFeeds = 0;
     LONG Lines = 1;
     char AutosaveName[kFileNameSize] = {};
-    TextList* TextLists = nullptr;
+    qp::Area<TextList> TextLists;
 
     // Undo ring state: byte positions inside UndoBuffer.
     LONG UndoHead = 0;              // next record goes here; current position
@@ -70,14 +71,14 @@ struct EditBuffer {
     LONG UndoLast = 0;              // newest record written
     LONG UndoUsed = 0;              // fill after the last change, for status
 
-    LONG* LineMarks = nullptr;      // one entry per line number
-    LONG* SavedMarks = nullptr;
-    LONG* CollectorMap = nullptr;   // Collector line -> source line
+    qp::Area<LONG> LineMarks;       // one entry per line number
+    qp::Area<LONG> SavedMarks;
+    qp::Area<LONG> CollectorMap;    // Collector line -> source line
     LONG LineMarksSize = 0;         // bytes
     LONG SavedMarksSize = 0;        // bytes (ours: bounds the saved copy)
     LONG CollectorMapSize = 0;      // bytes
-    char* UndoBuffer = nullptr;
-    char* Scratch = nullptr;        // receives the bytes of each deletion
+    qp::Area<char> UndoBuffer;
+    qp::Area<char> Scratch;         // receives the bytes of each deletion
     LONG ScratchSize = 0;
     SHORT UndoDepth = 0;
     LONG NumTextLists = 0;          // descriptors in TextLists

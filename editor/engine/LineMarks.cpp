@@ -40,12 +40,11 @@ BOOL SaveLineMarks(EditBuffer* buf) {
         Windows().MessageBox(BoxKind::Error, "Memory allocation error", "Line marking memory allocation error.");
         return 0;
     }
-    qp::Release(buf->SavedMarks);
-    buf->SavedMarks = copy;
+    buf->SavedMarks.reset(copy);
     buf->SavedMarksSize = entries * 4;
     buf->MarksSaved = 1;
     if (!buf->LineMarks) return 0;
-    std::memcpy(copy, buf->LineMarks, static_cast<size_t>(std::min(entries, MarkEntries(buf))) * 4);
+    std::memcpy(copy, buf->LineMarks.get(), static_cast<size_t>(std::min(entries, MarkEntries(buf))) * 4);
     return 1;
 }
 
@@ -66,9 +65,9 @@ BOOL ReselectAllMarkedLines(EditCursor* cur) {
 
 BOOL ClearLineMarks(EditCursor* cur, LONG bufferIndex) {
     EditBuffer* buf = BufferAt(MainOf(cur), bufferIndex);
-    if (buf && buf->LineMarks) std::memset(buf->LineMarks, 0, static_cast<size_t>(MarkEntries(buf)) * 4);
+    if (buf && buf->LineMarks) std::memset(buf->LineMarks.get(), 0, static_cast<size_t>(MarkEntries(buf)) * 4);
     EditBuffer* coll = BufferAt(MainOfSlot(kCollectorSlot), bufferIndex);
-    if (coll && coll->LineMarks) std::memset(coll->LineMarks, 0, static_cast<size_t>(MarkEntries(coll)) * 4);
+    if (coll && coll->LineMarks) std::memset(coll->LineMarks.get(), 0, static_cast<size_t>(MarkEntries(coll)) * 4);
     EditWindow* w = WindowOf(cur);
     if (!w) return 0;
     Windows().RedrawLines(w, cur->CursorLine, cur->CursorLine);
@@ -105,7 +104,7 @@ void SyncCollectorSelection(EditCursor* cur, LONG bufferIndex) {
     for (int i = 0; i < kEditWindowsPerMain && !srcCur; ++i)
         if (srcMain->EditCursors[i] && srcMain->EditCursors[i]->eBuf == bufferIndex) srcCur = srcMain->EditCursors[i];
     if (!srcCur) return;
-    if (src->LineMarks) std::memset(src->LineMarks, 0, static_cast<size_t>(MarkEntries(src)) * 4);
+    if (src->LineMarks) std::memset(src->LineMarks.get(), 0, static_cast<size_t>(MarkEntries(src)) * 4);
     srcCur->MarkedCount = 0;
     SetLineMark(src, source, true);
     srcCur->JumpLine = source;
@@ -119,12 +118,10 @@ BOOL ReserveCollectorLines(EditBuffer* buf, LONG count, LONG more) {
     EditBuffer* target = c ? BufferOf(c) : nullptr;
     if (!target) return 0;
     LONG size = (count + more + 1000) * 4;
-    void* grown = ResizeBlock(target->CollectorMap, size, target->CollectorMapSize);
-    if (!grown) {
+    if (!ResizeArea(target->CollectorMap, size, target->CollectorMapSize)) {
         Windows().MessageBox(BoxKind::Error, "Memory allocation error", "Line marking memory allocation error.");
         return 0;
     }
-    target->CollectorMap = static_cast<LONG*>(grown);
     target->CollectorMapSize = size;
     return 1;
 }

@@ -51,7 +51,7 @@ void MarkByClick(EditCursor* cur, EditBuffer* buf) {
     LONG line = cur->CursorLine;
     bool special = cur->mWnd == kCollectorSlot || cur->mWnd == kClipboardSlot;
     if (cur->mWnd == kCollectorSlot && buf->LineMarks) {
-        std::memset(buf->LineMarks, 0, static_cast<size_t>(MarkEntries(buf)) * 4);
+        std::memset(buf->LineMarks.get(), 0, static_cast<size_t>(MarkEntries(buf)) * 4);
         cur->MarkedCount = 0;
     }
     if (!IsLineMarked(buf, line)) {

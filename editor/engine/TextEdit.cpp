@@ -23,7 +23,7 @@ bool FitBlock(EditBuffer* buf, LONG k, LONG needed) {
 LONG LinkNewBlock(EditBuffer* buf, LONG k, bool after) {
     LONG n = NewTextList(buf);
     if (n < 0) return -1;
-    TextList* l = buf->TextLists;   // NewTextList may have moved the array
+    TextList* l = buf->TextLists.get();   // NewTextList may have moved the array
     if (after) {
         l[n].previous = k;
         l[n].next = l[k].next;
@@ -56,7 +56,7 @@ static LONG RemoveBytes(EditCursor* cur, EditBuffer* buf, LONG offset, LONG leng
     LONG k = buf->CacheList;
     LONG off = buf->CacheOffset;
     LONG left = length;
-    TextList* l = buf->TextLists;
+    TextList* l = buf->TextLists.get();
     while (left > 0) {
         if (off >= l[k].used) {
             if (l[k].next < 0) break;
@@ -125,7 +125,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
     InvalidateAccessCache(buf);
     LONG k = buf->CacheList;
     LONG off = buf->CacheOffset;
-    TextList* l = buf->TextLists;
+    TextList* l = buf->TextLists.get();
     if (off == 0 && l[k].previous >= 0 && l[l[k].previous].used < l[k].used) {
         k = l[k].previous;
         off = l[k].used;
@@ -142,7 +142,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
     }
     LONG stored = 0;
     while (stored < length) {
-        l = buf->TextLists;
+        l = buf->TextLists.get();
         if (off == 0 && l[k].previous >= 0 && l[l[k].previous].used < kMaxBlockSize) {
             k = l[k].previous;
             off = l[k].used;
@@ -150,7 +150,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
         if (off > 0 && off < l[k].used && l[k].used == kMaxBlockSize) {
             LONG n = LinkNewBlock(buf, k, true);
             if (n < 0 || !FitBlock(buf, n, buf->TextLists[k].used - off)) goto failed;
-            l = buf->TextLists;
+            l = buf->TextLists.get();
             LONG tail = l[k].used - off;
             std::memcpy(l[n].data, l[k].data + off, static_cast<size_t>(tail));
             l[n].used = tail;
@@ -165,7 +165,7 @@ static bool StoreBytes(EditCursor* cur, EditBuffer* buf, LONG offset, const char
             bool atEnd = off == l[k].used;
             LONG n = LinkNewBlock(buf, k, atEnd);
             if (n < 0) goto failed;
-            l = buf->TextLists;
+            l = buf->TextLists.get();
             k = n;
             off = 0;
         }
@@ -330,17 +330,15 @@ static bool CopyToScratch(EditBuffer* buf, LONG offset, LONG length) {
     if (length <= 33000 && buf->ScratchSize != 33000) {
         void* area = qp::Allocate(33010);
         if (!area) return false;
-        qp::Release(buf->Scratch);
-        buf->Scratch = static_cast<char*>(area);
+        buf->Scratch.reset(static_cast<char*>(area));
         buf->ScratchSize = 33000;
     } else if (length > buf->ScratchSize) {
         void* area = qp::Allocate(static_cast<size_t>(length) + 10);
         if (!area) return false;
-        qp::Release(buf->Scratch);
-        buf->Scratch = static_cast<char*>(area);
+        buf->Scratch.reset(static_cast<char*>(area));
         buf->ScratchSize = length;
     }
-    CopyTextOut(buf, offset, length, buf->Scratch);
+    CopyTextOut(buf, offset, length, buf->Scratch.get());
     return true;
 }
 
@@ -372,8 +370,8 @@ BOOL DeleteText(EditCursor* cur, LONG offset, LONG length, LONG line, LONG flags
     LONG lineFeeds = 0;
     if (!(flags & kNoUndo) && !buf->ReadOnly) {
         if (CopyToScratch(buf, offset, length)) {
-            lineFeeds = CountLineFeeds(buf->Scratch, length);
-            RecordUndo(buf, offset, line, length, lineFeeds, buf->Scratch, kUndoDeletion);
+            lineFeeds = CountLineFeeds(buf->Scratch.get(), length);
+            RecordUndo(buf, offset, line, length, lineFeeds, buf->Scratch.get(), kUndoDeletion);
         } else {
             // The change cannot be recorded: older records would be undone
             // at wrong offsets, so they go.
@@ -414,7 +412,7 @@ static BOOL Replace(EditCursor* cur, EditBuffer* buf, LONG offset, LONG oldLengt
         ReportNoMemory();
         return 0;
     }
-    LONG oldFeeds = record && oldLength > 0 ? CountLineFeeds(buf->Scratch, oldLength)
+    LONG oldFeeds = record && oldLength > 0 ? CountLineFeeds(buf->Scratch.get(), oldLength)
                                             : LineFeedsInRange(buf, offset, oldLength);
     LONG newFeeds = CountLineFeeds(text ? text : "", newLength);
     // Size the text first: when memory runs out nothing has changed.
@@ -433,7 +431,7 @@ static BOOL Replace(EditCursor* cur, EditBuffer* buf, LONG offset, LONG oldLengt
     bool beforeTop = offset < cur->TopOffset;
     if (offset <= TrackedOffset) TrackedShift += newLength - oldLength;
     if (oldLength > 0) {
-        if (record) RecordUndo(buf, offset, line, oldLength, oldFeeds, buf->Scratch, kUndoDeletion);
+        if (record) RecordUndo(buf, offset, line, oldLength, oldFeeds, buf->Scratch.get(), kUndoDeletion);
         ShiftForDelete(cur, buf, offset, oldLength, line, oldFeeds);
     }
     if (newLength > 0) ShiftForInsert(cur, buf, offset, newLength, line, newFeeds);

@@ -48,7 +48,7 @@ LONG ValidLast(const EditBuffer* buf) {
 // the offset. Returns false when the offset lies beyond the text; k and
 // start then name the last block.
 bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
-    TextList* lists = buf->TextLists;
+    TextList* lists = buf->TextLists.get();
     if (offset < start) {
         while (offset < start && lists[k].previous >= 0) {
             LONG p = lists[k].previous;
@@ -76,7 +76,7 @@ bool WalkTo(EditBuffer* buf, LONG offset, LONG& k, LONG& start) {
 } // namespace
 
 BYTE BufferCharAtSlow(EditBuffer* buf, LONG offset) {
-    TextList* lists = buf->TextLists;
+    TextList* lists = buf->TextLists.get();
     if (!lists) return 0;   // a buffer without text reads as empty
     LONG k = buf->CacheList;
     LONG start = buf->CachePos - buf->CacheOffset;   // text offset of block k
@@ -161,13 +161,11 @@ LONG NewTextList(EditBuffer* buf, LONG size, bool zeroed) {
             // The count grows by one; the allocation grows in steps so that a
             // long run of new blocks does not copy the array every time.
             LONG cap = std::max<LONG>(16, buf->TextListsCapacity * 2);
-            void* grown = ResizeBlock(buf->TextLists, cap * static_cast<LONG>(sizeof(TextList)),
-                                      buf->TextListsCapacity * static_cast<LONG>(sizeof(TextList)));
-            if (!grown) {
+            if (!ResizeArea(buf->TextLists, cap * static_cast<LONG>(sizeof(TextList)),
+                            buf->TextListsCapacity * static_cast<LONG>(sizeof(TextList)))) {
                 qp::Release(data);
                 return -1;
             }
-            buf->TextLists = static_cast<TextList*>(grown);
             for (LONG i = buf->TextListsCapacity; i < cap; ++i) buf->TextLists[i] = TextList{};
             buf->TextListsCapacity = cap;
         }
@@ -189,8 +187,7 @@ BOOL AllocLineTags(EditBuffer* buf) {
         Windows().MessageBox(BoxKind::Error, "File load error", "Line marking memory allocation error.");
         return 0;
     }
-    qp::Release(buf->LineMarks);
-    buf->LineMarks = marks;
+    buf->LineMarks.reset(marks);
     buf->LineMarksSize = entries * 4;
     if (EditCursor* cur = CursorOfBuffer(buf)) cur->MarkedCount = 0;
     return 1;
@@ -207,15 +204,12 @@ BOOL ReallocLineTags(EditBuffer* buf) {
     if (entries > buf->Lines && entries / 4 <= wanted) return 1;
     if (entries <= buf->Lines) wanted = std::max<LONG>(wanted, entries + entries / 2);
     LONG size = wanted * 4;
-    void* grown = ResizeBlock(buf->LineMarks, size, buf->LineMarksSize);
-    if (!grown) {
+    if (!ResizeArea(buf->LineMarks, size, buf->LineMarksSize)) {
         Windows().MessageBox(BoxKind::Error, "Memory error", "A line tag memory reallocation error has occurred.");
-        qp::Release(buf->LineMarks);
-        buf->LineMarks = nullptr;
+        buf->LineMarks.reset();
         buf->LineMarksSize = 0;
         return 0;
     }
-    buf->LineMarks = static_cast<LONG*>(grown);
     buf->LineMarksSize = size;
     return 1;
 }
@@ -256,8 +250,7 @@ EditBuffer::~EditBuffer() { FreeBufferText(this); }
 
 void FreeBufferText(EditBuffer* buf) {
     InvalidateAccessCache(buf);
-    qp::Release(buf->UndoBuffer);
-    buf->UndoBuffer = nullptr;
+    buf->UndoBuffer.reset();
     if (buf->TextLists) {
         for (LONG i = 0; i < buf->TextListsCapacity; ++i) {
             qp::Release(buf->TextLists[i].data);
@@ -265,18 +258,13 @@ void FreeBufferText(EditBuffer* buf) {
             buf->TextLists[i].used = -1;
         }
     }
-    qp::Release(buf->TextLists);
-    buf->TextLists = nullptr;
+    buf->TextLists.reset();
     buf->TextListsCapacity = 0;
     buf->FreeListHint = 0;
-    qp::Release(buf->Scratch);
-    buf->Scratch = nullptr;
-    qp::Release(buf->LineMarks);
-    buf->LineMarks = nullptr;
-    qp::Release(buf->SavedMarks);
-    buf->SavedMarks = nullptr;
-    qp::Release(buf->CollectorMap);
-    buf->CollectorMap = nullptr;
+    buf->Scratch.reset();
+    buf->LineMarks.reset();
+    buf->SavedMarks.reset();
+    buf->CollectorMap.reset();
 }
 
 BOOL ResetBufferText(EditBuffer* buf) {
@@ -294,14 +282,14 @@ BOOL ResetBufferText(EditBuffer* buf) {
     buf->AutosaveName[0] = 0;
     buf->LineMarksSize = 0;
     buf->SavedMarksSize = 0;
-    buf->SavedMarks = static_cast<LONG*>(qp::Allocate(14));
-    buf->CollectorMap = static_cast<LONG*>(qp::Allocate(14));
+    buf->SavedMarks.reset(static_cast<LONG*>(qp::Allocate(14)));
+    buf->CollectorMap.reset(static_cast<LONG*>(qp::Allocate(14)));
     buf->CollectorMapSize = 4;
-    buf->TextLists = static_cast<TextList*>(qp::Allocate(sizeof(TextList)));
+    buf->TextLists.reset(static_cast<TextList*>(qp::Allocate(sizeof(TextList))));
     char* first = static_cast<char*>(qp::Allocate(kNewBlockSize));
-    buf->Scratch = static_cast<char*>(qp::Allocate(33100));
+    buf->Scratch.reset(static_cast<char*>(qp::Allocate(33100)));
     buf->ScratchSize = 33000;
-    buf->UndoBuffer = static_cast<char*>(qp::Allocate(1100));
+    buf->UndoBuffer.reset(static_cast<char*>(qp::Allocate(1100)));
     buf->UndoCapacity = 1000;
     buf->UndoHead = buf->UndoTail = buf->UndoLast = buf->UndoUsed = 0;
     buf->UndoDepth = 0;

@@ -16,8 +16,8 @@ namespace {
 // Set once the 90 % warning was given; cleared whenever the fill is lower.
 std::atomic<bool> gNinetyPercentWarned{false};
 
-void WriteNext(EditBuffer* buf, LONG pos, LONG next) { UndoRecord::Put32(buf->UndoBuffer + pos + 16, next); }
-void WritePrevious(EditBuffer* buf, LONG pos, LONG prev) { UndoRecord::Put32(buf->UndoBuffer + pos + 20, prev); }
+void WriteNext(EditBuffer* buf, LONG pos, LONG next) { UndoRecord::Put32(buf->UndoBuffer.get() + pos + 16, next); }
+void WritePrevious(EditBuffer* buf, LONG pos, LONG prev) { UndoRecord::Put32(buf->UndoBuffer.get() + pos + 20, prev); }
 
 void Status(EditBuffer* buf, const std::string& text, LONG time, LONG beep) {
     Windows().StatusMessage(MainOfBuffer(buf), text, 0, time, 1, beep);
@@ -37,14 +37,14 @@ LONG UndoLimit() { return std::max<LONG>(1, Settings().UndoMaxSize) * 1024; }
 
 UndoRecord UndoRecordAt(const EditBuffer* buf, LONG pos) {
     assert(pos >= 0 && pos + kUndoHeaderSize <= buf->UndoCapacity + 10);
-    return UndoRecord::ReadFrom(buf->UndoBuffer + pos);
+    return UndoRecord::ReadFrom(buf->UndoBuffer.get() + pos);
 }
 
 void DiscardUndoRecords(EditBuffer* buf) {
     buf->UndoHead = buf->UndoTail = buf->UndoLast = 0;
     buf->UndoUsed = 0;
     buf->UndoLost = 1;
-    if (buf->UndoBuffer) std::memset(buf->UndoBuffer, 0, kUndoHeaderSize);
+    if (buf->UndoBuffer) std::memset(buf->UndoBuffer.get(), 0, kUndoHeaderSize);
 }
 
 bool CanUndo(const EditBuffer* buf) { return buf->UndoBuffer && buf->UndoHead != buf->UndoTail; }
@@ -105,20 +105,18 @@ BOOL RecordUndo(EditBuffer* buf, LONG offset, LONG line, LONG length, LONG lineF
     if (head + length + kUndoHeaderSize >= buf->UndoCapacity && buf->UndoCapacity < M) {
         LONG cap = std::min(head + length + 1028, M + 1000);
         if (cap > buf->UndoCapacity) {
-            void* grown = ResizeBlock(buf->UndoBuffer, cap + 10, buf->UndoCapacity + 10);
-            if (!grown) {
+            if (!ResizeArea(buf->UndoBuffer, cap + 10, buf->UndoCapacity + 10)) {
                 DiscardUndoRecords(buf);
                 buf->UndoFull = 1;
                 return 0;
             }
-            buf->UndoBuffer = static_cast<char*>(grown);
             buf->UndoCapacity = cap;
         }
     }
     UndoRecord rec;
     rec.previous = buf->UndoLast;
     if (!wasEmpty) WriteNext(buf, buf->UndoLast, head);
-    char* ring = buf->UndoBuffer;
+    char* ring = buf->UndoBuffer.get();
     if (head + length + kUndoHeaderSize < M) {
         if (length > 0) std::memcpy(ring + head + kUndoHeaderSize, data, static_cast<size_t>(length));
         buf->UndoLast = head;
@@ -201,8 +199,7 @@ BOOL RestartUndoStore(EditBuffer* buf, BOOL lost) {
         DiscardUndoRecords(buf);
         return 0;
     }
-    qp::Release(buf->UndoBuffer);
-    buf->UndoBuffer = fresh;
+    buf->UndoBuffer.reset(fresh);
     buf->UndoCapacity = 1000;
     buf->UndoHead = buf->UndoTail = buf->UndoLast = buf->UndoUsed = 0;
     buf->UndoDepth = 0;

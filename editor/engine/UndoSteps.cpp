@@ -20,7 +20,7 @@ LONG FreeSpace(const EditBuffer* buf, LONG M) {
 // The data of the record at pos, joined when it wraps round the ring.
 bool RecordData(const EditBuffer* buf, LONG pos, const UndoRecord& r, std::vector<char>& out) {
     const LONG M = UndoLimit();
-    const char* ring = buf->UndoBuffer;
+    const char* ring = buf->UndoBuffer.get();
     LONG start = pos + kUndoHeaderSize;
     try {
         out.resize(static_cast<size_t>(r.length) + 1);

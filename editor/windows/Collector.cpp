@@ -252,7 +252,7 @@ void CollectorFillThread(LONG s, LONG e, LONG b) {
         target->BlockBegin = target->BlockEnd;
         if (firstMarked) ShowLine(srcCur, firstMarked, 1);
         if (srcCur->MarkedCount > 0) SaveLineMarks(srcBuf);
-        if (targetBuf->LineMarks) std::memset(targetBuf->LineMarks, 0, size_t(MarkEntries(targetBuf)) * 4);
+        if (targetBuf->LineMarks) std::memset(targetBuf->LineMarks.get(), 0, size_t(MarkEntries(targetBuf)) * 4);
         GoToLine(target, 1, 0);
         MarkLineAndRepaint(target, b);
         StatusMessage(c, Printf("Inserted %d lines.", total), 0, 1, 1, 0);
@@ -303,7 +303,7 @@ BOOL AddToCollector(MainWindow* m, LONG e) {
     if (TextView* v = m->TextViews[e]) RepaintEditWindow(v, e, 1);
     if (firstMarked) ShowLine(srcCur, firstMarked, 1);
     if (srcCur->MarkedCount > 0) SaveLineMarks(srcBuf);
-    if (targetBuf->LineMarks) std::memset(targetBuf->LineMarks, 0, size_t(MarkEntries(targetBuf)) * 4);
+    if (targetBuf->LineMarks) std::memset(targetBuf->LineMarks.get(), 0, size_t(MarkEntries(targetBuf)) * 4);
     GoToLine(target, firstAdded, 0);
     MarkLineAndRepaint(target, b);
     StatusMessage(c, Printf("Added %d line(s).", total), 0, 1, 1, 0);

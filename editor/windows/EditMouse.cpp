@@ -357,7 +357,7 @@ MRESULT OnChord(EditWindow* w, const EditParts& p, HWND hwnd, MPARAM mp1, MPARAM
         SaveLineMarks(buf);
         cur->SavedMarkedCount = cur->MarkedCount;
     }
-    if (buf->LineMarks) std::memset(buf->LineMarks, 0, size_t(buf->LineMarksSize));
+    if (buf->LineMarks) std::memset(buf->LineMarks.get(), 0, size_t(buf->LineMarksSize));
     cur->MarkedCount = 0;
     cur->LastMarked = 0;
     SetBlockHidden(p.view, 1);

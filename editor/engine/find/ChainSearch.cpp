@@ -172,7 +172,7 @@ LONG FindFirstIn(EditBuffer* buf, const PatternView& p, LONG from, LONG to) {
     if (m <= 0 || m > kSeamBytes / 2 || !buf->TextLists || from + m > to) return kNoMatch;
     LONG k, kStart;
     LocateBlock(buf, from, &k, &kStart);
-    const TextList* lists = buf->TextLists;
+    const TextList* lists = buf->TextLists.get();
     char seam[kSeamBytes];
     LONG s = from;
     while (s + m <= to) {
@@ -216,7 +216,7 @@ LONG FindLastIn(EditBuffer* buf, const PatternView& p, LONG from, LONG to) {
     if (m <= 0 || m > kSeamBytes / 2 || !buf->TextLists || from + m > to) return kNoMatch;
     LONG k, kStart;
     LocateBlock(buf, to - 1, &k, &kStart);
-    const TextList* lists = buf->TextLists;
+    const TextList* lists = buf->TextLists.get();
     char seam[kSeamBytes];
     LONG e = to;   // every match still to find ends at or before e
     while (e - m >= from) {

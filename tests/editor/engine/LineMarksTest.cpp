@@ -47,7 +47,7 @@ TEST(LineMarks, ReselectIsBoundedAfterTheTextGrew) {
     ASSERT_TRUE(SaveLineMarks(w.buf()));
     std::string many(3000, '\n');
     InsertText(&w.cursor, 0, many.data(), 3000, 1, 0);   // Lines + 100 now exceeds the saved copy
-    std::memset(w.buf()->LineMarks, 0, static_cast<size_t>(w.buf()->LineMarksSize));
+    std::memset(w.buf()->LineMarks.get(), 0, static_cast<size_t>(w.buf()->LineMarksSize));
     EXPECT_TRUE(ReselectAllMarkedLines(&w.cursor));
     EXPECT_EQ(w.cursor.MarkedCount, 1);
     EXPECT_TRUE(IsLineMarked(w.buf(), 2));
@@ -56,9 +56,9 @@ TEST(LineMarks, ReselectIsBoundedAfterTheTextGrew) {
 TEST(LineMarks, SaveWithoutMarkedLinesKeepsTheOldCopy) {
     EngineWorld w;
     w.Load("a\n");
-    LONG* before = w.buf()->SavedMarks;
+    LONG* before = w.buf()->SavedMarks.get();
     EXPECT_FALSE(SaveLineMarks(w.buf()));
-    EXPECT_EQ(w.buf()->SavedMarks, before);
+    EXPECT_EQ(w.buf()->SavedMarks.get(), before);
 }
 
 TEST(LineMarks, MarkCursorLineTwiceCountsOnce) {

@@ -277,9 +277,9 @@ TEST(TextStore, LineMarksKeepLinesPlusAThousand) {
     ASSERT_TRUE(InsertText(&w.cursor, 0, "x", 1, 1, 0));
     EXPECT_EQ(w.buf()->LineMarksSize, 1100 * 4);
     // A few more lines fit the thousand spare entries: no copy.
-    const LONG* before = w.buf()->LineMarks;
+    const LONG* before = w.buf()->LineMarks.get();
     ASSERT_TRUE(InsertText(&w.cursor, 0, "\n\n", 2, 1, 0));
-    EXPECT_EQ(w.buf()->LineMarks, before);
+    EXPECT_EQ(w.buf()->LineMarks.get(), before);
     EXPECT_GE(w.buf()->LineMarksSize / 4, w.buf()->Lines + 1);
 }
 

@@ -67,7 +67,7 @@ TEST(EditorStart, AStartLineIsShownAndMarked) {
     EditBuffer* buf = s.Buffer(0, 0);
     ASSERT_TRUE(cur && buf);
     ASSERT_TRUE(WaitUntil([&] { return cur->CursorLine == 120; }));
-    ASSERT_NE(buf->LineMarks, nullptr);
+    ASSERT_NE(buf->LineMarks.get(), nullptr);
     EXPECT_NE(buf->LineMarks[120], 0);
     EXPECT_LE(cur->TopLine, 120);
     EXPECT_EQ(s.tw->OpenAtLine, 0u) << "the go-to line is used up";

@@ -179,7 +179,7 @@ TEST(EditorCollector, AddingAppendsTheMarkedLinesAndASingleLine) {
     ASSERT_EQ(s.Text(kCollectorSlot, 0), "l2\r\n");
     s.pm.Run([&] {
         EditCursor* cur = s.Cursor(0, 0);
-        std::memset(s.Buffer(0, 0)->LineMarks, 0, size_t(MarkEntries(s.Buffer(0, 0))) * 4);
+        std::memset(s.Buffer(0, 0)->LineMarks.get(), 0, size_t(MarkEntries(s.Buffer(0, 0))) * 4);
         cur->MarkedCount = 0;
         cur->LastMarked = 0;
     });
@@ -201,7 +201,7 @@ TEST(EditorCollector, AddingAppendsTheMarkedLinesAndASingleLine) {
     // Without anything marked adding does nothing, and without a Collector
     // nothing is added at all.
     s.pm.Run([&] {
-        std::memset(s.Buffer(0, 0)->LineMarks, 0, size_t(MarkEntries(s.Buffer(0, 0))) * 4);
+        std::memset(s.Buffer(0, 0)->LineMarks.get(), 0, size_t(MarkEntries(s.Buffer(0, 0))) * 4);
         s.Cursor(0, 0)->MarkedCount = 0;
         s.Cursor(0, 0)->LastMarked = 0;
         EXPECT_TRUE(AddToCollector(s.m(), 0));

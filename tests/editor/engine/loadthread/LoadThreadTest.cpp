@@ -65,7 +65,7 @@ TEST_F(LoadThreadTest, LoadsAndTellsTheWindow) {
     EXPECT_EQ(w.buf()->Displayed, 1);
     EXPECT_EQ(w.buf()->LoadingFile.load(), 0);
     EXPECT_EQ(displayed.load(), 1);
-    EXPECT_NE(w.buf()->LineMarks, nullptr);
+    EXPECT_NE(w.buf()->LineMarks.get(), nullptr);
     CloseSem(w.buf());
 }
 
