@@ -3,6 +3,7 @@
 #include "os2/errors.h"
 #include "os2/pmcontainer.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -91,6 +92,15 @@ MonitorBlocks::MonitorBlocks(const std::string& dir)
     wnd->cb = sizeof(WndData);
     flag->cb = sizeof(FlagData);
     std::snprintf(app->szProgramPath, sizeof app->szProgramPath, "%s/tarnhost", dir.c_str());
+}
+
+MonitorBlocks::~MonitorBlocks() {
+    // The packed field, read without a packed member's address, atomically
+    // where it is aligned (as the module counts it).
+    ULONG* count = reinterpret_cast<ULONG*>(reinterpret_cast<char*>(app.get()) + offsetof(AppData, ulThreadCnt));
+    const bool aligned = reinterpret_cast<uintptr_t>(count) % std::atomic_ref<ULONG>::required_alignment == 0;
+    os2::pmtest::WaitUntil([&] { return (aligned ? std::atomic_ref<ULONG>(*count).load() : *count) == 0; },
+                           std::chrono::seconds(20));
 }
 
 std::string MonitorBlocks::LogPath() const {

@@ -34,6 +34,10 @@ struct MonitorBlocks {
     std::unique_ptr<WndData> wnd;
     std::unique_ptr<FlagData> flag;
     explicit MonitorBlocks(const std::string& dir);
+    // As the file manager does before its blocks go: waits (up to 20 s) for
+    // the threads the module counts in them, which may still be past the
+    // window's close notice.
+    ~MonitorBlocks();
     std::string LogPath() const;
     SWPREC SavedPosition() const;
     void SetSavedPosition(const SWPREC& swp);
