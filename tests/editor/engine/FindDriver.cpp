@@ -201,6 +201,7 @@ FindDriver::FindDriver(MainWindow& main, EditWindow& window, std::ostream& out)
     : s_(std::make_unique<State>(main, window, out)) {
     gState = s_.get();
     State& s = *s_;
+    Finds() = FindState{};  // each script starts without an earlier one's search
     qp::InstallFindRecords(&s.settings, &s.findRows, &s.replaceRows);
     qp::SetSearchDialogModule(NULLHANDLE);
     CreateSearchSemaphore();
