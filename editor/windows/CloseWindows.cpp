@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include "editor/windows/Collector.h"
 #include "editor/windows/CommandSeams.h"
 #include "editor/windows/Button3Hook.h"
 #include "editor/windows/EditMouse.h"
@@ -129,6 +130,7 @@ void StoreRecordOfClosing(MainWindow* m, LONG eWnd, LONG eBuf, EditBuffer* buf) 
 }  // namespace
 
 BOOL CloseBuffer(MainWindow* m, LONG eWnd, LONG eBuf) {
+    StopCollectorFillFor(m);  // the fill writes these windows and buffers
     EditBuffer* buf = BufferAt(m, eBuf);
     if (!buf) return FALSE;
     QP_DEBUG("CloseBuffer:  EWnd[%ld]  eBuf[%ld]  WndCount[%ld]  BufCnt[%ld]", (long)eWnd, (long)eBuf,
@@ -202,6 +204,7 @@ LONG CloseEditor(MainWindow* m, LONG eWnd, LONG eBuf) {
 }
 
 BOOL CloseEditWindow(MainWindow* m, LONG eWnd) {
+    StopCollectorFillFor(m);  // the fill writes these windows and buffers
     EditWindow* w = EditWindowAt(m, eWnd);
     if (!w) return FALSE;
     QP_DEBUG("CloseEditWindow1:  EWnd[%ld]  eWnd[%ld]  eBuf[%ld]  WndCnt[%ld]  BufCnt[%ld]", (long)m->EWnd, (long)eWnd,
@@ -286,6 +289,7 @@ BOOL KeepWindow(MainWindow* m) {
 }  // namespace
 
 BOOL CloseWindow(MainWindow* m) {
+    StopCollectorFillFor(m);  // the fill writes these windows and buffers
     if (!m || !MainWindowAt(m->MainWnd)) return FALSE;
     m->Closing = 1;
     QP_DEBUG("Closing Main Window [%ld]:  EWnd[%ld]  EBuf[%ld]  EWndCnt[%ld]  BufCnt[%ld]", (long)m->MainWnd,

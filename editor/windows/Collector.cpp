@@ -275,6 +275,13 @@ void StopCollectorFill() {
     }
 }
 
+void StopCollectorFillFor(const MainWindow* m) {
+    MainWindow* c = Collector();
+    if (!m || !c || !c->CollectorBusy) return;
+    const Main* main = MainObject();
+    if (m == c || (main && main->CollectorSource == m->MainWnd)) StopCollectorFill();
+}
+
 BOOL AddToCollector(MainWindow* m, LONG e) {
     MainWindow* c = Collector();
     const LONG b = BufferShown(m, e);

@@ -28,5 +28,8 @@ BOOL ShowCollector(MainWindow* main);
 // Ends a running fill and waits (up to 10 s) until its thread has let go
 // of the Collector and its source; before either window goes.
 void StopCollectorFill();
+// The same when `m` is the Collector or the running fill's source: before
+// any of its windows or buffers is closed.
+void StopCollectorFillFor(const MainWindow* m);
 // Keeps the Collector frame's place in `main` and in the settings file.
 void SaveCollectorPos(MainWindow* main);
