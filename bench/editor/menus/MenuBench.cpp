@@ -6,6 +6,8 @@
 //   RefreshToolButtons                                 <= 2 ms
 //   a toolbar click to its command done                <= 5 ms
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include "tests/editor/windows/EditorSession.h"
 #include "editor/windows/MenuStates.h"
@@ -88,3 +90,15 @@ void BM_ToolbarClickToCommandDone(benchmark::State& state) {
 BENCHMARK(BM_ToolbarClickToCommandDone)->Arg(28)->Arg(29)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 }  // namespace
+
+// The editor's thread may still be painting after the last benchmark (the
+// view - edit swap repaints): the process ends here, without running the
+// static destructors of the window system's tables under it.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
